@@ -4,7 +4,7 @@ import { Svg } from './Svg';
 /** Kind drawn for an entry: folders always as folder, unknown kinds as other. */
 export function iconKind(kind: string | undefined, isDir: boolean): string {
   if (isDir) return 'folder';
-  return kind && kind in KIND_DRAWINGS ? kind : 'other';
+  return kind && Object.hasOwn(KIND_DRAWINGS, kind) ? kind : 'other';
 }
 
 export interface KindIconProps {

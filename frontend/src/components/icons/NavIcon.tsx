@@ -3,7 +3,7 @@ import { Svg } from './Svg';
 
 /** Navigation icon name; unknown names are drawn as home. */
 export function navIconType(name: string | undefined): string {
-  return name && name in NAV_DRAWINGS ? name : 'home';
+  return name && Object.hasOwn(NAV_DRAWINGS, name) ? name : 'home';
 }
 
 export interface NavIconProps {
