@@ -287,6 +287,11 @@ export function startRelay(opts) {
       if (req.method !== 'GET' && req.method !== 'HEAD') return sendText(res, 405, 'method not allowed');
       if (p === '/events') return handleEvents(req, res);
       if (p === '/__relay/state') return sendJson(res, 200, state);
+      if (p === '/favicon.ico') {
+        // browsers ask for it on their own; the page has none
+        res.writeHead(204);
+        return res.end();
+      }
       if (p.startsWith('/asset/')) return await handleAsset(req, res, p.slice('/asset/'.length));
       return await handleStatic(req, res, p);
     } catch (e) {
