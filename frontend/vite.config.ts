@@ -35,7 +35,7 @@ export default defineConfig({
       : undefined,
   },
   test: {
-    environment: 'jsdom',
+    environment: 'node',
     include: ['src/**/*.test.{ts,tsx}', 'tests/**/*.test.{ts,mjs}'],
     restoreMocks: true,
   },
