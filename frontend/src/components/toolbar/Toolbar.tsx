@@ -15,6 +15,9 @@ function crumbs(path: string, separator: string): string[] {
   return path.startsWith(separator) ? [separator, ...parts] : parts;
 }
 
+/** Whether the first crumb is the root separator itself. */
+const c0 = (path: string, separator: string) => path.startsWith(separator);
+
 const VIEW_ICONS: Record<ViewMode, JSX.Element> = {
   grid: (
     <>
@@ -63,7 +66,7 @@ export function Toolbar({ path, separator, viewMode, onViewMode }: ToolbarProps)
           {path !== null &&
             crumbs(path, separator).map((c, i) => (
               <span key={i} style={{ display: 'contents' }}>
-                {i > 1 && <span className="zq-sep">›</span>}
+                {i > 0 && !(i === 1 && c0(path, separator)) && <span className="zq-sep">›</span>}
                 <span className="zq-crumb">{c}</span>
               </span>
             ))}
