@@ -4,12 +4,20 @@ import type { FileEntry, QuickAccessEntry } from '../types';
 import type { AppStore } from './appState';
 import { crumbPath, pushHistory, stepHistory, upPath } from './history';
 
+/** The latest listing asked for, per store: older answers that arrive late are dropped. */
+const listingTickets = new WeakMap<AppStore, number>();
+
 /**
  * Lists `path` and makes it current. Search results, the search text, a tag filter
  * and the select mode end first. A failure leaves the previous folder, entries and
  * history in place and shows the error text. Resolves true when the folder was listed.
+ * When another listing is asked for before this one answers, the newer one wins and
+ * this answer (success or failure) changes nothing; it then resolves false.
  */
 export async function navigateTo(store: AppStore, path: string, withHistory = true): Promise<boolean> {
+  const ticket = (listingTickets.get(store) ?? 0) + 1;
+  listingTickets.set(store, ticket);
+  const current = () => listingTickets.get(store) === ticket;
   store.set({
     listing: true,
     listError: '',
@@ -23,6 +31,7 @@ export async function navigateTo(store: AppStore, path: string, withHistory = tr
   });
   try {
     const answer = await callCommand<FileEntry[]>('list_directory', { path });
+    if (!current()) return false;
     store.set((s) => ({
       entries: Array.isArray(answer) ? answer : [],
       currentPath: path,
@@ -32,6 +41,7 @@ export async function navigateTo(store: AppStore, path: string, withHistory = tr
     }));
     return true;
   } catch (e) {
+    if (!current()) return false;
     store.set({ listError: errorText(e), listing: false });
     return false;
   }

@@ -1,0 +1,101 @@
+/** Drag and drop: the internal payload, which paths a drop may move, and files from outside. */
+
+/** Data type of the internal payload: a JSON array of paths as plain text. */
+export const DRAG_DATA_TYPE = 'text/plain';
+
+/** Data type that marks a drag carrying files from outside the page. */
+export const FILES_TYPE = 'Files';
+
+export function carriesOutsideFiles(types: ReadonlyArray<string> | DOMStringList | null | undefined): boolean {
+  if (!types) return false;
+  return Array.from(types as ArrayLike<string>).includes(FILES_TYPE);
+}
+
+export function encodeDragPayload(paths: readonly string[]): string {
+  return JSON.stringify(paths);
+}
+
+/** The dragged paths, or null for anything but a non-empty JSON array of strings. */
+export function decodeDragPayload(text: string | null | undefined): string[] | null {
+  if (!text) return null;
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!Array.isArray(value) || value.length === 0) return null;
+  if (!value.every((p) => typeof p === 'string')) return null;
+  return value as string[];
+}
+
+/** Trailing "/" and "\" removed; a path of one character stays as it is. */
+export function trimTrailingSeparators(path: string): string {
+  if (path.length <= 1) return path;
+  const trimmed = path.replace(/[\\/]+$/, '');
+  return trimmed === '' ? path.slice(0, 1) : trimmed;
+}
+
+/** The path less its last piece, trailing separators removed, or the separator when nothing is left. */
+export function parentFolder(path: string, separator: string): string {
+  const trimmed = trimTrailingSeparators(path);
+  const cut = Math.max(trimmed.lastIndexOf('/'), trimmed.lastIndexOf('\\'));
+  const parent = (cut >= 0 ? trimmed.slice(0, cut) : '').replace(/[\\/]+$/, '');
+  return parent === '' ? separator : parent;
+}
+
+/**
+ * The paths that a drop onto `target` moves: without the target itself, without
+ * entries already directly in it, and without folders that contain the target.
+ */
+export function movablePaths(paths: readonly string[], target: string, separator: string): string[] {
+  const dest = trimTrailingSeparators(target);
+  return paths.filter((raw) => {
+    const p = trimTrailingSeparators(raw);
+    if (p === dest) return false;
+    if (parentFolder(p, separator) === dest) return false;
+    if (dest.startsWith(p + separator) || dest.startsWith(p + '\\')) return false;
+    return true;
+  });
+}
+
+/** What a drop from outside offers: per file, its native path or null when the webview gives none. */
+export interface OutsideDrop {
+  files: ArrayLike<File & { path?: unknown }>;
+  uriList: string;
+}
+
+function fileUriPath(uri: string): string | null {
+  if (!uri.startsWith('file://')) return null;
+  try {
+    const url = new URL(uri);
+    if (url.host !== '' && url.host !== 'localhost') return null;
+    return decodeURIComponent(url.pathname);
+  } catch {
+    return null;
+  }
+}
+
+const lastPiece = (p: string) => p.slice(Math.max(p.lastIndexOf('/'), p.lastIndexOf('\\')) + 1);
+
+/**
+ * Native paths of dropped files. A file object that carries its own `path` gives it;
+ * otherwise the `file:` URI of the drop's URI list with the same last name, each URI
+ * used once. Files with neither come back as null and are skipped by the caller.
+ */
+export function nativeDropPaths(drop: OutsideDrop): (string | null)[] {
+  const uris = drop.uriList
+    .split(/\r?\n/)
+    .map((l) => l.trim())
+    .filter((l) => l !== '' && !l.startsWith('#'))
+    .map(fileUriPath)
+    .filter((p): p is string => p !== null);
+  const used = new Set<number>();
+  return Array.from(drop.files).map((file) => {
+    if (typeof file.path === 'string' && file.path !== '') return file.path;
+    const i = uris.findIndex((u, k) => !used.has(k) && lastPiece(u) === file.name);
+    if (i < 0) return null;
+    used.add(i);
+    return uris[i];
+  });
+}
