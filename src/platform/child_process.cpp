@@ -35,10 +35,10 @@ class SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-  // Standard input from /dev/null, outputs into the pipes; own process group; default
+  // Standard input from a file, outputs into the pipes; own process group; default
   // signal handling and an empty signal mask, whatever the parent had.
-  int prepare(int out_fd, int err_fd) {
-    if (int rc = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0)) return rc;
+  int prepare(const std::string& stdin_path, int out_fd, int err_fd) {
+    if (int rc = posix_spawn_file_actions_addopen(&actions_, 0, stdin_path.c_str(), O_RDONLY, 0)) return rc;
     if (int rc = posix_spawn_file_actions_adddup2(&actions_, out_fd, 1)) return rc;
     if (int rc = posix_spawn_file_actions_adddup2(&actions_, err_fd, 2)) return rc;
     sigset_t all, none;
@@ -141,7 +141,8 @@ error::Result<ChildOutcome, std::error_code> run_child(const std::vector<std::st
   if (auto ec = make_pipe(err.fd, err_write)) return error::err(ec);
 
   SpawnSetup setup;
-  if (int rc = setup.prepare(out_write.get(), err_write.get())) return error::err(errno_code(rc));
+  const std::string stdin_path = options.stdin_path.value_or("/dev/null");
+  if (int rc = setup.prepare(stdin_path, out_write.get(), err_write.get())) return error::err(errno_code(rc));
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

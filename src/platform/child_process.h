@@ -14,6 +14,8 @@
 namespace platform {
 
 struct ChildOptions {
+  // Standard input is read from this file; empty (/dev/null) when not given.
+  std::optional<std::string> stdin_path;
   // Bytes kept of each output; the rest is read and dropped so the child never blocks.
   std::size_t max_output = 64u << 20;
 };
