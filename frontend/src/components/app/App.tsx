@@ -1,27 +1,22 @@
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import {
   AppProvider,
-  applyTagFilter,
   createAppStore,
   useAppState,
   useAppStore,
   useMobileHistory,
   useShortcuts,
   useStartup,
-  useT,
   useVolumeRefresh,
   useWindowClicks,
   useWindowTitle,
-  visibleEntries,
   type AppStore,
 } from '../../lib/state';
 import { useViewportSize } from '../../lib/useViewportSize';
-import { FilesView } from '../browser/FilesView';
+import { browserShortcuts, BrowserOverlays, MainArea } from '../browser';
 import { MessageLines } from '../messages/MessageLines';
 import { ModalHost } from '../modals/ModalHost';
 import { ClearAllTagsConfirm, NewTagDialog, Sidebar, TagDeleteConfirm, TagEditMenu, VolumeMenu } from '../sidebar';
-import { StatusBar } from '../statusbar/StatusBar';
-import { Toolbar } from '../toolbar/Toolbar';
 
 /** Classes of the root element from the layout state. */
 export function appClassName(s: {
@@ -41,63 +36,6 @@ function markPlatform(os: string): void {
   document.documentElement.setAttribute('data-os', os);
 }
 
-/** The listing area: error and loading lines, the tag-filter badge, the entries, the status bar. */
-function MainColumn() {
-  const t = useT();
-  const store = useAppStore();
-  const listError = useAppState((s) => s.listError);
-  const listing = useAppState((s) => s.listing);
-  const tagFilter = useAppState((s) => s.tagFilter);
-  const currentView = useAppState((s) => s.currentView);
-  const semanticResults = useAppState((s) => s.semanticResults);
-  const searchResults = useAppState((s) => s.searchResults);
-  const tagFilterEntries = useAppState((s) => s.tagFilterEntries);
-  const entries = useAppState((s) => s.entries);
-  const searchText = useAppState((s) => s.searchText);
-  const sortField = useAppState((s) => s.sortField);
-  const sortAscending = useAppState((s) => s.sortAscending);
-  const shown = useMemo(
-    () =>
-      visibleEntries({
-        currentView,
-        semanticResults,
-        searchResults,
-        tagFilter,
-        tagFilterEntries,
-        entries,
-        searchText,
-        sortField,
-        sortAscending,
-      }),
-    [currentView, semanticResults, searchResults, tagFilter, tagFilterEntries, entries, searchText, sortField, sortAscending],
-  );
-
-  return (
-    <main className="zq-main">
-      <Toolbar />
-      {listError !== '' && (
-        <div className="zq-error" role="alert">
-          {listError}
-        </div>
-      )}
-      {listing && <div className="zq-loading">{t('loading')}</div>}
-      {tagFilter !== null && (
-        <div className="zq-tag-badge">
-          {t('tagFilter')}: {tagFilter} (
-          {tagFilterEntries === null ? t('analyzing') : `${tagFilterEntries.length} ${t('files')}`})
-          <button type="button" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => void applyTagFilter(store, null)}>
-            ✕
-          </button>
-        </div>
-      )}
-      <div className="zq-content" data-region="content">
-        <FilesView entries={shown} />
-      </div>
-      <StatusBar entries={shown} />
-    </main>
-  );
-}
-
 function Page() {
   const store = useAppStore();
   const viewport = useViewportSize();
@@ -109,7 +47,7 @@ function Page() {
   useVolumeRefresh(store);
   useWindowTitle(store);
   useWindowClicks(store);
-  useShortcuts(store);
+  useShortcuts(store, browserShortcuts(store));
   useMobileHistory(store);
 
   const isTablet = isMobile && viewport.width >= 700;
@@ -120,7 +58,8 @@ function Page() {
       {isMobile && !isTablet && drawerOpen && (
         <div className="zq-drawer-scrim" onClick={() => store.set({ drawerOpen: false })} />
       )}
-      <MainColumn />
+      <MainArea />
+      <BrowserOverlays />
       <ModalHost />
       <NewTagDialog />
       <TagDeleteConfirm />

@@ -1,12 +1,17 @@
+import { useEffect, useRef } from 'react';
 import { Svg } from '../icons/Svg';
+import { dropTargetHandlers } from '../browser/dropTarget';
+import { useViewportSize } from '../../lib/useViewportSize';
 import {
   canGoBack,
   canGoForward,
+  crumbPath,
   crumbSegments,
   goBack,
   goForward,
   goToCrumb,
   goUp,
+  openModal,
   useAppState,
   useAppStore,
   useT,
@@ -41,6 +46,16 @@ export function Toolbar() {
   const back = useAppState(canGoBack);
   const forward = useAppState(canGoForward);
   const viewMode = useAppState((s) => s.viewMode);
+  const viewport = useViewportSize();
+  const isPhone = useAppState((s) => s.isMobile) && viewport.width < 700;
+  const dropTarget = useAppState((s) => s.dropTarget);
+  const crumbs = useRef<HTMLDivElement>(null);
+
+  // The breadcrumb always shows its right end, the current folder.
+  useEffect(() => {
+    const el = crumbs.current;
+    if (el) el.scrollLeft = el.scrollWidth;
+  }, [path]);
 
   const modes: [ViewMode, string][] = [
     ['grid', t('viewGrid')],
@@ -50,6 +65,13 @@ export function Toolbar() {
   const rooted = path !== null && (path.startsWith('/') || path.startsWith('\\'));
   return (
     <div className="zq-toolbar">
+      {isPhone && (
+        <button type="button" className="zq-btn-icon" title={t('sidebar')} aria-label={t('sidebar')} onClick={() => store.set({ drawerOpen: true })}>
+          <Svg size={16} strokeWidth={2}>
+            <path d="M4 6h16M4 12h16M4 18h16" />
+          </Svg>
+        </button>
+      )}
       <div className="zq-nav-btns zq-nav-seg">
         <button
           type="button"
@@ -92,17 +114,27 @@ export function Toolbar() {
       </div>
       <div className="zq-toolbar-sep" />
       <nav className="zq-breadcrumb">
-        <div className="zq-breadcrumb-inner">
+        <div className="zq-breadcrumb-inner" ref={crumbs}>
           {rooted && <span className="zq-sep">{separator}</span>}
           {path !== null &&
-            crumbSegments(path).map((piece, i) => (
-              <span key={i} style={{ display: 'contents' }}>
-                {i > 0 && <span className="zq-sep">{separator}</span>}
-                <span className="zq-crumb" role="button" tabIndex={0} onClick={() => void goToCrumb(store, i)}>
-                  {piece}
+            crumbSegments(path).map((piece, i) => {
+              const folder = crumbPath(path, i, separator);
+              return (
+                <span key={i} style={{ display: 'contents' }}>
+                  {i > 0 && <span className="zq-sep">{separator}</span>}
+                  <span
+                    className={dropTarget === folder ? 'zq-crumb zq-drop-target' : 'zq-crumb'}
+                    role="button"
+                    tabIndex={0}
+                    data-crumb={i}
+                    onClick={() => void goToCrumb(store, i)}
+                    {...dropTargetHandlers(store, folder)}
+                  >
+                    {piece}
+                  </span>
                 </span>
-              </span>
-            ))}
+              );
+            })}
         </div>
       </nav>
       <div className="zq-toolbar-fixed">
@@ -110,6 +142,19 @@ export function Toolbar() {
         <div data-region="ai-button" />
         <div className="zq-toolbar-sep" />
         <div className="zq-actions">
+          <button
+            type="button"
+            className="zq-btn"
+            data-action="new-folder"
+            title={isMac ? '\u2318\u21e7N' : 'Ctrl+Shift+N'}
+            onClick={() => openModal(store, 'new-folder')}
+          >
+            <Svg size={16} strokeWidth={2}>
+              <path d="M12 5v14M5 12h14" />
+            </Svg>
+            <span className="zq-btn-label">{t('createNew')}</span>
+          </button>
+          <div className="zq-toolbar-sep" />
           <div className="zq-view-toggle" role="group">
             {modes.map(([mode, label]) => (
               <button

@@ -172,8 +172,13 @@ export function previewMediaSettled(store: AppStore): void {
   browserStateOf(store).set({ previewLoading: false });
 }
 
-export function closePreview(store: AppStore): void {
+/** Forgets the previewed entry and its text; a read still under way is dropped. */
+export function closePreviewData(store: AppStore): void {
   previewTicket += 1;
-  store.set({ modal: null });
   browserStateOf(store).set({ previewEntry: null, previewText: null, previewLoading: false });
+}
+
+export function closePreview(store: AppStore): void {
+  if (store.get().modal === 'preview') store.set({ modal: null });
+  closePreviewData(store);
 }

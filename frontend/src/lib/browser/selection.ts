@@ -84,7 +84,7 @@ export function selectionAfterMarquee(base: ReadonlySet<string>, hits: ReadonlyS
 }
 
 /** Elements on which a press does not start a rubber band. */
-export const MARQUEE_EXCLUDED = '.zq-list-row, .zq-grid-item, .zq-list-header, .zq-col-resize, button, input, a';
+export const MARQUEE_EXCLUDED = '.zq-list-row, .zq-grid-item, .zq-tree-item, .zq-list-header, .zq-col-resize, button, input, a';
 
 /** True when a press on `target` may start a rubber band (the view's background). */
 export function startsMarquee(target: EventTarget | null): boolean {

@@ -1,0 +1,66 @@
+import { useLayoutEffect, useRef, useState } from 'react';
+import { openPreview, pasteInto, putOnClipboard, startInlineRename } from '../../lib/browser/operations';
+import { openEntry, useAppState, useAppStore, useT } from '../../lib/state';
+import { ButtonIcon } from '../icons';
+
+/** Where the menu opens: at the pointer, moved in from the right and bottom edges. */
+export function menuPosition(x: number, y: number, width: number, height: number): { left: number; top: number; maxHeight: number } {
+  const left = x + 220 > width ? width - 228 : x;
+  const top = y + 300 > height ? Math.max(8, height - 308) : y;
+  return { left, top, maxHeight: Math.min(height - top - 8, height * 0.7) };
+}
+
+/**
+ * The entry's context menu with the browser's own items: open, preview, rename, copy,
+ * cut and paste into a folder. The file-operation items join it with their screen.
+ */
+export function ContextMenu() {
+  const t = useT();
+  const store = useAppStore();
+  const menu = useAppState((s) => s.contextMenu);
+  const isMac = useAppState((s) => s.platform?.os === 'macos');
+  const isMobile = useAppState((s) => s.isMobile);
+  const currentView = useAppState((s) => s.currentView);
+  const clipboard = useAppState((s) => s.clipboard);
+  const el = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState({ width: 1024, height: 768 });
+  useLayoutEffect(() => setSize({ width: window.innerWidth, height: window.innerHeight }), [menu]);
+  if (!menu || !menu.entry) return null;
+  const entry = menu.entry;
+  const pos = menuPosition(menu.x, menu.y, size.width, size.height);
+  const close = () => store.set({ contextMenu: null, contextTagListOpen: false });
+  const act = (work: () => void) => () => {
+    close();
+    work();
+  };
+  const item = (name: string, label: string, onClick: () => void, hint?: string) => (
+    <button type="button" className="zq-ctx-item" data-item={name} onClick={onClick}>
+      <ButtonIcon name={name} />
+      <span>{label}</span>
+      {hint && <span className="zq-ctx-shortcut">{hint}</span>}
+    </button>
+  );
+  return (
+    <div
+      ref={el}
+      className="zq-ctx-menu"
+      role="menu"
+      style={{ left: pos.left, top: pos.top, maxHeight: pos.maxHeight }}
+      onClick={(e) => e.stopPropagation()}
+      onContextMenu={(e) => e.preventDefault()}
+    >
+      {item('open', t('ctxOpen'), act(() => void openEntry(store, entry)))}
+      {!entry.is_dir && !isMobile && item('preview', `\u{1F441} ${t('ctxPreview')}`, act(() => void openPreview(store, entry)))}
+      <div className="zq-ctx-sep" />
+      {currentView === 'files' && item('rename', t('ctxRename'), act(() => startInlineRename(store, entry)), isMac ? '\u21b5' : 'F2')}
+      {item('copy', t('ctxCopy'), act(() => void putOnClipboard(store, [entry.path], 'copy')), isMac ? '\u2318C' : 'Ctrl+C')}
+      {item('cut', t('ctxCut'), act(() => void putOnClipboard(store, [entry.path], 'cut')), isMac ? '\u2318X' : 'Ctrl+X')}
+      {entry.is_dir && clipboard !== null && (
+        <>
+          <div className="zq-ctx-sep" />
+          {item('paste', t('ctxPasteInto'), act(() => void pasteInto(store, entry.path)))}
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,83 @@
+import { useRef } from 'react';
+import { browserStateOf } from '../../lib/browser/browserState';
+import { parentFolder } from '../../lib/browser/dnd';
+import { isShownSelected } from '../../lib/browser/selection';
+import { gridColumnCount, rowWindow } from '../../lib/browser/virtual';
+import { navigateTo, useAppState, useAppStore, useStoreSelector } from '../../lib/state';
+import type { FileEntry } from '../../lib/types';
+import { GridFileIcon } from '../icons';
+import { InlineRename } from './EntryName';
+import { entryHandlers } from './entryHandlers';
+import { useMarquee } from './useMarquee';
+import { useScrollWindow } from './useScrollWindow';
+
+const ITEM_HEIGHT = 130;
+const GAP = 12;
+const PADDING = 20;
+const MIN_CELL = 120;
+
+function GridItem({ entry, selected, withDir }: { entry: FileEntry; selected: boolean; withDir: boolean }) {
+  const store = useAppStore();
+  const isMobile = useAppState((s) => s.isMobile);
+  const renaming = useAppState((s) => s.inlineRenamePath === entry.path);
+  const isDropTarget = useAppState((s) => s.dropTarget === entry.path);
+  const separator = useAppState((s) => s.platform?.separator || '/');
+  const cls = ['zq-grid-item'];
+  if (selected) cls.push('selected');
+  if (isDropTarget) cls.push('zq-drop-target');
+  const dir = withDir ? parentFolder(entry.path, separator) : '';
+  return (
+    <div className={cls.join(' ')} data-path={entry.path} title={entry.name} {...entryHandlers(store, entry, { isMobile, renaming })}>
+      <GridFileIcon entry={entry} />
+      {renaming ? <InlineRename /> : <span className="zq-grid-name">{entry.name}</span>}
+      {withDir && (
+        <span
+          className="zq-grid-dir"
+          title={dir}
+          onClick={(e) => {
+            e.stopPropagation();
+            void navigateTo(store, dir);
+          }}
+        >
+          {dir}
+        </span>
+      )}
+    </div>
+  );
+}
+
+/** The grid view: cells at least 120 px wide filling the width; only rows near the viewport are drawn. */
+export function GridView({ entries }: { entries: FileEntry[] }) {
+  const store = useAppStore();
+  const view = useRef<HTMLDivElement>(null);
+  const box = useScrollWindow(view);
+  const isMobile = useAppState((s) => s.isMobile);
+  const withDir = useAppState((s) => s.tagFilter !== null);
+  const selection = useAppState((s) => s.selection);
+  const marqueeSet = useStoreSelector(browserStateOf(store), (s) => s.marqueeSet);
+  const onMouseDown = useMarquee(store, view, { enabled: !isMobile });
+
+  const columns = gridColumnCount(box.width - 2 * PADDING, MIN_CELL, GAP);
+  const rowCount = Math.ceil(entries.length / columns);
+  const pitch = ITEM_HEIGHT + GAP;
+  const rows = rowWindow(box.scrollTop - PADDING, box.height, pitch, rowCount, 3);
+  const shown = entries.slice(rows.first * columns, rows.last * columns);
+  return (
+    <div ref={view} className="zq-grid" data-region="files" data-view="grid" style={{ display: 'block' }} onMouseDown={onMouseDown}>
+      <div
+        style={{
+          display: 'grid',
+          gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
+          gridAutoRows: `${ITEM_HEIGHT}px`,
+          gap: GAP,
+          paddingTop: rows.padTop,
+          paddingBottom: rows.padBottom,
+        }}
+      >
+        {shown.map((e) => (
+          <GridItem key={e.path} entry={e} withDir={withDir} selected={isShownSelected(e.path, selection, marqueeSet)} />
+        ))}
+      </div>
+    </div>
+  );
+}

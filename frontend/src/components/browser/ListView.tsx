@@ -1,0 +1,144 @@
+import { useRef, type CSSProperties, type MouseEvent } from 'react';
+import { browserStateOf } from '../../lib/browser/browserState';
+import { headerTitle, listColumns, nextSort, resizedWidth, startWidth, type ResizableColumn } from '../../lib/browser/columns';
+import { parentFolder } from '../../lib/browser/dnd';
+import { isShownSelected } from '../../lib/browser/selection';
+import { rowWindow } from '../../lib/browser/virtual';
+import { formatDate, formatSize, NO_DATE } from '../../lib/format';
+import type { TextKey } from '../../lib/i18n';
+import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField } from '../../lib/state';
+import type { FileEntry } from '../../lib/types';
+import { FileIcon } from '../icons';
+import { InlineRename } from './EntryName';
+import { entryHandlers } from './entryHandlers';
+import { FileTags } from './FileTags';
+import { useMarquee } from './useMarquee';
+import { useScrollWindow } from './useScrollWindow';
+
+/** Height of one list row (padding 9 + 28 px icon box + 9 + 1 px border). */
+export const LIST_ROW_HEIGHT = 47;
+const HEADER_HEIGHT = 35;
+
+function ResizeHandle({ column }: { column: ResizableColumn }) {
+  const store = useAppStore();
+  const onMouseDown = (e: MouseEvent) => {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const x0 = e.clientX;
+    const w0 = startWidth(store.get().columnWidths, column);
+    const onMove = (ev: globalThis.MouseEvent) =>
+      store.set((s) => ({ columnWidths: { ...s.columnWidths, [column]: resizedWidth(w0, x0, ev.clientX) } }));
+    const onUp = () => {
+      window.removeEventListener('mousemove', onMove);
+      window.removeEventListener('mouseup', onUp);
+    };
+    window.addEventListener('mousemove', onMove);
+    window.addEventListener('mouseup', onUp);
+  };
+  return <span className="zq-col-resize" data-col={column} onMouseDown={onMouseDown} onClick={(e) => e.stopPropagation()} />;
+}
+
+function SortHeader({ column, label, className }: { column: SortField; label: TextKey; className?: string }) {
+  const t = useT();
+  const store = useAppStore();
+  const field = useAppState((s) => s.sortField);
+  const ascending = useAppState((s) => s.sortAscending);
+  return (
+    <span
+      className={className ? `zq-sortable ${className}` : 'zq-sortable'}
+      data-sort={column}
+      onClick={() => store.set((s) => nextSort(column, s.sortField, s.sortAscending))}
+    >
+      {headerTitle(t(label), column, field, ascending)}
+      {column !== 'name' && <ResizeHandle column={column === 'size' ? 'size' : 'date'} />}
+    </span>
+  );
+}
+
+function ListRow({ entry, selected, withDir }: { entry: FileEntry; selected: boolean; withDir: boolean }) {
+  const store = useAppStore();
+  const isMobile = useAppState((s) => s.isMobile);
+  const renaming = useAppState((s) => s.inlineRenamePath === entry.path);
+  const isDropTarget = useAppState((s) => s.dropTarget === entry.path);
+  const separator = useAppState((s) => s.platform?.separator || '/');
+  const cls = ['zq-list-row'];
+  if (selected) cls.push('selected');
+  if (isDropTarget) cls.push('zq-drop-target');
+  const dir = withDir ? parentFolder(entry.path, separator) : '';
+  return (
+    <div className={cls.join(' ')} data-path={entry.path} style={{ height: LIST_ROW_HEIGHT }} {...entryHandlers(store, entry, { isMobile, renaming })}>
+      <span className="zq-name">
+        <FileIcon entry={entry} />
+        {renaming ? (
+          <InlineRename />
+        ) : (
+          <span
+            className="zq-name-text"
+            title={entry.name}
+            onDoubleClick={(e) => {
+              if (isMobile) return;
+              e.stopPropagation();
+              store.set({ inlineRenamePath: entry.path, inlineRenameText: entry.name });
+            }}
+          >
+            {entry.name}
+          </span>
+        )}
+        <FileTags path={entry.path} />
+      </span>
+      {withDir && (
+        <span
+          className="zq-dir-col"
+          title={dir}
+          onClick={(e) => {
+            e.stopPropagation();
+            void navigateTo(store, dir);
+          }}
+        >
+          {dir}
+        </span>
+      )}
+      <span className="zq-size">{entry.is_dir ? NO_DATE : formatSize(entry.size)}</span>
+      <span className="zq-date">{formatDate(entry.modified)}</span>
+    </div>
+  );
+}
+
+/** The list view: sortable, resizable columns and rows drawn only near the viewport. */
+export function ListView({ entries }: { entries: FileEntry[] }) {
+  const store = useAppStore();
+  const view = useRef<HTMLDivElement>(null);
+  const box = useScrollWindow(view);
+  const isMobile = useAppState((s) => s.isMobile);
+  const withDir = useAppState((s) => s.tagFilter !== null);
+  const widths = useAppState((s) => s.columnWidths);
+  const selection = useAppState((s) => s.selection);
+  const t = useT();
+  const marqueeSet = useStoreSelector(browserStateOf(store), (s) => s.marqueeSet);
+  const onMouseDown = useMarquee(store, view, { enabled: !isMobile });
+
+  const rows = rowWindow(box.scrollTop - HEADER_HEIGHT, box.height, LIST_ROW_HEIGHT, entries.length);
+  const cls = withDir ? 'zq-list zq-has-dir-col' : 'zq-list';
+  const style = isMobile ? undefined : ({ '--zq-list-cols': listColumns(widths, withDir) } as CSSProperties);
+  return (
+    <div ref={view} className={cls} data-region="files" data-view="list" style={style} onMouseDown={onMouseDown}>
+      <div className="zq-list-header">
+        <SortHeader column="name" label="colName" />
+        {withDir && (
+          <span className="zq-h-dir">
+            {t('colDir')}
+            <ResizeHandle column="dir" />
+          </span>
+        )}
+        <SortHeader column="size" label="colSize" className="zq-h-size" />
+        <SortHeader column="modified" label="colModified" className="zq-h-date" />
+      </div>
+      <div style={{ height: rows.padTop }} aria-hidden="true" />
+      {entries.slice(rows.first, rows.last).map((e) => (
+        <ListRow key={e.path} entry={e} withDir={withDir} selected={isShownSelected(e.path, selection, marqueeSet)} />
+      ))}
+      <div style={{ height: rows.padBottom }} aria-hidden="true" />
+    </div>
+  );
+}

@@ -1,0 +1,59 @@
+import type { DragEvent, MouseEvent } from 'react';
+import { DRAG_DATA_TYPE, encodeDragPayload } from '../../lib/browser/dnd';
+import { clickOpens, dragPaths, selectAfterClick } from '../../lib/browser/selection';
+import { longPressHandlers } from '../../lib/longPress';
+import { openEntry, type AppStore } from '../../lib/state';
+import type { FileEntry } from '../../lib/types';
+import { dropTargetHandlers } from './dropTarget';
+
+/** Selection by click: toggled with Shift, Command or Control, else that path alone. */
+export function selectEntry(store: AppStore, path: string, e: { shiftKey: boolean; metaKey: boolean; ctrlKey: boolean }): void {
+  store.set((s) => ({ selection: selectAfterClick(s.selection, path, e) }));
+}
+
+function openContextMenu(store: AppStore, entry: FileEntry, x: number, y: number): void {
+  store.set({ contextMenu: { x, y, entry }, contextTagListOpen: false });
+}
+
+/**
+ * Pointer handlers of one entry (list row, grid item, tree entry node). Desktop: a click
+ * selects and opens a folder, a double-click opens a file, a right click opens the
+ * context menu, entries drag and folders take drops. Mobile: a tap opens (or toggles in
+ * select mode) and a long press opens the context menu. The entry being renamed ignores all.
+ */
+export function entryHandlers(store: AppStore, entry: FileEntry, opts: { isMobile: boolean; renaming: boolean }) {
+  if (opts.renaming) return {};
+  if (opts.isMobile) {
+    return {
+      onClick: () => {
+        if (store.get().selectMode) {
+          store.set((s) => ({ selection: selectAfterClick(s.selection, entry.path, { shiftKey: false, metaKey: true, ctrlKey: false }) }));
+        } else void openEntry(store, entry);
+      },
+      ...longPressHandlers((p) => openContextMenu(store, entry, p.x, p.y)),
+    };
+  }
+  return {
+    onClick: (e: MouseEvent) => {
+      e.stopPropagation();
+      selectEntry(store, entry.path, e);
+      if (clickOpens(entry.is_dir, e)) void openEntry(store, entry);
+    },
+    onDoubleClick: (e: MouseEvent) => {
+      e.stopPropagation();
+      if (!entry.is_dir) void openEntry(store, entry);
+    },
+    onContextMenu: (e: MouseEvent) => {
+      e.preventDefault();
+      e.stopPropagation();
+      openContextMenu(store, entry, e.clientX, e.clientY);
+    },
+    draggable: true,
+    onDragStart: (e: DragEvent) => {
+      const paths = dragPaths(store.get().selection, entry.path);
+      e.dataTransfer.setData(DRAG_DATA_TYPE, encodeDragPayload(paths));
+      e.dataTransfer.effectAllowed = 'move';
+    },
+    ...(entry.is_dir ? dropTargetHandlers(store, entry.path) : {}),
+  };
+}

@@ -1,0 +1,11 @@
+import { MODAL_DIALOGS } from '../modals/ModalHost';
+import { PreviewDialog } from './PreviewDialog';
+
+export { MainArea } from './MainArea';
+export { FilesView, SelectionRects } from './FilesView';
+export { ContextMenu } from './ContextMenu';
+export { PreviewDialog } from './PreviewDialog';
+export { dropTargetHandlers } from './dropTarget';
+export { browserShortcuts, BrowserOverlays } from './overlays';
+
+MODAL_DIALOGS.preview = PreviewDialog;

@@ -1,0 +1,76 @@
+import { useCallback, useEffect, useRef, type MouseEvent, type RefObject } from 'react';
+import { browserStateOf } from '../../lib/browser/browserState';
+import {
+  beyondThreshold,
+  marqueeHits,
+  selectionAfterMarquee,
+  spanRect,
+  startsMarquee,
+  togglesSelection,
+  type Point,
+} from '../../lib/browser/selection';
+import type { AppStore } from '../../lib/state';
+
+function rowBoxes(view: HTMLElement) {
+  return Array.from(view.querySelectorAll<HTMLElement>('[data-path]')).map((el) => {
+    const r = el.getBoundingClientRect();
+    return { path: el.dataset.path ?? '', rect: { left: r.left, top: r.top, width: r.width, height: r.height } };
+  });
+}
+
+function setTextSelection(on: boolean) {
+  document.body.style.userSelect = on ? '' : 'none';
+}
+
+/**
+ * Rubber-band selection on the background of the list or grid (desktop layout): with a
+ * modifier the selection is the base, otherwise it starts empty. In `drawOnly` mode (the
+ * tree) the rectangle is drawn and nothing is selected.
+ */
+export function useMarquee(store: AppStore, view: RefObject<HTMLElement | null>, opts: { enabled: boolean; drawOnly?: boolean }) {
+  const end = useRef<(() => void) | null>(null);
+  useEffect(() => () => end.current?.(), []);
+
+  return useCallback(
+    (e: MouseEvent) => {
+      if (!opts.enabled || e.button !== 0 || !startsMarquee(e.target)) return;
+      const el = view.current;
+      if (!el) return;
+      const browser = browserStateOf(store);
+      const start: Point = { x: e.clientX, y: e.clientY };
+      let base = new Set<string>();
+      if (!opts.drawOnly) {
+        if (togglesSelection(e)) base = new Set(store.get().selection);
+        else if (store.get().selection.size > 0) store.set({ selection: new Set<string>() });
+      }
+      setTextSelection(false);
+      let active = false;
+
+      const onMove = (ev: globalThis.MouseEvent) => {
+        const p = { x: ev.clientX, y: ev.clientY };
+        if (!active && !beyondThreshold(start, p)) return;
+        active = true;
+        const rect = spanRect(start, p);
+        if (opts.drawOnly) browser.set({ dragSelectRect: rect });
+        else browser.set({ marqueeRect: rect, marqueeSet: marqueeHits(rect, rowBoxes(el)) });
+      };
+      const onUp = () => {
+        const hits = browser.get().marqueeSet;
+        if (!opts.drawOnly && active && hits) store.set({ selection: selectionAfterMarquee(base, hits) });
+        finish();
+      };
+      const finish = () => {
+        window.removeEventListener('mousemove', onMove);
+        window.removeEventListener('mouseup', onUp);
+        browser.set({ marqueeRect: null, marqueeSet: null, dragSelectRect: null });
+        setTextSelection(true);
+        end.current = null;
+      };
+      end.current?.();
+      end.current = finish;
+      window.addEventListener('mousemove', onMove);
+      window.addEventListener('mouseup', onUp);
+    },
+    [store, view, opts.enabled, opts.drawOnly],
+  );
+}
