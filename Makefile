@@ -41,6 +41,8 @@ test-frontend: frontend build
 	mkdir -p $(ARTIFACTS)
 	cd frontend && npm run test:browser -- --headless ../$(BUILD)/sorvanta-headless \
 	  --screenshot ../$(ARTIFACTS)/frontend-smoke.png
+	cd frontend && npm run test:browser-journeys -- --headless ../$(BUILD)/sorvanta-headless \
+	  --artifacts ../$(ARTIFACTS)
 
 # The regular build's tests only, for quick iterations.
 test-fast: build

@@ -24,11 +24,24 @@ export const NO_DATE = '\u2014';
 export function formatDate(seconds: number | null | undefined, language: string = getUiLanguage()): string {
   if (!seconds || !Number.isFinite(seconds)) return NO_DATE;
   const at = new Date(seconds * 1000);
-  const locale = dateLocale(language);
-  const date = at.toLocaleDateString(locale, { year: 'numeric', month: '2-digit', day: '2-digit' });
-  const time = at.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' });
+  const { date, time } = dateFormats(dateLocale(language));
   // Some ICU versions put a narrow no-break space before AM/PM.
-  return `${date} ${time}`.replace(/[\u202f\u00a0]/g, ' ');
+  return `${date.format(at)} ${time.format(at)}`.replace(/[\u202f\u00a0]/g, ' ');
+}
+
+// Building a formatter costs far more than using one: long lists format many dates per frame.
+const formats = new Map<string, { date: Intl.DateTimeFormat; time: Intl.DateTimeFormat }>();
+
+function dateFormats(locale: string) {
+  let f = formats.get(locale);
+  if (!f) {
+    f = {
+      date: new Intl.DateTimeFormat(locale, { year: 'numeric', month: '2-digit', day: '2-digit' }),
+      time: new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit' }),
+    };
+    formats.set(locale, f);
+  }
+  return f;
 }
 
 /** The path before its last "/" or "\"; the path itself when that is at the start or absent. */

@@ -1,4 +1,4 @@
-import { useRef } from 'react';
+import { memo, useRef } from 'react';
 import { browserStateOf } from '../../lib/browser/browserState';
 import { parentFolder } from '../../lib/browser/dnd';
 import { isShownSelected } from '../../lib/browser/selection';
@@ -16,7 +16,7 @@ const GAP = 12;
 const PADDING = 20;
 const MIN_CELL = 120;
 
-function GridItem({ entry, selected, withDir }: { entry: FileEntry; selected: boolean; withDir: boolean }) {
+const GridItem = memo(function GridItem({ entry, selected, withDir }: { entry: FileEntry; selected: boolean; withDir: boolean }) {
   const store = useAppStore();
   const isMobile = useAppState((s) => s.isMobile);
   const renaming = useAppState((s) => s.inlineRenamePath === entry.path);
@@ -44,7 +44,7 @@ function GridItem({ entry, selected, withDir }: { entry: FileEntry; selected: bo
       )}
     </div>
   );
-}
+});
 
 /** The grid view: cells at least 120 px wide filling the width; only rows near the viewport are drawn. */
 export function GridView({ entries }: { entries: FileEntry[] }) {

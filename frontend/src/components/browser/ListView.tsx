@@ -1,4 +1,4 @@
-import { useRef, type CSSProperties, type MouseEvent } from 'react';
+import { memo, useRef, type CSSProperties, type MouseEvent } from 'react';
 import { browserStateOf } from '../../lib/browser/browserState';
 import { headerTitle, listColumns, nextSort, resizedWidth, startWidth, type ResizableColumn } from '../../lib/browser/columns';
 import { parentFolder } from '../../lib/browser/dnd';
@@ -56,7 +56,7 @@ function SortHeader({ column, label, className }: { column: SortField; label: Te
   );
 }
 
-function ListRow({ entry, selected, withDir }: { entry: FileEntry; selected: boolean; withDir: boolean }) {
+const ListRow = memo(function ListRow({ entry, selected, withDir }: { entry: FileEntry; selected: boolean; withDir: boolean }) {
   const store = useAppStore();
   const isMobile = useAppState((s) => s.isMobile);
   const renaming = useAppState((s) => s.inlineRenamePath === entry.path);
@@ -103,7 +103,7 @@ function ListRow({ entry, selected, withDir }: { entry: FileEntry; selected: boo
       <span className="zq-date">{formatDate(entry.modified)}</span>
     </div>
   );
-}
+});
 
 /** The list view: sortable, resizable columns and rows drawn only near the viewport. */
 export function ListView({ entries }: { entries: FileEntry[] }) {

@@ -1,4 +1,4 @@
-import { useMemo, useRef } from 'react';
+import { memo, useMemo, useRef } from 'react';
 import { chainNodePath, buildTree, isNodeOpen, toggleNode, visibleNodes, type TreeNode } from '../../lib/browser/tree';
 import { rowWindow } from '../../lib/browser/virtual';
 import { navigateTo, useAppState, useAppStore } from '../../lib/state';
@@ -14,7 +14,7 @@ import { useScrollWindow } from './useScrollWindow';
 const TREE_ROW_HEIGHT = 40;
 const TREE_PADDING = 8;
 
-function TreeRow({ node, open, selected }: { node: TreeNode; open: boolean; selected: boolean }) {
+const TreeRow = memo(function TreeRow({ node, open, selected }: { node: TreeNode; open: boolean; selected: boolean }) {
   const store = useAppStore();
   const isMobile = useAppState((s) => s.isMobile);
   const separator = useAppState((s) => s.platform?.separator || '/');
@@ -69,7 +69,7 @@ function TreeRow({ node, open, selected }: { node: TreeNode; open: boolean; sele
       <FileTags path={entry.path} />
     </div>
   );
-}
+});
 
 /** The tree view: the entries' paths merged into segments; rows drawn only near the viewport. */
 export function TreeView({ entries }: { entries: FileEntry[] }) {

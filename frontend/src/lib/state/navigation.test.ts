@@ -151,3 +151,131 @@ describe('navigateTo', () => {
     expect(store.get().listError).toBe('Not found: /two');
   });
 });
+
+describe('history moves', () => {
+  afterEach(() => setShell(null));
+
+  async function visited(...paths: string[]) {
+    setShell(backend(TREE).shell);
+    const store = createAppStore();
+    for (const p of paths) await navigateTo(store, p);
+    return store;
+  }
+
+  it('goes back and forward without adding entries', async () => {
+    const store = await visited('/', '/home', '/home/u');
+    expect(canGoBack(store.get())).toBe(true);
+    expect(canGoForward(store.get())).toBe(false);
+    await goBack(store);
+    await goBack(store);
+    expect(store.get().currentPath).toBe('/');
+    expect(store.get().historyIndex).toBe(0);
+    expect(canGoBack(store.get())).toBe(false);
+    await goBack(store); // at the start: nothing
+    expect(store.get().historyIndex).toBe(0);
+    await goForward(store);
+    expect(store.get().currentPath).toBe('/home');
+    expect(store.get().history).toEqual(['/', '/home', '/home/u']);
+    expect(canGoForward(store.get())).toBe(true);
+  });
+
+  it('drops the forward entries when a new folder is opened after going back', async () => {
+    const store = await visited('/', '/home', '/home/u');
+    await goBack(store);
+    await goBack(store);
+    await navigateTo(store, '/home/u/docs');
+    expect(store.get().history).toEqual(['/', '/home/u/docs']);
+    expect(canGoForward(store.get())).toBe(false);
+  });
+
+  it('moves the history position even when the folder can no longer be listed', async () => {
+    const tree: Record<string, FileEntry[]> = { ...TREE };
+    setShell(backend(tree).shell);
+    const store = createAppStore();
+    await navigateTo(store, '/home');
+    await navigateTo(store, '/home/u');
+    delete tree['/home'];
+    await goBack(store);
+    expect(store.get().historyIndex).toBe(0);
+    expect(store.get().currentPath).toBe('/home/u');
+    expect(store.get().listError).toMatch(/No such file/);
+  });
+
+  it('goes up with a history entry, and stops at the root', async () => {
+    const store = await visited('/home/u/docs');
+    await goUp(store);
+    expect(store.get().currentPath).toBe('/home/u');
+    expect(store.get().history).toEqual(['/home/u/docs', '/home/u']);
+    await goUp(store);
+    await goUp(store);
+    await goUp(store);
+    expect(store.get().currentPath).toBe('/');
+  });
+
+  it('goes to a breadcrumb segment with a history entry', async () => {
+    const store = await visited('/home/u/docs');
+    await goToCrumb(store, 0);
+    expect(store.get().currentPath).toBe('/home');
+    expect(store.get().historyIndex).toBe(1);
+  });
+
+  it('does nothing for up and breadcrumb without a current folder', async () => {
+    const bridge = backend(TREE);
+    setShell(bridge.shell);
+    const store = createAppStore();
+    await goUp(store);
+    await goToCrumb(store, 0);
+    expect(bridge.commands('list_directory')).toHaveLength(0);
+  });
+});
+
+describe('refresh and open', () => {
+  afterEach(() => setShell(null));
+
+  it('lists the current folder again without a history entry, ending a tag filter', async () => {
+    const bridge = backend(TREE);
+    setShell(bridge.shell);
+    const store = createAppStore();
+    await navigateTo(store, '/home');
+    await navigateTo(store, '/home/u');
+    store.set({ tagFilter: 'Work', searchText: 'a' });
+    await refreshListing(store);
+    expect(bridge.commands('list_directory').map((c) => c.args.path)).toEqual(['/home', '/home/u', '/home/u']);
+    expect(store.get().history).toEqual(['/home', '/home/u']);
+    expect(store.get().tagFilter).toBeNull();
+    expect(store.get().searchText).toBe('');
+  });
+
+  it('skips the refresh when no folder is current', async () => {
+    const bridge = backend(TREE);
+    setShell(bridge.shell);
+    await refreshListing(createAppStore());
+    expect(bridge.commands('list_directory')).toHaveLength(0);
+  });
+
+  it('opens a folder by listing it and a file with its application, ignoring a failure', async () => {
+    const bridge = createFakeBridge({
+      list_directory: () => [],
+      open_in_system: () => {
+        throw 'Failed to open in system: no handler';
+      },
+    });
+    setShell(bridge.shell);
+    const store = createAppStore();
+    await openEntry(store, file('/home/u/docs', true));
+    expect(store.get().currentPath).toBe('/home/u/docs');
+    await expect(openEntry(store, file('/home/u/a.txt'))).resolves.toBeUndefined();
+    expect(bridge.commands('open_in_system')[0].args).toEqual({ path: '/home/u/a.txt' });
+    expect(store.get().currentPath).toBe('/home/u/docs');
+  });
+
+  it('a sidebar place is highlighted, closes the drawer, and an empty path lists the root', async () => {
+    setShell(backend(TREE).shell);
+    const store = createAppStore({ drawerOpen: true, currentView: 'duplicates' });
+    await chooseLocation(store, { label: 'Home', icon_type: 'home', path: '' });
+    expect(store.get().currentPath).toBe('/');
+    expect(store.get().activeLocation).toBe('');
+    expect(store.get().drawerOpen).toBe(false);
+    expect(store.get().currentView).toBe('duplicates');
+  });
+});
