@@ -54,7 +54,9 @@ export function movablePaths(paths: readonly string[], target: string, separator
     const p = trimTrailingSeparators(raw);
     if (p === dest) return false;
     if (parentFolder(p, separator) === dest) return false;
-    if (dest.startsWith(p + separator) || dest.startsWith(p + '\\')) return false;
+    // The root ("/") keeps its separator after trimming; it contains everything.
+    const inside = /[\\/]$/.test(p) ? [p] : [p + separator, p + '\\'];
+    if (inside.some((prefix) => dest.startsWith(prefix))) return false;
     return true;
   });
 }

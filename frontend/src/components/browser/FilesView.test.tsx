@@ -1,0 +1,143 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { setShell } from '../../lib/shell';
+import { AppProvider, createAppStore, type AppStore } from '../../lib/state';
+import type { FileEntry } from '../../lib/types';
+import { createFakeBridge, settle } from '../../test/fakeBridge';
+import { MainArea } from './MainArea';
+import { BrowserOverlays } from './overlays';
+
+const entry = (path: string, is_dir = false): FileEntry => ({
+  name: path.slice(path.lastIndexOf('/') + 1),
+  path,
+  is_dir,
+  size: is_dir ? 0 : 2048,
+  modified: 1_700_000_000,
+  kind: is_dir ? 'folder' : 'text',
+});
+
+const ENTRIES = [entry('/home/u/docs', true), entry('/home/u/<img src=x onerror=alert(1)>.txt'), entry('/home/u/b.txt')];
+
+function mount(viewMode: 'list' | 'grid' | 'tree', handlers = {}) {
+  const bridge = createFakeBridge({ list_directory: () => [], get_file_icon: () => Promise.reject('none'), ...handlers });
+  setShell(bridge.shell);
+  const store = createAppStore({
+    currentPath: '/home/u',
+    entries: ENTRIES,
+    viewMode,
+    platform: { os: 'linux', is_mobile: false, home: '/home/u', separator: '/', quick_access: [] },
+    history: ['/home/u'],
+    historyIndex: 0,
+  });
+  const view = render(
+    <AppProvider store={store}>
+      <MainArea />
+      <BrowserOverlays />
+    </AppProvider>,
+  );
+  return { bridge, store, ...view };
+}
+
+const rowOf = (container: HTMLElement, path: string) =>
+  [...container.querySelectorAll<HTMLElement>('[data-path]')].find((el) => el.dataset.path === path) as HTMLElement;
+
+afterEach(() => {
+  cleanup();
+  setShell(null);
+});
+
+describe('FilesView', () => {
+  it('draws names as text in every view', () => {
+    for (const mode of ['list', 'grid', 'tree'] as const) {
+      const { container, store } = mount(mode);
+      act(() => store.set({ treeExpanded: new Set(['home', 'home/u']) }));
+      expect(container.querySelector('img[src="x"]')).toBeNull();
+      expect(container.textContent).toContain('<img src=x onerror=alert(1)>.txt');
+      cleanup();
+    }
+  });
+
+  it('lists folders first with sizes, a dash for folders, and the count in the status bar', () => {
+    const { container } = mount('list');
+    const names = [...container.querySelectorAll('.zq-list-row .zq-name-text')].map((e) => e.textContent);
+    expect(names).toEqual(['docs', '<img src=x onerror=alert(1)>.txt', 'b.txt']);
+    expect(rowOf(container, '/home/u/docs').querySelector('.zq-size')?.textContent).toBe('\u2014');
+    expect(rowOf(container, '/home/u/b.txt').querySelector('.zq-size')?.textContent).toBe('2 KB');
+    expect(container.querySelector('.zq-statusbar')?.textContent).toContain('3 items');
+  });
+
+  it('a click on a folder selects and opens it; with Control it only toggles the selection', async () => {
+    const { bridge, store, container } = mount('list');
+    fireEvent.click(rowOf(container, '/home/u/docs'), { ctrlKey: true });
+    expect([...store.get().selection]).toEqual(['/home/u/docs']);
+    expect(bridge.commands('list_directory')).toHaveLength(0);
+    fireEvent.click(rowOf(container, '/home/u/docs'));
+    await act(() => settle());
+    expect(bridge.commands('list_directory').map((c) => c.args)).toEqual([{ path: '/home/u/docs' }]);
+  });
+
+  it('sorts by a header click and reverses on the second', () => {
+    const { store, container } = mount('list');
+    const size = container.querySelector('[data-sort="size"]') as HTMLElement;
+    fireEvent.click(size);
+    expect(store.get()).toMatchObject({ sortField: 'size', sortAscending: true });
+    expect(size.textContent).toBe('Size \u2191');
+    fireEvent.click(size);
+    expect(store.get().sortAscending).toBe(false);
+  });
+
+  it('a double-click on the name starts renaming; Escape ends it without a call', async () => {
+    const { bridge, store, container } = mount('list');
+    fireEvent.doubleClick(rowOf(container, '/home/u/b.txt').querySelector('.zq-name-text')!);
+    const field = container.querySelector('.zq-inline-rename') as HTMLInputElement;
+    expect(field.value).toBe('b.txt');
+    fireEvent.keyDown(field, { key: 'Escape' });
+    expect(store.get().inlineRenamePath).toBeNull();
+    expect(bridge.commands('rename_item')).toHaveLength(0);
+  });
+
+  it('Enter in the rename field renames the entry', async () => {
+    const { bridge, store, container } = mount('grid', { rename_item: () => '/home/u/c.txt' });
+    act(() => store.set({ inlineRenamePath: '/home/u/b.txt', inlineRenameText: 'b.txt' }));
+    const field = container.querySelector('.zq-inline-rename') as HTMLInputElement;
+    fireEvent.change(field, { target: { value: 'c.txt' } });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    await act(() => settle(20));
+    expect(bridge.commands('rename_item').map((c) => c.args)).toEqual([{ oldPath: '/home/u/b.txt', newName: 'c.txt' }]);
+  });
+
+  it('a right click opens the menu whose Preview shows the text', async () => {
+    const { store, container } = mount('list', { read_text_file: () => 'line one' });
+    fireEvent.contextMenu(rowOf(container, '/home/u/b.txt'), { clientX: 10, clientY: 10 });
+    expect(store.get().contextMenu?.entry?.path).toBe('/home/u/b.txt');
+    fireEvent.click(container.querySelector('[data-item="preview"]')!);
+    await act(() => settle(20));
+    expect(store.get().modal).toBe('preview');
+    expect(store.get().contextMenu).toBeNull();
+  });
+
+  it('shows the paste button while the clipboard holds paths', () => {
+    const { store, container } = mount('list');
+    expect(container.querySelector('.zq-paste-fab')).toBeNull();
+    act(() => store.set({ clipboard: { paths: ['/x'], op: 'copy' } }));
+    expect(container.querySelector('.zq-paste-fab')?.textContent).toContain('Ctrl+V');
+  });
+
+  it('draws the chain of folders in the tree, closed outside the Desktop path', () => {
+    const { store, container } = mount('tree');
+    const items = () => [...container.querySelectorAll('.zq-tree-item')].map((e) => e.getAttribute('data-key'));
+    expect(items()).toEqual(['home']);
+    act(() => store.set({ treeExpanded: new Set(['home', 'home/u']) }));
+    expect(items()).toEqual(['home', 'home/u', 'home/u/docs', 'home/u/<img src=x onerror=alert(1)>.txt', 'home/u/b.txt']);
+  });
+
+  it('shows the list error instead of the view', () => {
+    const { store, container } = mount('list');
+    act(() => store.set({ listError: 'Not found: /gone' }));
+    expect(container.querySelector('.zq-error')?.textContent).toBe('Not found: /gone');
+    expect(container.querySelector('.zq-list')).toBeNull();
+  });
+});
+
+export type { AppStore };
