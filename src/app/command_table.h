@@ -1,0 +1,21 @@
+// The table of all commands: name, where it runs, its arguments and its body.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "app/command_binding.h"
+
+namespace app {
+
+struct CommandSpec {
+  std::string_view name;
+  Runs runs;
+  // For blocking work that ends abnormally: the answer's format, "{}" taking the report.
+  std::string_view abnormal;
+  Prepared (*prepare)(const Call&);
+};
+
+std::span<const CommandSpec> command_specs();
+
+}  // namespace app

@@ -1,0 +1,80 @@
+#include "app/dispatcher.h"
+
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "app/command_table.h"
+
+namespace app {
+namespace {
+
+const CommandSpec* find_command(std::string_view name) {
+  if (name.size() < 8 || name.size() > 24) return nullptr;
+  for (const auto& spec : command_specs()) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+// Runs the body; an exception escaping it is reported through `abnormal` instead of
+// leaving the request unanswered.
+Answer run_guarded(const Work& work, std::string_view abnormal) {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return error::err(fmt::format(fmt::runtime(abnormal), e.what()));
+  } catch (...) {
+    return error::err(fmt::format(fmt::runtime(abnormal), "task ended abnormally"));
+  }
+}
+
+void run_async(const CommandSpec& spec, const Services& services, common::Json args, Responder respond) {
+  services.runtime->spawn([&spec, services, args = std::move(args), respond = std::move(respond)] {
+    Prepared prepared = spec.prepare(Call{spec.name, args, services});
+    if (!prepared) {
+      respond(error::err(std::move(prepared).error()));
+      return;
+    }
+    if (spec.runs != Runs::AsyncPool) {
+      respond(run_guarded(prepared.value(), "{}"));
+      return;
+    }
+    services.runtime->spawn_blocking([&spec, work = std::move(prepared).value(), respond] {
+      respond(run_guarded(work, spec.abnormal));
+    });
+  });
+}
+
+}  // namespace
+
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
+}
+
+std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
+
+bool command_dispatcher(const Services& services, Request& request) {
+  const CommandSpec* spec = find_command(request.cmd);
+  if (spec == nullptr) return false;
+  Responder respond = std::move(request.respond);
+  if (spec->runs == Runs::Sync) {
+    Prepared prepared = spec->prepare(Call{spec->name, request.args, services});
+    respond(prepared ? run_guarded(prepared.value(), "{}") : Answer(error::err(std::move(prepared).error())));
+    return true;
+  }
+  run_async(*spec, services, std::move(request.args), std::move(respond));
+  return true;
+}
+
+void dispatch(const Services& services, Request request) {
+  if (!command_dispatcher(services, request)) request.respond(error::err(not_found_text(request.cmd)));
+}
+
+std::vector<CommandInfo> command_table() {
+  std::vector<CommandInfo> out;
+  for (const auto& spec : command_specs()) out.push_back({spec.name, spec.runs});
+  return out;
+}
+
+}  // namespace app

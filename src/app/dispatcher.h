@@ -1,0 +1,63 @@
+// `command_dispatcher`: finds a command by name, decodes its arguments and runs it on the
+// delivering thread (sync) or on the async runtime, answering each request exactly once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_handle.h"
+#include "app/runtime.h"
+#include "commands/index_registry.h"
+#include "common/json.h"
+#include "error/result.h"
+
+namespace app {
+
+// A command's value as JSON, or its error text.
+using Answer = error::Result<common::Json, std::string>;
+// Takes the one answer of a request; may be called from any thread.
+using Responder = std::function<void(Answer)>;
+
+struct Request {
+  std::string cmd;
+  common::Json args;  // the argument object; keys the command does not declare are ignored
+  Responder respond;
+};
+
+// What the host supplies besides the arguments.
+struct Services {
+  std::shared_ptr<AppHandle> app;
+  commands::VectorIndexState state;
+  std::shared_ptr<Runtime> runtime;
+};
+
+enum class Runs {
+  Sync,           // on the delivering thread, answered before the dispatcher returns
+  Async,          // as a task on the worker pool
+  AsyncPool,      // a task whose work runs on the blocking pool
+  AsyncDetached,  // answers once the command has started its own background task
+};
+
+struct CommandInfo {
+  std::string_view name;
+  Runs runs;
+};
+
+// Returns false when `request.cmd` is not a command (the request is left untouched; the
+// host answers `not_found_text`). Otherwise the request is answered by the dispatcher or
+// by the task it starts. Call from the thread that delivers requests.
+bool command_dispatcher(const Services& services, Request& request);
+
+// `command_dispatcher`, answering unknown names with `not_found_text` itself.
+void dispatch(const Services& services, Request request);
+
+// "Command {} not found".
+std::string not_found_text(std::string_view name);
+
+// Every command with where it runs, in table order.
+std::vector<CommandInfo> command_table();
+
+}  // namespace app

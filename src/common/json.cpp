@@ -1,0 +1,113 @@
+#include "common/json.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace common {
+namespace {
+
+// Builds a value like nlohmann's DOM parser, but appends object members instead of
+// replacing them, so repeated keys stay visible to the record readers.
+class Builder {
+ public:
+  explicit Builder(DuplicateKeys mode) : mode_(mode) {}
+
+  bool null() { return put(Json(nullptr)); }
+  bool boolean(bool v) { return put(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return put(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return put(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string&) { return put(Json(v)); }
+  bool string(Json::string_t& v) { return put(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))); }
+  bool start_object(std::size_t) {
+    stack_.push_back(Frame{Json::object(), {}});
+    return true;
+  }
+  bool key(Json::string_t& k) {
+    auto& frame = stack_.back();
+    if (mode_ == DuplicateKeys::Refuse && frame.value.contains(k)) {
+      error_ = fmt::format("duplicate key `{}`", k);
+      return false;
+    }
+    frame.key = std::move(k);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) {
+    stack_.push_back(Frame{Json::array(), {}});
+    return true;
+  }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    error_ = ex.what();
+    return false;
+  }
+
+  Json take() { return std::move(root_); }
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Frame {
+    Json value;
+    std::string key;
+  };
+
+  bool close() {
+    Json done = std::move(stack_.back().value);
+    stack_.pop_back();
+    return put(std::move(done));
+  }
+  bool put(Json v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return true;
+    }
+    auto& frame = stack_.back();
+    if (frame.value.is_array()) {
+      frame.value.push_back(std::move(v));
+    } else {
+      auto& members = frame.value.get_ref<Json::object_t&>();
+      members.push_back({std::move(frame.key), std::move(v)});
+    }
+    return true;
+  }
+
+  DuplicateKeys mode_;
+  std::vector<Frame> stack_;
+  Json root_;
+  std::string error_;
+};
+
+}  // namespace
+
+error::Result<Json, std::string> parse_json(std::string_view text, DuplicateKeys mode) {
+  Builder builder(mode);
+  const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                                  /*strict=*/true, /*ignore_comments=*/false);
+  if (!ok) return error::err(builder.error().empty() ? std::string("invalid JSON") : builder.error());
+  return builder.take();
+}
+
+const Json* find_last(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const Json* found = nullptr;
+  for (const auto& [k, v] : object.get_ref<const Json::object_t&>()) {
+    if (k == key) found = &v;
+  }
+  return found;
+}
+
+Json json_f32(float value) {
+  if (!std::isfinite(value)) return Json(nullptr);
+  const std::string shortest = fmt::format("{}", value);
+  return Json(std::strtod(shortest.c_str(), nullptr));
+}
+
+std::string dump_json(const Json& value, int indent) {
+  return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace common

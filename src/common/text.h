@@ -1,0 +1,26 @@
+// Text helpers shared by every module: lossy UTF-8 and Unicode lower-casing.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The bytes as UTF-8 text; each maximal invalid sequence becomes U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// A path as text, invalid UTF-8 replaced by U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+// True when the bytes are valid UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+// Full Unicode lower-casing (one character may become several), locale-independent.
+std::string to_lower(std::string_view text);
+
+// Number of Unicode scalar values in valid UTF-8 text.
+std::size_t char_count(std::string_view text);
+
+}  // namespace common

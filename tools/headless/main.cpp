@@ -1,0 +1,23 @@
+// sorvanta-headless: the program's state and commands over standard input and output.
+#include <csignal>
+#include <iostream>
+#include <system_error>
+
+#include "commands/index_registry.h"
+#include "headless/host.h"
+#include "vector_index/ort_runtime.h"
+
+int main() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::ios::sync_with_stdio(false);
+
+  vector_index::setup_ort_runtime();
+  auto state = commands::make_vector_index_state(commands::IndexRegistry::load_from_disk());
+
+  std::error_code ec;
+  const auto exe_dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  auto out = std::make_shared<headless::LineWriter>(std::cout);
+  app::Services services{std::make_shared<headless::HeadlessHandle>(out, exe_dir), state,
+                         std::make_shared<app::Runtime>()};
+  return headless::serve(std::cin, out, services);
+}
