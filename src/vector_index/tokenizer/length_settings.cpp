@@ -1,5 +1,7 @@
 #include "vector_index/tokenizer/length_settings.h"
 
+#include <fmt/format.h>
+
 #include "vector_index/tokenizer/json_fields.h"
 
 namespace vector_index {
@@ -32,7 +34,7 @@ void pad_vector(std::vector<T>& values, std::size_t count, T fill, bool left) {
 TokResult<std::optional<Truncation>> parse_truncation(const nlohmann::json* spec) {
     if (!spec) return std::optional<Truncation>{};
     const std::string where = "truncation";
-    if (!spec->is_object()) return tok_error(where + " is not an object");
+    if (!spec->is_object()) return tok_error(fmt::format("{} is not an object", where));
     auto max_length = size_field(*spec, "max_length", where, 0);
     if (!max_length) return tok_error(max_length.error());
     if (const auto* strategy = find_field(*spec, "strategy");
@@ -47,7 +49,7 @@ TokResult<std::optional<Truncation>> parse_truncation(const nlohmann::json* spec
 TokResult<std::optional<Padding>> parse_padding(const nlohmann::json* spec) {
     if (!spec) return std::optional<Padding>{};
     const std::string where = "padding";
-    if (!spec->is_object()) return tok_error(where + " is not an object");
+    if (!spec->is_object()) return tok_error(fmt::format("{} is not an object", where));
     Padding padding;
     const auto* strategy = find_field(*spec, "strategy");
     if (strategy && strategy->is_object() && find_field(*strategy, "Fixed")) {

@@ -94,9 +94,10 @@ TokResult<error::Unit> UnigramModel::encode(std::string_view word, std::vector<s
     std::vector<Lattice> best(size + 1);
     best[0].reached = true;
 
-    for (std::size_t start = 0; start < size; start = start + utf8::char_length(static_cast<unsigned char>(word[start]))) {
+    std::size_t char_len = 0;
+    for (std::size_t start = 0; start < size; start += char_len) {
         const double score_here = best[start].score;
-        const std::size_t char_len = utf8::char_length(static_cast<unsigned char>(word[start]));
+        char_len = std::min(utf8::char_length(static_cast<unsigned char>(word[start])), size - start);
         bool has_single_char_piece = false;
         std::uint32_t node = 0;
         for (std::size_t end = start; end < size; ++end) {
