@@ -15,9 +15,26 @@ namespace commands {
 namespace {
 
 struct Listed {
-  std::string key;  // lower-cased name
   FileEntry entry;
+  std::string key;  // lower-cased name; left empty for ASCII names, compared on the fly
 };
+
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+unsigned char ascii_lower(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+// The byte order of the lower-cased names, without lower-casing ASCII names into copies.
+bool name_before(const Listed& a, const Listed& b) {
+  const std::string_view ka = a.key.empty() ? std::string_view(a.entry.name) : std::string_view(a.key);
+  const std::string_view kb = b.key.empty() ? std::string_view(b.entry.name) : std::string_view(b.key);
+  return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end(),
+                                      [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
+}
 
 FileEntry make_entry(std::string name, const std::string& raw_path, const struct stat& st) {
   FileEntry e;
@@ -34,7 +51,7 @@ FileEntry make_entry(std::string name, const std::string& raw_path, const struct
 std::vector<FileEntry> in_listing_order(std::vector<Listed> listed) {
   std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
     if (a.entry.is_dir != b.entry.is_dir) return a.entry.is_dir;
-    return a.key < b.key;
+    return name_before(a, b);
   });
   std::vector<FileEntry> out;
   out.reserve(listed.size());
@@ -71,8 +88,8 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path)
     if (name.starts_with('.')) continue;
     const bool is_dir = S_ISDIR(d.status.st_mode);
     if (is_system_protected_entry(name, is_dir, parent_text)) continue;
-    std::string key = common::to_lower(name);
-    listed.push_back({std::move(key), make_entry(std::move(name), join_path(folder, d.name), d.status)});
+    std::string key = is_ascii(name) ? std::string() : common::to_lower(name);
+    listed.push_back({make_entry(std::move(name), join_path(folder, d.name), d.status), std::move(key)});
   }
   return in_listing_order(std::move(listed));
 }

@@ -23,7 +23,7 @@ export function SectionTitle({ title, open, onToggle }: SectionTitleProps) {
       <span className="zq-section-chevron" aria-hidden="true">
         ▾
       </span>
-      {title}
+      <span>{title}</span>
     </div>
   );
 }
