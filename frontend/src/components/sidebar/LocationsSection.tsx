@@ -1,6 +1,7 @@
 import { NavIcon } from '../icons';
 import { chooseLocation, openModal, useAppState, useAppStore, useT } from '../../lib/state';
 import type { TextKey } from '../../lib/i18n';
+import { dropTargetHandlers } from '../browser/dropTarget';
 import { SectionTitle } from './SectionTitle';
 
 const LABEL_KEYS: Record<string, TextKey> = {
@@ -27,6 +28,7 @@ export function LocationsSection() {
   const quickAccess = useAppState((s) => s.quickAccess);
   const active = useAppState((s) => s.activeLocation);
   const open = useAppState((s) => s.locationsExpanded);
+  const dropTarget = useAppState((s) => s.dropTarget);
 
   return (
     <section data-region="locations">
@@ -42,11 +44,12 @@ export function LocationsSection() {
             return (
               <div
                 key={`${q.icon_type}:${q.path}`}
-                className={q.path === active ? 'zq-nav active' : 'zq-nav'}
+                className={`zq-nav${q.path === active ? ' active' : ''}${q.path === dropTarget ? ' zq-drop-target' : ''}`}
                 title={label}
                 role="button"
                 tabIndex={0}
                 onClick={() => void chooseLocation(store, q)}
+                {...dropTargetHandlers(store, q.path)}
               >
                 <span className={`zq-nav-icon ${q.icon_type}`}>
                   <NavIcon type={q.icon_type} />

@@ -2,6 +2,7 @@ import { formatSize } from '../../lib/format';
 import { useFileIcon } from '../../lib/icons/useFileIcon';
 import { navigateTo, usagePercent, useAppState, useAppStore, useT, volumeTypeInfo } from '../../lib/state';
 import type { VolumeInfo } from '../../lib/types';
+import { dropTargetHandlers } from '../browser/dropTarget';
 import { SectionTitle } from './SectionTitle';
 
 function VolumeEntry({ volume, collapsed, current }: { volume: VolumeInfo; collapsed: boolean; current: boolean }) {
@@ -10,9 +11,11 @@ function VolumeEntry({ volume, collapsed, current }: { volume: VolumeInfo; colla
   const icon = useFileIcon(volume.mount_point, true, 48);
   const type = volumeTypeInfo(volume.volume_type);
   const percent = usagePercent(volume.used, volume.total);
+  const isDropTarget = useAppState((s) => s.dropTarget === volume.mount_point);
   return (
     <div
-      className={current ? 'zq-volume active' : 'zq-volume'}
+      className={`zq-volume${current ? ' active' : ''}${isDropTarget ? ' zq-drop-target' : ''}`}
+      {...dropTargetHandlers(store, volume.mount_point)}
       title={`${volume.name} (${type.label})`}
       role="button"
       tabIndex={0}
