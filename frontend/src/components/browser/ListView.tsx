@@ -4,6 +4,7 @@ import { headerTitle, listColumns, nextSort, resizedWidth, startWidth, type Resi
 import { parentFolder } from '../../lib/browser/dnd';
 import { isShownSelected } from '../../lib/browser/selection';
 import { rowWindow } from '../../lib/browser/virtual';
+import { startInlineRename } from '../../lib/browser/operations';
 import { formatDate, formatSize, NO_DATE } from '../../lib/format';
 import type { TextKey } from '../../lib/i18n';
 import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField } from '../../lib/state';
@@ -36,7 +37,7 @@ function ResizeHandle({ column }: { column: ResizableColumn }) {
     window.addEventListener('mousemove', onMove);
     window.addEventListener('mouseup', onUp);
   };
-  return <span className="zq-col-resize" data-col={column} onMouseDown={onMouseDown} onClick={(e) => e.stopPropagation()} />;
+  return <span className="zq-col-resize" data-col={column} onMouseDown={onMouseDown} />;
 }
 
 function SortHeader({ column, label, className }: { column: SortField; label: TextKey; className?: string }) {
@@ -48,7 +49,11 @@ function SortHeader({ column, label, className }: { column: SortField; label: Te
     <span
       className={className ? `zq-sortable ${className}` : 'zq-sortable'}
       data-sort={column}
-      onClick={() => store.set((s) => nextSort(column, s.sortField, s.sortAscending))}
+      onClick={(e) => {
+        // A press on the resize handle ends in a click on the header: it does not sort.
+        if ((e.target as Element).closest('.zq-col-resize')) return;
+        store.set((s) => nextSort(column, s.sortField, s.sortAscending));
+      }}
     >
       {headerTitle(t(label), column, field, ascending)}
       {column !== 'name' && <ResizeHandle column={column === 'size' ? 'size' : 'date'} />}
@@ -78,8 +83,9 @@ const ListRow = memo(function ListRow({ entry, selected, withDir }: { entry: Fil
             title={entry.name}
             onDoubleClick={(e) => {
               if (isMobile) return;
+              // The name starts renaming instead of opening the file.
               e.stopPropagation();
-              store.set({ inlineRenamePath: entry.path, inlineRenameText: entry.name });
+              startInlineRename(store, entry);
             }}
           >
             {entry.name}

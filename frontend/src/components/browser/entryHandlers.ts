@@ -35,12 +35,10 @@ export function entryHandlers(store: AppStore, entry: FileEntry, opts: { isMobil
   }
   return {
     onClick: (e: MouseEvent) => {
-      e.stopPropagation();
       selectEntry(store, entry.path, e);
       if (clickOpens(entry.is_dir, e)) void openEntry(store, entry);
     },
-    onDoubleClick: (e: MouseEvent) => {
-      e.stopPropagation();
+    onDoubleClick: () => {
       if (!entry.is_dir) void openEntry(store, entry);
     },
     onContextMenu: (e: MouseEvent) => {
