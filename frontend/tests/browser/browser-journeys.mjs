@@ -139,7 +139,14 @@ async function shot(name) {
 }
 
 const row = (name) => page.locator(`.zq-list-row[data-path="${path.join(desktop, name)}"]`);
-const toast = () => page.locator('.zq-toast:not(.busy)');
+/** Waits for the message line to say `text`. */
+async function expectToast(text) {
+  await page
+    .waitForFunction((want) => [...document.querySelectorAll('.zq-toast:not(.busy)')].some((t) => t.textContent === want), text, { timeout: 5000 })
+    .catch(async () => {
+      throw new Error(`message "${text}" not shown (${await page.locator('.zq-toast').allTextContents()})`);
+    });
+}
 
 async function setView(mode) {
   const labels = { list: 'List View', grid: 'Grid View', tree: 'Tree View' };
@@ -239,7 +246,7 @@ try {
     await page.keyboard.press('Enter');
     await row('gamma.txt').waitFor({ timeout: 5000 });
     assert(existsSync(path.join(desktop, 'gamma.txt')) && !existsSync(path.join(desktop, 'alpha.txt')), 'renamed on disk');
-    assert((await toast().textContent()) === 'Renamed', 'renamed message');
+    await expectToast('Renamed');
 
     // Onto a taken name: the back end refuses, the field stays open with the error shown.
     await row('gamma.txt').locator('.zq-name-text').dblclick();
@@ -264,7 +271,7 @@ try {
     await page.waitForSelector('.zq-paste-fab');
     await page.keyboard.press('Control+v');
     await page.waitForFunction((n) => document.querySelectorAll('.zq-list-row').length === n, before.size + 1, { timeout: 5000 });
-    assert((await toast().textContent()) === 'Copied', 'copied message');
+    await expectToast('Copied');
     // The paste button pastes once more, under the next free name.
     await page.locator('.zq-paste-fab').click();
     await page.waitForFunction((n) => document.querySelectorAll('.zq-list-row').length === n, before.size + 2, { timeout: 5000 });
@@ -280,7 +287,7 @@ try {
     await need([PROBE.list, PROBE.moveEntries]);
     await openDesktop();
     await row('beta.md').dragTo(row('docs'));
-    await page.waitForFunction(() => document.querySelector('.zq-toast')?.textContent === 'Moved 1 items', null, { timeout: 5000 });
+    await expectToast('Moved 1 items');
     assert(existsSync(path.join(desktop, 'docs', 'beta.md')), 'moved on disk');
     assert((await row('beta.md').count()) === 0, 'gone from the listing');
     // A folder dropped onto itself does nothing.
@@ -309,7 +316,7 @@ try {
       const main = document.querySelector('.zq-main');
       main.dispatchEvent(new DragEvent('drop', { dataTransfer: window.__outsideDrop, bubbles: true, cancelable: true }));
     });
-    await page.waitForFunction(() => document.querySelector('.zq-toast')?.textContent === 'Copied 2 files', null, { timeout: 5000 });
+    await expectToast('Copied 2 files');
     assert((await page.locator('.zq-drop-zone').count()) === 0, 'the drop zone is gone after the drop');
     assert(readFileSync(path.join(desktop, 'dropped two.txt'), 'utf8') === 'from outside too\n', 'copied with its content');
     await row('dropped.txt').waitFor();
