@@ -1,0 +1,136 @@
+#include "vector_index/tokenizer/unigram_model.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "vector_index/tokenizer/json_fields.h"
+#include "vector_index/tokenizer/utf8.h"
+
+namespace vector_index {
+
+namespace {
+
+// Score below the lowest piece given to an unknown character.
+constexpr double kUnknownPenalty = 10.0;
+
+struct Lattice {
+    double score = 0.0;
+    std::size_t starts_at = 0;
+    std::uint32_t id = 0;
+    bool reached = false;
+};
+
+}  // namespace
+
+TokResult<UnigramModel> UnigramModel::from_json(const nlohmann::json& spec) {
+    if (auto byte_fallback = bool_field(spec, "byte_fallback", "model Unigram", false); !byte_fallback) {
+        return byte_fallback.error();
+    } else if (byte_fallback.value()) {
+        return tok_error("model Unigram: byte_fallback is not supported");
+    }
+    const nlohmann::json* vocab = find_field(spec, "vocab");
+    if (!vocab || !vocab->is_array() || vocab->empty()) return tok_error("model Unigram: missing or empty \"vocab\"");
+
+    UnigramModel model;
+    model.trie_.emplace_back();
+    model.scores_.reserve(vocab->size());
+    double min_score = std::numeric_limits<double>::infinity();
+    for (const auto& entry : *vocab) {
+        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() || !entry[1].is_number()) {
+            return tok_error("model Unigram: vocab entry " + std::to_string(model.scores_.size()) +
+                             " is not [piece, score]");
+        }
+        const auto id = static_cast<std::uint32_t>(model.scores_.size());
+        const auto& piece = entry[0].get_ref<const std::string&>();
+        const double score = entry[1].get<double>();
+        model.scores_.push_back(score);
+        min_score = std::min(min_score, score);
+        model.ids_[piece] = id;  // a repeated piece keeps its last id
+        model.insert_piece(piece, id);
+    }
+    if (const auto* unk = find_field(spec, "unk_id")) {
+        if (!unk->is_number_unsigned() || unk->get<std::uint64_t>() >= model.scores_.size()) {
+            return tok_error("model Unigram: unk_id " + unk->dump() + " is not an id of the vocabulary");
+        }
+        model.unk_id_ = unk->get<std::uint32_t>();
+    }
+    model.unk_score_ = min_score - kUnknownPenalty;
+    return model;
+}
+
+void UnigramModel::insert_piece(std::string_view piece, std::uint32_t id) {
+    std::uint32_t node = 0;
+    for (char c : piece) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::uint32_t next = child(node, byte);
+        if (next == 0) {
+            next = static_cast<std::uint32_t>(trie_.size());
+            trie_.emplace_back();
+            auto& children = trie_[node].children;
+            const auto at = std::lower_bound(children.begin(), children.end(), byte,
+                                             [](const auto& edge, unsigned char b) { return edge.first < b; });
+            children.insert(at, {byte, next});
+        }
+        node = next;
+    }
+    trie_[node].id = id;  // a repeated piece keeps its last id, as in the tokens map
+}
+
+std::uint32_t UnigramModel::child(std::uint32_t node, unsigned char byte) const {
+    const auto& children = trie_[node].children;
+    const auto at = std::lower_bound(children.begin(), children.end(), byte,
+                                     [](const auto& edge, unsigned char b) { return edge.first < b; });
+    return at != children.end() && at->first == byte ? at->second : 0;
+}
+
+std::optional<std::uint32_t> UnigramModel::token_to_id(std::string_view piece) const {
+    const auto it = ids_.find(std::string(piece));
+    if (it == ids_.end()) return std::nullopt;
+    return it->second;
+}
+
+TokResult<std::monostate> UnigramModel::encode(std::string_view word, std::vector<std::uint32_t>& ids) const {
+    const std::size_t size = word.size();
+    std::vector<Lattice> best(size + 1);
+    best[0].reached = true;
+
+    for (std::size_t start = 0; start < size; start = start + utf8::char_length(static_cast<unsigned char>(word[start]))) {
+        const double score_here = best[start].score;
+        const std::size_t char_len = utf8::char_length(static_cast<unsigned char>(word[start]));
+        bool has_single_char_piece = false;
+        std::uint32_t node = 0;
+        for (std::size_t end = start; end < size; ++end) {
+            node = child(node, static_cast<unsigned char>(word[end]));
+            if (node == 0) break;
+            const std::int64_t id = trie_[node].id;
+            if (id < 0) continue;
+            const std::size_t length = end + 1 - start;
+            Lattice& target = best[end + 1];
+            const double candidate = score_here + scores_[static_cast<std::size_t>(id)];
+            if (!target.reached || candidate > target.score) {
+                target = Lattice{candidate, start, static_cast<std::uint32_t>(id), true};
+            }
+            if (length == char_len) has_single_char_piece = true;
+        }
+        if (!has_single_char_piece) {
+            if (!unk_id_) return tok_error("text has a character that is not in the vocabulary and there is no unknown id");
+            Lattice& target = best[start + char_len];
+            const double candidate = score_here + unk_score_;
+            if (!target.reached || candidate > target.score) {
+                target = Lattice{candidate, start, *unk_id_, true};
+            }
+        }
+    }
+
+    // Walk back from the end; consecutive unknown pieces collapse into one id.
+    std::vector<std::uint32_t> reversed;
+    for (std::size_t end = size; end > 0; end = best[end].starts_at) {
+        const std::uint32_t id = best[end].id;
+        const bool fused_unknown = unk_id_ && id == *unk_id_ && !reversed.empty() && reversed.back() == id;
+        if (!fused_unknown) reversed.push_back(id);
+    }
+    ids.insert(ids.end(), reversed.rbegin(), reversed.rend());
+    return std::monostate{};
+}
+
+}  // namespace vector_index
