@@ -1,7 +1,7 @@
 #include "vector_index/tokenizer.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -33,19 +33,19 @@ TokResult<UnigramModel> parse_model(const nlohmann::json& root) {
     const auto* spec = find_field(root, "model");
     if (!spec) return tok_error("missing \"model\"");
     auto type = component_type(*spec, "model");
-    if (!type) return type.error();
+    if (!type) return tok_error(type.error());
     if (type.value() != "Unigram") return tok_error("unsupported model type \"" + type.value() + "\"");
     return UnigramModel::from_json(*spec);
 }
 
-TokResult<std::monostate> check_decoder(const nlohmann::json& root) {
+TokResult<error::Unit> check_decoder(const nlohmann::json& root) {
     // Decoding is not used, but a decoder other than Metaspace means a different kind of tokenizer.
     const auto* spec = find_field(root, "decoder");
-    if (!spec) return std::monostate{};
+    if (!spec) return error::Unit{};
     auto type = component_type(*spec, "decoder");
-    if (!type) return type.error();
+    if (!type) return tok_error(type.error());
     if (type.value() != "Metaspace") return tok_error("unsupported decoder type \"" + type.value() + "\"");
-    return std::monostate{};
+    return error::Unit{};
 }
 
 TokResult<std::unique_ptr<TokenizerParts>> parse_parts(const nlohmann::json& root);
@@ -57,25 +57,26 @@ Tokenizer::Tokenizer(Tokenizer&&) noexcept = default;
 Tokenizer& Tokenizer::operator=(Tokenizer&&) noexcept = default;
 Tokenizer::~Tokenizer() = default;
 
-TokResult<Tokenizer> Tokenizer::from_file(const std::filesystem::path& path) {
+error::AppResult<Tokenizer> Tokenizer::from_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return tok_error("cannot open " + path.string() + ": " + std::strerror(errno));
+    if (!in) return error::err(error::AppError::Io(path.string() + ": " + error::describe_errno(errno)));
     std::ostringstream content;
     content << in.rdbuf();
-    if (in.bad()) return tok_error("cannot read " + path.string());
+    if (in.bad()) return error::err(error::AppError::Io(path.string() + ": read failed"));
     return from_json_text(content.str());
 }
 
-TokResult<Tokenizer> Tokenizer::from_json_text(std::string_view json_text) {
+error::AppResult<Tokenizer> Tokenizer::from_json_text(std::string_view json_text) {
+    const auto parse_error = [](std::string text) { return error::err(error::AppError::Parse(std::move(text))); };
     nlohmann::json root = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) return tok_error("tokenizer.json is not valid JSON");
-    if (!root.is_object()) return tok_error("tokenizer.json is not a JSON object");
+    if (root.is_discarded()) return parse_error("tokenizer.json is not valid JSON");
+    if (!root.is_object()) return parse_error("tokenizer.json is not a JSON object");
     try {
         auto parts = parse_parts(root);
-        if (!parts) return parts.error();
+        if (!parts) return parse_error("tokenizer.json: " + parts.error());
         return Tokenizer(std::move(parts).value());
     } catch (const nlohmann::json::exception& e) {
-        return tok_error(std::string("tokenizer.json has an unexpected value: ") + e.what());
+        return parse_error(std::string("tokenizer.json has an unexpected value: ") + e.what());
     }
 }
 
@@ -85,47 +86,47 @@ TokResult<std::unique_ptr<TokenizerParts>> parse_parts(const nlohmann::json& roo
     auto parts = std::make_unique<TokenizerParts>();
     if (const auto* spec = find_field(root, "normalizer")) {
         auto normalizer = parse_normalizer(*spec);
-        if (!normalizer) return normalizer.error();
+        if (!normalizer) return tok_error(normalizer.error());
         parts->normalizer = std::move(normalizer).value();
     }
     if (const auto* spec = find_field(root, "pre_tokenizer")) {
         auto pre_tokenizer = parse_pre_tokenizer(*spec);
-        if (!pre_tokenizer) return pre_tokenizer.error();
+        if (!pre_tokenizer) return tok_error(pre_tokenizer.error());
         parts->pre_tokenizer = std::move(pre_tokenizer).value();
     }
     auto model = parse_model(root);
-    if (!model) return model.error();
+    if (!model) return tok_error(model.error());
     parts->model = std::move(model).value();
     auto added = AddedVocabulary::from_json(find_field(root, "added_tokens"), parts->normalizer.get());
-    if (!added) return added.error();
+    if (!added) return tok_error(added.error());
     parts->added = std::move(added).value();
     auto post_processor = PostProcessor::from_json(find_field(root, "post_processor"));
-    if (!post_processor) return post_processor.error();
+    if (!post_processor) return tok_error(post_processor.error());
     parts->post_processor = std::move(post_processor).value();
-    if (auto decoder = check_decoder(root); !decoder) return decoder.error();
+    if (auto decoder = check_decoder(root); !decoder) return tok_error(decoder.error());
     auto truncation = parse_truncation(find_field(root, "truncation"));
-    if (!truncation) return truncation.error();
+    if (!truncation) return tok_error(truncation.error());
     parts->truncation = truncation.value();
     auto padding = parse_padding(find_field(root, "padding"));
-    if (!padding) return padding.error();
+    if (!padding) return tok_error(padding.error());
     parts->padding = padding.value();
     return parts;
 }
 
 }  // namespace
 
-TokResult<Encoding> Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
+error::AppResult<Encoding> Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
     const TokenizerParts& p = *parts_;
     const std::string input = utf8::make_valid(text);
     std::vector<std::uint32_t> ids;
 
-    const auto encode_plain = [&](std::string_view plain, bool at_input_start) -> TokResult<std::monostate> {
+    const auto encode_plain = [&](std::string_view plain, bool at_input_start) -> TokResult<error::Unit> {
         std::vector<Word> words{Word{std::string(plain), at_input_start}};
         if (p.pre_tokenizer) words = p.pre_tokenizer->pre_tokenize(std::move(words));
         for (const auto& word : words) {
-            if (auto done = p.model.encode(word.text, ids); !done) return done.error();
+            if (auto done = p.model.encode(word.text, ids); !done) return tok_error(done.error());
         }
-        return std::monostate{};
+        return error::Unit{};
     };
 
     for (const TextSegment& raw : p.added.split_raw(input)) {
@@ -138,7 +139,7 @@ TokResult<Encoding> Tokenizer::encode(std::string_view text, bool add_special_to
             if (piece.token_id) {
                 ids.push_back(*piece.token_id);
             } else if (auto done = encode_plain(piece.text, raw.offset == 0 && piece.offset == 0); !done) {
-                return done.error();
+                return error::err(error::AppError::Other(done.error()));
             }
         }
     }
@@ -153,14 +154,14 @@ TokResult<Encoding> Tokenizer::encode(std::string_view text, bool add_special_to
     return encoding;
 }
 
-TokResult<EncodedBatch> Tokenizer::encode_batch(const std::vector<std::string>& texts, std::size_t max_len) const {
+error::AppResult<EncodedBatch> Tokenizer::encode_batch(const std::vector<std::string>& texts, std::size_t max_len) const {
     std::vector<Encoding> encodings;
     encodings.reserve(texts.size());
     EncodedBatch batch;
     batch.rows = texts.size();
     for (const auto& text : texts) {
         auto encoding = encode(text, true);
-        if (!encoding) return encoding.error();
+        if (!encoding) return error::err(encoding.error());
         Encoding& e = encoding.value();
         const std::size_t keep = std::min(e.ids.size(), max_len);
         e.ids.resize(keep);

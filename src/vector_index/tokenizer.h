@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "vector_index/tokenizer/post_processor.h"
-#include "vector_index/tokenizer/result.h"
+#include "error/app_error.h"
 
 namespace vector_index {
 
@@ -29,9 +29,10 @@ struct EncodedBatch {
 
 class Tokenizer {
 public:
-    // Reads and checks the whole file; an unreadable file, bad JSON or an unknown component is an error.
-    static TokResult<Tokenizer> from_file(const std::filesystem::path& path);
-    static TokResult<Tokenizer> from_json_text(std::string_view json_text);
+    // Reads and checks the whole file. An unreadable file is an Io error; bad JSON, an unknown
+    // component or a malformed one is a Parse error whose text says which.
+    static error::AppResult<Tokenizer> from_file(const std::filesystem::path& path);
+    static error::AppResult<Tokenizer> from_json_text(std::string_view json_text);
 
     Tokenizer(Tokenizer&&) noexcept;
     Tokenizer& operator=(Tokenizer&&) noexcept;
@@ -40,12 +41,13 @@ public:
     ~Tokenizer();
 
     // One text (malformed UTF-8 is read as U+FFFD) to ids, type ids and attention mask of equal length,
-    // with the file's own truncation and padding applied. Safe to call from several threads at once.
-    TokResult<Encoding> encode(std::string_view text, bool add_special_tokens) const;
+    // with the file's own truncation and padding applied. Fails (Other) only on a character the vocabulary
+    // lacks when the model has no unknown id. Safe to call from several threads at once.
+    error::AppResult<Encoding> encode(std::string_view text, bool add_special_tokens) const;
 
     // Each text encoded as `encode(text, true)`, cut to its first `max_len` ids, then padded at the end
     // to the longest row with 0 in ids, mask and type ids. The first failure fails the batch.
-    TokResult<EncodedBatch> encode_batch(const std::vector<std::string>& texts, std::size_t max_len) const;
+    error::AppResult<EncodedBatch> encode_batch(const std::vector<std::string>& texts, std::size_t max_len) const;
 
     std::optional<std::uint32_t> token_to_id(std::string_view token) const;
     std::size_t vocab_size() const;

@@ -69,13 +69,13 @@ TokResult<AddedToken> parse_token(const nlohmann::json& item) {
     const auto* id = find_field(item, "id");
     if (!id || !id->is_number_unsigned()) return tok_error("added token without a valid \"id\"");
     auto content = string_field(item, "content", where);
-    if (!content) return content.error();
+    if (!content) return tok_error(content.error());
     if (content.value().empty()) return tok_error("added token " + id->dump() + " has empty content");
     AddedToken token{id->get<std::uint32_t>(), content.value()};
     for (auto [key, flag] : {std::pair{"single_word", &token.single_word}, std::pair{"lstrip", &token.lstrip},
                              std::pair{"rstrip", &token.rstrip}, std::pair{"normalized", &token.normalized}}) {
         auto value = bool_field(item, key, where, false);
-        if (!value) return value.error();
+        if (!value) return tok_error(value.error());
         *flag = value.value();
     }
     return token;
@@ -89,7 +89,7 @@ TokResult<AddedVocabulary> AddedVocabulary::from_json(const nlohmann::json* list
     if (!list->is_array()) return tok_error("\"added_tokens\" is not a list");
     for (const auto& item : *list) {
         auto token = parse_token(item);
-        if (!token) return token.error();
+        if (!token) return tok_error(token.error());
         AddedToken added = std::move(token).value();
         if (added.normalized && normalizer) {
             added.content = normalizer->normalize(utf8::make_valid(added.content));

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "vector_index/tokenizer/result.h"
@@ -21,7 +22,7 @@ inline TokResult<std::string> string_field(const nlohmann::json& object, std::st
                                            std::string_view where) {
     const nlohmann::json* value = find_field(object, key);
     if (!value || !value->is_string()) {
-        return tok_error(std::string(where) + ": missing string field \"" + std::string(key) + "\"");
+        return tok_error(fmt::format("{}: missing string field \"{}\"", where, key));
     }
     return value->get<std::string>();
 }
@@ -32,14 +33,14 @@ inline TokResult<bool> bool_field(const nlohmann::json& object, std::string_view
     const nlohmann::json* value = find_field(object, key);
     if (!value) return fallback;
     if (!value->is_boolean()) {
-        return tok_error(std::string(where) + ": field \"" + std::string(key) + "\" is not a boolean");
+        return tok_error(fmt::format("{}: field \"{}\" is not a boolean", where, key));
     }
     return value->get<bool>();
 }
 
 // The "type" member of a component object.
 inline TokResult<std::string> component_type(const nlohmann::json& spec, std::string_view stage) {
-    if (!spec.is_object()) return tok_error(std::string(stage) + " is not an object");
+    if (!spec.is_object()) return tok_error(fmt::format("{} is not an object", stage));
     return string_field(spec, "type", stage);
 }
 

@@ -1,5 +1,7 @@
 #include "vector_index/tokenizer/length_settings.h"
 
+#include <fmt/format.h>
+
 #include "vector_index/tokenizer/json_fields.h"
 
 namespace vector_index {
@@ -32,39 +34,39 @@ void pad_vector(std::vector<T>& values, std::size_t count, T fill, bool left) {
 TokResult<std::optional<Truncation>> parse_truncation(const nlohmann::json* spec) {
     if (!spec) return std::optional<Truncation>{};
     const std::string where = "truncation";
-    if (!spec->is_object()) return tok_error(where + " is not an object");
+    if (!spec->is_object()) return tok_error(fmt::format("{} is not an object", where));
     auto max_length = size_field(*spec, "max_length", where, 0);
-    if (!max_length) return max_length.error();
+    if (!max_length) return tok_error(max_length.error());
     if (const auto* strategy = find_field(*spec, "strategy");
         strategy && *strategy != "LongestFirst" && *strategy != "OnlyFirst") {
         return tok_error(where + ": unsupported strategy " + strategy->dump());
     }
     auto left = direction_is_left(*spec, where);
-    if (!left) return left.error();
+    if (!left) return tok_error(left.error());
     return std::optional<Truncation>{Truncation{max_length.value(), left.value()}};
 }
 
 TokResult<std::optional<Padding>> parse_padding(const nlohmann::json* spec) {
     if (!spec) return std::optional<Padding>{};
     const std::string where = "padding";
-    if (!spec->is_object()) return tok_error(where + " is not an object");
+    if (!spec->is_object()) return tok_error(fmt::format("{} is not an object", where));
     Padding padding;
     const auto* strategy = find_field(*spec, "strategy");
     if (strategy && strategy->is_object() && find_field(*strategy, "Fixed")) {
         auto fixed = size_field(*strategy, "Fixed", where, 0);
-        if (!fixed) return fixed.error();
+        if (!fixed) return tok_error(fixed.error());
         padding.fixed_length = fixed.value();
     } else if (strategy && *strategy != "BatchLongest") {
         return tok_error(where + ": unsupported strategy " + strategy->dump());
     }
     auto left = direction_is_left(*spec, where);
-    if (!left) return left.error();
+    if (!left) return tok_error(left.error());
     padding.pad_left = left.value();
     auto multiple = size_field(*spec, "pad_to_multiple_of", where, 0);
     auto pad_id = size_field(*spec, "pad_id", where, 0);
     auto pad_type_id = size_field(*spec, "pad_type_id", where, 0);
     for (const auto* value : {&multiple, &pad_id, &pad_type_id}) {
-        if (!*value) return value->error();
+        if (!*value) return tok_error(value->error());
     }
     padding.multiple_of = multiple.value();
     padding.pad_id = static_cast<std::uint32_t>(pad_id.value());

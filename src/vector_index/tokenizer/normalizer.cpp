@@ -143,7 +143,7 @@ TokResult<NormalizerPtr> parse_sequence(const nlohmann::json& spec) {
     std::vector<NormalizerPtr> steps;
     for (const auto& item : *list) {
         auto step = parse_normalizer(item);
-        if (!step) return step.error();
+        if (!step) return tok_error(step.error());
         steps.push_back(std::move(step).value());
     }
     return NormalizerPtr(std::make_unique<SequenceNormalizer>(std::move(steps)));
@@ -159,13 +159,13 @@ TokResult<NormalizerPtr> parse_precompiled(const nlohmann::json& spec) {
         blob = std::move(*decoded);
     }
     auto map = PrecompiledCharsmap::from_blob(blob);
-    if (!map) return tok_error("normalizer Precompiled: " + map.error().message);
+    if (!map) return tok_error("normalizer Precompiled: " + map.error());
     return NormalizerPtr(std::make_unique<PrecompiledNormalizer>(std::move(map).value()));
 }
 
 TokResult<NormalizerPtr> parse_replace(const nlohmann::json& spec) {
     auto content = string_field(spec, "content", "normalizer Replace");
-    if (!content) return content.error();
+    if (!content) return tok_error(content.error());
     const nlohmann::json* pattern = find_field(spec, "pattern");
     if (!pattern || !pattern->is_object()) return tok_error("normalizer Replace: missing object \"pattern\"");
     if (const auto* literal = find_field(*pattern, "String"); literal && literal->is_string()) {
@@ -173,7 +173,7 @@ TokResult<NormalizerPtr> parse_replace(const nlohmann::json& spec) {
     }
     if (const auto* regex = find_field(*pattern, "Regex"); regex && regex->is_string()) {
         auto compiled = OnigPattern::compile(regex->get_ref<const std::string&>());
-        if (!compiled) return tok_error("normalizer Replace: " + compiled.error().message);
+        if (!compiled) return tok_error("normalizer Replace: " + compiled.error());
         return NormalizerPtr(std::make_unique<RegexReplaceNormalizer>(std::move(compiled).value(), content.value()));
     }
     return tok_error("normalizer Replace: pattern is neither \"String\" nor \"Regex\"");
@@ -191,15 +191,15 @@ TokResult<NormalizerPtr> parse_unicode_form(const std::string& type) {
 
 TokResult<NormalizerPtr> parse_strip(const nlohmann::json& spec) {
     auto left = bool_field(spec, "strip_left", "normalizer Strip", true);
-    if (!left) return left.error();
+    if (!left) return tok_error(left.error());
     auto right = bool_field(spec, "strip_right", "normalizer Strip", true);
-    if (!right) return right.error();
+    if (!right) return tok_error(right.error());
     return NormalizerPtr(std::make_unique<StripNormalizer>(left.value(), right.value()));
 }
 
 TokResult<NormalizerPtr> parse_prepend(const nlohmann::json& spec) {
     auto prefix = string_field(spec, "prepend", "normalizer Prepend");
-    if (!prefix) return prefix.error();
+    if (!prefix) return tok_error(prefix.error());
     return NormalizerPtr(std::make_unique<PrependNormalizer>(prefix.value()));
 }
 
@@ -207,7 +207,7 @@ TokResult<NormalizerPtr> parse_prepend(const nlohmann::json& spec) {
 
 TokResult<std::unique_ptr<Normalizer>> parse_normalizer(const nlohmann::json& spec) {
     auto type = component_type(spec, "normalizer");
-    if (!type) return type.error();
+    if (!type) return tok_error(type.error());
     const std::string& name = type.value();
     if (name == "Sequence") return parse_sequence(spec);
     if (name == "Precompiled") return parse_precompiled(spec);

@@ -47,14 +47,14 @@ TokResult<PostProcessor> PostProcessor::from_json(const nlohmann::json* spec) {
         return processor;
     }
     auto type = component_type(*spec, "post-processor");
-    if (!type) return type.error();
+    if (!type) return tok_error(type.error());
     const std::string where = "post-processor " + type.value();
 
     if (type.value() == "RobertaProcessing" || type.value() == "BertProcessing") {
         auto cls = pair_id(*spec, "cls", where);
-        if (!cls) return cls.error();
+        if (!cls) return tok_error(cls.error());
         auto sep = pair_id(*spec, "sep", where);
-        if (!sep) return sep.error();
+        if (!sep) return tok_error(sep.error());
         processor.single_ = {Piece{false, {cls.value()}, 0}, Piece{true, {}, 0}, Piece{false, {sep.value()}, 0}};
         return processor;
     }
@@ -65,18 +65,18 @@ TokResult<PostProcessor> PostProcessor::from_json(const nlohmann::json* spec) {
     for (const auto& item : *single) {
         if (const auto* special = find_field(item, "SpecialToken")) {
             auto name = string_field(*special, "id", where);
-            if (!name) return name.error();
+            if (!name) return tok_error(name.error());
             auto ids = special_ids(*spec, name.value());
-            if (!ids) return ids.error();
+            if (!ids) return tok_error(ids.error());
             auto type_id = type_id_of(*special, where);
-            if (!type_id) return type_id.error();
+            if (!type_id) return tok_error(type_id.error());
             processor.single_.push_back(Piece{false, std::move(ids).value(), type_id.value()});
         } else if (const auto* sequence = find_field(item, "Sequence")) {
             auto name = string_field(*sequence, "id", where);
-            if (!name) return name.error();
+            if (!name) return tok_error(name.error());
             if (name.value() != "A") return tok_error(where + ": a single text template names sequence " + name.value());
             auto type_id = type_id_of(*sequence, where);
-            if (!type_id) return type_id.error();
+            if (!type_id) return tok_error(type_id.error());
             processor.single_.push_back(Piece{true, {}, type_id.value()});
         } else {
             return tok_error(where + ": unknown template piece " + item.dump());

@@ -87,21 +87,21 @@ TokResult<PrependScheme> prepend_scheme(const nlohmann::json& spec) {
         return tok_error("pre-tokenizer Metaspace: unknown prepend_scheme " + scheme->dump());
     }
     auto add_prefix = bool_field(spec, "add_prefix_space", "pre-tokenizer Metaspace", true);
-    if (!add_prefix) return add_prefix.error();
+    if (!add_prefix) return tok_error(add_prefix.error());
     return add_prefix.value() ? PrependScheme::Always : PrependScheme::Never;
 }
 
 TokResult<PreTokenizerPtr> parse_metaspace(const nlohmann::json& spec) {
     auto replacement = string_field(spec, "replacement", "pre-tokenizer Metaspace");
-    if (!replacement) return replacement.error();
+    if (!replacement) return tok_error(replacement.error());
     const std::string& rep = replacement.value();
     if (rep.empty() || utf8::valid_char_length(rep, 0) != rep.size()) {
         return tok_error("pre-tokenizer Metaspace: replacement must be one character");
     }
     auto scheme = prepend_scheme(spec);
-    if (!scheme) return scheme.error();
+    if (!scheme) return tok_error(scheme.error());
     auto split = bool_field(spec, "split", "pre-tokenizer Metaspace", true);
-    if (!split) return split.error();
+    if (!split) return tok_error(split.error());
     return PreTokenizerPtr(std::make_unique<Metaspace>(rep, scheme.value(), split.value()));
 }
 
@@ -111,7 +111,7 @@ TokResult<PreTokenizerPtr> parse_sequence(const nlohmann::json& spec) {
     std::vector<PreTokenizerPtr> steps;
     for (const auto& item : *list) {
         auto step = parse_pre_tokenizer(item);
-        if (!step) return step.error();
+        if (!step) return tok_error(step.error());
         steps.push_back(std::move(step).value());
     }
     return PreTokenizerPtr(std::make_unique<SequencePreTokenizer>(std::move(steps)));
@@ -121,7 +121,7 @@ TokResult<PreTokenizerPtr> parse_sequence(const nlohmann::json& spec) {
 
 TokResult<std::unique_ptr<PreTokenizer>> parse_pre_tokenizer(const nlohmann::json& spec) {
     auto type = component_type(spec, "pre-tokenizer");
-    if (!type) return type.error();
+    if (!type) return tok_error(type.error());
     if (type.value() == "Metaspace") return parse_metaspace(spec);
     if (type.value() == "Sequence") return parse_sequence(spec);
     return tok_error("unsupported pre-tokenizer type \"" + type.value() + "\"");

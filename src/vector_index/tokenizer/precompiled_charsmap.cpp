@@ -78,7 +78,8 @@ std::string PrecompiledCharsmap::normalize(std::string_view text) const {
             pos += len;
         }
     }
-    return out;
+    // The replacement strings come from the file: never pass on malformed UTF-8.
+    return utf8::make_valid(out);
 }
 
 }  // namespace vector_index

@@ -1,34 +1,16 @@
 #pragma once
-// Error values of the tokenizer reader: a message, never an exception across the module line.
+// Results of the tokenizer's stages: a value or a message saying what is wrong with the file or text.
 
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "error/result.h"
 
 namespace vector_index {
 
-struct TokenizerError {
-    std::string message;
-};
-
 template <class T>
-class [[nodiscard]] TokResult {
-public:
-    TokResult(T value) : value_(std::move(value)) {}
-    TokResult(TokenizerError error) : value_(std::move(error)) {}
+using TokResult = error::Result<T, std::string>;
 
-    bool ok() const { return std::holds_alternative<T>(value_); }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<T>(value_); }
-    const T& value() const& { return std::get<T>(value_); }
-    T&& value() && { return std::get<T>(std::move(value_)); }
-    const TokenizerError& error() const { return std::get<TokenizerError>(value_); }
-
-private:
-    std::variant<T, TokenizerError> value_;
-};
-
-inline TokenizerError tok_error(std::string message) { return TokenizerError{std::move(message)}; }
+inline error::Err<std::string> tok_error(std::string message) { return error::err(std::move(message)); }
 
 }  // namespace vector_index

@@ -24,7 +24,7 @@ struct Lattice {
 
 TokResult<UnigramModel> UnigramModel::from_json(const nlohmann::json& spec) {
     if (auto byte_fallback = bool_field(spec, "byte_fallback", "model Unigram", false); !byte_fallback) {
-        return byte_fallback.error();
+        return tok_error(byte_fallback.error());
     } else if (byte_fallback.value()) {
         return tok_error("model Unigram: byte_fallback is not supported");
     }
@@ -89,14 +89,15 @@ std::optional<std::uint32_t> UnigramModel::token_to_id(std::string_view piece) c
     return it->second;
 }
 
-TokResult<std::monostate> UnigramModel::encode(std::string_view word, std::vector<std::uint32_t>& ids) const {
+TokResult<error::Unit> UnigramModel::encode(std::string_view word, std::vector<std::uint32_t>& ids) const {
     const std::size_t size = word.size();
     std::vector<Lattice> best(size + 1);
     best[0].reached = true;
 
-    for (std::size_t start = 0; start < size; start = start + utf8::char_length(static_cast<unsigned char>(word[start]))) {
+    std::size_t char_len = 0;
+    for (std::size_t start = 0; start < size; start += char_len) {
         const double score_here = best[start].score;
-        const std::size_t char_len = utf8::char_length(static_cast<unsigned char>(word[start]));
+        char_len = std::min(utf8::char_length(static_cast<unsigned char>(word[start])), size - start);
         bool has_single_char_piece = false;
         std::uint32_t node = 0;
         for (std::size_t end = start; end < size; ++end) {
@@ -130,7 +131,7 @@ TokResult<std::monostate> UnigramModel::encode(std::string_view word, std::vecto
         if (!fused_unknown) reversed.push_back(id);
     }
     ids.insert(ids.end(), reversed.rbegin(), reversed.rend());
-    return std::monostate{};
+    return error::Unit{};
 }
 
 }  // namespace vector_index

@@ -23,7 +23,7 @@ public:
     // Appends the ids of `word` (well-formed UTF-8) to `ids`. Runs of unknown characters become one
     // unknown id. Fails only when the word has an unknown character and the model has no unknown id.
     // Safe to call from several threads at once.
-    TokResult<std::monostate> encode(std::string_view word, std::vector<std::uint32_t>& ids) const;
+    TokResult<error::Unit> encode(std::string_view word, std::vector<std::uint32_t>& ids) const;
 
     std::optional<std::uint32_t> token_to_id(std::string_view piece) const;
     std::size_t vocab_size() const { return scores_.size(); }
