@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "platform/names.h"
 #include "vector_index/pooling.h"
+#include "vector_index/tokenizer_text.h"
 
 namespace vector_index {
 
@@ -34,10 +35,6 @@ std::string_view library_hint() {
   return "Please run scripts/bootstrap and rebuild, or set the ORT_DYLIB_PATH environment variable to point to "
          "the file.";
 }
-
-// The tokenizer's error as text, whichever error type it reports.
-[[maybe_unused]] std::string error_text(const std::string& e) { return e; }
-[[maybe_unused]] std::string error_text(const error::AppError& e) { return e.to_string(); }
 
 error::AppError other(std::string text) { return error::AppError::Other(std::move(text)); }
 
@@ -103,7 +100,7 @@ error::AppResult<SharedEmbedder> load_embedder(const fs::path& model_path, const
   auto session = build_session(model_path);
   if (!session) return error::err(std::move(session).error());
   auto tokenizer = Tokenizer::from_file(tokenizer_path);
-  if (!tokenizer) return error::err(other(fmt::format("Failed to load tokenizer: {}", error_text(tokenizer.error()))));
+  if (!tokenizer) return error::err(other(fmt::format("Failed to load tokenizer: {}", tokenizer_error_text(tokenizer.error()))));
   return SharedEmbedder(std::make_shared<ModelSession>(std::move(session).value()),
                         std::make_shared<const Tokenizer>(std::move(tokenizer).value()));
 }
@@ -140,7 +137,7 @@ error::AppResult<std::vector<float>> SharedEmbedder::infer(std::vector<std::int6
 
 error::AppResult<Embedding> SharedEmbedder::encode_text(std::string_view text) const {
   auto encoding = tokenizer_->encode(text, true);
-  if (!encoding) return error::err(other(fmt::format("Tokenizer encoding failed: {}", error_text(encoding.error()))));
+  if (!encoding) return error::err(other(fmt::format("Tokenizer encoding failed: {}", tokenizer_error_text(encoding.error()))));
   const std::size_t n = encoding.value().ids.size();
   auto ids = widen(encoding.value().ids, n);
   auto mask = widen(encoding.value().attention_mask, n);
@@ -166,7 +163,7 @@ error::AppResult<std::vector<Embedding>> SharedEmbedder::encode_passage_batch(
     prefixed += text;
     auto encoding = tokenizer_->encode(prefixed, true);
     if (!encoding) {
-      return error::err(other(fmt::format("Tokenizer batch encoding failed: {}", error_text(encoding.error()))));
+      return error::err(other(fmt::format("Tokenizer batch encoding failed: {}", tokenizer_error_text(encoding.error()))));
     }
     const auto& e = encoding.value();
     rows.push_back({widen(e.ids, kPassageTokenLimit), widen(e.attention_mask, kPassageTokenLimit),
