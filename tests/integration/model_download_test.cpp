@@ -71,14 +71,14 @@ class Source {
     }
     if (r.path == kModelUrlPath) return testsupport::serve_bytes(model_bytes(), r);
     if (r.path == kTokenizerUrlPath) return testsupport::serve_bytes(tokenizer_bytes(), r);
-    return testsupport::reply(404, "Not Found", "missing"};
+    return testsupport::reply(404, "Not Found", "missing");
   }
 
   Override override_;
   HttpServer server_{[this](const HttpRequest& r) { return respond(r); }};
 };
 
-HttpResponse unavailable() { return testsupport::reply(503, "Service Unavailable", "down"}; }
+HttpResponse unavailable() { return testsupport::reply(503, "Service Unavailable", "down"); }
 
 struct Event {
   std::string source;
@@ -248,7 +248,9 @@ TEST_F(ModelDownload, AnExistingPartialFileIsResumedOrRestarted) {
                                                                  : std::string(c.partial_size, 'x');
     testsupport::write_file(dir.path() / "model.onnx.partial", partial);
     Source hub([&](const HttpRequest& r) -> std::optional<HttpResponse> {
-      if (c.server_ignores_range && r.method == "GET" && r.path == kModelUrlPath) return testsupport::reply(200, "OK", model_bytes()};
+      if (c.server_ignores_range && r.method == "GET" && r.path == kModelUrlPath) {
+        return testsupport::reply(200, "OK", model_bytes());
+      }
       return std::nullopt;
     });
     Source mirror;
@@ -274,7 +276,7 @@ TEST_F(ModelDownload, AnExistingPartialFileIsResumedOrRestarted) {
 
 TEST_F(ModelDownload, AServerThatAlwaysRefusesTheRangeFailsOnceAndLeavesNoWedgedPartialFile) {
   auto refuse = [](const HttpRequest& r) -> std::optional<HttpResponse> {
-    if (r.method == "GET" && r.path == kModelUrlPath) return testsupport::reply(416, "Range Not Satisfiable", ""};
+    if (r.method == "GET" && r.path == kModelUrlPath) return testsupport::reply(416, "Range Not Satisfiable", "");
     return std::nullopt;
   };
   testsupport::write_file(model_partial(), std::string(5000, 'x'));
@@ -315,7 +317,7 @@ TEST_F(ModelDownload, ThreeIncompleteAttemptsThenA404FailsAndKeepsThePartialFile
   });
   Source mirror([](const HttpRequest& r) -> std::optional<HttpResponse> {
     if (r.method != "GET") return std::nullopt;
-    return testsupport::reply(404, "Not Found", "no"};
+    return testsupport::reply(404, "Not Found", "no");
   });
   Recorder rec;
   auto result = download_model(rec.callback(), settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
@@ -330,7 +332,7 @@ TEST_F(ModelDownload, ThreeIncompleteAttemptsThenA404FailsAndKeepsThePartialFile
 TEST_F(ModelDownload, ATokenizerThatDoesNotLoadReplacesNothing) {
   auto broken = [](const HttpRequest& r) -> std::optional<HttpResponse> {
     if (r.method == "GET" && r.path == kTokenizerUrlPath) {
-      return testsupport::reply(200, "OK", std::string(kTokenizerSizeFloor + 10, '{')};
+      return testsupport::reply(200, "OK", std::string(kTokenizerSizeFloor + 10, '{'));
     }
     return std::nullopt;
   };
