@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "vector_index/tokenizer/json_fields.h"
 #include "vector_index/tokenizer/utf8.h"
@@ -12,6 +13,45 @@ namespace {
 
 // Score below the lowest piece given to an unknown character.
 constexpr double kUnknownPenalty = 10.0;
+
+// The trie while pieces are added; flattened once complete.
+class TrieBuilder {
+public:
+    TrieBuilder() : nodes_(1) {}
+
+    void insert(std::string_view piece, std::uint32_t id) {
+        std::uint32_t node = 0;
+        for (char c : piece) {
+            const auto byte = static_cast<unsigned char>(c);
+            auto& children = nodes_[node].children;
+            auto [it, added] = children.try_emplace(byte, static_cast<std::uint32_t>(nodes_.size()));
+            const std::uint32_t next = it->second;
+            if (added) nodes_.emplace_back();
+            node = next;
+        }
+        nodes_[node].piece = static_cast<std::int32_t>(id);  // a repeated piece keeps its last id
+    }
+
+    template <class Edge>
+    void flatten(std::vector<std::uint32_t>& first_edge, std::vector<Edge>& edges, std::vector<std::int32_t>& pieces) {
+        first_edge.reserve(nodes_.size() + 1);
+        edges.reserve(nodes_.size());
+        pieces.reserve(nodes_.size());
+        for (const auto& node : nodes_) {
+            first_edge.push_back(static_cast<std::uint32_t>(edges.size()));
+            for (const auto& [byte, target] : node.children) edges.push_back(Edge{byte, target});
+            pieces.push_back(node.piece);
+        }
+        first_edge.push_back(static_cast<std::uint32_t>(edges.size()));
+    }
+
+private:
+    struct Node {
+        std::map<unsigned char, std::uint32_t> children;
+        std::int32_t piece = -1;
+    };
+    std::vector<Node> nodes_;
+};
 
 struct Lattice {
     double score = 0.0;
@@ -32,7 +72,7 @@ TokResult<UnigramModel> UnigramModel::from_json(const nlohmann::json& spec) {
     if (!vocab || !vocab->is_array() || vocab->empty()) return tok_error("model Unigram: missing or empty \"vocab\"");
 
     UnigramModel model;
-    model.trie_.emplace_back();
+    TrieBuilder trie;
     model.scores_.reserve(vocab->size());
     double min_score = std::numeric_limits<double>::infinity();
     for (const auto& entry : *vocab) {
@@ -46,7 +86,7 @@ TokResult<UnigramModel> UnigramModel::from_json(const nlohmann::json& spec) {
         model.scores_.push_back(score);
         min_score = std::min(min_score, score);
         model.ids_[piece] = id;  // a repeated piece keeps its last id
-        model.insert_piece(piece, id);
+        trie.insert(piece, id);
     }
     if (const auto* unk = find_field(spec, "unk_id")) {
         if (!unk->is_number_unsigned() || unk->get<std::uint64_t>() >= model.scores_.size()) {
@@ -55,32 +95,15 @@ TokResult<UnigramModel> UnigramModel::from_json(const nlohmann::json& spec) {
         model.unk_id_ = unk->get<std::uint32_t>();
     }
     model.unk_score_ = min_score - kUnknownPenalty;
+    trie.flatten(model.first_edge_, model.edges_, model.node_piece_);
     return model;
 }
 
-void UnigramModel::insert_piece(std::string_view piece, std::uint32_t id) {
-    std::uint32_t node = 0;
-    for (char c : piece) {
-        const auto byte = static_cast<unsigned char>(c);
-        std::uint32_t next = child(node, byte);
-        if (next == 0) {
-            next = static_cast<std::uint32_t>(trie_.size());
-            trie_.emplace_back();
-            auto& children = trie_[node].children;
-            const auto at = std::lower_bound(children.begin(), children.end(), byte,
-                                             [](const auto& edge, unsigned char b) { return edge.first < b; });
-            children.insert(at, {byte, next});
-        }
-        node = next;
-    }
-    trie_[node].id = id;  // a repeated piece keeps its last id, as in the tokens map
-}
-
 std::uint32_t UnigramModel::child(std::uint32_t node, unsigned char byte) const {
-    const auto& children = trie_[node].children;
-    const auto at = std::lower_bound(children.begin(), children.end(), byte,
-                                     [](const auto& edge, unsigned char b) { return edge.first < b; });
-    return at != children.end() && at->first == byte ? at->second : 0;
+    const auto begin = edges_.begin() + first_edge_[node];
+    const auto end = edges_.begin() + first_edge_[node + 1];
+    const auto at = std::lower_bound(begin, end, byte, [](const Edge& edge, unsigned char b) { return edge.byte < b; });
+    return at != end && at->byte == byte ? at->target : 0;
 }
 
 std::optional<std::uint32_t> UnigramModel::token_to_id(std::string_view piece) const {
@@ -103,7 +126,7 @@ TokResult<error::Unit> UnigramModel::encode(std::string_view word, std::vector<s
         for (std::size_t end = start; end < size; ++end) {
             node = child(node, static_cast<unsigned char>(word[end]));
             if (node == 0) break;
-            const std::int64_t id = trie_[node].id;
+            const std::int32_t id = node_piece_[node];
             if (id < 0) continue;
             const std::size_t length = end + 1 - start;
             Lattice& target = best[end + 1];

@@ -29,16 +29,19 @@ public:
     std::size_t vocab_size() const { return scores_.size(); }
 
 private:
-    struct TrieNode {
-        std::vector<std::pair<unsigned char, std::uint32_t>> children;  // sorted by byte
-        std::int64_t id = -1;
+    struct Edge {
+        unsigned char byte;
+        std::uint32_t target;
     };
-    void insert_piece(std::string_view piece, std::uint32_t id);
     std::uint32_t child(std::uint32_t node, unsigned char byte) const;  // 0 when absent
 
+    // Byte trie of the pieces, flattened: the edges of node n are edges_[first_edge_[n] .. first_edge_[n + 1]),
+    // sorted by byte; node 0 is the root.
+    std::vector<std::uint32_t> first_edge_;
+    std::vector<Edge> edges_;
+    std::vector<std::int32_t> node_piece_;  // piece id ending at the node, or -1
     std::vector<double> scores_;
     std::unordered_map<std::string, std::uint32_t> ids_;
-    std::vector<TrieNode> trie_;  // node 0 is the root
     std::optional<std::uint32_t> unk_id_;
     double unk_score_ = 0.0;
 };
