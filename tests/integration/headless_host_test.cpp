@@ -42,7 +42,7 @@ TEST(HeadlessHost, AnswersEachRequestOnOneLineAndExitsAtEndOfInput) {
       "{\"id\":6,\"cmd\":\"cancel_task\"}\n";
   auto o = run_host(input);
   EXPECT_EQ(o.exit_status, 0);
-  ASSERT_EQ(o.lines.size(), 6u);
+  ASSERT_EQ(o.lines.size(), 6u) << testing::PrintToString(o.lines);
   EXPECT_TRUE(o.by_id["1"].contains("ok"));
   EXPECT_EQ(o.by_id["2"].dump(), R"({"id":2,"ok":null})");
   EXPECT_EQ(o.by_id["3"]["err"], "invalid args `taskId` for command `cancel_task`: invalid value: integer `-1`, expected u32");
