@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "ai_classify/model_status.h"
 #include "ai_classify/records.h"
 #include "commands/cancel.h"
 #include "commands/disk_info.h"
 #include "commands/file_entry.h"
 #include "commands/listing.h"
+#include "commands/model_download.h"
 #include "commands/platform_info.h"
 #include "commands/preview_text.h"
 #include "commands/search_options.h"
@@ -114,7 +116,14 @@ const CommandSpec kCommands[] = {
     {"export_encrypted_zip", Runs::AsyncDetached, kOwnReport, LATER(arg<Strs>("paths"), arg<Str>("key"))},
     {"clipboard_read_files", Runs::Sync, kOwnReport, LATER()},
     {"clipboard_write_files", Runs::Sync, kOwnReport, LATER(arg<Strs>("paths"))},
-    {"download_embedding_model", Runs::Async, kOwnReport, LATER()},
+    {"download_embedding_model", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [app = c.services.app]() -> Answer {
+         auto done = commands::download_embedding_model(app);
+         if (!done) return error::err(std::move(done).error());
+         return common::Json(done.value());
+       });
+     }},
     {"load_existing_index", Runs::AsyncPool, "Load index failed: {}", LATER(arg<Str>("root"))},
     {"get_vector_index_status", Runs::AsyncPool, "Index status failed: {}", LATER()},
     {"remove_index_root", Runs::Async, kOwnReport, LATER(arg<Str>("root"))},
@@ -128,7 +137,8 @@ const CommandSpec kCommands[] = {
     {"ai_get_tags", Runs::Sync, kOwnReport, LATER()},
     {"ai_get_tag_files", Runs::Sync, kOwnReport, LATER()},
     {"ai_clear_all_tags", Runs::Sync, kOwnReport, LATER()},
-    {"ai_model_status", Runs::Sync, kOwnReport, LATER()},
+    {"ai_model_status", Runs::Sync, kOwnReport,
+     [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::get_model_status()); }); }},
     {"list_all_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Str>("root"))},
     {"ai_classify_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<OptStr>("strategy"))},
     {"ai_classify_custom", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<Str>("schemeText"))},

@@ -1,0 +1,203 @@
+#include "vector_index/embedder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+#include "platform/names.h"
+#include "vector_index/pooling.h"
+#include "vector_index/tokenizer_text.h"
+
+namespace vector_index {
+
+SharedEmbedderSlot SHARED_EMBEDDER;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kInitFault = "ONNX Runtime 初始化失败（已拦截，其它功能不受影响）: Unknown panic";
+constexpr std::string_view kQueryFault = "Model inference error (recovered, subsequent calls unaffected): Unknown panic";
+constexpr std::string_view kBatchFault =
+    "Model batch inference error (recovered, subsequent calls unaffected): Unknown panic";
+
+// What to do when no library is found, in the words of the platform we run on.
+std::string_view library_hint() {
+  if (platform::kHost.os == "macos") {
+    return "Please run scripts/fetch-onnxruntime-mac.sh and rebuild, or install onnxruntime via Homebrew, or set "
+           "the ORT_DYLIB_PATH environment variable to point to the file.";
+  }
+  return "Please run scripts/bootstrap and rebuild, or set the ORT_DYLIB_PATH environment variable to point to "
+         "the file.";
+}
+
+error::AppError other(std::string text) { return error::AppError::Other(std::move(text)); }
+
+std::vector<std::int64_t> widen(const std::vector<std::uint32_t>& values, std::size_t limit) {
+  const std::size_t n = std::min(values.size(), limit);
+  return std::vector<std::int64_t>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// The library the binding opens: ORT_DYLIB_PATH as start-up left it, else the default name.
+std::string runtime_library_path() {
+  const char* preset = std::getenv("ORT_DYLIB_PATH");
+  if (preset != nullptr && common::is_valid_utf8(preset)) return preset;
+  return std::string(platform::kHost.ort_library_names[0]);
+}
+
+error::AppResult<ort::Session> build_session(const fs::path& model_path) {
+  try {
+    const std::string library = runtime_library_path();
+    auto runtime = ort::Runtime::open(library);
+    if (!runtime) {
+      std::fprintf(stderr, "ONNX Runtime could not be opened (%s): %s\n", library.c_str(), runtime.error().c_str());
+      return error::err(other(std::string(kInitFault)));
+    }
+    const int threads = intra_op_thread_count(std::thread::hardware_concurrency());
+    auto session = ort::Session::create(*runtime.value(), model_path, kGraphOptimizationLevel, threads);
+    if (!session) {
+      const auto& e = session.error();
+      std::string_view what;
+      switch (e.step) {
+        case ort::Session::Step::Options: what = "failed to create ONNX session: {}"; break;
+        case ort::Session::Step::OptimizationLevel: what = "failed to set ONNX optimization level: {}"; break;
+        case ort::Session::Step::ThreadCount: what = "failed to set ONNX thread count: {}"; break;
+        case ort::Session::Step::Model: what = "failed to load ONNX model: {}"; break;
+      }
+      return error::err(other(fmt::format(fmt::runtime(what), e.text)));
+    }
+    return std::move(session).value();
+  } catch (...) {
+    return error::err(other(std::string(kInitFault)));
+  }
+}
+
+}  // namespace
+
+int intra_op_thread_count(unsigned hardware_threads) {
+  if (hardware_threads == 0) return 4;
+  return static_cast<int>(std::min(hardware_threads, 8u));
+}
+
+error::AppResult<error::Unit> check_ort_library(const std::function<const char*(const char*)>& getenv,
+                                                const std::function<std::optional<fs::path>()>& locate) {
+  if (const char* preset = getenv("ORT_DYLIB_PATH"); preset != nullptr && common::is_valid_utf8(preset)) {
+    std::error_code ec;
+    (void)fs::status(preset, ec);
+    if (!ec) return error::Unit{};
+  }
+  if (locate()) return error::Unit{};
+  return error::err(other(
+      fmt::format("ONNX Runtime library not found, AI semantic indexing is unavailable. {}", library_hint())));
+}
+
+error::AppResult<SharedEmbedder> load_embedder(const fs::path& model_path, const fs::path& tokenizer_path) {
+  auto session = build_session(model_path);
+  if (!session) return error::err(std::move(session).error());
+  auto tokenizer = Tokenizer::from_file(tokenizer_path);
+  if (!tokenizer) return error::err(other(fmt::format("Failed to load tokenizer: {}", tokenizer_error_text(tokenizer.error()))));
+  return SharedEmbedder(std::make_shared<ModelSession>(std::move(session).value()),
+                        std::make_shared<const Tokenizer>(std::move(tokenizer).value()));
+}
+
+error::AppResult<SharedEmbedder> acquire_shared_embedder(const fs::path& model_path, const fs::path& tokenizer_path) {
+  if (auto check = check_ort_library(); !check) return error::err(std::move(check).error());
+  std::lock_guard lock(SHARED_EMBEDDER.mutex);
+  if (SHARED_EMBEDDER.engine) return *SHARED_EMBEDDER.engine;
+  auto loaded = load_embedder(model_path, tokenizer_path);
+  if (!loaded) return loaded;
+  SHARED_EMBEDDER.engine = loaded.value();
+  return loaded;
+}
+
+error::AppResult<std::vector<float>> SharedEmbedder::infer(std::vector<std::int64_t>& ids,
+                                                           std::vector<std::int64_t>& mask,
+                                                           std::vector<std::int64_t>& type_ids, std::size_t rows,
+                                                           std::size_t seq, std::string_view fault_text) const {
+  // The names never change after loading, so reading them needs no lock.
+  const auto& names = session_->session.input_names();
+  std::vector<std::int64_t>* buffers[] = {&ids, &mask, &type_ids};
+  std::vector<ort::Int64Input> inputs;
+  const std::vector<std::int64_t> shape = {static_cast<std::int64_t>(rows), static_cast<std::int64_t>(seq)};
+  for (std::size_t i = 0; i < names.size() && i < 3; ++i) inputs.push_back({names[i].c_str(), shape, buffers[i]});
+  try {
+    std::lock_guard lock(session_->mutex);
+    auto output = session_->session.run(inputs);
+    if (!output) return error::err(other(std::move(output).error()));
+    return std::move(output).value();
+  } catch (...) {
+    return error::err(other(std::string(fault_text)));
+  }
+}
+
+error::AppResult<Embedding> SharedEmbedder::encode_text(std::string_view text) const {
+  auto encoding = tokenizer_->encode(text, true);
+  if (!encoding) return error::err(other(fmt::format("Tokenizer encoding failed: {}", tokenizer_error_text(encoding.error()))));
+  const std::size_t n = encoding.value().ids.size();
+  auto ids = widen(encoding.value().ids, n);
+  auto mask = widen(encoding.value().attention_mask, n);
+  auto type_ids = widen(encoding.value().type_ids, n);
+  auto output = infer(ids, mask, type_ids, 1, n, kQueryFault);
+  if (!output) return error::err(std::move(output).error());
+  const auto& values = output.value();
+  if (values.size() <= kVectorDim) return normalize(values);
+  return normalize(mean_pool(values, n));
+}
+
+error::AppResult<std::vector<Embedding>> SharedEmbedder::encode_passage_batch(
+    const std::vector<std::string>& texts) const {
+  if (texts.empty()) return std::vector<Embedding>{};
+
+  struct Row {
+    std::vector<std::int64_t> ids, mask, type_ids;
+  };
+  std::vector<Row> rows;
+  rows.reserve(texts.size());
+  for (const auto& text : texts) {
+    std::string prefixed(kPassagePrefix);
+    prefixed += text;
+    auto encoding = tokenizer_->encode(prefixed, true);
+    if (!encoding) {
+      return error::err(other(fmt::format("Tokenizer batch encoding failed: {}", tokenizer_error_text(encoding.error()))));
+    }
+    const auto& e = encoding.value();
+    rows.push_back({widen(e.ids, kPassageTokenLimit), widen(e.attention_mask, kPassageTokenLimit),
+                    widen(e.type_ids, kPassageTokenLimit)});
+  }
+
+  const std::size_t batch = rows.size();
+  std::size_t seq = 0;
+  for (const auto& row : rows) seq = std::max(seq, row.ids.size());
+  std::vector<std::int64_t> ids(batch * seq, 0), mask(batch * seq, 0), type_ids(batch * seq, 0);
+  for (std::size_t r = 0; r < batch; ++r) {
+    auto place = [&](const std::vector<std::int64_t>& from, std::vector<std::int64_t>& to) {
+      std::copy_n(from.begin(), std::min(from.size(), seq), to.begin() + static_cast<std::ptrdiff_t>(r * seq));
+    };
+    place(rows[r].ids, ids);
+    place(rows[r].mask, mask);
+    place(rows[r].type_ids, type_ids);
+  }
+
+  auto output = infer(ids, mask, type_ids, batch, seq, kBatchFault);
+  if (!output) return error::err(std::move(output).error());
+  const std::span<const float> values = output.value();
+  const std::size_t expected = batch * seq * kVectorDim;
+  if (values.size() < expected) {
+    return error::err(other(fmt::format("Model output size mismatch: {} < {} (batch={} max_seq={} dim={})",
+                                        values.size(), expected, batch, seq, kVectorDim)));
+  }
+  std::vector<Embedding> embeddings;
+  embeddings.reserve(batch);
+  for (std::size_t r = 0; r < batch; ++r) {
+    auto block = values.subspan(r * seq * kVectorDim, seq * kVectorDim);
+    embeddings.push_back(normalize(mean_pool(block, rows[r].ids.size())));
+  }
+  return embeddings;
+}
+
+}  // namespace vector_index

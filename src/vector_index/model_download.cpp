@@ -1,0 +1,331 @@
+#include "vector_index/model_download.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "error/app_error.h"
+#include "platform/locale.h"
+#include "vector_index/model_files.h"
+#include "vector_index/tokenizer.h"
+#include "vector_index/tokenizer_text.h"
+
+namespace vector_index {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Unit = error::Unit;
+
+constexpr int kAttemptsPerUrl = 3;
+
+void log_line(const std::string& line) { std::fputs(line.c_str(), stderr); }
+
+std::string seconds_text(std::chrono::milliseconds d) {
+  return fmt::format("{}s", std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
+
+// The partial file being written; closed at the end of its scope.
+class PartialFile {
+ public:
+  PartialFile() = default;
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  ~PartialFile() { close(); }
+
+  // Opens for appending (the file must exist) or anew; the system's text on failure.
+  std::optional<std::string> open(const fs::path& path, bool append) {
+    close();
+    const int flags = append ? (O_WRONLY | O_APPEND | O_CLOEXEC) : (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), flags, 0666);
+    if (fd_ < 0) return error::describe_errno(errno);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> write(std::string_view data) {
+    while (!data.empty()) {
+      const ssize_t n = ::write(fd_, data.data(), data.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return error::describe_errno(errno);
+      }
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+  }
+
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Whether a Content-Range value ("bytes 5000-9999/10000") starts at `from`.
+bool range_starts_at(const std::optional<std::string>& content_range, std::uint64_t from) {
+  if (!content_range) return false;
+  const std::string expected = fmt::format("bytes {}-", from);
+  return content_range->rfind(expected, 0) == 0;
+}
+
+void remove_quietly(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+std::mutex& download_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+DownloadSettings DownloadSettings::from_env() {
+  DownloadSettings settings;
+  settings.sources = ModelSources::from_env();
+  settings.model_dir = get_model_dir();
+  settings.language = platform::preferred_language();
+  if (const char* scale = std::getenv("SORVANTA_DOWNLOAD_RETRY_SCALE")) {
+    char* end = nullptr;
+    const double value = std::strtod(scale, &end);
+    if (end != scale && *end == '\0' && std::isfinite(value) && value >= 0) settings.retry_scale = value;
+  }
+  return settings;
+}
+
+std::uint32_t download_percent(std::uint64_t downloaded, std::uint64_t total) {
+  if (total == 0) return 0;
+  const double pct = static_cast<double>(downloaded) / static_cast<double>(total) * 100.0;
+  return static_cast<std::uint32_t>(std::clamp(pct, 0.0, 100.0));
+}
+
+common::Json download_progress_payload(const std::string& source, std::uint64_t downloaded, std::uint64_t total,
+                                       bool is_tokenizer) {
+  common::Json payload = common::Json::object();
+  payload["downloaded"] = downloaded;
+  payload["is_tokenizer"] = is_tokenizer;
+  payload["pct"] = download_percent(downloaded, total);
+  payload["source"] = source;
+  payload["total"] = total;
+  return payload;
+}
+
+bool probe_url(const net::HttpClient& client, const std::string& url, std::chrono::milliseconds limit) {
+  const auto outcome = net::head(client, url, limit);
+  switch (outcome.kind) {
+    case net::HeadOutcome::Kind::Response:
+      log_line(fmt::format("Source probe {} -> HTTP {}\n", url, net::status_text(outcome.status)));
+      return outcome.status < 500;
+    case net::HeadOutcome::Kind::Failed:
+      log_line(fmt::format("Source probe failed ({}): {}\n", url, outcome.error));
+      return false;
+    case net::HeadOutcome::Kind::TimedOut:
+      log_line(fmt::format("Source probe timeout ({}): {}\n", url, seconds_text(limit)));
+      return false;
+  }
+  return false;
+}
+
+error::Result<Unit, std::string> download_file_once(const net::HttpClient& client, const std::string& url,
+                                                    const fs::path& target, bool is_model,
+                                                    const DownloadProgress& progress,
+                                                    const DownloadSettings& settings) {
+  const std::string label = source_label(settings.sources, url);
+  const fs::path partial = target.parent_path() / (target.filename().string() + std::string(kPartialSuffix));
+  const std::uint64_t floor = is_model ? kModelSizeFloor : kTokenizerSizeFloor;
+  std::uint64_t resume_from = file_size_or_zero(partial);
+  std::optional<std::string> last_error;
+  // A server that cannot resume where the partial file ends gets one fresh start per URL.
+  bool restarted = false;
+
+  for (int attempt = 1; attempt <= kAttemptsPerUrl;) {
+    if (attempt > 1) {
+      const int delay = 1 << (attempt - 1);
+      log_line(fmt::format("Retrying in {}s... (attempt {}/{}, resume_from={} bytes)\n", delay, attempt,
+                           kAttemptsPerUrl, resume_from));
+      std::this_thread::sleep_for(std::chrono::duration<double>(delay * settings.retry_scale));
+    }
+
+    PartialFile file;
+    std::uint64_t downloaded = resume_from;
+    std::uint64_t total = 0;
+    std::optional<std::string> url_failure;
+    bool restart = false;
+
+    net::GetHandlers handlers;
+    handlers.on_response = [&](const net::ResponseHead& head) {
+      if (head.status < 200 || head.status > 299) {
+        if (head.status == 416 && resume_from > 0 && !restarted) {
+          restart = true;
+        } else {
+          url_failure = fmt::format("Download failed: HTTP {}", net::status_text(head.status));
+        }
+        return false;
+      }
+      const bool append = head.status == 206 && resume_from > 0;
+      if (append && !range_starts_at(head.content_range, resume_from)) {
+        if (!restarted) {
+          restart = true;
+        } else {
+          url_failure = fmt::format("Download failed: HTTP {} (Content-Range {} does not start at byte {})",
+                                    net::status_text(head.status), head.content_range.value_or("missing"),
+                                    resume_from);
+        }
+        return false;
+      }
+      if (!append) resume_from = 0;
+      if (auto e = file.open(partial, append)) {
+        url_failure = *e;
+        return false;
+      }
+      // Without a length the size is unknown: 0, also when resuming.
+      total = head.content_length ? *head.content_length + resume_from : 0;
+      downloaded = resume_from;
+      return true;
+    };
+    handlers.on_data = [&](std::string_view piece) {
+      if (auto e = file.write(piece)) {
+        url_failure = *e;
+        return false;
+      }
+      downloaded += piece.size();
+      progress(label, downloaded, total, !is_model);
+      return true;
+    };
+
+    const auto outcome = net::get(client, url, resume_from > 0 ? std::optional(resume_from) : std::nullopt,
+                                  settings.limits, handlers);
+    file.close();
+
+    if (restart) {
+      log_line(fmt::format("Download of {} restarts from zero: the server cannot resume at {} bytes\n", url,
+                           resume_from));
+      remove_quietly(partial);
+      resume_from = 0;
+      restarted = true;
+      continue;
+    }
+    if (url_failure) return error::err(*url_failure);
+
+    using End = net::GetOutcome::End;
+    switch (outcome.end) {
+      case End::HeaderTimeout:
+        last_error = fmt::format("Response timeout ({})", seconds_text(settings.limits.header_wait));
+        ++attempt;
+        continue;
+      case End::Failed:
+        if (outcome.responded) return error::err(outcome.error);
+        last_error = fmt::format("Connection failed: {}", outcome.error);
+        ++attempt;
+        continue;
+      case End::Stalled:
+        last_error = fmt::format("Data transfer stalled ({} timeout)", seconds_text(settings.limits.piece_wait));
+        resume_from = downloaded;
+        ++attempt;
+        continue;
+      case End::Stopped:
+        return error::err(std::string("Unknown error"));
+      case End::Complete:
+      case End::Truncated:
+        break;
+    }
+
+    if (total != 0 && total != downloaded) {
+      last_error = fmt::format("Incomplete download: {}/{} bytes", downloaded, total);
+      resume_from = downloaded;
+      ++attempt;
+      continue;
+    }
+    if (downloaded < floor) {
+      remove_quietly(partial);
+      return error::err(
+          fmt::format("File too small ({} bytes), likely an error page instead of the model file", downloaded));
+    }
+    if (!is_model) {
+      if (auto tokenizer = Tokenizer::from_file(partial); !tokenizer) {
+        remove_quietly(partial);
+        return error::err(fmt::format("Downloaded tokenizer.json does not load: {}",
+                                      tokenizer_error_text(tokenizer.error())));
+      }
+    }
+    std::error_code ec;
+    fs::rename(partial, target, ec);  // replaces the old file in one step
+    if (ec) return error::err(ec.message());
+    return Unit{};
+  }
+  return error::err(last_error.value_or("Unknown error"));
+}
+
+error::Result<Unit, std::string> download_file(const net::HttpClient& client, const std::vector<std::string>& urls,
+                                               const fs::path& target, bool is_model,
+                                               const DownloadProgress& progress, const DownloadSettings& settings) {
+  std::string last_error = "Unknown error";
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    auto result = download_file_once(client, urls[i], target, is_model, progress, settings);
+    if (result) return Unit{};
+    last_error = std::move(result).error();
+    log_line(fmt::format("Download attempt {} failed (URL: {}): {}\n", i + 1, urls[i], last_error));
+  }
+  return error::err(std::move(last_error));
+}
+
+error::Result<std::string, std::string> download_model(const DownloadProgress& progress,
+                                                       const DownloadSettings& settings) {
+  auto failed = [](const std::string& cause) { return error::err(fmt::format("Model download failed: {}", cause)); };
+  std::lock_guard lock(download_mutex());
+
+  std::error_code ec;
+  fs::create_directories(settings.model_dir, ec);
+  if (ec) return failed(ec.message());
+  auto client = net::HttpClient::create(settings.connect_timeout, settings.request_timeout);
+  if (!client) return failed(client.error());
+
+  const ModelSources& src = settings.sources;
+  const std::string hub_model = src.hub_url(kModelUrlPath);
+  const std::string mirror_model = src.mirror_url(kModelUrlPath);
+  bool mirror_reachable = false;
+  std::thread mirror_probe([&] { mirror_reachable = probe_url(client.value(), mirror_model, settings.probe_limit); });
+  const bool official_reachable = probe_url(client.value(), hub_model, settings.probe_limit);
+  mirror_probe.join();
+
+  const bool mirror_first = use_mirror_first(official_reachable, mirror_reachable, settings.language);
+  log_line(fmt::format("Model source selection: official_reachable={}, mirror_reachable={}, use_mirror_first={}\n",
+                       official_reachable, mirror_reachable, mirror_first));
+  auto ordered = [&](std::string_view path) {
+    std::vector<std::string> urls = {src.hub_url(path), src.mirror_url(path)};
+    if (mirror_first) std::swap(urls[0], urls[1]);
+    return urls;
+  };
+
+  struct FileJob {
+    std::string_view name;
+    std::string_view url_path;
+    std::uint64_t floor;
+    bool is_model;
+  };
+  const FileJob jobs[] = {{kModelFileName, kModelUrlPath, kModelSizeFloor, true},
+                          {kTokenizerFileName, kTokenizerUrlPath, kTokenizerSizeFloor, false}};
+  for (const auto& job : jobs) {
+    const fs::path target = settings.model_dir / job.name;
+    if (file_size_or_zero(target) >= job.floor) continue;
+    const auto urls = ordered(job.url_path);
+    progress(source_label(src, urls.front()), 0, 0, !job.is_model);
+    auto fetched = download_file(client.value(), urls, target, job.is_model, progress, settings);
+    if (!fetched) return failed(fetched.error());
+  }
+  return std::string("Model download complete");
+}
+
+}  // namespace vector_index

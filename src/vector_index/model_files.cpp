@@ -1,0 +1,36 @@
+#include "vector_index/model_files.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace vector_index {
+
+namespace fs = std::filesystem;
+
+fs::path get_model_dir() {
+  fs::path home = "/tmp";
+  if (const char* h = std::getenv("HOME")) {
+    home = h;
+  } else if (const char* p = std::getenv("USERPROFILE")) {
+    home = p;
+  }
+  return home / ".sorvanta" / "models" / "multilingual-e5-small";
+}
+
+std::uint64_t file_size_or_zero(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+ModelFileStatus get_model_status() {
+  const fs::path dir = get_model_dir();
+  ModelFileStatus status;
+  status.model_size = file_size_or_zero(dir / kModelFileName);
+  status.tokenizer_size = file_size_or_zero(dir / kTokenizerFileName);
+  status.model_downloaded = status.model_size >= kModelSizeFloor;
+  status.tokenizer_downloaded = status.tokenizer_size >= kTokenizerSizeFloor;
+  return status;
+}
+
+}  // namespace vector_index
