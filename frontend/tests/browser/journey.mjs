@@ -176,6 +176,20 @@ try {
       await item('Desktop').waitFor({ timeout: 10000 });
     });
 
+    await step('the collapsed sidebar keeps every place reachable through its icon', async () => {
+      await page.locator('.zq-sidebar-toggle').click();
+      await page.waitForFunction(() => document.querySelector('.zq-app')?.classList.contains('zq-sidebar-collapsed'));
+      const places = page.locator('[data-region="locations"] .zq-nav');
+      assert((await places.count()) === 8, `places ${await places.count()}`);
+      assert((await page.locator('[data-region="tags"]').count()) === 0, 'tags still shown');
+      await screenshot('collapsed');
+      await places.filter({ has: page.locator('.zq-nav-icon.documents') }).click();
+      await item('report.txt').waitFor({ timeout: 10000 });
+      await page.locator('.zq-sidebar-toggle').click();
+      await page.locator('[data-nav="back"]').click();
+      await item('Desktop').waitFor({ timeout: 10000 });
+    });
+
     await step('switching the language changes the texts and the window title', async () => {
       await page.locator('.zq-lang-trigger').click();
       await page.locator('.zq-lang-item', { hasText: '简体中文' }).click();

@@ -121,18 +121,35 @@ describe('startUp', () => {
     expect(store.get().volumes).toEqual([]);
   });
 
-  it('shows the error of a first listing that fails, without a current folder', async () => {
+  it('lists the home folder when the desktop folder cannot be listed', async () => {
     setShell(
       fullBackend({
-        list_directory: () => {
-          throw 'IO error: No such file or directory (os error 2)';
+        list_directory: ({ path }) => {
+          if (path === '/home/u/Desktop') throw 'IO error: No such file or directory (os error 2)';
+          return [];
         },
       }).shell,
     );
     const store = createAppStore();
     await startUp(store, { storage: noStorage });
+    expect(store.get().currentPath).toBe('/home/u');
+    expect(store.get().history).toEqual(['/home/u']);
+    expect(store.get().listError).toBe('');
+  });
+
+  it('shows the error when the home folder cannot be listed either, without a current folder', async () => {
+    const bridge = fullBackend({
+      list_directory: () => {
+        throw 'IO error: Permission denied (os error 13)';
+      },
+    });
+    setShell(bridge.shell);
+    const store = createAppStore();
+    await startUp(store, { storage: noStorage });
+    expect(bridge.commands('list_directory').map((c) => c.args.path)).toEqual(['/home/u/Desktop', '/home/u']);
     expect(store.get().currentPath).toBeNull();
-    expect(store.get().listError).toMatch(/No such file/);
+    expect(store.get().listError).toMatch(/Permission denied/);
+    expect(store.get().volumes).toHaveLength(1);
   });
 });
 

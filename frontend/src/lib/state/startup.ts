@@ -41,8 +41,9 @@ async function readHomeDisk(store: AppStore, home: string): Promise<void> {
 
 /**
  * The page's start-up, once per load: show the window, settle the language, seed
- * the tags, learn the platform, list the first folder, then the home disk and the
- * volumes. When the platform cannot be learned the root folder is listed instead.
+ * the tags, learn the platform, list the first folder (the home folder when that
+ * fails), then the home disk and the volumes. When the platform cannot be learned
+ * the root folder is listed instead.
  */
 export async function startUp(store: AppStore, options: StartupOptions = {}): Promise<void> {
   showWindow().catch(() => {});
@@ -72,7 +73,9 @@ export async function startUp(store: AppStore, options: StartupOptions = {}): Pr
   });
   options.markPlatform?.(platform.os);
 
-  await navigateTo(store, firstFolder(platform));
+  // A desktop folder that does not exist (common on Linux) falls back to the home folder.
+  const first = firstFolder(platform);
+  if (!(await navigateTo(store, first)) && first !== platform.home) await navigateTo(store, platform.home);
   await readHomeDisk(store, platform.home);
   await refreshVolumes(store);
 }
