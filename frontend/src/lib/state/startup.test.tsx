@@ -1,13 +1,14 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createFakeBridge, settle } from '../../test/fakeBridge';
+import { createFakeBridge, deferred, settle } from '../../test/fakeBridge';
 import { setLocale, type KeyValueStore } from '../i18n';
 import { PLUGIN, setShell, type ShellApi } from '../shell';
 import type { PlatformInfo } from '../types';
 import { AppProvider } from './AppContext';
 import { createAppStore, type AppStore } from './appState';
 import { useVolumeRefresh } from './lifecycle';
+import { navigateTo } from './navigation';
 import { FALLBACK_DISK_TOTAL, FALLBACK_DISK_USED, firstFolder, startUp } from './startup';
 import { VOLUME_REFRESH_MS } from './volumes';
 
@@ -135,6 +136,23 @@ describe('startUp', () => {
     expect(store.get().currentPath).toBe('/home/u');
     expect(store.get().history).toEqual(['/home/u']);
     expect(store.get().listError).toBe('');
+  });
+
+  it('keeps a folder the user opened while the first listing was still under way', async () => {
+    const desktop = deferred<unknown>();
+    setShell(
+      fullBackend({
+        list_directory: ({ path }) => (path === '/home/u/Desktop' ? desktop.promise : []),
+      }).shell,
+    );
+    const store = createAppStore();
+    const starting = startUp(store, { storage: noStorage });
+    while (store.get().platform === null) await settle();
+    await navigateTo(store, '/home/u/Projects');
+    desktop.resolve([]);
+    await starting;
+    expect(store.get().currentPath).toBe('/home/u/Projects');
+    expect(store.get().history).toEqual(['/home/u/Projects']);
   });
 
   it('shows the error when the home folder cannot be listed either, without a current folder', async () => {

@@ -75,7 +75,9 @@ export async function startUp(store: AppStore, options: StartupOptions = {}): Pr
 
   // A desktop folder that does not exist (common on Linux) falls back to the home folder.
   const first = firstFolder(platform);
-  if (!(await navigateTo(store, first)) && first !== platform.home) await navigateTo(store, platform.home);
+  // A listing the user asked for meanwhile supersedes this one (no error then): it is kept.
+  const listed = await navigateTo(store, first);
+  if (!listed && store.get().listError !== '' && first !== platform.home) await navigateTo(store, platform.home);
   await readHomeDisk(store, platform.home);
   await refreshVolumes(store);
 }
