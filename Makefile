@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build/asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup build build-asan test test-fast run clean
+.PHONY: all setup build build-asan test test-fast bench run clean
 
 all: build
 
@@ -31,6 +31,10 @@ test: build build-asan
 # The regular build's tests only, for quick iterations.
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Benchmarks against peer tools; not tests, never run by `make test`.
+bench: build
+	./$(BUILD)/hash_bench
 
 run: build
 	./$(BUILD)/sorvanta-headless
