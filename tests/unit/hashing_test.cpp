@@ -1,13 +1,16 @@
 // Digests checked against the real sha256sum and b3sum, and calculate_hash's algorithm rule.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "commands/hashing.h"
-#include "support/spawn_capture.h"
+#include "support/child.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -16,10 +19,21 @@ namespace fs = std::filesystem;
 using testsupport::TempDir;
 using testsupport::write_file;
 
+// The program's full path from PATH.
+std::optional<std::string> find_tool(const std::string& program) {
+  const char* env = std::getenv("PATH");
+  std::stringstream dirs(env ? env : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/" + program;
+    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
 // The first word of the tool's line for `path`.
 std::string tool_digest(const std::string& tool, const fs::path& path) {
-  const auto run = testsupport::run_tool({tool, "--", path.string()});
-  EXPECT_EQ(run.status, 0) << tool;
+  const auto run = testsupport::run_child({tool, "--", path.string()}, "");
+  EXPECT_EQ(run.exit_status, 0) << tool << ": " << run.err;
   return run.out.substr(0, run.out.find(' '));
 }
 
@@ -37,7 +51,9 @@ class Hashing : public testing::Test {
 };
 
 TEST_F(Hashing, DigestsMatchTheReferenceTools) {
-  if (!testsupport::have_tool("sha256sum") || !testsupport::have_tool("b3sum")) GTEST_SKIP() << "sha256sum or b3sum missing";
+  const auto sha256sum = find_tool("sha256sum");
+  const auto b3sum = find_tool("b3sum");
+  if (!sha256sum || !b3sum) GTEST_SKIP() << "sha256sum or b3sum missing";
   const std::size_t mib = 1 << 20;
   const std::vector<std::pair<std::string, std::string>> files = {
       {"empty", ""},
@@ -52,8 +68,8 @@ TEST_F(Hashing, DigestsMatchTheReferenceTools) {
     auto sha = commands::sha256_of(at(name));
     auto b3 = commands::blake3_of(at(name));
     ASSERT_TRUE(sha && b3);
-    EXPECT_EQ(sha.value(), tool_digest("sha256sum", at(name)));
-    EXPECT_EQ(b3.value(), tool_digest("b3sum", at(name)));
+    EXPECT_EQ(sha.value(), tool_digest(*sha256sum, at(name)));
+    EXPECT_EQ(b3.value(), tool_digest(*b3sum, at(name)));
   }
 }
 

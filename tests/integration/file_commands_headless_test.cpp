@@ -8,7 +8,7 @@
 
 #include "commands/open_item.h"
 #include "common/json.h"
-#include "support/spawn_capture.h"
+#include "support/child.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -30,8 +30,8 @@ std::map<int, Json> run_headless(const std::vector<std::pair<std::string, Json>>
   std::string input;
   int id = 0;
   for (const auto& [cmd, args] : requests) input += Json{{"id", ++id}, {"cmd", cmd}, {"args", args}}.dump() + "\n";
-  const auto run = testsupport::run_tool({SORVANTA_HEADLESS_BIN}, input);
-  EXPECT_EQ(run.status, 0);
+  const auto run = testsupport::run_child({SORVANTA_HEADLESS_BIN}, input);
+  EXPECT_EQ(run.exit_status, 0);
   std::map<int, Json> answers;
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) {
