@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 
 ARTIFACTS  ?= $(BUILD)/test-artifacts
 
-.PHONY: all setup build build-asan frontend test test-fast test-frontend run clean
+.PHONY: all setup build build-asan frontend test test-fast test-frontend bench run clean
 
 all: build
 
@@ -49,6 +49,10 @@ test-frontend: frontend build
 # The regular build's tests only, for quick iterations.
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Benchmarks against peer tools; not tests, never run by `make test`.
+bench: build
+	./$(BUILD)/hash_bench
 
 run: build
 	./$(BUILD)/sorvanta-headless

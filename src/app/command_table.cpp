@@ -9,6 +9,10 @@
 #include "ai_classify/records.h"
 #include "commands/cancel.h"
 #include "commands/disk_info.h"
+#include "commands/file_ops.h"
+#include "commands/hashing.h"
+#include "commands/move_entries.h"
+#include "commands/open_item.h"
 #include "commands/file_entry.h"
 #include "commands/listing.h"
 #include "commands/model_download.h"
@@ -96,14 +100,48 @@ const CommandSpec kCommands[] = {
      }},
     {"get_platform_info", Runs::Sync, kOwnReport,
      [](const Call& c) { return bind_args(c, [] { return answer(commands::get_platform_info()); }); }},
-    {"create_dir", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
-    {"delete_item", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
-    {"rename_item", Runs::Async, kOwnReport, LATER(arg<Str>("oldPath"), arg<Str>("newName"))},
-    {"move_item", Runs::Async, kOwnReport, LATER(arg<Str>("src"), arg<Str>("destDir"))},
-    {"copy_item", Runs::Async, kOwnReport, LATER(arg<Str>("src"), arg<Str>("destDir"))},
-    {"move_entries", Runs::AsyncPool, kOwnReport, LATER(arg<Strs>("paths"), arg<Str>("destDir"))},
-    {"open_in_system", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
-    {"calculate_hash", Runs::Async, kOwnReport, LATER(arg<Str>("path"), arg<Str>("algorithm"))},
+    {"create_dir", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& path) { return answer(commands::create_dir(path)); }, arg<Str>("path"));
+     }},
+    {"delete_item", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& path) { return answer(commands::delete_item(path)); }, arg<Str>("path"));
+     }},
+    {"rename_item", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c, [](const Str& old_path, const Str& new_name) { return answer(commands::rename_item(old_path, new_name)); },
+           arg<Str>("oldPath"), arg<Str>("newName"));
+     }},
+    {"move_item", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c, [](const Str& src, const Str& dest_dir) { return answer(commands::move_item(src, dest_dir)); },
+           arg<Str>("src"), arg<Str>("destDir"));
+     }},
+    {"copy_item", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c, [](const Str& src, const Str& dest_dir) { return answer(commands::copy_item(src, dest_dir)); },
+           arg<Str>("src"), arg<Str>("destDir"));
+     }},
+    {"move_entries", Runs::AsyncPool, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c, [](const Strs& paths, const Str& dest_dir) { return answer(commands::move_entries(paths, dest_dir)); },
+           arg<Strs>("paths"), arg<Str>("destDir"));
+     }},
+    {"open_in_system", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& path) { return answer(commands::open_in_system(path)); }, arg<Str>("path"));
+     }},
+    {"calculate_hash", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c, [](const Str& path, const Str& algorithm) { return answer(commands::calculate_hash(path, algorithm)); },
+           arg<Str>("path"), arg<Str>("algorithm"));
+     }},
     {"move_to_trash", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
     {"move_to_trash_batch", Runs::AsyncPool, kOwnReport, LATER(arg<Strs>("paths"))},
     {"restore_from_trash", Runs::Async, kOwnReport, LATER(arg<Str>("trashPath"), arg<Str>("originalPath"))},

@@ -1,0 +1,52 @@
+// Copying folder trees: the service behind `copy_item`, the fallback of `move_entries` and
+// the restore from the trash.
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+// Creates `path` with every missing parent (0777 before the umask). A folder already there
+// is success; anything else in the way is EEXIST.
+std::error_code create_dir_all(const std::filesystem::path& path,
+                               platform::FileSystem& files = platform::host_file_system());
+
+enum class LinkPolicy {
+  Follow,  // a link is copied as what it leads to (a folder tree or a file's contents)
+  Keep,    // a link is copied as a link with the same target text (moves keep the tree as it was)
+};
+
+// Copies the tree of the folder `source` into the folder `destination` (created when missing;
+// a folder already there is accepted). Entries are taken in the order the system lists them;
+// a file is never written over: one already at its place fails the copy with EEXIST.
+// The first failure ends the copy and what was copied stays:
+//   "IO error: {}"                          a system call failed (creating, listing, reading, copying)
+//   "Cannot copy a folder into itself: {}"  `destination` is `source` or lies inside it (nothing is
+//                                           written; the source as received), or a link or mount
+//                                           inside the tree leads back to a folder being copied or
+//                                           written (that entry's path)
+// Safe from any thread; shares nothing between calls.
+error::AppResult<error::Unit> copy_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                        LinkPolicy links, platform::FileSystem& files = platform::host_file_system());
+
+// `copy_tree` that follows links.
+error::AppResult<error::Unit> copy_dir_recursive(const std::filesystem::path& source,
+                                                 const std::filesystem::path& destination,
+                                                 platform::FileSystem& files = platform::host_file_system());
+
+// Copies the item `source` (file, folder tree, or with LinkPolicy::Keep a link itself) into
+// `folder` under `name`, or, when something is there, under the first free "{name} ({n})" for
+// n = `first_counter`, `first_counter` + 1, ...; a counter of 0 stands for `name` itself.
+// Answers the path used (`folder` joined with the name). The name is claimed atomically, so
+// nothing is ever written over. Errors as `copy_tree`, and "IO error: {}" for the source.
+error::AppResult<std::filesystem::path> copy_to_free_name(const std::filesystem::path& source,
+                                                          const std::filesystem::path& folder,
+                                                          const std::filesystem::path& name,
+                                                          unsigned long first_counter, LinkPolicy links,
+                                                          platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace commands

@@ -1,0 +1,27 @@
+// Path pieces shared by the file operations: read component by component, so "/a/b/",
+// "/a/b/." and "/a/./b" all name b in /a.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace commands {
+
+// The last component of `path`, or nothing when there is none: "/", "", "." or a path
+// ending in the parent reference "..".
+std::optional<std::filesystem::path> final_name(const std::filesystem::path& path);
+
+// `path` without its last component ("" for a bare relative name), or nothing for "/" and "".
+std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& path);
+
+// True when `inner` is `outer` or lies inside it, compared component by component.
+bool is_same_or_inside(const std::filesystem::path& inner, const std::filesystem::path& outer);
+
+// "{name} ({counter})": the numbered name given to an item whose name is taken.
+std::filesystem::path numbered_name(const std::filesystem::path& name, unsigned long counter);
+
+// True when `a` and `b` are the same folder (same device and inode, links followed).
+bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace commands

@@ -1,0 +1,212 @@
+// move_entries: numbered names, the self-check, and the copy fallback across file systems.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "commands/move_entries.h"
+#include "support/other_device.h"
+#include "support/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::write_file;
+using Paths = std::vector<std::string>;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The host's file system with single calls replaced.
+class ScriptedFs : public platform::FileSystem {
+ public:
+  using Call = std::function<std::error_code(const fs::path&, const fs::path&)>;
+  Call rename, copy_file;
+  std::function<std::error_code(const fs::path&)> remove;
+
+  std::error_code rename_no_replace(const fs::path& from, const fs::path& to) override {
+    return rename ? rename(from, to) : FileSystem::rename_no_replace(from, to);
+  }
+  std::error_code copy_file_new(const fs::path& from, const fs::path& to) override {
+    return copy_file ? copy_file(from, to) : FileSystem::copy_file_new(from, to);
+  }
+  std::error_code remove_tree(const fs::path& path) override {
+    return remove ? remove(path) : FileSystem::remove_tree(path);
+  }
+};
+
+std::error_code cross_device(const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); }
+
+class MoveEntries : public testing::Test {
+ protected:
+  TempDir dir_;
+  std::string at(const std::string& name) const { return (dir_.path() / name).string(); }
+
+  // A folder with a nested file, a link to a file inside, and a dangling link.
+  void make_tree(const std::string& root) {
+    write_file(at(root + "/sub/deep.txt"), "deep");
+    write_file(at(root + "/top.txt"), "top");
+    fs::create_symlink("top.txt", at(root + "/link"));
+    fs::create_symlink("nowhere", at(root + "/dangling"));
+  }
+  void expect_tree(const fs::path& root) {
+    EXPECT_EQ(read_file(root / "sub/deep.txt"), "deep");
+    EXPECT_EQ(read_file(root / "top.txt"), "top");
+    ASSERT_TRUE(fs::is_symlink(root / "link"));
+    EXPECT_EQ(fs::read_symlink(root / "link"), "top.txt");
+    ASSERT_TRUE(fs::is_symlink(root / "dangling"));
+    EXPECT_EQ(fs::read_symlink(root / "dangling"), "nowhere");
+  }
+};
+
+TEST_F(MoveEntries, RefusesEmptyListsAndNonFolders) {
+  write_file(at("file"), "x");
+  EXPECT_EQ(commands::move_entries({}, at(".")).error().to_string(), "No files selected");
+  for (const auto& dest : {at("file"), at("missing")}) {
+    EXPECT_EQ(commands::move_entries({at("file")}, dest).error().to_string(), "Destination is not a directory: " + dest);
+  }
+  EXPECT_EQ(read_file(at("file")), "x");
+}
+
+TEST_F(MoveEntries, TakenNamesGetNumbers) {
+  write_file(at("in/report.pdf"), "new");
+  write_file(at("in/notes"), "notes");
+  write_file(at("dest/report.pdf"), "first");
+  write_file(at("dest/report.pdf (1)"), "second");
+  write_file(at("dest/notes"), "old notes");
+
+  auto moved = commands::move_entries({at("in/report.pdf"), at("in/notes")}, at("dest"));
+  ASSERT_TRUE(moved) << moved.error().to_string();
+  EXPECT_EQ(moved.value(), (Paths{at("dest/report.pdf (2)"), at("dest/notes (1)")}));
+  EXPECT_EQ(read_file(at("dest/report.pdf")), "first");
+  EXPECT_EQ(read_file(at("dest/report.pdf (1)")), "second");
+  EXPECT_EQ(read_file(at("dest/report.pdf (2)")), "new");
+  EXPECT_EQ(read_file(at("dest/notes")), "old notes");
+  EXPECT_EQ(read_file(at("dest/notes (1)")), "notes");
+  EXPECT_TRUE(fs::is_empty(at("in")));
+}
+
+TEST_F(MoveEntries, IntoItsOwnFolderTakesTheNextName) {
+  write_file(at("d/a.txt"), "alpha");
+  auto moved = commands::move_entries({at("d/a.txt")}, at("d"));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved.value(), Paths{at("d/a.txt (1)")});
+  EXPECT_FALSE(fs::exists(at("d/a.txt")));
+  EXPECT_EQ(read_file(at("d/a.txt (1)")), "alpha");
+}
+
+TEST_F(MoveEntries, NameThatAppearsBeforeTheRenameIsKept) {
+  write_file(at("in/a.txt"), "mine");
+  fs::create_directories(at("dest"));
+  ScriptedFs files;
+  bool raced = false;
+  files.rename = [&](const fs::path& from, const fs::path& to) {
+    if (!raced) {
+      raced = true;
+      write_file(to, "someone else's");
+    }
+    return files.FileSystem::rename_no_replace(from, to);
+  };
+  auto moved = commands::move_entries({at("in/a.txt")}, at("dest"), files);
+  ASSERT_TRUE(moved) << moved.error().to_string();
+  EXPECT_EQ(moved.value(), Paths{at("dest/a.txt (1)")});
+  EXPECT_EQ(read_file(at("dest/a.txt")), "someone else's");
+  EXPECT_EQ(read_file(at("dest/a.txt (1)")), "mine");
+}
+
+TEST_F(MoveEntries, FolderIntoItselfStopsAtThatItem) {
+  write_file(at("first.txt"), "1");
+  fs::create_directories(at("a/b"));
+  write_file(at("last.txt"), "3");
+
+  for (const char* dest : {"a/b", "a"}) {
+    SCOPED_TRACE(dest);
+    auto moved = commands::move_entries({at("first.txt"), at("a"), at("last.txt")}, at(dest));
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().to_string(), "Cannot move a folder into itself: " + at("a"));
+    EXPECT_TRUE(fs::exists(at(std::string(dest) + "/first.txt")));
+    EXPECT_TRUE(fs::is_directory(at("a/b")));
+    EXPECT_EQ(read_file(at("last.txt")), "3");
+    fs::remove(at(std::string(dest) + "/first.txt"));
+    write_file(at("first.txt"), "1");
+  }
+}
+
+TEST_F(MoveEntries, MissingSourceFailsAfterEarlierItemsMoved) {
+  write_file(at("one"), "1");
+  fs::create_directories(at("dest"));
+  auto moved = commands::move_entries({at("one"), at("none"), at("one")}, at("dest"));
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().to_string(), "IO error: No such file or directory");
+  EXPECT_EQ(read_file(at("dest/one")), "1");
+  EXPECT_EQ(commands::move_entries({at("none/..")}, at("dest")).error().to_string(), "invalid path");
+}
+
+TEST_F(MoveEntries, FailedRenameFallsBackToCopyThenRemove) {
+  make_tree("tree");
+  write_file(at("file.txt"), "file");
+  write_file(at("dest/tree"), "taken");
+  ScriptedFs files;
+  files.rename = cross_device;
+
+  auto moved = commands::move_entries({at("file.txt"), at("tree")}, at("dest"), files);
+  ASSERT_TRUE(moved) << moved.error().to_string();
+  EXPECT_EQ(moved.value(), (Paths{at("dest/file.txt"), at("dest/tree (1)")}));
+  EXPECT_EQ(read_file(at("dest/file.txt")), "file");
+  expect_tree(at("dest/tree (1)"));
+  EXPECT_EQ(read_file(at("dest/tree")), "taken");
+  EXPECT_FALSE(fs::exists(at("file.txt")));
+  EXPECT_FALSE(fs::exists(at("tree")));
+}
+
+TEST_F(MoveEntries, SourceStaysUntilTheCopyIsComplete) {
+  make_tree("tree");
+  fs::create_directories(at("dest"));
+  ScriptedFs files;
+  files.rename = cross_device;
+  files.copy_file = [](const fs::path& from, const fs::path&) {
+    return from.filename() == "deep.txt" ? std::make_error_code(std::errc::no_space_on_device) : std::error_code{};
+  };
+  auto moved = commands::move_entries({at("tree")}, at("dest"), files);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().to_string(), "IO error: No space left on device");
+  expect_tree(at("tree"));
+}
+
+TEST_F(MoveEntries, FailedRemovalKeepsBothAndSaysSo) {
+  write_file(at("a.txt"), "alpha");
+  fs::create_directories(at("dest"));
+  ScriptedFs files;
+  files.rename = cross_device;
+  files.remove = [](const fs::path&) { return std::make_error_code(std::errc::permission_denied); };
+  auto moved = commands::move_entries({at("a.txt")}, at("dest"), files);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().to_string(), "IO error: Permission denied");
+  EXPECT_EQ(read_file(at("a.txt")), "alpha");
+  EXPECT_EQ(read_file(at("dest/a.txt")), "alpha");
+}
+
+TEST_F(MoveEntries, AcrossRealFileSystems) {
+  const auto far = testsupport::temp_dir_on_other_device(dir_.path());
+  if (!far) GTEST_SKIP() << "no second file system at /dev/shm";
+  make_tree("tree");
+  write_file(at("file.txt"), "file");
+  write_file(far->path() / "file.txt", "already there");
+
+  auto moved = commands::move_entries({at("file.txt"), at("tree")}, far->path().string());
+  ASSERT_TRUE(moved) << moved.error().to_string();
+  EXPECT_EQ(moved.value(), (Paths{(far->path() / "file.txt (1)").string(), (far->path() / "tree").string()}));
+  EXPECT_EQ(read_file(far->path() / "file.txt"), "already there");
+  EXPECT_EQ(read_file(far->path() / "file.txt (1)"), "file");
+  expect_tree(far->path() / "tree");
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+}  // namespace
