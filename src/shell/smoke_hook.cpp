@@ -44,10 +44,10 @@ void install_smoke_hook(WebKitUserContentManager* manager) {
   if (!script) return;
   g_signal_connect(manager, "script-message-received::smoke", G_CALLBACK(on_smoke_message), nullptr);
   webkit_user_content_manager_register_script_message_handler(manager, "smoke");
-  GObjectPtr<WebKitUserScript> user_script(
-      webkit_user_script_new(script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr));
-  webkit_user_content_manager_add_script(manager, user_script.get());
+  WebKitUserScript* user_script = webkit_user_script_new(
+      script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, user_script);
+  webkit_user_script_unref(user_script);
 }
 
 void smoke_note(std::string_view text) {
