@@ -75,7 +75,7 @@ error::Result<error::Unit, std::string> create_main_window(ShellState& state) {
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   install_ipc_bridge(content.get(), state);
-  if (state.smoke) install_smoke_hook(content.get());
+  if (state.smoke) install_smoke_hook(content.get(), state);
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), config->devtools);

@@ -46,6 +46,8 @@ expect 'smoke: async-answered true'
 expect 'smoke: plugin-refused {"ok":false,"value":"plugin:window|close not allowed by the capability of window main"}'
 expect 'smoke: title-kept true'
 expect 'smoke: listen {"ok":true,"value":null}'
+expect 'smoke: events ["smoke-event"]'
+expect 'smoke: event-payload-kept true'
 expect "smoke: csp default-src 'self' ipc: http://ipc.localhost sorvanta: http://sorvanta.localhost; img-src 'self' asset: asset://localhost http://asset.localhost data: blob:; media-src 'self' asset: asset://localhost http://asset.localhost blob: data:"
 expect 'smoke: file loaded 1x1'
 expect 'smoke: fifo refused'

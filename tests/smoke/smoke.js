@@ -50,7 +50,19 @@
     const title = 'Smoke \u2028 "</script>" \u56fe';
     await call('plugin:window|set_title', { title });
     report('title-kept ' + ((await call('plugin:window|title')).value === title));
-    report('listen ' + JSON.stringify(await call('plugin:event|listen', { event: 'index-progress' })));
+    report('listen ' + JSON.stringify(await call('plugin:event|listen', { event: 'smoke-event' })));
+    const events = [];
+    const pageEmit = ipc.emit;
+    ipc.emit = (name, payload) => {
+      if (name.startsWith('smoke-')) events.push({ name, payload });
+      else pageEmit.call(ipc, name, payload);
+    };
+    window.webkit.messageHandlers.smoke.postMessage('emit smoke-unlistened');
+    window.webkit.messageHandlers.smoke.postMessage('emit smoke-event');
+    for (let i = 0; i < 200 && events.length === 0; i++) await sleep(25);
+    await sleep(200);
+    report('events ' + JSON.stringify(events.map((e) => e.name)));
+    report('event-payload-kept ' + (events.length > 0 && events[0].payload.text === '\u2028</script>"\''));
 
     const response = await fetch('/index.html');
     report('csp ' + response.headers.get('Content-Security-Policy'));
