@@ -3,7 +3,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build/asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup build build-asan test test-fast run clean
+ARTIFACTS  ?= $(BUILD)/test-artifacts
+
+.PHONY: all setup build build-asan frontend test test-fast test-frontend run clean
 
 all: build
 
@@ -22,11 +24,23 @@ build: setup $(BUILD)/build.ninja
 build-asan: setup $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Every test, in the regular build and again under ASan+UBSan.
+# The page: exactly one HTML, one script and one style sheet in frontend/dist/.
+frontend: setup
+	cd frontend && npm run build
+
+# Every test: native ones in the regular build and again under ASan+UBSan, then the front end's.
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-frontend
+
+# Unit and component tests, then the browser test against the real headless back end.
+test-frontend: frontend build
+	cd frontend && npm test
+	mkdir -p $(ARTIFACTS)
+	cd frontend && npm run test:browser -- --headless ../$(BUILD)/sorvanta-headless \
+	  --screenshot ../$(ARTIFACTS)/frontend-smoke.png
 
 # The regular build's tests only, for quick iterations.
 test-fast: build

@@ -18,4 +18,8 @@ struct CommandSpec {
 
 std::span<const CommandSpec> command_specs();
 
+// Runs one command as its row says and answers the request once. `spec` must outlive
+// the request (the table's rows live for the whole process).
+void execute(const CommandSpec& spec, const Services& services, Request request);
+
 }  // namespace app

@@ -54,16 +54,20 @@ std::string invalid_args_text(std::string_view key, std::string_view command, st
 
 std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
+void execute(const CommandSpec& spec, const Services& services, Request request) {
+  if (spec.runs == Runs::Sync) {
+    Prepared prepared = spec.prepare(Call{spec.name, request.args, services});
+    request.respond(prepared ? run_guarded(prepared.value(), "{}")
+                             : Answer(error::err(std::move(prepared).error())));
+    return;
+  }
+  run_async(spec, services, std::move(request.args), std::move(request.respond));
+}
+
 bool command_dispatcher(const Services& services, Request& request) {
   const CommandSpec* spec = find_command(request.cmd);
   if (spec == nullptr) return false;
-  Responder respond = std::move(request.respond);
-  if (spec->runs == Runs::Sync) {
-    Prepared prepared = spec->prepare(Call{spec->name, request.args, services});
-    respond(prepared ? run_guarded(prepared.value(), "{}") : Answer(error::err(std::move(prepared).error())));
-    return true;
-  }
-  run_async(*spec, services, std::move(request.args), std::move(respond));
+  execute(*spec, services, std::move(request));
   return true;
 }
 

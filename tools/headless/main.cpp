@@ -10,6 +10,8 @@
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
+  // Reading must not flush the output: answers are written only under LineWriter's lock.
+  std::cin.tie(nullptr);
 
   vector_index::setup_ort_runtime();
   auto state = commands::make_vector_index_state(commands::IndexRegistry::load_from_disk());

@@ -1,0 +1,96 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { LONG_PRESS_MS, longPressFired, longPressHandlers } from './longPress';
+
+const touch = (x: number, y: number) => ({ touches: [{ clientX: x, clientY: y }] }) as never;
+
+describe('longPressHandlers', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    // leave no fired press behind for the next test
+    document.body.click();
+  });
+
+  it('calls back with the start point after 500 ms and vibrates 10 ms', () => {
+    const vibrate = vi.fn();
+    Object.defineProperty(navigator, 'vibrate', { value: vibrate, configurable: true });
+    const cb = vi.fn();
+    const h = longPressHandlers(cb);
+    h.onTouchStart(touch(40, 60));
+    vi.advanceTimersByTime(LONG_PRESS_MS - 1);
+    expect(cb).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(cb).toHaveBeenCalledWith({ x: 40, y: 60 });
+    expect(vibrate).toHaveBeenCalledWith(10);
+    delete (navigator as { vibrate?: unknown }).vibrate;
+  });
+
+  it.each([
+    ['10 px right', 10, 0, true],
+    ['10 px up', 0, -10, true],
+    ['11 px right', 11, 0, false],
+    ['11 px down', 0, 11, false],
+    ['11 px left and up', -11, -11, false],
+  ])('a move of %s fires: %s', (_l, dx, dy, fires) => {
+    const cb = vi.fn();
+    const h = longPressHandlers(cb);
+    h.onTouchStart(touch(100, 100));
+    vi.advanceTimersByTime(200);
+    h.onTouchMove(touch(100 + dx, 100 + dy));
+    vi.advanceTimersByTime(LONG_PRESS_MS);
+    expect(cb).toHaveBeenCalledTimes(fires ? 1 : 0);
+  });
+
+  it('touch end before 500 ms cancels', () => {
+    const cb = vi.fn();
+    const h = longPressHandlers(cb);
+    h.onTouchStart(touch(1, 1));
+    vi.advanceTimersByTime(499);
+    h.onTouchEnd();
+    vi.advanceTimersByTime(LONG_PRESS_MS);
+    expect(cb).not.toHaveBeenCalled();
+  });
+
+  it('one press at a time: a new touch start cancels the earlier pending one', () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    longPressHandlers(first).onTouchStart(touch(0, 0));
+    vi.advanceTimersByTime(300);
+    longPressHandlers(second).onTouchStart(touch(5, 5));
+    vi.advanceTimersByTime(LONG_PRESS_MS);
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledWith({ x: 5, y: 5 });
+  });
+
+  it('swallows the one click that follows a fired press', () => {
+    const onClick = vi.fn();
+    const button = document.createElement('button');
+    button.addEventListener('click', onClick);
+    document.body.appendChild(button);
+    const h = longPressHandlers(() => {});
+    h.onTouchStart(touch(0, 0));
+    vi.advanceTimersByTime(LONG_PRESS_MS);
+    expect(longPressFired()).toBe(true);
+    button.click();
+    expect(onClick).not.toHaveBeenCalled();
+    expect(longPressFired()).toBe(false);
+    button.click();
+    expect(onClick).toHaveBeenCalledOnce();
+    button.remove();
+  });
+
+  it('does not swallow a click after a short tap', () => {
+    const onClick = vi.fn();
+    const button = document.createElement('button');
+    button.addEventListener('click', onClick);
+    document.body.appendChild(button);
+    const h = longPressHandlers(() => {});
+    h.onTouchStart(touch(0, 0));
+    vi.advanceTimersByTime(100);
+    h.onTouchEnd();
+    button.click();
+    expect(onClick).toHaveBeenCalledOnce();
+    button.remove();
+  });
+});

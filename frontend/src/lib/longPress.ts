@@ -1,0 +1,98 @@
+import type { TouchEvent as ReactTouchEvent } from 'react';
+
+export const LONG_PRESS_MS = 500;
+export const LONG_PRESS_SLOP_PX = 10;
+
+export interface TouchPoint {
+  x: number;
+  y: number;
+}
+
+/** One long press at a time in the whole page. */
+const press: { timer: ReturnType<typeof setTimeout> | null; start: TouchPoint | null; fired: boolean } = {
+  timer: null,
+  start: null,
+  fired: false,
+};
+
+function cancelPending(): void {
+  if (press.timer !== null) {
+    clearTimeout(press.timer);
+    press.timer = null;
+  }
+}
+
+let clickGuardInstalled = false;
+
+/** Swallows the click that follows a fired long press, before anything else sees it. */
+function installClickGuard(): void {
+  if (clickGuardInstalled || typeof document === 'undefined') return;
+  clickGuardInstalled = true;
+  document.addEventListener(
+    'click',
+    (e) => {
+      if (!press.fired) return;
+      e.preventDefault();
+      e.stopPropagation();
+      press.fired = false;
+    },
+    true,
+  );
+}
+
+type TouchLike = Pick<ReactTouchEvent, 'touches'>;
+
+export interface LongPressHandlers {
+  onTouchStart(e: TouchLike): void;
+  onTouchMove(e: TouchLike): void;
+  onTouchEnd(): void;
+  onTouchCancel(): void;
+}
+
+/** Touch handlers that call `callback` with the touch point after a 500 ms press. */
+export function longPressHandlers(callback: (point: TouchPoint) => void): LongPressHandlers {
+  installClickGuard();
+  return {
+    onTouchStart(e) {
+      press.fired = false;
+      const t = e.touches[0];
+      if (!t) return;
+      const start = { x: t.clientX, y: t.clientY };
+      press.start = start;
+      cancelPending();
+      press.timer = setTimeout(() => {
+        press.timer = null;
+        press.fired = true;
+        if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') {
+          try {
+            navigator.vibrate(10);
+          } catch {
+            // vibration is a nicety
+          }
+        }
+        callback(start);
+      }, LONG_PRESS_MS);
+    },
+    onTouchMove(e) {
+      const t = e.touches[0];
+      if (!t || !press.start || press.timer === null) return;
+      if (
+        Math.abs(t.clientX - press.start.x) > LONG_PRESS_SLOP_PX ||
+        Math.abs(t.clientY - press.start.y) > LONG_PRESS_SLOP_PX
+      ) {
+        cancelPending();
+      }
+    },
+    onTouchEnd() {
+      cancelPending();
+    },
+    onTouchCancel() {
+      cancelPending();
+    },
+  };
+}
+
+/** Whether the last long press fired and its click is still to be swallowed. */
+export function longPressFired(): boolean {
+  return press.fired;
+}

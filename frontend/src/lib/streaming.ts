@@ -1,0 +1,102 @@
+import { callCommand, listenEvent } from './api';
+import { createBatcher, DEFAULT_BATCH_INTERVAL_MS, type Batcher } from './batcher';
+import type { UnlistenFn } from './shell';
+
+/** A screen's request counter; the current flow is the one whose id equals it. */
+export interface RequestCounter {
+  current: number;
+}
+
+export function createRequestCounter(): RequestCounter {
+  return { current: 0 };
+}
+
+/** One event of a flow. Items are batched; `onPayload` sees each payload unbatched. */
+export interface FlowStream<P = any, T = any> {
+  event: string;
+  /** Payload key that carries the flow's id. */
+  idKey: 'task_id' | 'search_id';
+  items?: (payload: P) => readonly T[] | undefined;
+  deliver?: (items: T[]) => void;
+  onPayload?: (payload: P) => void;
+}
+
+export interface FlowOptions<R = unknown> {
+  counter: RequestCounter;
+  streams: FlowStream[];
+  command: string;
+  /** Argument key under which the id is sent. */
+  idArg: 'taskId' | 'searchId';
+  args?: Record<string, unknown>;
+  intervalMs?: number;
+  /** Called when the flow starts, with its id. */
+  onStart?: (id: number) => void;
+  /** The command's answer, only while the flow is current. */
+  onAnswer?: (result: R, id: number) => void;
+  /** The command's error text, only while the flow is current. */
+  onError?: (error: string, id: number) => void;
+  /** Last step, always; `current` tells whether the flow is still the screen's. */
+  onFinally?: (id: number, current: boolean) => void;
+}
+
+/**
+ * Runs one streaming flow: takes a fresh id from the counter, subscribes to the
+ * events, calls the command with the id, and delivers batched items only while
+ * the id is current. Events carrying another id are dropped.
+ */
+export async function runStreamingFlow<R = unknown>(opts: FlowOptions<R>): Promise<void> {
+  const counter = opts.counter;
+  const id = ++counter.current;
+  const isCurrent = () => counter.current === id;
+  const interval = opts.intervalMs ?? DEFAULT_BATCH_INTERVAL_MS;
+  opts.onStart?.(id);
+
+  const batchers: Batcher<unknown>[] = [];
+  const unlisteners: UnlistenFn[] = [];
+  const flushAll = () => batchers.forEach((b) => b.flush());
+
+  try {
+    for (const stream of opts.streams) {
+      const batcher = stream.deliver
+        ? createBatcher<unknown>((items) => {
+            if (isCurrent()) stream.deliver!(items);
+          }, interval)
+        : null;
+      if (batcher) batchers.push(batcher);
+      const unlisten = await listenEvent<Record<string, unknown>>(stream.event, (payload) => {
+        if (!payload || payload[stream.idKey] !== id || !isCurrent()) return;
+        stream.onPayload?.(payload);
+        if (batcher && stream.items) {
+          const items = stream.items(payload);
+          if (items && items.length) batcher.push(items);
+        }
+      });
+      unlisteners.push(unlisten);
+    }
+    const result = await callCommand<R>(opts.command, { ...opts.args, [opts.idArg]: id });
+    if (isCurrent()) {
+      flushAll();
+      opts.onAnswer?.(result, id);
+    }
+  } catch (e) {
+    if (isCurrent()) {
+      flushAll();
+      opts.onError?.(typeof e === 'string' ? e : String(e), id);
+    }
+  } finally {
+    flushAll();
+    unlisteners.forEach((u) => u());
+    opts.onFinally?.(id, isCurrent());
+  }
+}
+
+/** Asks the back end to stop a task; failures are ignored. */
+export function cancelTask(taskId: number): void {
+  callCommand('cancel_task', { taskId }).catch(() => {});
+}
+
+/** Stops the current flow and moves the counter on, so its late events are dropped. */
+export function cancelStreamingFlow(counter: RequestCounter): void {
+  cancelTask(counter.current);
+  counter.current += 1;
+}

@@ -1,0 +1,50 @@
+// Calling commands from tests: a recording AppHandle and a blocking call helper.
+#pragma once
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/dispatcher.h"
+
+namespace testsupport {
+
+class RecordingHandle final : public app::AppHandle {
+ public:
+  void emit(std::string_view event, const common::Json& payload) override {
+    std::lock_guard lock(mutex);
+    events.emplace_back(std::string(event), payload);
+  }
+  std::optional<std::filesystem::path> resolve_resource(const std::filesystem::path& relative) override {
+    return resource_dir / relative;
+  }
+  std::vector<std::pair<std::string, common::Json>> events_copy() {
+    std::lock_guard lock(mutex);
+    return events;
+  }
+
+  std::mutex mutex;
+  std::vector<std::pair<std::string, common::Json>> events;
+  std::filesystem::path resource_dir = "/nonexistent-resources";
+};
+
+struct TestServices {
+  std::shared_ptr<RecordingHandle> handle = std::make_shared<RecordingHandle>();
+  app::Services services{handle, commands::make_vector_index_state({}), std::make_shared<app::Runtime>(2, 4)};
+};
+
+// Dispatches one request and waits for its answer.
+inline app::Answer call(const app::Services& services, const std::string& cmd, common::Json args) {
+  auto promise = std::make_shared<std::promise<app::Answer>>();
+  auto future = promise->get_future();
+  app::dispatch(services, app::Request{cmd, std::move(args), [promise](app::Answer a) { promise->set_value(a); }});
+  if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    return error::err(std::string("no answer within a minute"));
+  }
+  return future.get();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,145 @@
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "commands/index_registry.h"
+#include "platform/locale.h"
+#include "support/temp_home.h"
+#include "vector_index/ort_runtime.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Sets an environment variable for the scope, restoring the old value after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(PreferredLanguage, LocaleNamesBecomeLanguageTags) {
+  struct Case {
+    const char* locale;
+    std::optional<std::string> tag;
+  };
+  const Case cases[] = {
+      {"zh_CN.UTF-8", "zh-CN"}, {"en_US.UTF-8", "en-US"}, {"de_DE@euro", "de-DE"}, {"ja_JP.eucJP", "ja-JP"},
+      {"fr", "fr"},            {"C", std::nullopt},      {"C.UTF-8", std::nullopt}, {"POSIX", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::locale_to_language_tag(c.locale), c.tag) << c.locale;
+}
+
+TEST(PreferredLanguage, VariablesInOrderOfPrecedence) {
+  using Env = std::map<std::string, std::string>;
+  struct Case {
+    Env env;
+    std::optional<std::string> tag;
+  };
+  const Case cases[] = {
+      {{{"LANGUAGE", "ko_KR:en"}, {"LANG", "de_DE.UTF-8"}}, "ko-KR"},
+      {{{"LANGUAGE", ""}, {"LC_ALL", "es_ES.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "es-ES"},
+      {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "ja-JP"},
+      {{{"LANG", "zh_TW.UTF-8"}}, "zh-TW"},
+      {{{"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto getenv = [&](const char* name) -> const char* {
+      auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(platform::preferred_language(getenv), c.tag);
+  }
+}
+
+TEST(IndexRegistryFile, MissingOrDamagedFileGivesAnEmptyRegistry) {
+  const fs::path file = commands::IndexRegistry::registry_path();
+  ASSERT_EQ(file, testsupport::test_home() / ".sorvanta" / "index_roots.json");
+  fs::remove_all(file.parent_path());
+  EXPECT_TRUE(commands::IndexRegistry::load_from_disk().roots.empty());
+  EXPECT_FALSE(fs::exists(file.parent_path())) << "loading creates nothing";
+
+  for (const char* text : {"{\"a\":1}", "[\"/a\", 3]", "[\"/a\"", "", "\"/a\"", "[\"/a\"] x"}) {
+    write_file(file, text);
+    auto registry = commands::IndexRegistry::load_from_disk();
+    EXPECT_TRUE(registry.roots.empty()) << text;
+    EXPECT_TRUE(registry.loaded.empty());
+  }
+  write_file(file, "[\"/b\", \"/a\"]");
+  EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, (std::vector<std::string>{"/b", "/a"}));
+}
+
+TEST(IndexRegistryFile, SavesAPrettyArrayWithoutTrailingNewline) {
+  const fs::path file = commands::IndexRegistry::registry_path();
+  fs::remove_all(file.parent_path());
+  commands::IndexRegistry registry;
+  registry.save();
+  EXPECT_EQ(read_file(file), "[]");
+  registry.roots = {"/Users/a/Docs", "/x/\"quoted\""};
+  registry.save();
+  EXPECT_EQ(read_file(file), "[\n  \"/Users/a/Docs\",\n  \"/x/\\\"quoted\\\"\"\n]");
+  EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, registry.roots);
+}
+
+TEST(IndexRegistryFile, WithoutHomeTheWorkingFolderHoldsIt) {
+  ScopedEnv no_home("HOME", nullptr);
+  EXPECT_EQ(commands::IndexRegistry::registry_path(), fs::path(".") / ".sorvanta" / "index_roots.json");
+}
+
+TEST(OrtRuntime, PresetVariableIsKeptEvenWhenItNamesNoFile) {
+  ScopedEnv preset("ORT_DYLIB_PATH", "/nowhere/libonnxruntime.so.1");
+  vector_index::setup_ort_runtime();
+  EXPECT_STREQ(std::getenv("ORT_DYLIB_PATH"), "/nowhere/libonnxruntime.so.1");
+}
+
+TEST(OrtRuntime, FindsTheLibraryInTheBundleResourceFolder) {
+  TempDir bundle;
+  const fs::path exe = bundle.path() / "MacOS" / "sorvanta";
+  const fs::path lib = bundle.path() / "Resources" / "onnxruntime" / "libonnxruntime.so.1";
+  write_file(exe, "");
+  write_file(lib, "");
+  TempDir cwd;
+  auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, cwd.path()));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, lib);
+}
+
+TEST(OrtRuntime, BesideTheExecutableComesFirst) {
+  TempDir root;
+  const fs::path exe = root.path() / "build" / "sorvanta";
+  write_file(root.path() / "build" / "libonnxruntime.so.1", "");
+  write_file(root.path() / ".deps" / "onnxruntime" / "lib" / "libonnxruntime.so.1", "");
+  auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, std::nullopt));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, root.path() / "build" / "libonnxruntime.so.1");
+}
+
+TEST(OrtRuntime, BootstrapFolderIsSearchedFromTheBuildFolders) {
+  const fs::path root = "/src/sorvanta";
+  for (const fs::path& exe : {root / "build" / "x", root / "build" / "asan" / "x"}) {
+    const auto dirs = vector_index::ort_candidate_dirs(exe, std::nullopt);
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), root / ".deps" / "onnxruntime" / "lib"), dirs.end()) << exe;
+  }
+}
