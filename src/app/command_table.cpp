@@ -7,9 +7,15 @@
 
 #include "ai_classify/records.h"
 #include "commands/cancel.h"
+#include "commands/disk_info.h"
 #include "commands/file_entry.h"
+#include "commands/listing.h"
+#include "commands/platform_info.h"
+#include "commands/preview_text.h"
 #include "commands/search_options.h"
+#include "commands/sort_entries.h"
 #include "commands/sort_options.h"
+#include "commands/volumes.h"
 #include "platform/locale.h"
 
 namespace app {
@@ -51,15 +57,43 @@ const CommandSpec kCommands[] = {
            },
            arg<U32>("taskId"));
      }},
-    {"list_directory", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
-    {"get_file_info", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
-    {"read_text_file", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
-    {"sort_entries", Runs::Async, kOwnReport, LATER(arg<Entries>("entries"), arg<commands::SortOptions>("options"))},
-    {"home_dir", Runs::Sync, kOwnReport, LATER()},
-    {"disk_info", Runs::Sync, kOwnReport, LATER(arg<Str>("path"))},
-    {"list_volumes", Runs::Sync, kOwnReport, LATER()},
-    {"eject_volume", Runs::Sync, kOwnReport, LATER(arg<Str>("mountPoint"))},
-    {"get_platform_info", Runs::Sync, kOwnReport, LATER()},
+    {"list_directory", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& path) { return answer(commands::list_directory(path)); }, arg<Str>("path"));
+     }},
+    {"get_file_info", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& path) { return answer(commands::get_file_info(path)); }, arg<Str>("path"));
+     }},
+    {"read_text_file", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& path) { return answer(commands::read_text_file(path)); }, arg<Str>("path"));
+     }},
+    {"sort_entries", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [](const Entries& entries, const commands::SortOptions& options) {
+             return answer(commands::sort_entries(entries, options));
+           },
+           arg<Entries>("entries"), arg<commands::SortOptions>("options"));
+     }},
+    {"home_dir", Runs::Sync, kOwnReport,
+     [](const Call& c) { return bind_args(c, [] { return answer(commands::home_dir()); }); }},
+    {"disk_info", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& path) { return answer(commands::disk_info(path)); }, arg<Str>("path"));
+     }},
+    {"list_volumes", Runs::Sync, kOwnReport,
+     [](const Call& c) { return bind_args(c, [] { return answer(commands::list_volumes()); }); }},
+    {"eject_volume", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c, [](const Str& mount_point) { return answer(commands::eject_volume(mount_point)); },
+           arg<Str>("mountPoint"));
+     }},
+    {"get_platform_info", Runs::Sync, kOwnReport,
+     [](const Call& c) { return bind_args(c, [] { return answer(commands::get_platform_info()); }); }},
     {"create_dir", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
     {"delete_item", Runs::Async, kOwnReport, LATER(arg<Str>("path"))},
     {"rename_item", Runs::Async, kOwnReport, LATER(arg<Str>("oldPath"), arg<Str>("newName"))},

@@ -4,6 +4,7 @@ namespace commands {
 
 void to_json(common::Json& j, const FileEntry& e) {
   j = common::Json::object();
+  j.get_ref<common::Json::object_t&>().reserve(6);  // one allocation for the six keys
   j["name"] = e.name;
   j["path"] = e.path;
   j["is_dir"] = e.is_dir;

@@ -1,4 +1,4 @@
-// Owns one file descriptor and closes it once.
+// Owner of one file descriptor, closed when the owner goes.
 #pragma once
 
 #include <unistd.h>

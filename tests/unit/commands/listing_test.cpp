@@ -1,0 +1,219 @@
+#include "commands/listing.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "commands/system_entries.h"
+#include "support/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using commands::FileEntry;
+using testsupport::write_file;
+
+std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  return names;
+}
+
+const FileEntry* find(const std::vector<FileEntry>& entries, std::string_view name) {
+  const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
+  return it == entries.end() ? nullptr : &*it;
+}
+
+TEST(ListDirectory, FoldersFirstThenLowerCasedNamesWithoutDotEntries) {
+  testsupport::TempDir dir;
+  write_file(dir.path() / "a.txt", "hello");
+  write_file(dir.path() / "B", "");
+  write_file(dir.path() / ".hidden", "");
+  fs::create_directory(dir.path() / "Zeta");
+  const auto listed = commands::list_directory(dir.path().string());
+  ASSERT_TRUE(listed) << listed.error().to_string();
+  EXPECT_EQ(names_of(listed.value()), (std::vector<std::string>{"Zeta", "a.txt", "B"}));
+
+  const FileEntry& a = listed.value()[1];
+  EXPECT_EQ(a.path, (dir.path() / "a.txt").string());
+  EXPECT_FALSE(a.is_dir);
+  EXPECT_EQ(a.size, 5u);
+  EXPECT_GT(a.modified, 1600000000u);
+  EXPECT_EQ(a.kind, "text");
+  EXPECT_EQ(listed.value()[0].kind, "folder");
+  EXPECT_TRUE(listed.value()[0].is_dir);
+}
+
+TEST(ListDirectory, FixtureTreeWithSystemEntriesLinksAndUndecodableNames) {
+  testsupport::TempDir dir;
+  const fs::path& d = dir.path();
+  for (const char* folder : {"Zeta", "node_modules", "build", "dist", "Build", "Library", "bin", "System", "venv"}) {
+    fs::create_directory(d / folder);
+  }
+  fs::create_directories(d / "sub" / "desktop.ini");
+  for (const char* file : {"a.txt", "Thumbs.DB", "desktop.ini", "com.apple.Finder.plist", "Icon\r", "Library"}) {
+    if (!fs::exists(d / file)) write_file(d / file, "x");
+  }
+  write_file(d / "bad\xff.txt", "x");
+  fs::create_directory_symlink(d / "Zeta", d / "link.zip");
+  fs::create_symlink(d / "nowhere", d / "broken.txt");
+  // "Library" exists as a folder, so the file of that name goes into "sub".
+  write_file(d / "sub" / "Library", "x");
+
+  const auto listed = commands::list_directory(d.string());
+  ASSERT_TRUE(listed) << listed.error().to_string();
+  EXPECT_EQ(names_of(listed.value()), (std::vector<std::string>{"bin", "Build", "sub", "System", "Zeta", "a.txt",
+                                                                "bad\xEF\xBF\xBD.txt", "broken.txt", "link.zip"}));
+
+  const FileEntry* link = find(listed.value(), "link.zip");
+  ASSERT_NE(link, nullptr);
+  EXPECT_FALSE(link->is_dir);  // a link is never a folder in a listing
+  EXPECT_EQ(link->kind, "archive");
+  const FileEntry* bad = find(listed.value(), "bad\xEF\xBF\xBD.txt");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->path, d.string() + "/bad\xEF\xBF\xBD.txt");
+  EXPECT_EQ(bad->kind, "text");
+
+  const auto sub = commands::list_directory((d / "sub").string());
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(names_of(sub.value()), (std::vector<std::string>{"desktop.ini", "Library"}));
+
+  const auto info = commands::get_file_info((d / "link.zip").string());
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->is_dir);
+  EXPECT_EQ(info->kind, "folder");
+  EXPECT_EQ(info->name, "link.zip");
+  EXPECT_EQ(info->path, (d / "link.zip").string());
+}
+
+TEST(ListDirectory, ErrorsNameThePathOrTheSystemReason) {
+  testsupport::TempDir dir;
+  const std::string missing = (dir.path() / "missing").string();
+  auto r = commands::list_directory(missing);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "Not found: " + missing);
+
+  write_file(dir.path() / "file.txt", "x");
+  r = commands::list_directory((dir.path() / "file.txt").string());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "IO error: Not a directory");
+
+  const std::string with_nul = dir.path().string() + std::string(1, '\0');
+  r = commands::list_directory(with_nul);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "Not found: " + with_nul);
+
+  r = commands::list_directory("/System/Volumes/Data/Volumes/NoSuchVolume");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "Not found: /System/Volumes/Data/Volumes/NoSuchVolume");
+
+  r = commands::list_directory(dir.path().string() + "/empty-but-absent/..");
+  ASSERT_FALSE(r);
+}
+
+TEST(ListDirectory, EmptyFolderAndTrailingSeparator) {
+  testsupport::TempDir dir;
+  auto r = commands::list_directory(dir.path().string());
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->empty());
+  write_file(dir.path() / "x.md", "");
+  r = commands::list_directory(dir.path().string() + "/");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_EQ(r.value()[0].path, dir.path().string() + "/x.md");
+}
+
+TEST(ListDirectory, RootAndUsrLocalHideTheirSystemFolders) {
+  const auto root = commands::list_directory("/");
+  ASSERT_TRUE(root);
+  for (const auto& e : root.value()) {
+    EXPECT_FALSE(e.is_dir && (e.name == "usr" || e.name == "etc" || e.name == "var" || e.name == "proc"))
+        << e.name;
+  }
+  if (fs::is_directory("/usr/local/bin") && !fs::is_symlink("/usr/local/bin")) {
+    const auto local = commands::list_directory("/usr/local");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(find(local.value(), "bin"), nullptr);
+  }
+}
+
+TEST(GetFileInfo, DescribesThePathAsGiven) {
+  testsupport::TempDir dir;
+  write_file(dir.path() / ".env", "A=1");
+  auto info = commands::get_file_info((dir.path() / ".env").string());
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->name, ".env");  // dot names are not filtered here
+  EXPECT_EQ(info->size, 3u);
+  EXPECT_EQ(info->kind, "other");
+
+  info = commands::get_file_info("/");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->name, "");
+  EXPECT_EQ(info->path, "/");
+  EXPECT_EQ(info->kind, "folder");
+
+  info = commands::get_file_info((dir.path() / "missing").string());
+  ASSERT_FALSE(info);
+  EXPECT_EQ(info.error().to_string(), "IO error: No such file or directory");
+}
+
+struct ProtectedCase {
+  std::string_view name;
+  bool is_dir;
+  std::string_view parent;
+  bool hidden;
+};
+
+TEST(IsSystemProtectedEntry, RulesForFoldersAndFiles) {
+  const ProtectedCase cases[] = {
+      {"bin", true, "/", true},
+      {"usr", true, "/", true},
+      {"sbin", true, "/", true},
+      {"home", true, "/", true},
+      {"System", true, "/", true},
+      {"Library", true, "/", true},
+      {"private", true, "/", true},
+      {"Volumes", true, "/", true},
+      {"Applications", true, "/", true},
+      {"cores", true, "/", true},
+      {"opt", true, "/", true},
+      {"etc", false, "/", false},  // a link named etc is a file here
+      {"tmp", false, "/", false},
+      {"bin", true, "/usr/local", true},
+      {"lib", true, "/usr/local", true},
+      {"bin", true, "/USR/Local/share", true},
+      {"bin", true, "/System/Volumes", true},
+      {"bin", true, "/usrx", false},
+      {"bin", true, "/home/ann", false},
+      {"System", true, "/home/ann", false},
+      {"cores", true, "/home", false},
+      {"Library", true, "/home/ann", true},
+      {"Saved Application State", true, "/x", true},
+      {"Lost+Dir", true, "/x", true},
+      {"node_modules", true, "/p", true},
+      {"build", true, "/p", true},
+      {"dist", true, "/p", true},
+      {"Build", true, "/p", false},
+      {"Thumbs.DB", false, "/p", true},
+      {"desktop.ini", false, "/p", true},
+      {"desktop.ini", true, "/p", false},
+      {"com.apple.Finder.plist", false, "/p", true},
+      {"Icon\r", false, "/p", true},
+      {"Icon", false, "/p", false},
+      {"mach_kernel.bak", false, "/p", true},
+      {"Boot.EFI", false, "/p", true},
+      {"NTUSER.DAT.LOG", false, "/p", true},
+      {"pagefile.sys.old", false, "/p", false},
+      {"Library", false, "/p", false},
+      {"node_modules", false, "/p", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(commands::is_system_protected_entry(c.name, c.is_dir, c.parent), c.hidden)
+        << c.name << " dir=" << c.is_dir << " in " << c.parent;
+  }
+}
+
+}  // namespace
