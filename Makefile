@@ -35,12 +35,14 @@ test: build build-asan
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-frontend
 
-# Unit and component tests, then the browser test against the real headless back end.
+# Unit and component tests, then the browser tests against the real headless back end.
 test-frontend: frontend build
 	cd frontend && npm test
 	mkdir -p $(ARTIFACTS)
 	cd frontend && npm run test:browser -- --headless ../$(BUILD)/sorvanta-headless \
 	  --screenshot ../$(ARTIFACTS)/frontend-smoke.png
+	cd frontend && npm run test:journey -- --headless ../$(BUILD)/sorvanta-headless \
+	  --artifacts ../$(ARTIFACTS)/journey
 
 # The regular build's tests only, for quick iterations.
 test-fast: build

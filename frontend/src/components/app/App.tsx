@@ -1,12 +1,27 @@
-import { useEffect, useState } from 'react';
-import { callCommand, inShell, setWindowTitle, showWindow } from '../../lib/api';
+import { useMemo, useState } from 'react';
+import {
+  AppProvider,
+  applyTagFilter,
+  createAppStore,
+  useAppState,
+  useAppStore,
+  useMobileHistory,
+  useShortcuts,
+  useStartup,
+  useT,
+  useVolumeRefresh,
+  useWindowClicks,
+  useWindowTitle,
+  visibleEntries,
+  type AppStore,
+} from '../../lib/state';
 import { useViewportSize } from '../../lib/useViewportSize';
-import type { PlatformInfo } from '../../lib/types';
-import { Sidebar } from '../sidebar/Sidebar';
-import { Toolbar, type ViewMode } from '../toolbar/Toolbar';
 import { FilesView } from '../browser/FilesView';
+import { MessageLines } from '../messages/MessageLines';
+import { ModalHost } from '../modals/ModalHost';
+import { ClearAllTagsConfirm, NewTagDialog, Sidebar, TagDeleteConfirm, TagEditMenu, VolumeMenu } from '../sidebar';
 import { StatusBar } from '../statusbar/StatusBar';
-import { SKELETON_TEXTS as T } from './placeholderTexts';
+import { Toolbar } from '../toolbar/Toolbar';
 
 /** Classes of the root element from the layout state. */
 export function appClassName(s: {
@@ -22,58 +37,107 @@ export function appClassName(s: {
   return classes.join(' ');
 }
 
-/** The page root: shows the window once mounted and lays out every region. */
-export function App() {
-  const [platform, setPlatform] = useState<PlatformInfo | null>(null);
-  const [sidebarCollapsed, setSidebarCollapsed] = useState(false);
-  const [viewMode, setViewMode] = useState<ViewMode>('grid');
-  const viewport = useViewportSize();
+function markPlatform(os: string): void {
+  document.documentElement.setAttribute('data-os', os);
+}
 
-  useEffect(() => {
-    // The window is created hidden; show it as soon as the page has mounted.
-    showWindow().catch(() => {});
-    if (inShell()) setWindowTitle(T.appName).catch(() => {});
-    let live = true;
-    callCommand<PlatformInfo>('get_platform_info').then(
-      (info) => {
-        if (!live) return;
-        document.documentElement.setAttribute('data-os', info.os);
-        setPlatform(info);
-      },
-      (err) => console.warn('[start] get_platform_info failed:', err),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  const isMobile = platform?.is_mobile ?? false;
-  const className = appClassName({
-    isMobile,
-    isTablet: isMobile && viewport.width >= 700,
-    dragOver: false,
-    sidebarCollapsed,
-  });
+/** The listing area: error and loading lines, the tag-filter badge, the entries, the status bar. */
+function MainColumn() {
+  const t = useT();
+  const store = useAppStore();
+  const listError = useAppState((s) => s.listError);
+  const listing = useAppState((s) => s.listing);
+  const tagFilter = useAppState((s) => s.tagFilter);
+  const currentView = useAppState((s) => s.currentView);
+  const semanticResults = useAppState((s) => s.semanticResults);
+  const searchResults = useAppState((s) => s.searchResults);
+  const tagFilterEntries = useAppState((s) => s.tagFilterEntries);
+  const entries = useAppState((s) => s.entries);
+  const searchText = useAppState((s) => s.searchText);
+  const sortField = useAppState((s) => s.sortField);
+  const sortAscending = useAppState((s) => s.sortAscending);
+  const shown = useMemo(
+    () =>
+      visibleEntries({
+        currentView,
+        semanticResults,
+        searchResults,
+        tagFilter,
+        tagFilterEntries,
+        entries,
+        searchText,
+        sortField,
+        sortAscending,
+      }),
+    [currentView, semanticResults, searchResults, tagFilter, tagFilterEntries, entries, searchText, sortField, sortAscending],
+  );
 
   return (
-    <div className={className}>
-      <Sidebar
-        collapsed={sidebarCollapsed}
-        onToggleCollapsed={() => setSidebarCollapsed((c) => !c)}
-        quickAccess={platform?.quick_access ?? []}
-      />
-      <main className="zq-main">
-        <Toolbar
-          path={platform?.home ?? null}
-          separator={platform?.separator ?? '/'}
-          viewMode={viewMode}
-          onViewMode={setViewMode}
-        />
-        <div className="zq-content" data-region="content">
-          <FilesView viewMode={viewMode} />
+    <main className="zq-main">
+      <Toolbar />
+      {listError !== '' && (
+        <div className="zq-error" role="alert">
+          {listError}
         </div>
-        <StatusBar count={0} totalSize={0} />
-      </main>
+      )}
+      {listing && <div className="zq-loading">{t('loading')}</div>}
+      {tagFilter !== null && (
+        <div className="zq-tag-badge">
+          {t('tagFilter')}: {tagFilter} (
+          {tagFilterEntries === null ? t('analyzing') : `${tagFilterEntries.length} ${t('files')}`})
+          <button type="button" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => void applyTagFilter(store, null)}>
+            ✕
+          </button>
+        </div>
+      )}
+      <div className="zq-content" data-region="content">
+        <FilesView entries={shown} />
+      </div>
+      <StatusBar entries={shown} />
+    </main>
+  );
+}
+
+function Page() {
+  const store = useAppStore();
+  const viewport = useViewportSize();
+  const isMobile = useAppState((s) => s.isMobile);
+  const drawerOpen = useAppState((s) => s.drawerOpen);
+  const dragOver = useAppState((s) => s.externalDragOver);
+  const collapsed = useAppState((s) => s.sidebarCollapsed);
+  useStartup(store, { markPlatform });
+  useVolumeRefresh(store);
+  useWindowTitle(store);
+  useWindowClicks(store);
+  useShortcuts(store);
+  useMobileHistory(store);
+
+  const isTablet = isMobile && viewport.width >= 700;
+  const showSidebar = !isMobile || isTablet || drawerOpen;
+  return (
+    <div className={appClassName({ isMobile, isTablet, dragOver, sidebarCollapsed: collapsed })}>
+      {showSidebar && <Sidebar />}
+      {isMobile && !isTablet && drawerOpen && (
+        <div className="zq-drawer-scrim" onClick={() => store.set({ drawerOpen: false })} />
+      )}
+      <MainColumn />
+      <ModalHost />
+      <NewTagDialog />
+      <TagDeleteConfirm />
+      <ClearAllTagsConfirm />
+      <TagEditMenu />
+      <VolumeMenu />
+      <MessageLines />
     </div>
+  );
+}
+
+/** The page root: holds the shared state, starts the page up and lays out every region. */
+export function App({ store: given }: { store?: AppStore }) {
+  const [store] = useState(() => given ?? createAppStore());
+  return (
+    <AppProvider store={store}>
+      <Page />
+    </AppProvider>
   );
 }

@@ -1,66 +1,54 @@
-import { NavIcon } from '../icons';
 import { Logo } from '../app/Logo';
-import { SKELETON_TEXTS as T } from '../app/placeholderTexts';
-import type { QuickAccessEntry } from '../../lib/types';
-
-export interface SidebarProps {
-  collapsed: boolean;
-  onToggleCollapsed(): void;
-  quickAccess: QuickAccessEntry[];
-}
+import { useAppState, useAppStore, useT } from '../../lib/state';
+import { LanguagePicker } from './LanguagePicker';
+import { LocationsSection } from './LocationsSection';
+import { StorageWidget } from './StorageWidget';
+import { TagsSection } from './TagsSection';
+import { VolumesSection } from './VolumesSection';
 
 /**
- * The sidebar's sections in their order: brand, locations, volumes, tags, storage
- * widget, index status, language picker. Only the brand and the list of places are
- * filled in here; the other sections are regions for their own screens.
+ * The left column: brand, locations, volumes, tags, storage widget, index status,
+ * language picker, and the collapse handle outside the mobile layout.
  */
-export function Sidebar({ collapsed, onToggleCollapsed, quickAccess }: SidebarProps) {
+export function Sidebar() {
+  const t = useT();
+  const store = useAppStore();
+  const collapsed = useAppState((s) => s.sidebarCollapsed);
+  const isMobile = useAppState((s) => s.isMobile);
+
   return (
     <>
-      <aside className="zq-sidebar" aria-label={T.sidebar}>
+      <aside className="zq-sidebar" aria-label={t('sidebar')}>
         <div className="zq-brand">
           <div className="zq-logo-mark">
-            <Logo title={T.appName} />
+            <Logo title={t('appName')} />
           </div>
           {!collapsed && (
             <div className="zq-brand-text">
-              <span className="zq-brand-name">{T.appName}</span>
-              <span className="zq-brand-tag">{T.welcomeDesc}</span>
+              <span className="zq-brand-name">{t('appName')}</span>
+              <span className="zq-brand-tag">{t('welcomeDesc')}</span>
             </div>
           )}
         </div>
-
-        <section data-region="locations">
-          <div className="zq-section-title">{T.sectionLocations}</div>
-          {quickAccess.map((q) => (
-            <div key={q.path} className="zq-nav" title={q.path}>
-              <span className={`zq-nav-icon ${q.icon_type}`}>
-                <NavIcon type={q.icon_type} />
-              </span>
-              <span className="zq-nav-label">{q.label}</span>
-            </div>
-          ))}
-        </section>
-        <section data-region="volumes" className="zq-volumes" />
-        <section data-region="tags" />
-
-        <div className="zq-storage" data-region="storage">
-          <div className="zq-storage-head">
-            <span className="zq-storage-title">{T.localStorage}</span>
-          </div>
-        </div>
+        <LocationsSection />
+        <VolumesSection />
+        <TagsSection />
+        <StorageWidget />
         <div className="zq-index-status" data-region="index-status" />
-        <div className="zq-lang-picker" data-region="language" />
+        <LanguagePicker />
       </aside>
-      <button
-        type="button"
-        className="zq-sidebar-toggle"
-        onClick={onToggleCollapsed}
-        aria-label={T.sidebar}
-        aria-expanded={!collapsed}
-      >
-        {collapsed ? '›' : '‹'}
-      </button>
+      {!isMobile && (
+        <button
+          type="button"
+          className="zq-sidebar-toggle"
+          onClick={() => store.set((s) => ({ sidebarCollapsed: !s.sidebarCollapsed }))}
+          title={t('sidebar')}
+          aria-label={t('sidebar')}
+          aria-expanded={!collapsed}
+        >
+          {collapsed ? '›' : '‹'}
+        </button>
+      )}
     </>
   );
 }

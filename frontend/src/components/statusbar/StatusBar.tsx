@@ -1,27 +1,32 @@
 import { formatSize } from '../../lib/format';
-import { SKELETON_TEXTS as T } from '../app/placeholderTexts';
+import { useAppState, useT } from '../../lib/state';
+import type { FileEntry } from '../../lib/types';
 import { Svg } from '../icons/Svg';
 
-export interface StatusBarProps {
-  count: number;
-  totalSize: number;
-}
-
-/** Item count and total size on the left, the privacy badge in the middle. */
-export function StatusBar({ count, totalSize }: StatusBarProps) {
+/** Count and total size of the shown entries, the privacy badge, and the selection's size. */
+export function StatusBar({ entries }: { entries: FileEntry[] }) {
+  const t = useT();
+  const selection = useAppState((s) => s.selection);
+  const total = entries.reduce((sum, e) => sum + (e.size || 0), 0);
+  const selectedSize = entries.filter((e) => selection.has(e.path)).reduce((sum, e) => sum + (e.size || 0), 0);
   return (
     <footer className="zq-statusbar">
       <span>
-        {count} {T.items}
+        {entries.length} {t('items')}
       </span>
-      <span>{formatSize(totalSize)}</span>
-      <span className="zq-privacy-badge" title={T.privacyLocal}>
+      <span>{formatSize(total)}</span>
+      <span className="zq-privacy-badge" title={t('privacyLocal')}>
         <Svg size={12} strokeWidth={2}>
           <path d="M12 3 5 6v5c0 4.4 3 8.3 7 10 4-1.7 7-5.6 7-10V6z" />
           <path d="m9 12 2 2 4-4" />
         </Svg>
-        <span className="zq-privacy-badge-text">{T.privacyLocal}</span>
+        <span className="zq-privacy-badge-text">{t('privacyLocal')}</span>
       </span>
+      {selection.size > 0 && (
+        <span>
+          {formatSize(selectedSize)} {t('selected')}
+        </span>
+      )}
     </footer>
   );
 }

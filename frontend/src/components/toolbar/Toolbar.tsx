@@ -1,22 +1,19 @@
 import { Svg } from '../icons/Svg';
-import { SKELETON_TEXTS as T } from '../app/placeholderTexts';
+import {
+  canGoBack,
+  canGoForward,
+  crumbSegments,
+  goBack,
+  goForward,
+  goToCrumb,
+  goUp,
+  useAppState,
+  useAppStore,
+  useT,
+  type ViewMode,
+} from '../../lib/state';
 
-export type ViewMode = 'grid' | 'list' | 'tree';
-
-export interface ToolbarProps {
-  path: string | null;
-  separator: string;
-  viewMode: ViewMode;
-  onViewMode(mode: ViewMode): void;
-}
-
-function crumbs(path: string, separator: string): string[] {
-  const parts = path.split(/[\\/]+/).filter((p) => p !== '');
-  return path.startsWith(separator) ? [separator, ...parts] : parts;
-}
-
-/** Whether the first crumb is the root separator itself. */
-const c0 = (path: string, separator: string) => path.startsWith(separator);
+export type { ViewMode };
 
 const VIEW_ICONS: Record<ViewMode, JSX.Element> = {
   grid: (
@@ -32,29 +29,62 @@ const VIEW_ICONS: Record<ViewMode, JSX.Element> = {
 };
 
 /**
- * Toolbar regions: back/forward/up, a separator, the breadcrumb and the fixed part
- * (search group, AI button, actions). Navigation and search arrive with their screens.
+ * Back, forward and up, the breadcrumb of the current folder, and the fixed part
+ * (search group, AI button, actions) whose screens fill their regions.
  */
-export function Toolbar({ path, separator, viewMode, onViewMode }: ToolbarProps) {
+export function Toolbar() {
+  const t = useT();
+  const store = useAppStore();
+  const path = useAppState((s) => s.currentPath);
+  const separator = useAppState((s) => s.platform?.separator || '/');
+  const isMac = useAppState((s) => s.platform?.os === 'macos');
+  const back = useAppState(canGoBack);
+  const forward = useAppState(canGoForward);
+  const viewMode = useAppState((s) => s.viewMode);
+
   const modes: [ViewMode, string][] = [
-    ['grid', T.viewGrid],
-    ['list', T.viewList],
-    ['tree', T.viewTree],
+    ['grid', t('viewGrid')],
+    ['list', t('viewList')],
+    ['tree', t('viewTree')],
   ];
+  const rooted = path !== null && (path.startsWith('/') || path.startsWith('\\'));
   return (
     <div className="zq-toolbar">
       <div className="zq-nav-btns zq-nav-seg">
-        <button type="button" className="zq-btn-icon" disabled aria-label="Back">
+        <button
+          type="button"
+          className="zq-btn-icon"
+          data-nav="back"
+          disabled={!back}
+          title={isMac ? '⌘[' : 'Alt+←'}
+          aria-label={isMac ? '⌘[' : 'Alt+←'}
+          onClick={() => void goBack(store)}
+        >
           <Svg size={16} strokeWidth={2}>
             <path d="m15 18-6-6 6-6" />
           </Svg>
         </button>
-        <button type="button" className="zq-btn-icon" disabled aria-label="Forward">
+        <button
+          type="button"
+          className="zq-btn-icon"
+          data-nav="forward"
+          disabled={!forward}
+          title={isMac ? '⌘]' : 'Alt+→'}
+          aria-label={isMac ? '⌘]' : 'Alt+→'}
+          onClick={() => void goForward(store)}
+        >
           <Svg size={16} strokeWidth={2}>
             <path d="m9 18 6-6-6-6" />
           </Svg>
         </button>
-        <button type="button" className="zq-btn-icon" disabled title={T.goUp} aria-label={T.goUp}>
+        <button
+          type="button"
+          className="zq-btn-icon"
+          data-nav="up"
+          title={t('goUp')}
+          aria-label={t('goUp')}
+          onClick={() => void goUp(store)}
+        >
           <Svg size={16} strokeWidth={2}>
             <path d="M12 19V5M6 11l6-6 6 6" />
           </Svg>
@@ -63,11 +93,14 @@ export function Toolbar({ path, separator, viewMode, onViewMode }: ToolbarProps)
       <div className="zq-toolbar-sep" />
       <nav className="zq-breadcrumb">
         <div className="zq-breadcrumb-inner">
+          {rooted && <span className="zq-sep">{separator}</span>}
           {path !== null &&
-            crumbs(path, separator).map((c, i) => (
+            crumbSegments(path).map((piece, i) => (
               <span key={i} style={{ display: 'contents' }}>
-                {i > 0 && !(i === 1 && c0(path, separator)) && <span className="zq-sep">›</span>}
-                <span className="zq-crumb">{c}</span>
+                {i > 0 && <span className="zq-sep">{separator}</span>}
+                <span className="zq-crumb" role="button" tabIndex={0} onClick={() => void goToCrumb(store, i)}>
+                  {piece}
+                </span>
               </span>
             ))}
         </div>
@@ -86,7 +119,7 @@ export function Toolbar({ path, separator, viewMode, onViewMode }: ToolbarProps)
                 title={label}
                 aria-label={label}
                 aria-pressed={mode === viewMode}
-                onClick={() => onViewMode(mode)}
+                onClick={() => store.set({ viewMode: mode })}
               >
                 <Svg size={16} strokeWidth={1.8}>
                   {VIEW_ICONS[mode]}

@@ -1,0 +1,77 @@
+import { NavIcon } from '../icons';
+import { chooseLocation, openModal, useAppState, useAppStore, useT } from '../../lib/state';
+import type { TextKey } from '../../lib/i18n';
+import { SectionTitle } from './SectionTitle';
+
+const LABEL_KEYS: Record<string, TextKey> = {
+  Home: 'locHome',
+  Desktop: 'locDesktop',
+  Documents: 'locDocuments',
+  Downloads: 'locDownloads',
+  Pictures: 'locPictures',
+  Music: 'locMusic',
+  Movies: 'locMovies',
+  Videos: 'locVideos',
+  'Internal Storage': 'volumeInternal',
+};
+
+/** A quick-access label in the current language; unknown labels are shown as they are. */
+export function quickAccessLabel(label: string, translate: (key: TextKey) => string): string {
+  return Object.prototype.hasOwnProperty.call(LABEL_KEYS, label) ? translate(LABEL_KEYS[label]) : label;
+}
+
+/** Quick-access folders of the platform, then "Recently Deleted". */
+export function LocationsSection() {
+  const t = useT();
+  const store = useAppStore();
+  const quickAccess = useAppState((s) => s.quickAccess);
+  const active = useAppState((s) => s.activeLocation);
+  const open = useAppState((s) => s.locationsExpanded);
+
+  return (
+    <section data-region="locations">
+      <SectionTitle
+        title={t('sectionLocations')}
+        open={open}
+        onToggle={() => store.set((s) => ({ locationsExpanded: !s.locationsExpanded }))}
+      />
+      {open && (
+        <>
+          {quickAccess.map((q) => {
+            const label = quickAccessLabel(q.label, t);
+            return (
+              <div
+                key={`${q.icon_type}:${q.path}`}
+                className={q.path === active ? 'zq-nav active' : 'zq-nav'}
+                title={label}
+                role="button"
+                tabIndex={0}
+                onClick={() => void chooseLocation(store, q)}
+              >
+                <span className={`zq-nav-icon ${q.icon_type}`}>
+                  <NavIcon type={q.icon_type} />
+                </span>
+                <span className="zq-nav-label">{label}</span>
+              </div>
+            );
+          })}
+          <div
+            className="zq-nav"
+            title={t('recentDeleted')}
+            role="button"
+            tabIndex={0}
+            onClick={() => {
+              store.set({ drawerOpen: false });
+              openModal(store, 'trash');
+            }}
+          >
+            <span className="zq-nav-icon trash">
+              <NavIcon type="trash" />
+            </span>
+            <span className="zq-nav-label">{t('recentDeleted')}</span>
+          </div>
+        </>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,44 @@
+import { formatSize } from '../../lib/format';
+import { storageFigures, usagePercent, useAppState, useAppStore, useT } from '../../lib/state';
+import { ScopeDropdown } from './ScopeDropdown';
+
+/** Usage of the chosen storage scope; hidden while the sidebar is collapsed. */
+export function StorageWidget() {
+  const t = useT();
+  const store = useAppStore();
+  const collapsed = useAppState((s) => s.sidebarCollapsed);
+  const scope = useAppState((s) => s.storageScope);
+  const volumes = useAppState((s) => s.volumes);
+  const homePath = useAppState((s) => s.homePath);
+  const homeTotal = useAppState((s) => s.homeDiskTotal);
+  const homeUsed = useAppState((s) => s.homeDiskUsed);
+  if (collapsed) return null;
+
+  const figures = storageFigures(scope, volumes, homePath, { total: homeTotal, used: homeUsed });
+  const percent = usagePercent(figures.used, figures.total);
+  return (
+    <div className="zq-storage" data-region="storage" title={t('storageAnalysis')}>
+      <div className="zq-storage-head">
+        <span className="zq-storage-title">{t('localStorage')}</span>
+        <ScopeDropdown value={scope} volumes={volumes} onChange={(storageScope) => store.set({ storageScope })} />
+      </div>
+      <div
+        style={{ cursor: 'pointer' }}
+        role="button"
+        tabIndex={0}
+        onClick={() => {
+          // The storage analysis view starts from here, for the current folder's machine.
+          if (store.get().currentPath === null) return;
+          store.set({ drawerOpen: false });
+        }}
+      >
+        <div className="zq-bar">
+          <div className="zq-bar-fill" style={{ width: `${percent}%` }} />
+        </div>
+        <div className="zq-storage-text">
+          {formatSize(figures.used)} / {formatSize(figures.total)}
+        </div>
+      </div>
+    </div>
+  );
+}

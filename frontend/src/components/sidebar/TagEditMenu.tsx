@@ -1,0 +1,71 @@
+import { MENU_LAYER } from './menuLayer';
+import { TAG_COLORS, recolorTag, renameTag, useAppState, useAppStore, useT } from '../../lib/state';
+
+/** Recolour, rename or delete a tag of the list, at the position given. */
+export function TagEditMenu() {
+  const t = useT();
+  const store = useAppStore();
+  const menu = useAppState((s) => s.tagEditMenu);
+  if (!menu) return null;
+  const close = () => store.set({ tagEditMenu: null });
+
+  return (
+    <div style={MENU_LAYER} onClick={close}>
+      <div
+        className="zq-tag-edit-menu"
+        role="menu"
+        style={{ left: menu.x, top: menu.y }}
+        onClick={(e) => e.stopPropagation()}
+      >
+        {menu.renaming ? (
+          <input
+            className="zq-tag-rename-input"
+            autoFocus
+            value={menu.text}
+            aria-label={t('tagRename')}
+            onFocus={(e) => e.currentTarget.select()}
+            onChange={(e) => store.set({ tagEditMenu: { ...menu, text: e.target.value } })}
+            onKeyDown={(e) => {
+              if (e.key === 'Enter') renameTag(store, menu.label, menu.text);
+              else if (e.key === 'Escape') close();
+            }}
+            onBlur={close}
+          />
+        ) : (
+          <div className="zq-tag-edit-title">{menu.label}</div>
+        )}
+        <div className="zq-tag-edit-colors">
+          {TAG_COLORS.map((color) => (
+            <button
+              key={color}
+              type="button"
+              className={`zq-tag-color-opt ${color}`}
+              title={color}
+              aria-label={color}
+              onClick={() => recolorTag(store, menu.label, color)}
+            />
+          ))}
+        </div>
+        <div className="zq-tag-edit-sep" />
+        <div
+          className="zq-tag-edit-item"
+          role="menuitem"
+          tabIndex={0}
+          onClick={() => store.set({ tagEditMenu: { ...menu, renaming: true, text: menu.label } })}
+        >
+          {'✏️ '}
+          {t('tagRename')}
+        </div>
+        <div
+          className="zq-tag-edit-item"
+          role="menuitem"
+          tabIndex={0}
+          onClick={() => store.set({ tagEditMenu: null, tagDeleteConfirm: menu.label })}
+        >
+          {'🗑️ '}
+          {t('tagDelete')}
+        </div>
+      </div>
+    </div>
+  );
+}

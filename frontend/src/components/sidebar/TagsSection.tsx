@@ -1,0 +1,82 @@
+import { applyTagFilter, useAppState, useAppStore, useT } from '../../lib/state';
+import { SectionTitle } from './SectionTitle';
+
+/** The tag list with counts and filter, new tag and clear-all rows. Hidden when collapsed. */
+export function TagsSection() {
+  const t = useT();
+  const store = useAppStore();
+  const tags = useAppState((s) => s.tags);
+  const tagFiles = useAppState((s) => s.tagFiles);
+  const filter = useAppState((s) => s.tagFilter);
+  const open = useAppState((s) => s.tagsExpanded);
+  const collapsed = useAppState((s) => s.sidebarCollapsed);
+  if (collapsed) return null;
+
+  return (
+    <section data-region="tags">
+      <SectionTitle
+        title={t('sectionTags')}
+        open={open}
+        onToggle={() => store.set((s) => ({ tagsExpanded: !s.tagsExpanded }))}
+      />
+      {open && (
+        <>
+          {tags.map((tag, i) => {
+            const count = Object.prototype.hasOwnProperty.call(tagFiles, tag.label) ? tagFiles[tag.label].length : null;
+            const active = filter === tag.label;
+            return (
+              <div
+                key={`${i}:${tag.label}`}
+                className={`zq-nav tag ${tag.color}${active ? ' active' : ''}`}
+                role="button"
+                tabIndex={0}
+                data-tag={tag.label}
+                onClick={() => void applyTagFilter(store, active ? null : tag.label)}
+                onContextMenu={(e) => {
+                  e.preventDefault();
+                  e.stopPropagation();
+                  const box = e.currentTarget.getBoundingClientRect();
+                  store.set({
+                    tagEditMenu: { x: box.left, y: box.bottom + 4, label: tag.label, renaming: false, text: tag.label },
+                  });
+                }}
+              >
+                <span className="zq-nav-icon" aria-hidden="true">
+                  ●
+                </span>
+                <span className="zq-nav-label">{tag.label}</span>
+                {count !== null && <span className="zq-tag-count">{count}</span>}
+              </div>
+            );
+          })}
+          {filter !== null && (
+            <div className="zq-nav tag-action" role="button" tabIndex={0} onClick={() => void applyTagFilter(store, null)}>
+              {'✕ '}
+              {t('clearFilter')}
+            </div>
+          )}
+          <div
+            className="zq-nav tag-action"
+            role="button"
+            tabIndex={0}
+            onClick={() => store.set({ newTagOpen: true, newTagName: '' })}
+          >
+            {'+ '}
+            {t('newTag')}
+          </div>
+          {tags.length > 0 && (
+            <div
+              className="zq-nav tag-action"
+              role="button"
+              tabIndex={0}
+              onClick={() => store.set({ clearAllTagsConfirm: true })}
+            >
+              {'🗑️ '}
+              {t('clearAllTags')}
+            </div>
+          )}
+        </>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,140 @@
+import { useEffect, useRef } from 'react';
+import { inShell, setWindowTitle } from '../api';
+import { t } from '../i18n';
+import type { AppStore } from './appState';
+import { isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
+import { openModal } from './messages';
+import { goBack, goUp, openEntry } from './navigation';
+import { startUp, type StartupOptions } from './startup';
+import { useStoreSelector } from './store';
+import { VOLUME_REFRESH_MS, refreshVolumes } from './volumes';
+
+const started = new WeakSet<AppStore>();
+
+/** Runs the start-up once per store, however often the component mounts. */
+export function useStartup(store: AppStore, options: StartupOptions): void {
+  const opts = useRef(options);
+  useEffect(() => {
+    if (started.has(store)) return;
+    started.add(store);
+    void startUp(store, opts.current);
+  }, [store]);
+}
+
+/** The volume list follows a 15 s timer and every return of focus to the window. */
+export function useVolumeRefresh(store: AppStore): void {
+  useEffect(() => {
+    const refresh = () => void refreshVolumes(store);
+    const timer = setInterval(refresh, VOLUME_REFRESH_MS);
+    window.addEventListener('focus', refresh);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener('focus', refresh);
+    };
+  }, [store]);
+}
+
+/** Inside the shell the window's title is the application's name in the current language. */
+export function useWindowTitle(store: AppStore): void {
+  const version = useStoreSelector(store, (s) => s.localeVersion);
+  useEffect(() => {
+    if (inShell()) setWindowTitle(t('appName')).catch(() => {});
+  }, [version]);
+}
+
+/** Any click in the window closes the context menu and its tag list. */
+export function useWindowClicks(store: AppStore): void {
+  useEffect(() => {
+    const onClick = () => {
+      const s = store.get();
+      if (s.contextMenu || s.contextTagListOpen) store.set({ contextMenu: null, contextTagListOpen: false });
+    };
+    window.addEventListener('click', onClick);
+    return () => window.removeEventListener('click', onClick);
+  }, [store]);
+}
+
+/** What the acting keys do; paste comes with the application clipboard's paste. */
+export type ShortcutHandlers = Partial<Record<ShortcutAction, () => void>>;
+
+function defaultHandlers(store: AppStore): ShortcutHandlers {
+  const one = () => {
+    const s = store.get();
+    return singleSelected(s.selection, s.entries);
+  };
+  const putOnClipboard = (op: 'copy' | 'cut') => store.set((s) => ({ clipboard: { paths: [...s.selection], op } }));
+  return {
+    copy: () => putOnClipboard('copy'),
+    cut: () => putOnClipboard('cut'),
+    open: () => {
+      const entry = one();
+      if (entry) void openEntry(store, entry);
+    },
+    rename: () => {
+      const entry = one();
+      if (entry) store.set({ inlineRenamePath: entry.path, inlineRenameText: entry.name });
+    },
+    delete: () => {
+      const entry = one();
+      if (entry) openModal(store, 'delete-confirm', entry);
+    },
+  };
+}
+
+/** The listing's keyboard shortcuts, active only in the files view with nothing open above it. */
+export function useShortcuts(store: AppStore, extra: ShortcutHandlers = {}): void {
+  const handlers = useRef(extra);
+  handlers.current = extra;
+  useEffect(() => {
+    const base = defaultHandlers(store);
+    const onKey = (e: KeyboardEvent) => {
+      const s = store.get();
+      const action = shortcutAction(e, {
+        isMac: s.platform?.os === 'macos',
+        active: s.currentView === 'files' && s.modal === null && s.contextMenu === null,
+        inTextField: isTextTarget(e.target),
+        selection: s.selection,
+        entries: s.entries,
+      });
+      if (!action) return;
+      const run = handlers.current[action] ?? base[action];
+      if (!run) return;
+      e.preventDefault();
+      run();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [store]);
+}
+
+/**
+ * Mobile layout: each folder change becomes a browsing-history entry, and the
+ * system's back gesture leaves a result view, steps back, or goes up a folder.
+ */
+export function useMobileHistory(store: AppStore): void {
+  const isMobile = useStoreSelector(store, (s) => s.isMobile);
+  const path = useStoreSelector(store, (s) => s.currentPath);
+  const skipNext = useRef(false);
+
+  useEffect(() => {
+    if (!isMobile || path === null) return;
+    if (skipNext.current) {
+      skipNext.current = false;
+      return;
+    }
+    window.history.pushState({ sorvantaCwd: path }, '');
+  }, [isMobile, path]);
+
+  useEffect(() => {
+    if (!isMobile) return;
+    const onPop = () => {
+      skipNext.current = true;
+      const s = store.get();
+      if (s.currentView !== 'files') store.set({ currentView: 'files' });
+      else if (s.historyIndex > 0) void goBack(store);
+      else void goUp(store);
+    };
+    window.addEventListener('popstate', onPop);
+    return () => window.removeEventListener('popstate', onPop);
+  }, [isMobile, store]);
+}

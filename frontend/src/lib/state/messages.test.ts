@@ -1,0 +1,49 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FileEntry } from '../types';
+import { createAppStore } from './appState';
+import { TOAST_MS, closeModal, openModal, runBusy, showToast } from './messages';
+
+describe('message line', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('shows a message for 3 s; a newer one restarts the time', () => {
+    const store = createAppStore({ busyMessage: 'working' });
+    showToast(store, 'one');
+    expect(store.get().busyMessage).toBe('');
+    vi.advanceTimersByTime(TOAST_MS - 1000);
+    showToast(store, 'two');
+    vi.advanceTimersByTime(TOAST_MS - 1);
+    expect(store.get().toastMessage).toBe('two');
+    vi.advanceTimersByTime(1);
+    expect(store.get().toastMessage).toBe('');
+  });
+
+  it('shows the busy line while work runs and clears it on failure too', async () => {
+    const store = createAppStore();
+    showToast(store, 'old');
+    let release!: () => void;
+    const work = runBusy(store, 'Copying…', () => new Promise<void>((r) => (release = r)));
+    expect(store.get()).toMatchObject({ busyMessage: 'Copying…', toastMessage: '' });
+    release();
+    await work;
+    expect(store.get().busyMessage).toBe('');
+    await expect(runBusy(store, 'x', () => Promise.reject('boom'))).rejects.toBe('boom');
+    expect(store.get().busyMessage).toBe('');
+    vi.advanceTimersByTime(TOAST_MS);
+    expect(store.get().toastMessage).toBe(''); // the old message's clear was cancelled, nothing came back
+  });
+});
+
+describe('modal switch', () => {
+  it('opens one dialog at a time, with a fresh input and its entry', () => {
+    const entry: FileEntry = { name: 'a', path: '/a', is_dir: false, size: 0, modified: 0, kind: 'other' };
+    const store = createAppStore({ modalInput: 'typed', hashResult: { hex: 'x' } });
+    openModal(store, 'delete-confirm', entry);
+    expect(store.get()).toMatchObject({ modal: 'delete-confirm', modalTarget: entry, modalInput: '', hashResult: null });
+    openModal(store, 'new-folder');
+    expect(store.get()).toMatchObject({ modal: 'new-folder', modalTarget: null });
+    closeModal(store);
+    expect(store.get().modal).toBeNull();
+  });
+});

@@ -1,0 +1,45 @@
+import type { FileEntry } from '../types';
+import type { AppStore, ModalKey } from './appState';
+
+export const TOAST_MS = 3000;
+
+const toastTimers = new WeakMap<AppStore, ReturnType<typeof setTimeout>>();
+
+function cancelToastClear(store: AppStore): void {
+  const pending = toastTimers.get(store);
+  if (pending !== undefined) clearTimeout(pending);
+  toastTimers.delete(store);
+}
+
+/** Shows a message line for 3 s; a newer message restarts the time. */
+export function showToast(store: AppStore, text: string): void {
+  cancelToastClear(store);
+  store.set({ toastMessage: text, busyMessage: '' });
+  toastTimers.set(
+    store,
+    setTimeout(() => {
+      toastTimers.delete(store);
+      store.set({ toastMessage: '' });
+    }, TOAST_MS),
+  );
+}
+
+/** Shows a busy line while `work` runs; its result or failure passes on to the caller. */
+export async function runBusy<T>(store: AppStore, text: string, work: () => Promise<T>): Promise<T> {
+  cancelToastClear(store);
+  store.set({ toastMessage: '', busyMessage: text });
+  try {
+    return await work();
+  } finally {
+    store.set({ busyMessage: '' });
+  }
+}
+
+/** Opens one dialog of the modal switch, replacing any open one. */
+export function openModal(store: AppStore, key: ModalKey, entry?: FileEntry): void {
+  store.set({ modal: key, modalTarget: entry ?? null, modalInput: '', hashResult: null });
+}
+
+export function closeModal(store: AppStore): void {
+  store.set({ modal: null });
+}

@@ -1,0 +1,201 @@
+// @vitest-environment jsdom
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createFakeBridge, settle } from '../../test/fakeBridge';
+import { setLocale, type KeyValueStore } from '../i18n';
+import { PLUGIN, setShell, type ShellApi } from '../shell';
+import type { PlatformInfo } from '../types';
+import { AppProvider } from './AppContext';
+import { createAppStore, type AppStore } from './appState';
+import { useVolumeRefresh } from './lifecycle';
+import { FALLBACK_DISK_TOTAL, FALLBACK_DISK_USED, firstFolder, startUp } from './startup';
+import { VOLUME_REFRESH_MS } from './volumes';
+
+const PLATFORM: PlatformInfo = {
+  os: 'linux',
+  is_mobile: false,
+  home: '/home/u',
+  separator: '/',
+  quick_access: [
+    { label: 'Home', icon_type: 'home', path: '/home/u' },
+    { label: 'Desktop', icon_type: 'desktop', path: '/home/u/Desktop' },
+  ],
+};
+
+const noStorage: KeyValueStore | null = null;
+
+function fullBackend(patch: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+  return createFakeBridge({
+    [PLUGIN.windowShow]: () => null,
+    get_os_locale: () => 'en-US',
+    get_platform_info: () => PLATFORM,
+    list_directory: ({ path }) => [{ name: 'x', path: `${path}/x`, is_dir: false, size: 1, modified: 1, kind: 'other' }],
+    disk_info: () => ({ total: 1000, used: 400, available: 600 }),
+    list_volumes: () => [
+      { name: 'File System', label: '', mount_point: '/', total: 9, used: 1, available: 8, is_removable: false, volume_type: 'fixed' },
+    ],
+    ai_get_tag_files: () => ({}),
+    ai_get_tags: () => ({}),
+    ...patch,
+  });
+}
+
+describe('startUp', () => {
+  afterEach(() => {
+    setShell(null);
+    setLocale('en', null);
+  });
+
+  it('runs its steps in order and fills the state', async () => {
+    const bridge = fullBackend();
+    setShell(bridge.shell);
+    const store = createAppStore();
+    const marked: string[] = [];
+    await startUp(store, { storage: noStorage, browserLanguage: 'en', markPlatform: (os) => marked.push(os) });
+    const order = bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('ai_'));
+    expect(order).toEqual([PLUGIN.windowShow, 'get_os_locale', 'get_platform_info', 'list_directory', 'disk_info', 'list_volumes']);
+    const s = store.get();
+    expect(s.localeVersion).toBe(1);
+    expect(s.tags.map((t) => t.label)).toEqual(['Work', 'Important', 'Finance', 'Personal']);
+    expect([s.homePath, s.currentPath, s.history]).toEqual(['/home/u', '/home/u/Desktop', ['/home/u/Desktop']]);
+    expect([s.homeDiskTotal, s.homeDiskUsed]).toEqual([1000, 400]);
+    expect(s.volumes).toHaveLength(1);
+    expect(marked).toEqual(['linux']);
+    expect(bridge.commands('disk_info')[0].args).toEqual({ path: '/home/u' });
+  });
+
+  it('labels the default tags in the language settled at start-up', async () => {
+    setShell(fullBackend({ get_os_locale: () => 'zh-CN' }).shell);
+    const store = createAppStore();
+    await startUp(store, { storage: noStorage, browserLanguage: 'en' });
+    expect(store.get().tags.map((t) => t.label)).toEqual(['工作', '重要', '财务', '个人']);
+  });
+
+  it('starts in the home folder when no quick-access entry is the desktop', () => {
+    expect(firstFolder({ ...PLATFORM, quick_access: [PLATFORM.quick_access[0]] })).toBe('/home/u');
+    expect(firstFolder({ ...PLATFORM, quick_access: [] })).toBe('/home/u');
+  });
+
+  it('replaces zero disk figures by 256 GiB and 160 GiB, and leaves 0 when the call fails', async () => {
+    setShell(fullBackend({ disk_info: () => ({ total: 0, used: 0, available: 0 }) }).shell);
+    const store = createAppStore();
+    await startUp(store, { storage: noStorage });
+    expect([store.get().homeDiskTotal, store.get().homeDiskUsed]).toEqual([FALLBACK_DISK_TOTAL, FALLBACK_DISK_USED]);
+
+    setShell(
+      fullBackend({
+        disk_info: () => {
+          throw 'Command disk_info is not implemented yet';
+        },
+      }).shell,
+    );
+    const other = createAppStore();
+    await startUp(other, { storage: noStorage });
+    expect([other.get().homeDiskTotal, other.get().homeDiskUsed]).toEqual([0, 0]);
+    expect(other.get().volumes).toHaveLength(1);
+  });
+
+  it('lists the root folder when the platform cannot be learned', async () => {
+    const bridge = fullBackend({
+      get_platform_info: () => {
+        throw 'Command get_platform_info is not implemented yet';
+      },
+    });
+    setShell(bridge.shell);
+    const store = createAppStore();
+    await startUp(store, { storage: noStorage });
+    expect(store.get().currentPath).toBe('/');
+    expect(bridge.commands('disk_info')).toHaveLength(0);
+  });
+
+  it('goes on when the window, the locale and the volumes cannot be had', async () => {
+    const fail = () => {
+      throw 'unavailable';
+    };
+    const bridge = fullBackend({ [PLUGIN.windowShow]: fail, get_os_locale: fail, list_volumes: fail, ai_get_tags: fail });
+    setShell(bridge.shell);
+    const store = createAppStore();
+    await startUp(store, { storage: noStorage, browserLanguage: 'de-DE' });
+    expect(store.get().currentPath).toBe('/home/u/Desktop');
+    expect(store.get().tags[0].label).toBe('Arbeit');
+    expect(store.get().volumes).toEqual([]);
+  });
+
+  it('lists the home folder when the desktop folder cannot be listed', async () => {
+    setShell(
+      fullBackend({
+        list_directory: ({ path }) => {
+          if (path === '/home/u/Desktop') throw 'IO error: No such file or directory (os error 2)';
+          return [];
+        },
+      }).shell,
+    );
+    const store = createAppStore();
+    await startUp(store, { storage: noStorage });
+    expect(store.get().currentPath).toBe('/home/u');
+    expect(store.get().history).toEqual(['/home/u']);
+    expect(store.get().listError).toBe('');
+  });
+
+  it('shows the error when the home folder cannot be listed either, without a current folder', async () => {
+    const bridge = fullBackend({
+      list_directory: () => {
+        throw 'IO error: Permission denied (os error 13)';
+      },
+    });
+    setShell(bridge.shell);
+    const store = createAppStore();
+    await startUp(store, { storage: noStorage });
+    expect(bridge.commands('list_directory').map((c) => c.args.path)).toEqual(['/home/u/Desktop', '/home/u']);
+    expect(store.get().currentPath).toBeNull();
+    expect(store.get().listError).toMatch(/Permission denied/);
+    expect(store.get().volumes).toHaveLength(1);
+  });
+});
+
+function VolumeTimer({ store }: { store: AppStore }) {
+  useVolumeRefresh(store);
+  return null;
+}
+
+describe('volume refresh', () => {
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+    setShell(null);
+  });
+
+  it('asks for the volumes every 15 s and when the window gains focus, until unmounted', async () => {
+    vi.useFakeTimers();
+    const bridge = fullBackend();
+    setShell(bridge.shell as ShellApi);
+    const store = createAppStore();
+    const view = render(
+      <AppProvider store={store}>
+        <VolumeTimer store={store} />
+      </AppProvider>,
+    );
+    const count = () => bridge.commands('list_volumes').length;
+    expect(count()).toBe(0);
+    await act(async () => {
+      vi.advanceTimersByTime(VOLUME_REFRESH_MS - 1);
+      await settle();
+    });
+    expect(count()).toBe(0);
+    await act(async () => {
+      vi.advanceTimersByTime(1);
+      await settle();
+    });
+    expect(count()).toBe(1);
+    expect(store.get().volumes).toHaveLength(1);
+    await act(async () => {
+      window.dispatchEvent(new Event('focus'));
+      await settle();
+    });
+    expect(count()).toBe(2);
+    view.unmount();
+    vi.advanceTimersByTime(VOLUME_REFRESH_MS * 3);
+    window.dispatchEvent(new Event('focus'));
+    expect(count()).toBe(2);
+  });
+});

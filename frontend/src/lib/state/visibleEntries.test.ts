@@ -1,0 +1,68 @@
+import { describe, expect, it } from 'vitest';
+import type { FileEntry } from '../types';
+import { visibleEntries, type VisibleEntriesInput } from './visibleEntries';
+
+const entry = (name: string, is_dir = false, size = 0, modified = 0): FileEntry => ({
+  name,
+  path: `/d/${name}`,
+  is_dir,
+  size,
+  modified,
+  kind: is_dir ? 'folder' : 'other',
+});
+
+const base = (patch: Partial<VisibleEntriesInput> = {}): VisibleEntriesInput => ({
+  currentView: 'files',
+  semanticResults: null,
+  searchResults: null,
+  tagFilter: null,
+  tagFilterEntries: null,
+  entries: [],
+  searchText: '',
+  sortField: 'name',
+  sortAscending: true,
+  ...patch,
+});
+
+const names = (list: FileEntry[]) => list.map((e) => e.name);
+
+describe('visibleEntries', () => {
+  const entries = [entry('b.txt', false, 30, 3), entry('Zeta', true), entry('a.txt', false, 10, 9), entry('alpha', true)];
+
+  it('puts folders first, then sorts by name without letter case', () => {
+    expect(names(visibleEntries(base({ entries })))).toEqual(['alpha', 'Zeta', 'a.txt', 'b.txt']);
+  });
+
+  it('reverses the order within folders and files, keeping folders first', () => {
+    expect(names(visibleEntries(base({ entries, sortAscending: false })))).toEqual(['Zeta', 'alpha', 'b.txt', 'a.txt']);
+  });
+
+  it.each([
+    ['size', ['Zeta', 'alpha', 'a.txt', 'b.txt']],
+    ['modified', ['Zeta', 'alpha', 'b.txt', 'a.txt']],
+  ] as const)('sorts by %s, keeping the listing order for equal values', (sortField, order) => {
+    expect(names(visibleEntries(base({ entries, sortField })))).toEqual(order);
+  });
+
+  it('filters by the search text, letter case ignored', () => {
+    expect(names(visibleEntries(base({ entries, searchText: 'A.T' })))).toEqual(['a.txt']);
+  });
+
+  it('lists the tag filter instead of the folder, and nothing while it loads', () => {
+    expect(names(visibleEntries(base({ entries, tagFilter: 'Work', tagFilterEntries: [entry('w.doc')] })))).toEqual(['w.doc']);
+    expect(visibleEntries(base({ entries, tagFilter: 'Work', tagFilterEntries: null }))).toEqual([]);
+  });
+
+  it('in the search view shows the semantic results unfiltered, else the name results', () => {
+    const semantic = [entry('x.md'), entry('y.md')];
+    expect(names(visibleEntries(base({ currentView: 'search', semanticResults: semantic, searchText: 'zzz' })))).toEqual([
+      'x.md',
+      'y.md',
+    ]);
+    expect(visibleEntries(base({ currentView: 'search', semanticResults: [], searchResults: [entry('n')] }))).toEqual([]);
+    expect(names(visibleEntries(base({ currentView: 'search', searchResults: [entry('n1'), entry('m1')], searchText: 'n' })))).toEqual([
+      'n1',
+    ]);
+    expect(visibleEntries(base({ currentView: 'search', entries }))).toEqual([]);
+  });
+});

@@ -1,0 +1,48 @@
+import type { FileEntry } from '../types';
+import type { SortField, ViewKey } from './appState';
+
+export interface VisibleEntriesInput {
+  currentView: ViewKey;
+  semanticResults: FileEntry[] | null;
+  searchResults: FileEntry[] | null;
+  tagFilter: string | null;
+  tagFilterEntries: FileEntry[] | null;
+  entries: FileEntry[];
+  searchText: string;
+  sortField: SortField;
+  sortAscending: boolean;
+}
+
+const collator = new Intl.Collator();
+
+function compare(a: FileEntry, b: FileEntry, field: SortField): number {
+  if (field === 'size') return a.size - b.size;
+  if (field === 'modified') return a.modified - b.modified;
+  return collator.compare(a.name.toLowerCase(), b.name.toLowerCase());
+}
+
+/** The entries the file views and the status bar show: source, name filter, order. */
+export function visibleEntries(s: VisibleEntriesInput): FileEntry[] {
+  let source: FileEntry[];
+  let semantic = false;
+  if (s.currentView === 'search') {
+    if (s.semanticResults) {
+      source = s.semanticResults;
+      semantic = true;
+    } else source = s.searchResults ?? [];
+  } else if (s.tagFilter !== null) {
+    source = s.tagFilterEntries ?? [];
+  } else {
+    source = s.entries;
+  }
+
+  const needle = s.searchText.toLowerCase();
+  const filtered = semantic || needle === '' ? source : source.filter((e) => e.name.toLowerCase().includes(needle));
+
+  const direction = s.sortAscending ? 1 : -1;
+  // Array.prototype.sort is stable.
+  return [...filtered].sort((a, b) => {
+    if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+    return direction * compare(a, b, s.sortField);
+  });
+}
