@@ -54,8 +54,14 @@ test-fast: build
 bench: build
 	./$(BUILD)/hash_bench
 
+# The desktop program; it needs a display.
 run: build
-	./$(BUILD)/sorvanta-headless
+	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)."; \
+	  echo "Start it on a virtual display instead: xvfb-run -a ./$(BUILD)/sorvanta"; \
+	  exit 1; \
+	fi
+	./$(BUILD)/sorvanta
 
 clean:
 	rm -rf $(BUILD)

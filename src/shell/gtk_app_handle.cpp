@@ -1,0 +1,19 @@
+#include "shell/gtk_app_handle.h"
+
+#include "shell_core/ipc_message.h"
+
+namespace shell {
+
+void GtkAppHandle::emit(std::string_view event, const common::Json& payload) {
+  if (!subscriptions_->is_listened(event)) return;
+  evaluate_from_any_thread(page_, shell_core::emit_script(event, payload));
+}
+
+std::optional<std::filesystem::path> GtkAppHandle::resolve_resource(const std::filesystem::path& relative) {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return exe.parent_path() / relative;
+}
+
+}  // namespace shell

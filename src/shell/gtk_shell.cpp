@@ -1,0 +1,55 @@
+#include "shell/gtk_shell.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "shell/gtk_app_handle.h"
+#include "shell/main_window.h"
+#include "shell/shell_state.h"
+#include "shell/smoke_hook.h"
+
+namespace shell {
+
+void GtkShellBuilder::plugin(shell_core::ShellPlugin plugin, bool open_links_externally) {
+  plugins_.insert(plugin);
+  if (plugin == shell_core::ShellPlugin::Opener) open_links_externally_ = open_links_externally;
+}
+
+void GtkShellBuilder::manage(commands::VectorIndexState state) { state_ = std::move(state); }
+
+void GtkShellBuilder::invoke_handler(app::InvokeHandler handler) { handler_ = std::move(handler); }
+
+error::Result<error::Unit, std::string> GtkShellBuilder::run(config::ApplicationContext context) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    return error::err(fmt::format("cannot open a display (DISPLAY={})", display ? display : "unset"));
+  }
+  if (!handler_) return error::err(std::string("no invoke handler installed"));
+
+  auto page = std::make_shared<PageLink>();
+  auto subscriptions = std::make_shared<shell_core::EventSubscriptions>();
+  auto state = std::make_unique<ShellState>(ShellState{
+      std::move(context),
+      app::Services{std::make_shared<GtkAppHandle>(page, subscriptions), state_, std::make_shared<app::Runtime>()},
+      handler_,
+      plugins_,
+      open_links_externally_,
+      argv_,
+      page,
+      subscriptions,
+      nullptr,
+      smoke_script().has_value(),
+  });
+  auto created = create_main_window(*state);
+  if (!created) return created;
+  gtk_main();
+  // Kept until the process ends: GTK may still hold callbacks that point at the state, and
+  // tasks still running on the runtime end with the process instead of holding it open.
+  state.release();
+  return error::Unit{};
+}
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+// The GTK 3 + WebKitGTK webview shell behind `app::run`.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+
+namespace shell {
+
+class GtkShellBuilder final : public app::ShellBuilder {
+ public:
+  // `argv`: the program's arguments, kept for restarting.
+  explicit GtkShellBuilder(std::vector<std::string> argv) : argv_(std::move(argv)) {}
+
+  void plugin(shell_core::ShellPlugin plugin, bool open_links_externally) override;
+  void manage(commands::VectorIndexState state) override;
+  void invoke_handler(app::InvokeHandler handler) override;
+  // Initialises GTK (fails without a display), creates window `main` and runs gtk_main.
+  error::Result<error::Unit, std::string> run(config::ApplicationContext context) override;
+
+ private:
+  std::vector<std::string> argv_;
+  std::set<shell_core::ShellPlugin> plugins_;
+  bool open_links_externally_ = false;
+  commands::VectorIndexState state_;
+  app::InvokeHandler handler_;
+};
+
+}  // namespace shell

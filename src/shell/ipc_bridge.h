@@ -1,0 +1,21 @@
+// The IPC bridge: the page posts JSON requests to the "ipc" script message handler; each is
+// answered exactly once by script, on the main thread, whichever thread produced the answer.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "shell/shell_state.h"
+
+namespace shell {
+
+// Connects and registers the "ipc" handler on `manager`. `state` must outlive it.
+void install_ipc_bridge(WebKitUserContentManager* manager, ShellState& state);
+
+// A responder that answers request `id` of the page once; later calls are ignored.
+app::Responder page_responder(std::shared_ptr<PageLink> page, common::Json id);
+
+// Handles one posted message on the main thread: plugin calls are routed and carried out by
+// the shell, everything else goes to the invoke handler ("Command {} not found" when unknown).
+void handle_ipc_message(ShellState& state, std::string_view text);
+
+}  // namespace shell

@@ -1,0 +1,12 @@
+// Runs work on the GTK main thread.
+#pragma once
+
+#include <functional>
+
+namespace shell {
+
+// Runs `work` on the thread that owns the default main context: at once when called there,
+// else queued to it. Safe from any thread.
+void on_main_thread(std::function<void()> work);
+
+}  // namespace shell

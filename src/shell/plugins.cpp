@@ -1,0 +1,114 @@
+#include "shell/plugins.h"
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <fmt/format.h>
+
+#include "platform/reexec.h"
+#include "shell/gobject_ptr.h"
+
+namespace shell {
+namespace {
+
+using common::Json;
+using namespace shell_core;
+
+app::Answer null_answer() { return Json(nullptr); }
+
+struct DialogWait {
+  app::Responder respond;
+  bool multiple = false;
+};
+
+void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<DialogWait> wait(static_cast<DialogWait*>(data));
+  Json answer = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    Json paths = Json::array();
+    for (GSList* it = files; it != nullptr; it = it->next) paths.push_back(static_cast<const char*>(it->data));
+    g_slist_free_full(files, g_free);
+    if (wait->multiple) {
+      answer = paths;
+    } else if (!paths.empty()) {
+      answer = paths.front();
+    }
+  }
+  wait->respond(answer);
+  g_object_unref(dialog);
+}
+
+void open_dialog(ShellState& state, const DialogOpen& call, app::Responder respond) {
+  const auto action = call.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const std::string title = call.title.value_or(call.directory ? "Select Folder" : "Open File");
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), state.window, action, nullptr, nullptr);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), call.multiple);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  auto* wait = new DialogWait{std::move(respond), call.multiple};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), wait);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+struct LaunchWait {
+  std::string uri;
+  app::Responder respond;
+};
+
+void on_launched(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<LaunchWait> wait(static_cast<LaunchWait*>(data));
+  GError* raw = nullptr;
+  if (g_app_info_launch_default_for_uri_finish(result, &raw)) {
+    wait->respond(null_answer());
+    return;
+  }
+  GErrorPtr failure(raw);
+  wait->respond(error::err(fmt::format("Failed to open {}: {}", wait->uri, failure ? failure->message : "unknown error")));
+}
+
+}  // namespace
+
+void open_with_default_handler(const std::string& uri, app::Responder respond) {
+  g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, &on_launched,
+                                          new LaunchWait{uri, std::move(respond)});
+}
+
+void run_plugin_call(ShellState& state, PluginCall call, app::Responder respond) {
+  std::visit(
+      [&](auto& c) {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, WindowShow>) {
+          gtk_widget_show(GTK_WIDGET(state.window));
+          gtk_window_present(state.window);
+          respond(null_answer());
+        } else if constexpr (std::is_same_v<T, WindowSetTitle>) {
+          gtk_window_set_title(state.window, c.title.c_str());
+          respond(null_answer());
+        } else if constexpr (std::is_same_v<T, WindowIsVisible>) {
+          respond(Json(static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(state.window)))));
+        } else if constexpr (std::is_same_v<T, WindowTitle>) {
+          const char* title = gtk_window_get_title(state.window);
+          respond(Json(title ? title : ""));
+        } else if constexpr (std::is_same_v<T, DialogOpen>) {
+          open_dialog(state, c, std::move(respond));
+        } else if constexpr (std::is_same_v<T, OpenUrl>) {
+          open_with_default_handler(c.url, std::move(respond));
+        } else if constexpr (std::is_same_v<T, OpenPath>) {
+          GObjectPtr<GFile> file(g_file_new_for_path(c.path.c_str()));
+          GCharPtr uri(g_file_get_uri(file.get()));
+          open_with_default_handler(uri.get(), std::move(respond));
+        } else if constexpr (std::is_same_v<T, Relaunch>) {
+          auto failed = platform::reexec_self(state.argv);
+          respond(error::err(fmt::format("Failed to restart: {}", failed.error())));
+        } else if constexpr (std::is_same_v<T, EventListen>) {
+          state.subscriptions->listen(c.event);
+          respond(null_answer());
+        } else if constexpr (std::is_same_v<T, EventUnlisten>) {
+          state.subscriptions->unlisten(c.event);
+          respond(null_answer());
+        }
+      },
+      call);
+}
+
+}  // namespace shell

@@ -1,0 +1,18 @@
+// Carries out the page's plugin calls (window, dialog, opener, process, event) once
+// `shell_core::route_plugin_call` has accepted them. Main thread only.
+#pragma once
+
+#include "app/dispatcher.h"
+#include "shell/shell_state.h"
+#include "shell_core/plugin_call.h"
+
+namespace shell {
+
+// Answers through `respond` exactly once: at once, or when a dialog or launch completes.
+// A successful restart never answers (the process is replaced).
+void run_plugin_call(ShellState& state, shell_core::PluginCall call, app::Responder respond);
+
+// Opens `uri` with the system's default handler (GIO); answers null or "Failed to open {}: {}".
+void open_with_default_handler(const std::string& uri, app::Responder respond);
+
+}  // namespace shell

@@ -1,0 +1,34 @@
+// What the running shell holds. Created by `GtkShellBuilder::run`, lives until the event loop
+// ends, touched on the main thread only (the subscriptions and the page link are shared with
+// other threads through their own rules).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "config/app_context.h"
+#include "shell/page_link.h"
+#include "shell_core/event_subscriptions.h"
+#include "shell_core/plugin_call.h"
+
+namespace shell {
+
+struct ShellState {
+  config::ApplicationContext context;
+  app::Services services;
+  app::InvokeHandler handler;
+  std::set<shell_core::ShellPlugin> plugins;
+  bool open_links_externally = false;
+  std::vector<std::string> argv;  // for restarting
+  std::shared_ptr<PageLink> page;
+  std::shared_ptr<shell_core::EventSubscriptions> subscriptions;
+  GtkWindow* window = nullptr;  // owned by GTK
+  bool smoke = false;           // a test script is injected (SORVANTA_SMOKE_SCRIPT)
+};
+
+}  // namespace shell

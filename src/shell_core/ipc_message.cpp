@@ -1,0 +1,43 @@
+#include "shell_core/ipc_message.h"
+
+#include <fmt/format.h>
+
+namespace shell_core {
+
+using common::Json;
+
+error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view text) {
+  auto parsed = common::parse_json(text, common::DuplicateKeys::Keep);
+  if (!parsed) return error::err(IpcMessageError{nullptr, "request is not JSON: " + parsed.error()});
+  const Json& request = parsed.value();
+  if (!request.is_object()) return error::err(IpcMessageError{nullptr, "request must be a JSON object"});
+  Json id = nullptr;
+  if (const Json* found = common::find_last(request, "id"); found && (found->is_number() || found->is_string())) {
+    id = *found;
+  }
+  const Json* cmd = common::find_last(request, "cmd");
+  if (id.is_null() || cmd == nullptr || !cmd->is_string()) {
+    return error::err(IpcMessageError{id, "request needs a numeric \"id\" and a string \"cmd\""});
+  }
+  const Json* args = common::find_last(request, "args");
+  if (args != nullptr && !args->is_null() && !args->is_object()) {
+    return error::err(IpcMessageError{id, "\"args\" must be a JSON object"});
+  }
+  return IpcMessage{id, cmd->get<std::string>(), args && args->is_object() ? *args : Json::object()};
+}
+
+std::string script_json(const Json& value) {
+  return value.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+}
+
+std::string resolve_script(const Json& id, bool ok, const Json& value) {
+  return fmt::format("window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve({}, {}, {});", script_json(id),
+                     ok ? "true" : "false", script_json(value));
+}
+
+std::string emit_script(std::string_view event, const Json& payload) {
+  return fmt::format("window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit({}, {});", script_json(Json(event)),
+                     script_json(payload));
+}
+
+}  // namespace shell_core

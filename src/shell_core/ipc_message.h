@@ -1,0 +1,39 @@
+// The bridge's wire form. The page posts `{"id": N, "cmd": "name", "args": {...}}` as a JSON
+// string; the shell answers by script: `__SORVANTA_IPC__.resolve(id, ok, value)`, and sends
+// events as `__SORVANTA_IPC__.emit(name, payload)`.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "error/result.h"
+
+namespace shell_core {
+
+struct IpcMessage {
+  common::Json id;  // a number (or string) echoed in the answer
+  std::string cmd;
+  common::Json args;  // always an object
+};
+
+struct IpcMessageError {
+  common::Json id;  // null when the message has no usable id (it cannot be answered)
+  std::string text;
+};
+
+// Reads one posted message. Errors: "request is not JSON: {}", "request must be a JSON
+// object", "request needs a numeric \"id\" and a string \"cmd\"", "\"args\" must be a JSON object".
+error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view text);
+
+// JSON as a script expression: ASCII only (U+2028/U+2029 and every non-ASCII character
+// escaped), invalid UTF-8 replaced. Safe to place inside a script.
+std::string script_json(const common::Json& value);
+
+// "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(<id>, <ok>, <value>);"
+std::string resolve_script(const common::Json& id, bool ok, const common::Json& value);
+
+// "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit(<name>, <payload>);"
+std::string emit_script(std::string_view event, const common::Json& payload);
+
+}  // namespace shell_core

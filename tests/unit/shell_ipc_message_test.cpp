@@ -1,0 +1,55 @@
+#include "shell_core/ipc_message.h"
+
+#include <gtest/gtest.h>
+
+namespace shell_core {
+namespace {
+
+using common::Json;
+
+TEST(IpcMessage, ReadsRequests) {
+  auto m = parse_ipc_message(R"({"id":7,"cmd":"list_directory","args":{"path":"/tmp"}})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->id, Json(7));
+  EXPECT_EQ(m->cmd, "list_directory");
+  EXPECT_EQ(m->args, Json::parse(R"({"path":"/tmp"})"));
+  auto no_args = parse_ipc_message(R"({"id":8,"cmd":"home_dir"})");
+  ASSERT_TRUE(no_args);
+  EXPECT_TRUE(no_args->args.is_object());
+}
+
+TEST(IpcMessage, RefusesMalformedRequestsWithTheirIdWhenThereIsOne) {
+  const std::tuple<const char*, Json, const char*> cases[] = {
+      {"[1,2]", nullptr, "request must be a JSON object"},
+      {R"({"cmd":"x"})", nullptr, "request needs a numeric \"id\" and a string \"cmd\""},
+      {R"({"id":3,"cmd":5})", 3, "request needs a numeric \"id\" and a string \"cmd\""},
+      {R"({"id":4,"cmd":"x","args":[1]})", 4, "\"args\" must be a JSON object"},
+  };
+  for (const auto& [text, id, error] : cases) {
+    SCOPED_TRACE(text);
+    auto m = parse_ipc_message(text);
+    ASSERT_FALSE(m);
+    EXPECT_EQ(m.error().id, id);
+    EXPECT_EQ(m.error().text, error);
+  }
+  auto not_json = parse_ipc_message("{oops");
+  ASSERT_FALSE(not_json);
+  EXPECT_EQ(not_json.error().text.rfind("request is not JSON: ", 0), 0u);
+}
+
+TEST(IpcMessage, ScriptsEscapeEverythingThatCouldBreakOut) {
+  const Json value = std::string("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c</script>\"'\\\n\xE5\x9B\xBE\xFF");
+  const std::string script = resolve_script(Json(12), true, value);
+  EXPECT_EQ(script,
+            "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(12, true, "
+            "\"a\\u2028b\\u2029c</script>\\\"'\\\\\\n\\u56fe\\ufffd\");");
+  for (unsigned char c : script) EXPECT_LT(c, 0x80);
+  EXPECT_EQ(resolve_script(Json(3), false, Json("Command x not found")),
+            "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(3, false, \"Command x not found\");");
+  EXPECT_EQ(emit_script("index-progress", Json::parse(R"({"processed":1,"total":2})")),
+            "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit(\"index-progress\", "
+            "{\"processed\":1,\"total\":2});");
+}
+
+}  // namespace
+}  // namespace shell_core
