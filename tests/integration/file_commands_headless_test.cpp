@@ -17,13 +17,7 @@ namespace fs = std::filesystem;
 using common::Json;
 using testsupport::TempDir;
 using testsupport::write_file;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::read_file;
 
 // Sends the requests, numbered from 1, and answers each id with its answer line.
 std::map<int, Json> run_headless(const std::vector<std::pair<std::string, Json>>& requests) {

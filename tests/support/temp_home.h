@@ -25,4 +25,13 @@ const std::filesystem::path& test_home();
 // Writes `text` to `path`, creating parent folders.
 void write_file(const std::filesystem::path& path, const std::string& text);
 
+// The whole content of `path`; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// The error text of a result, or "ok".
+template <class R>
+std::string outcome(const R& result) {
+  return result ? "ok" : result.error().to_string();
+}
+
 }  // namespace testsupport

@@ -13,18 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 using testsupport::write_file;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-template <class R>
-std::string outcome(const R& result) {
-  return result ? "ok" : result.error().to_string();
-}
+using testsupport::read_file;
+using testsupport::outcome;
 
 class CopyTree : public testing::Test {
  protected:

@@ -15,14 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 using testsupport::write_file;
+using testsupport::read_file;
 using Paths = std::vector<std::string>;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The host's file system with single calls replaced.
 class ScriptedFs : public platform::FileSystem {

@@ -12,15 +12,9 @@
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 using testsupport::write_file;
+using testsupport::read_file;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Sets an environment variable for the scope, restoring the old value after.
 class ScopedEnv {
