@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "common/text.h"
+#include "platform/available_parallelism.h"
 #include "platform/names.h"
 #include "vector_index/pooling.h"
 #include "vector_index/tokenizer_text.h"
@@ -58,7 +59,7 @@ error::AppResult<ort::Session> build_session(const fs::path& model_path) {
       std::fprintf(stderr, "ONNX Runtime could not be opened (%s): %s\n", library.c_str(), runtime.error().c_str());
       return error::err(other(std::string(kInitFault)));
     }
-    const int threads = intra_op_thread_count(std::thread::hardware_concurrency());
+    const int threads = intra_op_thread_count(platform::available_parallelism());
     auto session = ort::Session::create(*runtime.value(), model_path, kGraphOptimizationLevel, threads);
     if (!session) {
       const auto& e = session.error();
@@ -79,9 +80,9 @@ error::AppResult<ort::Session> build_session(const fs::path& model_path) {
 
 }  // namespace
 
-int intra_op_thread_count(unsigned hardware_threads) {
-  if (hardware_threads == 0) return 4;
-  return static_cast<int>(std::min(hardware_threads, 8u));
+int intra_op_thread_count(unsigned available_threads) {
+  if (available_threads == 0) return 4;
+  return static_cast<int>(std::min(available_threads, 8u));
 }
 
 error::AppResult<error::Unit> check_ort_library(const std::function<const char*(const char*)>& getenv,

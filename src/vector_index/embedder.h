@@ -77,8 +77,9 @@ struct SharedEmbedderSlot {
 };
 extern SharedEmbedderSlot SHARED_EMBEDDER;
 
-// Intra-op threads: the machine's parallelism, at most 8; 4 when it is unknown.
-int intra_op_thread_count(unsigned hardware_threads);
+// Intra-op threads: the parallelism available to the process (its CPU affinity and cgroup
+// quota, `platform::available_parallelism`), at most 8; 4 when it is unknown (0).
+int intra_op_thread_count(unsigned available_threads);
 
 // The library check made before every engine load: passes when ORT_DYLIB_PATH is valid
 // UTF-8 and names something whose metadata can be read, or else when `locate` finds a
