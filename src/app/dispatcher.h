@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_handle.h"
-#include "app/runtime.h"
-#include "commands/index_registry.h"
+#include "runtime/app_handle.h"
+#include "runtime/runtime.h"
+#include "commands/shared/index_registry.h"
 #include "common/json.h"
 #include "error/result.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/open_item.h"
+#include "commands/files/open_in_system.h"
 #include "common/json.h"
 #include "support/child.h"
 #include "support/temp_home.h"

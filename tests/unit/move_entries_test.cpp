@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/move_entries.h"
+#include "commands/files/move_entries.h"
 #include "support/other_device.h"
 #include "support/temp_home.h"
 

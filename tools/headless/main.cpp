@@ -3,7 +3,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "commands/index_registry.h"
+#include "commands/shared/index_registry.h"
 #include "headless/host.h"
 #include "vector_index/ort_runtime.h"
 

@@ -1,11 +1,12 @@
-#include "commands/volumes.h"
+#include "commands/files/list_volumes.h"
+#include "commands/shared/volumes.h"
 
 #include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
 
-#include "commands/disk_info.h"
+#include "commands/files/disk_info.h"
 #include "platform/names.h"
 #include "support/temp_home.h"
 

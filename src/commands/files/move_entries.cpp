@@ -1,0 +1,64 @@
+#include "commands/files/move_entries.h"
+
+#include <fmt/format.h>
+
+#include "commands/shared/copy_tree.h"
+#include "commands/shared/path_names.h"
+#include "common/text.h"
+
+namespace commands {
+namespace {
+
+namespace fs = std::filesystem;
+using error::AppError;
+using error::AppResult;
+
+// Renames `source` into `folder` under the first free name from the bare name on; when the
+// rename fails for another reason than a taken name, copies and then removes the source.
+AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, const fs::path& name,
+                             platform::FileSystem& files) {
+  for (unsigned long counter = 0;; ++counter) {
+    const fs::path target = folder / (counter == 0 ? name : numbered_name(name, counter));
+    std::error_code taken;
+    if (fs::exists(fs::status(target, taken))) continue;
+    const std::error_code renamed = files.rename_no_replace(source, target);
+    if (!renamed) return target;
+    if (renamed == std::errc::file_exists) continue;
+
+    auto copied = copy_to_free_name(source, folder, name, counter, LinkPolicy::Keep, files);
+    if (!copied) return copied;
+    if (auto ec = files.remove_tree(source)) return error::err(AppError::from_error_code(ec));
+    return copied;
+  }
+}
+
+}  // namespace
+
+AppResult<std::vector<std::string>> move_entries(const std::vector<std::string>& paths, const std::string& dest_dir,
+                                                 platform::FileSystem& files) {
+  if (paths.empty()) return error::err(AppError::Other("No files selected"));
+  std::error_code ec;
+  if (!fs::is_directory(dest_dir, ec)) {
+    return error::err(AppError::Other(fmt::format("Destination is not a directory: {}", dest_dir)));
+  }
+  const fs::path destination = fs::canonical(dest_dir, ec);
+  if (ec) return error::err(AppError::from_error_code(ec));
+
+  std::vector<std::string> moved;
+  for (const auto& path : paths) {
+    const fs::path source(path);
+    std::error_code missing;
+    const fs::path canonical_source = fs::canonical(source, missing);
+    if (!missing && is_same_or_inside(destination, canonical_source)) {
+      return error::err(AppError::Other(fmt::format("Cannot move a folder into itself: {}", path)));
+    }
+    const auto name = final_name(source);
+    if (!name) return error::err(AppError::Other("invalid path"));
+    auto target = move_one(source, dest_dir, *name, files);
+    if (!target) return error::err(std::move(target).error());
+    moved.push_back(common::path_text(target.value()));
+  }
+  return moved;
+}
+
+}  // namespace commands

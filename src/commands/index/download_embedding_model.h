@@ -1,0 +1,17 @@
+// Command `download_embedding_model` (async, on a worker): fetches the missing model files and reports progress.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/app_handle.h"
+#include "error/result.h"
+
+namespace commands {
+
+// Runs the whole download (blocking; a worker-pool task). Emits `model-download-progress`
+// {downloaded, is_tokenizer, pct, source, total} per received piece and writes one progress
+// line per piece to stderr. Answers "Model download complete" or "Model download failed: {}".
+error::Result<std::string, std::string> download_embedding_model(const std::shared_ptr<app::AppHandle>& app);
+
+}  // namespace commands

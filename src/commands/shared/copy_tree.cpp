@@ -1,0 +1,149 @@
+#include "commands/shared/copy_tree.h"
+
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include "commands/shared/path_names.h"
+#include "common/text.h"
+
+namespace commands {
+namespace {
+
+namespace fs = std::filesystem;
+using error::AppError;
+using error::AppResult;
+using error::Unit;
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+AppError into_itself(const fs::path& path) {
+  return AppError::Other(fmt::format("Cannot copy a folder into itself: {}", common::path_text(path)));
+}
+
+std::error_code stat_of(const fs::path& path, struct stat& st, bool follow) {
+  const int rc = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  return rc == 0 ? std::error_code{} : std::error_code(errno, std::generic_category());
+}
+
+class TreeCopier {
+ public:
+  TreeCopier(LinkPolicy links, platform::FileSystem& files) : links_(links), fs_(files) {}
+
+  AppResult<Unit> copy_folder(const fs::path& source, const fs::path& destination) {
+    struct stat st {};
+    if (auto ec = stat_of(source, st, true)) return error::err(AppError::from_error_code(ec));
+    const FolderId id{st.st_dev, st.st_ino};
+    if (open_.contains(id) || written_.contains(id)) return error::err(into_itself(source));
+
+    if (auto ec = create_dir_all(destination, fs_)) return error::err(AppError::from_error_code(ec));
+    struct stat dst {};
+    if (auto ec = stat_of(destination, dst, true)) return error::err(AppError::from_error_code(ec));
+    written_.insert({dst.st_dev, dst.st_ino});
+
+    open_.insert(id);
+    auto result = copy_entries(source, destination);
+    open_.erase(id);
+    return result;
+  }
+
+ private:
+  AppResult<Unit> copy_entries(const fs::path& source, const fs::path& destination) {
+    std::error_code ec;
+    fs::directory_iterator it(source, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const fs::path& entry = it->path();
+      auto copied = copy_entry(entry, destination / entry.filename());
+      if (!copied) return copied;
+    }
+    if (ec) return error::err(AppError::from_error_code(ec));
+    return Unit{};
+  }
+
+  AppResult<Unit> copy_entry(const fs::path& entry, const fs::path& target) {
+    struct stat st {};
+    if (links_ == LinkPolicy::Keep) {
+      if (auto ec = stat_of(entry, st, false)) return error::err(AppError::from_error_code(ec));
+      if (S_ISLNK(st.st_mode)) return done(fs_.copy_symlink(entry, target));
+    }
+    if (auto ec = stat_of(entry, st, true)) return error::err(AppError::from_error_code(ec));
+    if (S_ISDIR(st.st_mode)) return copy_folder(entry, target);
+    return done(fs_.copy_file_new(entry, target));
+  }
+
+  static AppResult<Unit> done(std::error_code ec) {
+    if (ec) return error::err(AppError::from_error_code(ec));
+    return Unit{};
+  }
+
+  LinkPolicy links_;
+  platform::FileSystem& fs_;
+  std::set<FolderId> open_;     // source folders on the current branch
+  std::set<FolderId> written_;  // folders the copy writes into
+};
+
+}  // namespace
+
+std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files) {
+  if (path.empty()) return {};
+  std::error_code ec = files.make_dir(path);
+  if (ec == std::errc::no_such_file_or_directory) {
+    if (auto parent = parent_folder(path); parent && !parent->empty() && *parent != path) {
+      if (auto up = create_dir_all(*parent, files)) return up;
+      ec = files.make_dir(path);
+    }
+  }
+  if (!ec) return {};
+  std::error_code probe;
+  if (fs::is_directory(path, probe)) return {};
+  return ec;
+}
+
+AppResult<Unit> copy_tree(const fs::path& source, const fs::path& destination, LinkPolicy links,
+                          platform::FileSystem& files) {
+  std::error_code ec;
+  const fs::path from = fs::canonical(source, ec);
+  if (ec) return error::err(AppError::from_error_code(ec));
+  const fs::path to = fs::weakly_canonical(fs::absolute(destination), ec);
+  if (!ec && is_same_or_inside(to, from)) return error::err(into_itself(source));
+  return TreeCopier(links, files).copy_folder(source, destination);
+}
+
+AppResult<fs::path> copy_to_free_name(const fs::path& source, const fs::path& folder, const fs::path& name,
+                                      unsigned long first_counter, LinkPolicy links, platform::FileSystem& files) {
+  struct stat st {};
+  const bool keep_link = links == LinkPolicy::Keep && !stat_of(source, st, false) && S_ISLNK(st.st_mode);
+  if (!keep_link) {
+    if (auto ec = stat_of(source, st, true)) return error::err(AppError::from_error_code(ec));
+  }
+  const bool is_folder = !keep_link && S_ISDIR(st.st_mode);
+  if (is_folder) {
+    std::error_code ec;
+    const fs::path from = fs::canonical(source, ec);
+    if (ec) return error::err(AppError::from_error_code(ec));
+    const fs::path into = fs::weakly_canonical(fs::absolute(folder), ec);
+    if (!ec && is_same_or_inside(into, from)) return error::err(into_itself(source));
+  }
+  for (unsigned long counter = first_counter;; ++counter) {
+    const fs::path target = folder / (counter == 0 ? name : numbered_name(name, counter));
+    std::error_code claimed = keep_link   ? files.copy_symlink(source, target)
+                              : is_folder ? files.make_dir(target)
+                                          : files.copy_file_new(source, target);
+    if (claimed == std::errc::file_exists) continue;
+    if (claimed) return error::err(AppError::from_error_code(claimed));
+    if (is_folder) {
+      auto copied = copy_tree(source, target, links, files);
+      if (!copied) return error::err(std::move(copied).error());
+    }
+    return target;
+  }
+}
+
+AppResult<Unit> copy_dir_recursive(const fs::path& source, const fs::path& destination, platform::FileSystem& files) {
+  return copy_tree(source, destination, LinkPolicy::Follow, files);
+}
+
+}  // namespace commands
