@@ -19,7 +19,6 @@ int main() {
   std::error_code ec;
   const auto exe_dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
   auto out = std::make_shared<headless::LineWriter>(std::cout);
-  app::Services services{std::make_shared<headless::HeadlessHandle>(out, exe_dir), state,
-                         std::make_shared<app::Runtime>()};
+  const app::Services services = app::make_services(std::make_shared<headless::HeadlessHandle>(out, exe_dir), state);
   return headless::serve(std::cin, out, services);
 }

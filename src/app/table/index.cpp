@@ -9,8 +9,8 @@ namespace {
 const CommandSpec kRows[] = {
     {"download_embedding_model", Runs::Async, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [app = c.services.app]() -> Answer {
-         auto done = commands::download_embedding_model(app);
+       return bind_args(c, [app = c.services.app, files = c.services.files]() -> Answer {
+         auto done = commands::download_embedding_model(app, *files);
          if (!done) return error::err(std::move(done).error());
          return common::Json(done.value());
        });

@@ -18,8 +18,8 @@ DiskInfo disk_info_from(const platform::FileSystemCounts& c) {
   return d;
 }
 
-DiskInfo disk_info(const std::string& path) {
-  const auto counts = platform::file_system_counts(path);
+DiskInfo disk_info(const std::string& path, platform::FileSystem& files) {
+  const auto counts = files.space(path);
   return counts ? disk_info_from(*counts) : DiskInfo{};
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/json.h"
-#include "platform/disk_space.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 
@@ -25,6 +25,6 @@ DiskInfo disk_info_from(const platform::FileSystemCounts& counts);
 
 // Body of `disk_info`: never fails; a path that cannot be queried gives all zeros.
 // Runs on the calling thread.
-DiskInfo disk_info(const std::string& path);
+DiskInfo disk_info(const std::string& path, platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -24,9 +24,8 @@ AppResult<Unit> done(std::error_code ec) {
 }
 
 // A target that is the source itself: nothing to do but make sure the source is there.
-AppResult<std::string> unchanged(const fs::path& source, const fs::path& answer) {
-  struct stat st {};
-  if (::lstat(source.c_str(), &st) != 0) return error::err(AppError::from_errno(errno));
+AppResult<std::string> unchanged(const fs::path& source, const fs::path& answer, platform::FileSystem& files) {
+  if (auto st = files.status(source, false); !st) return error::err(AppError::from_error_code(st.error()));
   return common::path_text(answer);
 }
 
@@ -34,7 +33,7 @@ AppResult<std::string> unchanged(const fs::path& source, const fs::path& answer)
 AppResult<std::string> rename_into(const fs::path& source, const fs::path& source_folder, const fs::path& folder,
                                    const fs::path& name, platform::FileSystem& files) {
   const fs::path target = folder / name;
-  if (final_name(source) == name && same_folder(source_folder, folder)) return unchanged(source, target);
+  if (final_name(source) == name && same_folder(source_folder, folder, files)) return unchanged(source, target, files);
   if (auto ec = files.rename_no_replace(source, target)) return error::err(AppError::from_error_code(ec));
   return common::path_text(target);
 }

@@ -65,12 +65,12 @@ std::uint64_t modified_seconds(const struct stat& st) {
   return st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec);
 }
 
-error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path) {
+error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path, platform::FileSystem& files) {
   const std::string folder = normalize_volume_path(path).native();
-  if (!platform::file_status(folder, true)) return error::err(error::AppError::NotFound(path));
+  if (!files.status(folder, true)) return error::err(error::AppError::NotFound(path));
   const std::string parent_text = common::lossy_utf8(folder);
 
-  auto reader = platform::DirReader::open(folder);
+  auto reader = files.read_dir(folder);
   if (!reader) return error::err(error::AppError::from_error_code(reader.error()));
 
   std::vector<Listed> listed;
@@ -94,8 +94,8 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path)
   return in_listing_order(std::move(listed));
 }
 
-error::AppResult<FileEntry> get_file_info(const std::string& path) {
-  auto st = platform::file_status(path, true);
+error::AppResult<FileEntry> get_file_info(const std::string& path, platform::FileSystem& files) {
+  auto st = files.status(path, true);
   if (!st) return error::err(error::AppError::from_error_code(st.error()));
   return make_entry(common::lossy_utf8(final_component(path)), path, st.value());
 }

@@ -18,8 +18,8 @@ struct ToolFailure {
 };
 
 // The failure of one tool run, or nothing when it succeeded.
-std::optional<ToolFailure> run_failure(const std::vector<std::string>& argv, const ToolRunner& run) {
-  auto outcome = run(argv);
+std::optional<ToolFailure> run_failure(const std::vector<std::string>& argv, platform::FileSystem& files) {
+  auto outcome = files.run_child(argv, kEjectLimit);
   if (!outcome) return ToolFailure{false, outcome.error().message()};
   if (outcome->timed_out) {
     return ToolFailure{true, fmt::format("{} did not finish within {} seconds", argv[0], kEjectLimit.count())};
@@ -32,20 +32,18 @@ std::optional<ToolFailure> run_failure(const std::vector<std::string>& argv, con
 
 }  // namespace
 
-std::vector<VolumeInfo> list_volumes() {
+std::vector<VolumeInfo> list_volumes(platform::FileSystem& files) {
   std::vector<VolumeInfo> out;
-  for (auto& v : df_volumes()) out.push_back(std::move(v.info));
+  for (auto& v : df_volumes(files)) out.push_back(std::move(v.info));
   return out;
 }
 
-error::AppResult<error::Unit> eject_volume(const std::string& mount_point) {
-  return eject_volume_using(mount_point, df_volumes(), [](const std::vector<std::string>& argv) {
-    return platform::run_child(argv, kEjectLimit);
-  });
+error::AppResult<error::Unit> eject_volume(const std::string& mount_point, platform::FileSystem& files) {
+  return eject_volume_using(mount_point, df_volumes(files), files);
 }
 
 error::AppResult<error::Unit> eject_volume_using(const std::string& mount_point, const std::vector<DfVolume>& volumes,
-                                                 const ToolRunner& run) {
+                                                 platform::FileSystem& files) {
   const DfVolume* volume = nullptr;
   for (const auto& v : volumes) {
     if (v.info.mount_point == mount_point) volume = &v;
@@ -55,10 +53,10 @@ error::AppResult<error::Unit> eject_volume_using(const std::string& mount_point,
   // udisks unmounts as the desktop user; plain umount where udisks is absent or refuses.
   std::optional<ToolFailure> desktop_failure;
   if (volume->file_system.starts_with("/dev/")) {
-    desktop_failure = run_failure({"udisksctl", "unmount", "-b", volume->file_system}, run);
+    desktop_failure = run_failure({"udisksctl", "unmount", "-b", volume->file_system}, files);
     if (!desktop_failure) return error::Unit{};
   }
-  const auto failure = run_failure({"umount", "--", mount_point}, run);
+  const auto failure = run_failure({"umount", "--", mount_point}, files);
   if (!failure) return error::Unit{};
   // The reason of the first tool that ran says most about why the volume stays mounted.
   const bool desktop_ran = desktop_failure && desktop_failure->started;

@@ -19,8 +19,7 @@ AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, con
                              platform::FileSystem& files) {
   for (unsigned long counter = 0;; ++counter) {
     const fs::path target = folder / (counter == 0 ? name : numbered_name(name, counter));
-    std::error_code taken;
-    if (fs::exists(fs::status(target, taken))) continue;
+    if (files.status(target, true)) continue;
     const std::error_code renamed = files.rename_no_replace(source, target);
     if (!renamed) return target;
     if (renamed == std::errc::file_exists) continue;
@@ -37,19 +36,18 @@ AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, con
 AppResult<std::vector<std::string>> move_entries(const std::vector<std::string>& paths, const std::string& dest_dir,
                                                  platform::FileSystem& files) {
   if (paths.empty()) return error::err(AppError::Other("No files selected"));
-  std::error_code ec;
-  if (!fs::is_directory(dest_dir, ec)) {
+  const auto dest_status = files.status(dest_dir, true);
+  if (!dest_status || !S_ISDIR(dest_status->st_mode)) {
     return error::err(AppError::Other(fmt::format("Destination is not a directory: {}", dest_dir)));
   }
-  const fs::path destination = fs::canonical(dest_dir, ec);
-  if (ec) return error::err(AppError::from_error_code(ec));
+  const auto destination = files.canonical(dest_dir);
+  if (!destination) return error::err(AppError::from_error_code(destination.error()));
 
   std::vector<std::string> moved;
   for (const auto& path : paths) {
     const fs::path source(path);
-    std::error_code missing;
-    const fs::path canonical_source = fs::canonical(source, missing);
-    if (!missing && is_same_or_inside(destination, canonical_source)) {
+    const auto canonical_source = files.canonical(source);
+    if (canonical_source && is_same_or_inside(destination.value(), canonical_source.value())) {
       return error::err(AppError::Other(fmt::format("Cannot move a folder into itself: {}", path)));
     }
     const auto name = final_name(source);

@@ -4,8 +4,8 @@
 
 namespace commands {
 
-error::AppResult<error::Unit> open_in_system(const std::string& path, const platform::Opener& opener) {
-  if (auto failure = opener(path)) {
+error::AppResult<error::Unit> open_in_system(const std::string& path, platform::FileSystem& files) {
+  if (auto failure = files.open_with_desktop(path)) {
     return error::err(error::AppError::Other(fmt::format("Failed to open in system: {}", *failure)));
   }
   return error::Unit{};

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "error/app_error.h"
-#include "platform/opener.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 
-// Asks `opener` to open `path` with the default application for it. Async command, runs on
-// its worker thread. "Failed to open in system: {}" with the opener's description.
+// Asks the desktop, through `files`, to open `path` with the default application for it.
+// Async command, runs on its worker thread. "Failed to open in system: {}" with the desktop's
+// description.
 error::AppResult<error::Unit> open_in_system(const std::string& path,
-                                             const platform::Opener& opener = platform::open_with_default_application);
+                                             platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -24,9 +24,11 @@ AppError into_itself(const fs::path& path) {
   return AppError::Other(fmt::format("Cannot copy a folder into itself: {}", common::path_text(path)));
 }
 
-std::error_code stat_of(const fs::path& path, struct stat& st, bool follow) {
-  const int rc = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  return rc == 0 ? std::error_code{} : std::error_code(errno, std::generic_category());
+std::error_code stat_of(const fs::path& path, struct stat& st, bool follow, platform::FileSystem& files) {
+  auto status = files.status(path, follow);
+  if (!status) return status.error();
+  st = status.value();
+  return {};
 }
 
 class TreeCopier {
@@ -35,13 +37,13 @@ class TreeCopier {
 
   AppResult<Unit> copy_folder(const fs::path& source, const fs::path& destination) {
     struct stat st {};
-    if (auto ec = stat_of(source, st, true)) return error::err(AppError::from_error_code(ec));
+    if (auto ec = stat_of(source, st, true, fs_)) return error::err(AppError::from_error_code(ec));
     const FolderId id{st.st_dev, st.st_ino};
     if (open_.contains(id) || written_.contains(id)) return error::err(into_itself(source));
 
     if (auto ec = create_dir_all(destination, fs_)) return error::err(AppError::from_error_code(ec));
     struct stat dst {};
-    if (auto ec = stat_of(destination, dst, true)) return error::err(AppError::from_error_code(ec));
+    if (auto ec = stat_of(destination, dst, true, fs_)) return error::err(AppError::from_error_code(ec));
     written_.insert({dst.st_dev, dst.st_ino});
 
     open_.insert(id);
@@ -52,24 +54,25 @@ class TreeCopier {
 
  private:
   AppResult<Unit> copy_entries(const fs::path& source, const fs::path& destination) {
-    std::error_code ec;
-    fs::directory_iterator it(source, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      const fs::path& entry = it->path();
-      auto copied = copy_entry(entry, destination / entry.filename());
+    auto reader = fs_.read_dir(source);
+    if (!reader) return error::err(AppError::from_error_code(reader.error()));
+    for (;;) {
+      auto next = reader->next();
+      if (!next) return error::err(AppError::from_error_code(next.error().code));
+      if (!next.value()) return Unit{};
+      const std::string& name = next.value()->name;
+      auto copied = copy_entry(source / name, destination / name);
       if (!copied) return copied;
     }
-    if (ec) return error::err(AppError::from_error_code(ec));
-    return Unit{};
   }
 
   AppResult<Unit> copy_entry(const fs::path& entry, const fs::path& target) {
     struct stat st {};
     if (links_ == LinkPolicy::Keep) {
-      if (auto ec = stat_of(entry, st, false)) return error::err(AppError::from_error_code(ec));
+      if (auto ec = stat_of(entry, st, false, fs_)) return error::err(AppError::from_error_code(ec));
       if (S_ISLNK(st.st_mode)) return done(fs_.copy_symlink(entry, target));
     }
-    if (auto ec = stat_of(entry, st, true)) return error::err(AppError::from_error_code(ec));
+    if (auto ec = stat_of(entry, st, true, fs_)) return error::err(AppError::from_error_code(ec));
     if (S_ISDIR(st.st_mode)) return copy_folder(entry, target);
     return done(fs_.copy_file_new(entry, target));
   }
@@ -97,35 +100,32 @@ std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files
     }
   }
   if (!ec) return {};
-  std::error_code probe;
-  if (fs::is_directory(path, probe)) return {};
+  if (auto st = files.status(path, true); st && S_ISDIR(st->st_mode)) return {};
   return ec;
 }
 
 AppResult<Unit> copy_tree(const fs::path& source, const fs::path& destination, LinkPolicy links,
                           platform::FileSystem& files) {
-  std::error_code ec;
-  const fs::path from = fs::canonical(source, ec);
-  if (ec) return error::err(AppError::from_error_code(ec));
-  const fs::path to = fs::weakly_canonical(fs::absolute(destination), ec);
-  if (!ec && is_same_or_inside(to, from)) return error::err(into_itself(source));
+  const auto from = files.canonical(source);
+  if (!from) return error::err(AppError::from_error_code(from.error()));
+  const auto to = files.weakly_canonical(fs::absolute(destination));
+  if (to && is_same_or_inside(to.value(), from.value())) return error::err(into_itself(source));
   return TreeCopier(links, files).copy_folder(source, destination);
 }
 
 AppResult<fs::path> copy_to_free_name(const fs::path& source, const fs::path& folder, const fs::path& name,
                                       unsigned long first_counter, LinkPolicy links, platform::FileSystem& files) {
   struct stat st {};
-  const bool keep_link = links == LinkPolicy::Keep && !stat_of(source, st, false) && S_ISLNK(st.st_mode);
+  const bool keep_link = links == LinkPolicy::Keep && !stat_of(source, st, false, files) && S_ISLNK(st.st_mode);
   if (!keep_link) {
-    if (auto ec = stat_of(source, st, true)) return error::err(AppError::from_error_code(ec));
+    if (auto ec = stat_of(source, st, true, files)) return error::err(AppError::from_error_code(ec));
   }
   const bool is_folder = !keep_link && S_ISDIR(st.st_mode);
   if (is_folder) {
-    std::error_code ec;
-    const fs::path from = fs::canonical(source, ec);
-    if (ec) return error::err(AppError::from_error_code(ec));
-    const fs::path into = fs::weakly_canonical(fs::absolute(folder), ec);
-    if (!ec && is_same_or_inside(into, from)) return error::err(into_itself(source));
+    const auto from = files.canonical(source);
+    if (!from) return error::err(AppError::from_error_code(from.error()));
+    const auto into = files.weakly_canonical(fs::absolute(folder));
+    if (into && is_same_or_inside(into.value(), from.value())) return error::err(into_itself(source));
   }
   for (unsigned long counter = first_counter;; ++counter) {
     const fs::path target = folder / (counter == 0 ? name : numbered_name(name, counter));

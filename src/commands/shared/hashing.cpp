@@ -9,7 +9,7 @@
 #include <blake3.h>
 #include <openssl/evp.h>
 
-#include "platform/file_ops.h"
+#include "platform/regular_file.h"
 
 namespace commands {
 namespace {
@@ -23,12 +23,12 @@ using Feed = std::function<void(const unsigned char*, std::size_t)>;
 
 // Passes the file's contents to `feed` piece by piece.
 AppResult<error::Unit> read_in_chunks(const std::filesystem::path& path, const Feed& feed) {
-  auto fd = platform::open_regular_for_reading(path);
-  if (!fd) return error::err(AppError::from_error_code(fd.error()));
+  auto file = platform::open_regular_file(path);
+  if (!file) return error::err(AppError::from_error_code(file.error()));
   std::vector<unsigned char> buffer(kChunk);
   for (;;) {
     std::size_t got = 0;
-    if (auto ec = platform::read_some(fd->get(), buffer.data(), buffer.size(), got)) {
+    if (auto ec = platform::read_some(file->fd.get(), buffer.data(), buffer.size(), got)) {
       return error::err(AppError::from_error_code(ec));
     }
     if (got == 0) return error::Unit{};

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 namespace commands {
 
@@ -95,12 +94,11 @@ fs::path numbered_name(const fs::path& name, unsigned long counter) {
   return fmt::format("{} ({})", name.native(), counter);
 }
 
-bool same_folder(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
-  const char* pa = a.empty() ? "." : a.c_str();
-  const char* pb = b.empty() ? "." : b.c_str();
-  if (::stat(pa, &sa) != 0 || ::stat(pb, &sb) != 0) return false;
-  return S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+bool same_folder(const fs::path& a, const fs::path& b, platform::FileSystem& files) {
+  const auto sa = files.status(a.empty() ? fs::path(".") : a, true);
+  const auto sb = files.status(b.empty() ? fs::path(".") : b, true);
+  if (!sa || !sb) return false;
+  return S_ISDIR(sa->st_mode) && sa->st_dev == sb->st_dev && sa->st_ino == sb->st_ino;
 }
 
 }  // namespace commands

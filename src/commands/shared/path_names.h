@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_ops.h"
+
 namespace commands {
 
 // The last component of `path`: trailing separators and "." components are ignored; a last
@@ -30,7 +32,8 @@ bool is_same_or_inside(const std::filesystem::path& inner, const std::filesystem
 // "{name} ({counter})": the numbered name given to an item whose name is taken.
 std::filesystem::path numbered_name(const std::filesystem::path& name, unsigned long counter);
 
-// True when `a` and `b` are the same folder (same device and inode, links followed).
-bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b);
+// True when `a` and `b` are the same folder (same device and inode, links followed), as
+// `files` sees them.
+bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b, platform::FileSystem& files);
 
 }  // namespace commands

@@ -8,7 +8,6 @@
 
 #include "commands/shared/path_names.h"
 #include "common/text.h"
-#include "platform/child_process.h"
 #include "platform/names.h"
 
 namespace commands {
@@ -152,8 +151,8 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
   return volumes;
 }
 
-std::vector<DfVolume> df_volumes() {
-  auto outcome = platform::run_child({"df", "-k", "-P"}, kDfLimit);
+std::vector<DfVolume> df_volumes(platform::FileSystem& files) {
+  auto outcome = files.run_child({"df", "-k", "-P"}, kDfLimit);
   if (!outcome) return {};
   return parse_df_output(outcome->out, platform::kHost.root_volume_name);
 }

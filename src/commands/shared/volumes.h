@@ -9,6 +9,7 @@
 
 #include "common/json.h"
 #include "error/app_error.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 
@@ -40,9 +41,10 @@ struct DfVolume {
 // left out. Sizes that are not unsigned decimal numbers count as 0.
 std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view root_volume_name);
 
-// Runs `df -k -P` (10 s limit) and parses its output with the host's root volume name.
-// Never fails: a tool that cannot be started gives an empty list. Runs on the calling thread.
-std::vector<DfVolume> df_volumes();
+// Runs `df -k -P` (10 s limit) through `files` and parses its output with the host's root
+// volume name. Never fails: a tool that cannot be started gives an empty list. Runs on the
+// calling thread.
+std::vector<DfVolume> df_volumes(platform::FileSystem& files = platform::host_file_system());
 
 // `text` without leading and trailing ASCII white space. Pure.
 std::string trim_blanks(std::string_view text);
