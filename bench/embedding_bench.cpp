@@ -71,14 +71,17 @@ double model_flops(std::size_t tokens) {
   return layers * (dense + attention);
 }
 
-// The MatMul probe through the runtime, with the engine's session settings.
+// The MatMul probe through the same runtime.
 class Probe {
  public:
   explicit Probe(const char* matmul_model) {
     auto runtime = vector_index::ort::Runtime::open(std::getenv("ORT_DYLIB_PATH"));
     if (!runtime) fail(runtime.error());
-    auto session = vector_index::ort::Session::create(*runtime.value(), matmul_model,
-                                                      vector_index::engine_session_options());
+    // The engine's thread count with the runtime's own default of spinning threads, the same
+    // for every engine setting compared.
+    auto options = vector_index::engine_session_options();
+    options.allow_spinning = true;
+    auto session = vector_index::ort::Session::create(*runtime.value(), matmul_model, options);
     if (!session) fail(session.error().text);
     session_.emplace(std::move(session).value());
     (void)gflops();

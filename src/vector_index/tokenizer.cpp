@@ -61,11 +61,15 @@ Tokenizer::~Tokenizer() = default;
 error::AppResult<Tokenizer> Tokenizer::from_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return error::err(error::AppError::Io(path.string() + ": " + error::describe_errno(errno)));
-    // One byte past the bound is enough to refuse the file.
-    std::string content(tokenizer_limits::kFileBytes + 1, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    // Read no further than one block past the bound: that is enough to refuse the file.
+    std::string content;
+    std::vector<char> block(1 << 20);
+    while (content.size() <= tokenizer_limits::kFileBytes) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (in.gcount() <= 0) break;
+        content.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return error::err(error::AppError::Io(path.string() + ": read failed"));
-    content.resize(static_cast<std::size_t>(in.gcount()));
     return from_json_text(content);
 }
 
