@@ -8,7 +8,11 @@ using common::Json;
 
 error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view text) {
   auto parsed = common::parse_json(text, common::DuplicateKeys::Keep);
-  if (!parsed) return error::err(IpcMessageError{nullptr, "request is not JSON: " + parsed.error()});
+  if (!parsed) {
+    Json id = common::leading_member(text, "id");
+    if (!id.is_number() && !id.is_string()) id = nullptr;
+    return error::err(IpcMessageError{std::move(id), "request is not JSON: " + parsed.error()});
+  }
   const Json& request = parsed.value();
   if (!request.is_object()) return error::err(IpcMessageError{nullptr, "request must be a JSON object"});
   Json id = nullptr;

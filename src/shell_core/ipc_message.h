@@ -22,7 +22,8 @@ struct IpcMessageError {
   std::string text;
 };
 
-// Reads one posted message. Errors: "request is not JSON: {}", "request must be a JSON
+// Reads one posted message; a message that is not JSON (or nests deeper than the JSON reader's
+// bound) keeps the id it gives before the point where reading stopped. Errors: "request is not JSON: {}", "request must be a JSON
 // object", "request needs a numeric \"id\" and a string \"cmd\"", "\"args\" must be a JSON object".
 error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view text);
 

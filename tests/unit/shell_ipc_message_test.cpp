@@ -37,6 +37,18 @@ TEST(IpcMessage, RefusesMalformedRequestsWithTheirIdWhenThereIsOne) {
   EXPECT_EQ(not_json.error().text.rfind("request is not JSON: ", 0), 0u);
 }
 
+TEST(IpcMessage, DeeplyNestedArgsAreRefusedWithTheirId) {
+  for (const std::size_t depth : {std::size_t{129}, std::size_t{70000}}) {
+    std::string args;
+    for (std::size_t i = 0; i < depth; ++i) args += "[";
+    args.append(depth, ']');
+    auto m = parse_ipc_message(R"({"id":11,"cmd":"cancel_task","args":)" + args + "}");
+    ASSERT_FALSE(m) << depth;
+    EXPECT_EQ(m.error().id, Json(11));
+    EXPECT_EQ(m.error().text, "request is not JSON: JSON nests deeper than 128 levels");
+  }
+}
+
 TEST(IpcMessage, ScriptsEscapeEverythingThatCouldBreakOut) {
   const Json value = std::string("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c</script>\"'\\\n\xE5\x9B\xBE\xFF");
   const std::string script = resolve_script(Json(12), true, value);
