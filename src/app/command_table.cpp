@@ -49,8 +49,7 @@ const CommandSpec kCommands[] = {
     {"get_os_locale", Runs::Sync, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [] {
-         auto tag = platform::preferred_language();
-         return answer(tag ? common::Json(*tag) : common::Json(nullptr));
+         return answer(platform::preferred_language());
        });
      }},
     {"cancel_task", Runs::Sync, kOwnReport,
@@ -159,7 +158,7 @@ const CommandSpec kCommands[] = {
        return bind_args(c, [app = c.services.app]() -> Answer {
          auto done = commands::download_embedding_model(app);
          if (!done) return error::err(std::move(done).error());
-         return common::Json(done.value());
+         return answer(done.value());
        });
      }},
     {"load_existing_index", Runs::AsyncPool, "Load index failed: {}", LATER(arg<Str>("root"))},

@@ -55,13 +55,6 @@ struct MdCtxFree {
 
 }  // namespace
 
-void to_json(common::Json& j, const HashResult& r) {
-  j = common::Json::object();
-  j["path"] = r.path;
-  j["algorithm"] = r.algorithm;
-  j["hex"] = r.hex;
-}
-
 AppResult<std::string> blake3_of(const std::filesystem::path& path) {
   blake3_hasher hasher;
   blake3_hasher_init(&hasher);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/json.h"
+#include "common/json_record.h"
 #include "error/app_error.h"
 
 namespace commands {
@@ -15,8 +15,6 @@ struct HashResult {
   std::string algorithm;  // as requested, lower-cased
   std::string hex;        // 64 lower-case hexadecimal digits
 };
-
-void to_json(common::Json& j, const HashResult& r);
 
 // SHA-256 when the lower-cased `algorithm` is exactly "sha256"; BLAKE3 for any other name.
 // Async command, runs on its worker thread. "IO error: {}" when the file cannot be read (a
@@ -31,3 +29,12 @@ error::AppResult<std::string> blake3_of(const std::filesystem::path& path);
 error::AppResult<std::string> sha256_of(const std::filesystem::path& path);
 
 }  // namespace commands
+
+template <>
+struct common::JsonRecord<commands::HashResult> {
+  using R = commands::HashResult;
+  static constexpr std::string_view name = "struct HashResult";
+  static constexpr auto fields = std::tuple{required("path", &R::path),
+                                            required("algorithm", &R::algorithm),
+                                            required("hex", &R::hex)};
+};

@@ -34,9 +34,9 @@ std::string script_json(const Json& value) {
   return value.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
 }
 
-std::string resolve_script(const Json& id, bool ok, const Json& value) {
+std::string resolve_script(const Json& id, bool ok, const common::JsonText& value) {
   return fmt::format("window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve({}, {}, {});", script_json(id),
-                     ok ? "true" : "false", script_json(value));
+                     ok ? "true" : "false", common::ascii_json(value.text));
 }
 
 std::string emit_script(std::string_view event, const Json& payload) {

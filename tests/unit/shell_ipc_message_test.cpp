@@ -51,12 +51,12 @@ TEST(IpcMessage, DeeplyNestedArgsAreRefusedWithTheirId) {
 
 TEST(IpcMessage, ScriptsEscapeEverythingThatCouldBreakOut) {
   const Json value = std::string("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c</script>\"'\\\n\xE5\x9B\xBE\xFF");
-  const std::string script = resolve_script(Json(12), true, value);
+  const std::string script = resolve_script(Json(12), true, common::to_json_text(value));
   EXPECT_EQ(script,
             "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(12, true, "
             "\"a\\u2028b\\u2029c</script>\\\"'\\\\\\n\\u56fe\\ufffd\");");
   for (unsigned char c : script) EXPECT_LT(c, 0x80);
-  EXPECT_EQ(resolve_script(Json(3), false, Json("Command x not found")),
+  EXPECT_EQ(resolve_script(Json(3), false, common::to_json_text(Json("Command x not found"))),
             "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(3, false, \"Command x not found\");");
   EXPECT_EQ(emit_script("index-progress", Json::parse(R"({"processed":1,"total":2})")),
             "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit(\"index-progress\", "

@@ -12,15 +12,22 @@ namespace {
 
 using common::Json;
 
+// {"id":<id>,"ok":<value>} or {"id":<id>,"err":"<text>"}; the value's text goes out as it is.
 void answer(LineWriter& out, const Json& id, const app::Answer& result) {
-  Json line = Json::object();
-  line["id"] = id;
+  std::string head;
+  common::JsonWriter w(head);
+  w.begin_object();
+  w.key("id");
+  common::write_json(w, id);
   if (result) {
-    line["ok"] = result.value();
-  } else {
-    line["err"] = result.error();
+    w.key("ok");
+    out.write_parts({head, result.value().text, "}"});
+    return;
   }
-  out.write(line);
+  w.key("err");
+  w.string(result.error());
+  w.end_object();
+  out.write_parts({head});
 }
 
 // The id to answer with, when the line is a request at all.
@@ -64,10 +71,12 @@ void handle_line(const std::string& text, const std::shared_ptr<LineWriter>& out
 
 }  // namespace
 
-void LineWriter::write(const Json& value) {
-  const std::string line = common::dump_json(value);
+void LineWriter::write(const Json& value) { write_parts({common::dump_json(value)}); }
+
+void LineWriter::write_parts(std::initializer_list<std::string_view> parts) {
   std::lock_guard lock(mutex_);
-  out_ << line << '\n';
+  for (const auto part : parts) out_.write(part.data(), static_cast<std::streamsize>(part.size()));
+  out_ << '\n';
   out_.flush();
 }
 
