@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "ai_classify/records.h"
-#include "commands/file_entry.h"
-#include "commands/search_options.h"
-#include "commands/sort_options.h"
-#include "commands/disk_info.h"
-#include "commands/hashing.h"
-#include "commands/platform_info.h"
-#include "commands/volumes.h"
 #include "ai_classify/model_status.h"
+#include "commands/files/calculate_hash.h"
+#include "commands/files/disk_info.h"
+#include "commands/files/get_platform_info.h"
+#include "commands/shared/file_entry.h"
+#include "commands/shared/search_options.h"
+#include "commands/shared/sort_options.h"
+#include "commands/shared/volumes.h"
 
 using common::Json;
 
