@@ -113,7 +113,7 @@ TEST(HeadlessHost, OverLongLinesAreRefusedWithTheirIdWhenItLeads) {
   const std::string padding(headless::kMaxRequestBytes, 'x');
   const std::string input = "{\"id\":5,\"cmd\":\"get_os_locale\",\"args\":{\"pad\":\"" + padding + "\"}}\n" +
                             "{\"args\":{\"pad\":\"" + padding + "\"},\"id\":6}\n" +
-                            "{\"id\":7,\"cmd\":\"get_os_locale\",\"args\":{}}\n";
+                            "{\"id\":7,\"cmd\":\"get_os_locale\",\"args\":{}}";  // the last line may lack its newline
   auto o = run_host(input);
   EXPECT_EQ(o.exit_status, 0);
   ASSERT_EQ(o.lines.size(), 3u) << testing::PrintToString(o.lines);
