@@ -1,5 +1,6 @@
 // Strict reading of JSON values into typed values, with the reader's complaint as the error:
 // "invalid type: string \"x\", expected u32", "missing field `kind`", "duplicate field `pattern`".
+// Records read by their field lists are in `json_record.h`.
 #pragma once
 
 #include <cstdint>
