@@ -187,10 +187,9 @@ std::optional<double> cgroup_cpu_limit(const SmallFileReader& read) {
                               const auto& visit) {
     if (!mount || !path) return;
     const auto folder = cgroup_folder(*mount, *path);
-    if (!folder) return;
-    for (const auto& dir : folders_up_to(*folder, cgroup_folder(*mount, mount->root).value_or(mount->mount_point))) {
-      visit(dir);
-    }
+    const auto top = cgroup_folder(*mount, mount->root);  // the mount point, written as folders are
+    if (!folder || !top) return;
+    for (const auto& dir : folders_up_to(*folder, *top)) visit(dir);
   };
   each_folder(mounts.unified, membership.unified, [&](const std::string& dir) {
     if (auto content = read(dir + "/cpu.max")) consider(parse_cpu_max(*content));
