@@ -11,6 +11,7 @@
 #include "commands/disk_info.h"
 #include "commands/file_ops.h"
 #include "commands/hashing.h"
+#include "commands/icons/file_icon.h"
 #include "commands/move_entries.h"
 #include "commands/open_item.h"
 #include "commands/file_entry.h"
@@ -147,7 +148,15 @@ const CommandSpec kCommands[] = {
     {"restore_from_trash", Runs::Async, kOwnReport, LATER(arg<Str>("trashPath"), arg<Str>("originalPath"))},
     {"list_trash", Runs::Async, kOwnReport, LATER()},
     {"empty_trash", Runs::Async, kOwnReport, LATER()},
-    {"get_file_icon", Runs::Sync, kOwnReport, LATER(arg<Str>("path"), arg<OptU32>("size"))},
+    {"get_file_icon", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [app = c.services.app](const Str& path, const OptU32& size) {
+             return answer(commands::get_file_icon(*app, path, size));
+           },
+           arg<Str>("path"), arg<OptU32>("size"));
+     }},
     {"compress", Runs::Async, kOwnReport, LATER(arg<Strs>("paths"), arg<Str>("dest"))},
     {"decompress", Runs::Async, kOwnReport, LATER(arg<Str>("path"), arg<Str>("destDir"))},
     {"decrypt_zip", Runs::AsyncPool, kOwnReport, LATER(arg<Str>("archive"), arg<Str>("key"))},

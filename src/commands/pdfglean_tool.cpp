@@ -1,8 +1,7 @@
 #include "commands/pdfglean_tool.h"
 
-#include <system_error>
-
 #include "platform/executable.h"
+#include "platform/file_status.h"
 
 namespace commands {
 
@@ -14,9 +13,8 @@ std::optional<std::filesystem::path> pdfglean_tool_path(app::AppHandle& app) {
     if (!dir) return std::nullopt;
     candidate = *dir / relative;
   }
-  std::error_code ec;
-  const auto status = std::filesystem::status(*candidate, ec);
-  if (ec || !std::filesystem::exists(status)) return std::nullopt;
+  // Its metadata can be read: it exists. Whether it can run is the runner's business.
+  if (!platform::file_status(candidate->string(), true)) return std::nullopt;
   return candidate;
 }
 
