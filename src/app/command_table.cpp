@@ -8,6 +8,7 @@
 #include "ai_classify/model_status.h"
 #include "ai_classify/records.h"
 #include "commands/cancel.h"
+#include "commands/clipboard/clipboard_files.h"
 #include "commands/disk_info.h"
 #include "commands/file_ops.h"
 #include "commands/hashing.h"
@@ -42,6 +43,12 @@ using Plan = ai_classify::ClassifyPlan;
 
 constexpr std::string_view kOwnReport = "{}";
 constexpr std::string_view kTaskFailed = "Task execution failed: {}";
+
+// The host's clipboard, or one that says there is none.
+std::shared_ptr<platform::Clipboard> clipboard_of(const Services& services) {
+  if (services.clipboard) return services.clipboard;
+  return platform::unavailable_clipboard("No system clipboard is available in this program");
+}
 
 // Shorthand for a row whose body comes later: its arguments still decode first.
 #define LATER(...) [](const Call& c) { return bind_args(c, not_implemented(c.name) __VA_OPT__(, ) __VA_ARGS__); }
@@ -161,8 +168,25 @@ const CommandSpec kCommands[] = {
     {"decompress", Runs::Async, kOwnReport, LATER(arg<Str>("path"), arg<Str>("destDir"))},
     {"decrypt_zip", Runs::AsyncPool, kOwnReport, LATER(arg<Str>("archive"), arg<Str>("key"))},
     {"export_encrypted_zip", Runs::AsyncDetached, kOwnReport, LATER(arg<Strs>("paths"), arg<Str>("key"))},
-    {"clipboard_read_files", Runs::Sync, kOwnReport, LATER()},
-    {"clipboard_write_files", Runs::Sync, kOwnReport, LATER(arg<Strs>("paths"))},
+    {"clipboard_read_files", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [clipboard = clipboard_of(c.services)]() -> Answer {
+         auto files = sys_clipboard::clipboard_read_files(*clipboard);
+         if (!files) return error::err(std::move(files).error());
+         return files.value() ? common::Json(*files.value()) : common::Json(nullptr);
+       });
+     }},
+    {"clipboard_write_files", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [clipboard = clipboard_of(c.services)](const Strs& paths) -> Answer {
+             auto written = sys_clipboard::clipboard_write_files(*clipboard, paths);
+             if (!written) return error::err(std::move(written).error());
+             return answer(error::Unit{});
+           },
+           arg<Strs>("paths"));
+     }},
     {"download_embedding_model", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [app = c.services.app]() -> Answer {

@@ -12,6 +12,7 @@
 #include "app/runtime.h"
 #include "commands/index_registry.h"
 #include "common/json.h"
+#include "platform/clipboard.h"
 #include "error/result.h"
 
 namespace app {
@@ -32,6 +33,8 @@ struct Services {
   std::shared_ptr<AppHandle> app;
   commands::VectorIndexState state;
   std::shared_ptr<Runtime> runtime;
+  // The system clipboard; hosts without one leave it empty and the clipboard commands fail.
+  std::shared_ptr<platform::Clipboard> clipboard = nullptr;
 };
 
 enum class Runs {

@@ -72,11 +72,16 @@ std::optional<std::filesystem::path> HeadlessHandle::resolve_resource(const std:
   return resource_dir_ / relative;
 }
 
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services) {
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
+          const Deliver& deliver) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    handle_line(line, out, services);
+    if (deliver) {
+      deliver([&] { handle_line(line, out, services); });
+    } else {
+      handle_line(line, out, services);
+    }
   }
   services.runtime->wait_idle();
   return 0;

@@ -5,6 +5,7 @@
 
 #include "commands/index_registry.h"
 #include "headless/host.h"
+#include "shell/gtk_clipboard.h"
 #include "vector_index/ort_runtime.h"
 
 int main() {
@@ -21,5 +22,14 @@ int main() {
   auto out = std::make_shared<headless::LineWriter>(std::cout);
   app::Services services{std::make_shared<headless::HeadlessHandle>(out, exe_dir), state,
                          std::make_shared<app::Runtime>()};
-  return headless::serve(std::cin, out, services);
+  // With a display the clipboard is the desktop's, served by GTK on this thread while
+  // requests are read on another; without one the clipboard commands say so.
+  auto clipboard = shell::open_gtk_clipboard();
+  if (!clipboard) {
+    services.clipboard = platform::unavailable_clipboard(clipboard.error());
+    return headless::serve(std::cin, out, services);
+  }
+  services.clipboard = clipboard.value();
+  return shell::serve_beside_gtk_main_loop(
+      [&](const shell::RunOnMain& on_main) { return headless::serve(std::cin, out, services, on_main); });
 }
