@@ -27,8 +27,9 @@ CachedIcon icon_failure(const std::string& path, const std::string& helper_text)
 }
 
 // One helper run, turned into the answer to cache.
-CachedIcon run_iconpeek(const std::filesystem::path& tool, const std::string& path, std::uint32_t size) {
-  auto ran = platform::run_child({tool.string(), path, std::to_string(size)}, kIconpeekTimeout);
+CachedIcon run_iconpeek(const std::filesystem::path& tool, const std::string& path, std::uint32_t size,
+                        std::chrono::milliseconds limit) {
+  auto ran = platform::run_child({tool.string(), path, std::to_string(size)}, limit);
   if (!ran) {
     const std::string reason = ran.error().message();
     fmt::print(stderr, "[iconpeek] exec failed: {} (tool={})\n", reason, common::path_text(tool));
@@ -36,7 +37,7 @@ CachedIcon run_iconpeek(const std::filesystem::path& tool, const std::string& pa
   }
   const platform::ChildOutcome& outcome = ran.value();
   if (outcome.timed_out) {
-    return icon_failure(path, fmt::format("did not finish within {} seconds", kIconpeekTimeout.count()));
+    return icon_failure(path, fmt::format("did not finish within {:g} seconds", limit.count() / 1000.0));
   }
   if (!outcome.succeeded()) return icon_failure(path, common::lossy_utf8(outcome.err));
   return CachedIcon{true, "data:image/png;base64," + common::base64_encode(outcome.out)};
@@ -52,14 +53,14 @@ std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app) {
 }
 
 error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::string& path,
-                                            std::optional<std::uint32_t> size) {
+                                            std::optional<std::uint32_t> size, std::chrono::milliseconds limit) {
   const std::uint32_t pixels = size.value_or(kDefaultIconSize);
   const std::string key = icon_cache_key(path, pixels);
   std::optional<CachedIcon> answer = CACHE.find(key);
   if (!answer) {
     const auto tool = iconpeek_tool_path(app);
     if (!tool) return error::err(error::AppError::Other("iconpeek helper not found"));
-    answer = run_iconpeek(*tool, path, pixels);
+    answer = run_iconpeek(*tool, path, pixels, limit);
     CACHE.store(key, *answer);
   }
   if (!answer->ok) return error::err(error::AppError::Other(answer->text));

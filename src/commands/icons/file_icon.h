@@ -22,9 +22,10 @@ constexpr std::uint32_t kDefaultIconSize = 32;
 // `bin/iconpeek` in the resource folder when it exists there, else beside the executable.
 std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app);
 
-// The command's body: the cached answer for the path's key, else a helper run whose answer
-// (success or failure) is cached. `size` defaults to 32.
+// The command's body: the cached answer for the path's key, else a helper run (ended at
+// `limit`) whose answer, success or failure, is cached. `size` defaults to 32.
 error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::string& path,
-                                            std::optional<std::uint32_t> size);
+                                            std::optional<std::uint32_t> size,
+                                            std::chrono::milliseconds limit = kIconpeekTimeout);
 
 }  // namespace commands

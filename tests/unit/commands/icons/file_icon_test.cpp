@@ -127,6 +127,15 @@ TEST_F(GetFileIcon, AHelperThatCannotStart) {
   EXPECT_EQ(runs(), "");
 }
 
+TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTheFailureKept) {
+  install_helper("exec sleep 30\n");
+  const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, std::chrono::milliseconds(300));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "iconpeek error: did not finish within 0.3 seconds");
+  EXPECT_FALSE(get_file_icon(handle_, "/tmp/slower.xls", 48, std::chrono::milliseconds(300)));
+  EXPECT_EQ(runs(), "/tmp/slow.xls 48\n");
+}
+
 TEST_F(GetFileIcon, TheHelperBesideTheExecutableWhenTheResourcesHaveNone) {
   // The test program lies in the build folder, where bin/iconpeek is the real helper.
   const auto r = get_file_icon(handle_, files_.path().string(), 24);
