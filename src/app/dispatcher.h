@@ -8,11 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_handle.h"
-#include "app/runtime.h"
-#include "commands/index_registry.h"
+#include "app/services.h"
 #include "common/json.h"
-#include "platform/clipboard.h"
 #include "error/result.h"
 
 namespace app {
@@ -26,15 +23,6 @@ struct Request {
   std::string cmd;
   common::Json args;  // the argument object; keys the command does not declare are ignored
   Responder respond;
-};
-
-// What the host supplies besides the arguments.
-struct Services {
-  std::shared_ptr<AppHandle> app;
-  commands::VectorIndexState state;
-  std::shared_ptr<Runtime> runtime;
-  // The system clipboard; hosts without one leave it empty and the clipboard commands fail.
-  std::shared_ptr<platform::Clipboard> clipboard = nullptr;
 };
 
 enum class Runs {

@@ -15,9 +15,10 @@ std::string_view without_trailing_slashes(std::string_view path) {
   return path;
 }
 
-bool is_folder(const std::string& path) {
-  struct stat st{};
-  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool is_folder(const std::string& path, platform::FileSystem& files) {
+  if (path.find('\0') != std::string::npos) return false;
+  const auto st = files.status(path, true);
+  return st && S_ISDIR(st->st_mode);
 }
 
 bool is_volume_root(const std::string& path) {
@@ -38,8 +39,8 @@ std::string lower_extension(const std::string& path) {
   return common::to_lower(common::lossy_utf8(name.substr(dot + 1)));
 }
 
-std::string icon_cache_key(const std::string& path, std::uint32_t size) {
-  if (is_folder(path)) {
+std::string icon_cache_key(const std::string& path, std::uint32_t size, platform::FileSystem& files) {
+  if (is_folder(path, files)) {
     if (is_volume_root(path)) return fmt::format("volroot:{}@{}", path, size);
     return fmt::format("dir@{}", size);
   }

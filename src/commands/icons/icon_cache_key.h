@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_ops.h"
+
 namespace commands {
 
 // "volroot:{path}@{size}" for the root of a mounted file system (the path as received),
 // "dir@{size}" for any other folder, "{extension}.{size}" (lower case) for anything else with
 // an extension, else "file@{size}". Reads the path's status and the mount table.
-std::string icon_cache_key(const std::string& path, std::uint32_t size);
+std::string icon_cache_key(const std::string& path, std::uint32_t size,
+                           platform::FileSystem& files = platform::host_file_system());
 
 // The part after the final dot of the path's last component, as lossy UTF-8 in lower case;
 // empty when there is none.

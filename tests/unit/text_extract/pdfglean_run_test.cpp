@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/pdfglean_tool.h"
+#include "commands/shared/pdfglean_tool.h"
 #include "platform/executable.h"
 #include "support/dispatch.h"
 #include "support/pdf_maker.h"

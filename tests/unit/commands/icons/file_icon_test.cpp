@@ -7,6 +7,7 @@
 #include "commands/icons/icon_cache.h"
 #include "commands/icons/icon_cache_key.h"
 #include "support/dispatch.h"
+#include "support/fault_fs.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -110,29 +111,35 @@ TEST_F(GetFileIcon, AnEmptyOutputIsAnEmptyDataUrl) {
 
 TEST_F(GetFileIcon, AFailedRunIsAnsweredAndCachedWithoutAnotherRun) {
   install_helper("echo boom >&2\nexit 1\n");
+  testsupport::FaultFs files;
   for (int i = 0; i < 3; ++i) {
-    const auto r = get_file_icon(handle_, "/tmp/x.doc", 48);
+    const auto r = get_file_icon(handle_, "/tmp/x.doc", 48, files);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), error::AppError::Kind::Other);
     EXPECT_EQ(r.error().to_string(), "iconpeek error: boom\n");
   }
   EXPECT_EQ(runs(), "/tmp/x.doc 48\n");
+  EXPECT_EQ(files.logged(), std::vector<std::string>{"[iconpeek] helper error for '/tmp/x.doc': boom"});
 }
 
 TEST_F(GetFileIcon, AHelperThatCannotStart) {
   install_helper("exit 0\n", 0644);
-  const auto r = get_file_icon(handle_, "/tmp/x.odt", 48);
+  testsupport::FaultFs files;
+  const auto r = get_file_icon(handle_, "/tmp/x.odt", 48, files);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek exec failed: Permission denied");
   EXPECT_EQ(runs(), "");
+  const auto tool = (resources_.path() / "bin" / "iconpeek").string();
+  EXPECT_EQ(files.logged(), std::vector<std::string>{"[iconpeek] exec failed: Permission denied (tool=" + tool + ")"});
 }
 
 TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTheFailureKept) {
   install_helper("exec sleep 30\n");
-  const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, std::chrono::milliseconds(300));
+  const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, platform::host_file_system(), std::chrono::milliseconds(300));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek error: did not finish within 0.3 seconds");
-  EXPECT_FALSE(get_file_icon(handle_, "/tmp/slower.xls", 48, std::chrono::milliseconds(300)));
+  EXPECT_FALSE(
+      get_file_icon(handle_, "/tmp/slower.xls", 48, platform::host_file_system(), std::chrono::milliseconds(300)));
   EXPECT_EQ(runs(), "/tmp/slow.xls 48\n");
 }
 

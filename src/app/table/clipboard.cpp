@@ -1,0 +1,36 @@
+// The command table's rows for the clipboard, in table order. Both run on the delivering
+// thread, which is where the host's clipboard must be used.
+#include "app/table/rows.h"
+
+#include "commands/clipboard/clipboard_files.h"
+
+namespace app::table {
+namespace {
+
+const CommandSpec kRows[] = {
+    {"clipboard_read_files", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [clipboard = c.services.clipboard]() -> Answer {
+         auto files = sys_clipboard::clipboard_read_files(*clipboard);
+         if (!files) return error::err(std::move(files).error());
+         return files.value() ? common::Json(*files.value()) : common::Json(nullptr);
+       });
+     }},
+    {"clipboard_write_files", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [clipboard = c.services.clipboard](const Strs& paths) -> Answer {
+             auto written = sys_clipboard::clipboard_write_files(*clipboard, paths);
+             if (!written) return error::err(std::move(written).error());
+             return answer(error::Unit{});
+           },
+           arg<Strs>("paths"));
+     }},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> clipboard_commands() { return kRows; }
+
+}  // namespace app::table
