@@ -10,10 +10,10 @@ namespace {
 const CommandSpec kRows[] = {
     {"clipboard_read_files", Runs::Sync, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [clipboard = c.services.clipboard]() -> Answer {
-         auto files = sys_clipboard::clipboard_read_files(*clipboard);
-         if (!files) return error::err(std::move(files).error());
-         return files.value() ? common::Json(*files.value()) : common::Json(nullptr);
+       return bind_args(c, [clipboard = c.services.clipboard, files = c.services.files]() -> Answer {
+         auto paths = sys_clipboard::clipboard_read_files(*clipboard, *files);
+         if (!paths) return error::err(std::move(paths).error());
+         return paths.value() ? common::Json(*paths.value()) : common::Json(nullptr);
        });
      }},
     {"clipboard_write_files", Runs::Sync, kOwnReport,
