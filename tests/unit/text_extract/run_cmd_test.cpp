@@ -49,6 +49,8 @@ TEST(RunCmdWithTimeout, ArgumentsReachTheProgramUntouched) {
 TEST(RunCmdWithTimeout, AProgramThatCannotStartGivesNothing) {
   EXPECT_FALSE(run_cmd_with_timeout(Command{"/nonexistent/sorvanta-tool", {}}, 30));
   EXPECT_FALSE(run_cmd_with_timeout(Command{"sorvanta-no-such-program", {}}, 30));
+  // An argument with a NUL byte would reach the program cut short; it is refused instead.
+  EXPECT_FALSE(run_cmd_with_timeout(Command{"printf", {std::string("a\0b", 3)}}, 30));
 }
 
 TEST(RunCmdWithTimeout, AChildPastItsLimitIsKilledAndReaped) {

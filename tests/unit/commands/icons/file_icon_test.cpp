@@ -133,6 +133,14 @@ TEST_F(GetFileIcon, AHelperThatCannotStart) {
   EXPECT_EQ(files.logged(), std::vector<std::string>{"[iconpeek] exec failed: Permission denied (tool=" + tool + ")"});
 }
 
+TEST_F(GetFileIcon, APathWithANulByteIsNotCutShort) {
+  install_helper("printf png\n");
+  const auto r = get_file_icon(handle_, std::string("/tmp/a\0b.txt", 12), 48);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "iconpeek exec failed: Invalid argument");
+  EXPECT_EQ(runs(), "");
+}
+
 TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTheFailureKept) {
   install_helper("exec sleep 30\n");
   const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, platform::host_file_system(), std::chrono::milliseconds(300));
