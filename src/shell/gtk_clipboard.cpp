@@ -139,6 +139,8 @@ error::Result<std::shared_ptr<platform::Clipboard>, std::string> open_gtk_clipbo
   if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
     return error::err(std::string("The clipboard needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set"));
   }
+  // Only the clipboard is used: no GL driver is loaded (a sanitized build hangs in one).
+  g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     return error::err(fmt::format("The clipboard needs a display: cannot open display {}",
                                   display ? display : wayland));

@@ -15,8 +15,8 @@ namespace shell {
 // plain text of the paths). GTK must be initialised; use on the GTK main thread only.
 std::shared_ptr<platform::Clipboard> gtk_clipboard();
 
-// Initialises GTK on the display of the environment when it is not yet, then `gtk_clipboard`;
-// the error says why there is no display. Call on the thread that will run GTK.
+// Initialises GTK, without GL, on the display of the environment when it is not yet, then
+// `gtk_clipboard`; the error says why there is no display. Call on the thread that will run GTK.
 error::Result<std::shared_ptr<platform::Clipboard>, std::string> open_gtk_clipboard();
 
 // Runs `work` on the GTK main thread and waits until it has run.
