@@ -71,7 +71,7 @@ Owned<GdkPixbuf> draw_square(GdkPixbuf* source, double size, int edge) {
   const int y1 = std::clamp(static_cast<int>(std::ceil(offset_y + height * scale)), 0, edge);
   if (x1 > x0 && y1 > y0) {
     gdk_pixbuf_composite(source, bitmap.get(), x0, y0, x1 - x0, y1 - y0, offset_x, offset_y, scale, scale,
-                         GDK_INTERP_HYPER, 255);
+                         GDK_INTERP_BILINEAR, 255);
   }
   return bitmap;
 }

@@ -5,6 +5,8 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,6 +20,12 @@
 namespace {
 
 constexpr std::string_view kUsage = "usage: pdfglean <path> [maxPages]\n";
+
+// Only a regular file (links followed) can be a document; a FIFO or a device would block the read.
+bool is_regular_file(const char* path) {
+  struct stat st{};
+  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 // poppler reports damaged objects through this; the helper stays silent.
 void drop_poppler_message(const std::string&, void*) {}
@@ -51,6 +59,7 @@ int main(int argc, char** argv) {
   const std::optional<std::string_view> limit_text = argc > 2 ? std::optional<std::string_view>(argv[2]) : std::nullopt;
   const std::int64_t limit = pdfglean::parse_page_limit(limit_text);
 
+  if (!is_regular_file(argv[1])) return 2;
   const std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(argv[1]));
   if (!doc || doc->is_locked()) return 2;
   const std::string out = gather_text(*doc, limit);

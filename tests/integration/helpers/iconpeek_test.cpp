@@ -1,5 +1,7 @@
 // iconpeek as the main program runs it: an n × n RGBA PNG on standard output, or a
 // non-zero status with nothing there.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,11 +51,15 @@ TEST(Iconpeek, DrawsASquareRgbaPngOfTheRequestedSize) {
   testsupport::write_file(dir.path() / "notes.txt", "hello\n");
   testsupport::write_file(dir.path() / "app.desktop",
                           "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=folder\n");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.path() / "nowhere.txt", dir.path() / "dangling");
   const struct {
     std::string path;
     std::string size;
     std::uint32_t edge;
   } cases[] = {
+      {(dir.path() / "pipe").string(), "32", 32},
+      {(dir.path() / "dangling").string(), "32", 32},
       {dir.path().string(), "48", 48},
       {"/", "64", 64},
       {(dir.path() / "notes.txt").string(), "32", 32},

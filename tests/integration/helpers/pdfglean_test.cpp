@@ -1,4 +1,6 @@
 // pdfglean as the main program runs it: arguments, output, exit statuses, page joining.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,7 +98,10 @@ TEST_F(Pdfglean, DocumentsThatCannotBeOpenedEndWithStatusTwoAndNoOutput) {
   std::string damaged = testsupport::make_pdf({{"cut short"}});
   damaged.resize(damaged.size() / 3);
   testsupport::write_file(dir_.path() / "damaged.pdf", "garbage" + damaged);
-  for (const char* name : {"text.pdf", "damaged.pdf", "missing.pdf"}) {
+  // A FIFO would block a reader forever; a folder is no document either.
+  ASSERT_EQ(::mkfifo((dir_.path() / "fifo.pdf").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_.path() / "folder.pdf");
+  for (const char* name : {"text.pdf", "damaged.pdf", "missing.pdf", "fifo.pdf", "folder.pdf"}) {
     const auto r = pdfglean({(dir_.path() / name).string()});
     EXPECT_EQ(r.exit_status, 2) << name;
     EXPECT_EQ(r.out, "") << name;
