@@ -1,15 +1,18 @@
 #include "commands/hashing.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <blake3.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 
 #include "common/text.h"
+#include "platform/bounded_read.h"
 #include "platform/file_ops.h"
 
 namespace commands {
@@ -18,23 +21,21 @@ namespace {
 using error::AppError;
 using error::AppResult;
 
-constexpr std::size_t kChunk = 1 << 20;
-
 using Feed = std::function<void(const unsigned char*, std::size_t)>;
 
 // Passes the file's contents to `feed` piece by piece.
 AppResult<error::Unit> read_in_chunks(const std::filesystem::path& path, const Feed& feed) {
   auto fd = platform::open_regular_for_reading(path);
   if (!fd) return error::err(AppError::from_error_code(fd.error()));
-  std::vector<unsigned char> buffer(kChunk);
-  for (;;) {
-    std::size_t got = 0;
-    if (auto ec = platform::read_some(fd->get(), buffer.data(), buffer.size(), got)) {
-      return error::err(AppError::from_error_code(ec));
-    }
-    if (got == 0) return error::Unit{};
-    feed(buffer.data(), got);
-  }
+  struct stat st {};
+  if (::fstat(fd->get(), &st) != 0) return error::err(AppError::from_errno(errno));
+  const auto ec = platform::read_to_end(fd->get(), static_cast<std::uint64_t>(st.st_size),
+                                        [&](const unsigned char* data, std::size_t size) {
+                                          feed(data, size);
+                                          return std::error_code{};
+                                        });
+  if (ec) return error::err(AppError::from_error_code(ec));
+  return error::Unit{};
 }
 
 template <std::size_t N>

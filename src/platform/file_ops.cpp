@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/bounded_read.h"
+
 namespace platform {
 namespace {
 
@@ -28,29 +30,27 @@ class FsCategory final : public std::error_category {
   }
 };
 
-constexpr std::size_t kCopyBuffer = 1 << 20;
-
-// Plain read/write, for file systems where copy_file_range does not apply.
-std::error_code copy_by_reading(int in, int out) {
-  std::vector<unsigned char> buffer(kCopyBuffer);
-  for (;;) {
-    std::size_t got = 0;
-    if (auto ec = read_some(in, buffer.data(), buffer.size(), got)) return ec;
-    if (got == 0) return {};
+// Plain read/write, for file systems where copy_file_range does not apply. A file that
+// reported size 0 is read only up to kUnsizedReadLimit.
+std::error_code copy_by_reading(int in, int out, off_t size) {
+  return read_to_end(in, static_cast<std::uint64_t>(size), [out](const unsigned char* data, std::size_t got) {
     std::size_t done = 0;
     while (done < got) {
-      const ssize_t n = ::write(out, buffer.data() + done, got - done);
+      const ssize_t n = ::write(out, data + done, got - done);
       if (n < 0) {
         if (errno == EINTR) continue;
         return last_errno();
       }
       done += static_cast<std::size_t>(n);
     }
-  }
+    return std::error_code{};
+  });
 }
 
 // In-kernel copy (reflinks where the file system has them), falling back to read/write.
 std::error_code copy_contents(int in, int out, off_t size) {
+  // A file that reports size 0 may not end: only the bounded reader takes it.
+  if (size == 0) return copy_by_reading(in, out, size);
   bool copied_any = false;
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
@@ -58,15 +58,11 @@ std::error_code copy_contents(int in, int out, off_t size) {
       copied_any = true;
       continue;
     }
-    if (n == 0) {
-      // Files such as those of procfs report size 0 and copy nothing: read them instead.
-      if (!copied_any && size == 0) return copy_by_reading(in, out);
-      return {};
-    }
+    if (n == 0) return {};
     if (errno == EINTR) continue;
     const int e = errno;
     if (!copied_any && (e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EPERM)) {
-      return copy_by_reading(in, out);
+      return copy_by_reading(in, out, size);
     }
     return errno_code(e);
   }
@@ -117,20 +113,10 @@ error::Result<OwnedFd, std::error_code> open_regular_for_reading(const fs::path&
   if (::fstat(fd.get(), &st) != 0) return error::err(last_errno());
   if (S_ISDIR(st.st_mode)) return error::err(errno_code(EISDIR));
   if (!S_ISREG(st.st_mode)) return error::err(make_error_code(FsErrc::not_regular_file));
+  if (auto ec = refuse_pseudo_file(fd.get())) return error::err(ec);
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return fd;
-}
-
-std::error_code read_some(int fd, unsigned char* buffer, std::size_t size, std::size_t& got) {
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, size);
-    if (n >= 0) {
-      got = static_cast<std::size_t>(n);
-      return {};
-    }
-    if (errno != EINTR) return last_errno();
-  }
 }
 
 std::error_code rename_no_replace_fallback(const fs::path& from, const fs::path& to) {

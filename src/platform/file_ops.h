@@ -42,11 +42,8 @@ class OwnedFd {
 
 // Opens the regular file that `path` names or leads to, for reading. Never blocks on a FIFO.
 // A folder fails with EISDIR, any other kind that is not a regular file with
-// FsErrc::not_regular_file.
+// FsErrc::not_regular_file, a pseudo file of the kernel (/proc, /sys) with ReadErrc::pseudo_file.
 error::Result<OwnedFd, std::error_code> open_regular_for_reading(const std::filesystem::path& path);
-
-// Reads up to `size` bytes into `buffer`; `got` is 0 at the end of the file. Retries EINTR.
-std::error_code read_some(int fd, unsigned char* buffer, std::size_t size, std::size_t& got);
 
 // The seam for the calls that tests want to fail. The base class is the host's own file
 // system; a test overrides single calls. Safe from any thread.
