@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "commands/home.h"
+#include "commands/item_paths.h"
 #include "commands/path_names.h"
 #include "common/text.h"
 #include "platform/names.h"
@@ -16,7 +18,8 @@ constexpr std::uint64_t kUnit = 1024;
 constexpr std::string_view kDataVolume = "/System/Volumes/Data";
 constexpr std::string_view kDataVolumesPrefix = "/System/Volumes/Data/Volumes/";
 constexpr auto kDfLimit = std::chrono::seconds(10);
-constexpr auto kEjectLimit = std::chrono::seconds(60);
+// Ejecting holds the request-delivering thread: the lookup and both tools fit in 5 s.
+constexpr auto kEjectLimit = std::chrono::seconds(2);
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -114,7 +117,7 @@ struct ToolFailure {
 
 // The failure of one tool run, or nothing when it succeeded.
 std::optional<ToolFailure> run_failure(const std::vector<std::string>& argv, const ToolRunner& run) {
-  auto outcome = run(argv);
+  auto outcome = run(argv, kEjectLimit);
   if (!outcome) return ToolFailure{false, outcome.error().message()};
   if (outcome->timed_out) {
     return ToolFailure{true, fmt::format("{} did not finish within {} seconds", argv[0], kEjectLimit.count())};
@@ -171,8 +174,24 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
 
 namespace {
 
-std::vector<DfVolume> df_volumes() {
-  auto outcome = platform::run_child({"df", "-k", "-P"}, kDfLimit);
+error::AppError system_volume_refusal() { return error::AppError::Other("Cannot eject the system volume: /"); }
+
+// The listed volume whose mount point is the longest one that holds `path` (links resolved
+// as far as they exist), or null.
+const DfVolume* volume_holding(const std::filesystem::path& path, const std::vector<DfVolume>& volumes) {
+  std::error_code ec;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+  if (ec) resolved = path;
+  const DfVolume* best = nullptr;
+  for (const auto& v : volumes) {
+    if (!is_same_or_inside(resolved, v.info.mount_point)) continue;
+    if (best == nullptr || v.info.mount_point.size() > best->info.mount_point.size()) best = &v;
+  }
+  return best;
+}
+
+std::vector<DfVolume> df_volumes(std::chrono::milliseconds limit = kDfLimit) {
+  auto outcome = platform::run_child({"df", "-k", "-P"}, limit);
   if (!outcome) return {};
   return parse_df_output(outcome->out, platform::kHost.root_volume_name);
 }
@@ -186,18 +205,26 @@ std::vector<VolumeInfo> list_volumes() {
 }
 
 error::AppResult<error::Unit> eject_volume(const std::string& mount_point) {
-  return eject_volume_using(mount_point, df_volumes(), [](const std::vector<std::string>& argv) {
-    return platform::run_child(argv, kEjectLimit);
-  });
+  if (mount_point == "/") return error::err(system_volume_refusal());
+  return eject_volume_using(mount_point, df_volumes(kEjectLookupLimit), dirs_home(),
+                            [](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+                              return platform::run_child(argv, limit);
+                            });
 }
 
 error::AppResult<error::Unit> eject_volume_using(const std::string& mount_point, const std::vector<DfVolume>& volumes,
+                                                 const std::optional<std::filesystem::path>& home,
                                                  const ToolRunner& run) {
+  if (mount_point == "/") return error::err(system_volume_refusal());
   const DfVolume* volume = nullptr;
   for (const auto& v : volumes) {
     if (v.info.mount_point == mount_point) volume = &v;
   }
   if (volume == nullptr) return error::err(error::AppError::Other(fmt::format("Not a mounted volume: {}", mount_point)));
+  if (home && volume == volume_holding(*home, volumes)) {
+    return error::err(
+        error::AppError::Other(fmt::format("Cannot eject the volume that holds the home folder: {}", mount_point)));
+  }
 
   // udisks unmounts as the desktop user; plain umount where udisks is absent or refuses.
   std::optional<ToolFailure> desktop_failure;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -48,19 +49,26 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
 // Never fails: a tool that cannot be started gives an empty list. Runs on the calling thread.
 std::vector<VolumeInfo> list_volumes();
 
-// How `eject_volume` runs a tool: argv in, the child's outcome or its start failure out.
-using ToolRunner =
-    std::function<error::Result<platform::ChildOutcome, std::error_code>(const std::vector<std::string>&)>;
+// How `eject_volume` runs a tool: argv and time limit in, the child's outcome or its start failure out.
+using ToolRunner = std::function<error::Result<platform::ChildOutcome, std::error_code>(
+    const std::vector<std::string>&, std::chrono::milliseconds)>;
+
+// The time limit of the `df` run that finds the volume to eject.
+inline constexpr std::chrono::milliseconds kEjectLookupLimit{1000};
 
 // Unmounts a volume that `list_volumes` lists (any other mount point fails with
 // "Not a mounted volume: {}" and nothing runs): `udisksctl unmount -b DEVICE` when the
 // volume's file system is a /dev/ device, then, if that cannot start or fails,
-// `umount -- MOUNT_POINT`, each with a 60 s limit. The error text is that of the first tool
-// that ran: its trimmed standard error, else its trimmed standard output (possibly empty),
-// or "{} did not finish within 60 seconds"; the start failure's text when none could start.
-// Runs on the calling thread.
+// `umount -- MOUNT_POINT`. The caller waits (the request-delivering thread): the volume
+// lookup has kEjectLookupLimit and each tool 2 s, so all of it ends within 5 s. Refused
+// without running anything: "Cannot eject the system volume: /" and "Cannot eject the volume
+// that holds the home folder: {}" (`home`'s volume; `eject_volume` uses `dirs_home`). The
+// error text is that of the first tool that ran: its trimmed standard error, else its
+// trimmed standard output (possibly empty), or "{} did not finish within 2 seconds"; the
+// start failure's text when none could start.
 error::AppResult<error::Unit> eject_volume(const std::string& mount_point);
 error::AppResult<error::Unit> eject_volume_using(const std::string& mount_point, const std::vector<DfVolume>& volumes,
+                                                 const std::optional<std::filesystem::path>& home,
                                                  const ToolRunner& run);
 
 // "/System/Volumes/Data/Volumes/X" → "/Volumes/X"; any other path unchanged. Pure.

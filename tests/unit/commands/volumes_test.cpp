@@ -140,14 +140,16 @@ platform::ChildOutcome exited(int code, std::string out, std::string err) {
   return o;
 }
 
-// Tools that answer what each test sets, exit 0 otherwise; records every argv.
+// Tools that answer what each test sets, exit 0 otherwise; records every argv and limit.
 struct FakeTools {
   std::vector<std::vector<std::string>> calls;
+  std::vector<std::chrono::milliseconds> limits;
   std::map<std::string, error::Result<platform::ChildOutcome, std::error_code>> by_tool;
 
   commands::ToolRunner runner() {
-    return [this](const std::vector<std::string>& argv) {
+    return [this](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
       calls.push_back(argv);
+      limits.push_back(limit);
       const auto it = by_tool.find(argv[0]);
       return it == by_tool.end() ? error::Result<platform::ChildOutcome, std::error_code>(exited(0, "", ""))
                                  : it->second;
@@ -159,14 +161,21 @@ const std::error_code kMissing(ENOENT, std::generic_category());
 
 std::vector<DfVolume> mounted() {
   return commands::parse_df_output(
-      "/dev/vda 100 1 99 1% /\n/dev/sdb1 100 1 99 1% /media/ann/USB Stick\nserver:/share 100 1 99 1% /mnt/share\n",
+      "/dev/vda 100 1 99 1% /\n/dev/sdb1 100 1 99 1% /media/ann/USB Stick\nserver:/share 100 1 99 1% /mnt/share\n"
+      "/dev/vdb 100 1 99 1% /srv/homes\n",
       "File System");
+}
+
+const std::optional<std::filesystem::path> kHome = "/srv/homes/ann";
+
+error::AppResult<error::Unit> eject(const std::string& mount_point, FakeTools& tools) {
+  return commands::eject_volume_using(mount_point, mounted(), kHome, tools.runner());
 }
 
 TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
   FakeTools tools;
   for (const std::string mp : {"/media/ann/Other", "--help", "/media/ann/USB  Stick", ""}) {
-    const auto r = commands::eject_volume_using(mp, mounted(), tools.runner());
+    const auto r = eject(mp, tools);
     ASSERT_FALSE(r) << mp;
     EXPECT_EQ(r.error().to_string(), "Not a mounted volume: " + mp);
   }
@@ -179,7 +188,7 @@ TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
 TEST(EjectVolume, UnmountsTheDeviceWithUdisksAsSeparateArguments) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", exited(0, "Unmounted /dev/sdb1.\n", ""));
-  EXPECT_TRUE(commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.runner()));
+  EXPECT_TRUE(eject("/media/ann/USB Stick", tools));
   EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"}}));
 }
 
@@ -187,7 +196,7 @@ TEST(EjectVolume, FallsBackToUmountWhenUdisksIsMissing) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", error::err(kMissing));
   tools.by_tool.emplace("umount", exited(32, "  target is busy.\n", " \n"));
-  const auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.runner());
+  const auto r = eject("/media/ann/USB Stick", tools);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "target is busy.");  // stderr blank: trimmed stdout
   EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"},
@@ -198,14 +207,14 @@ TEST(EjectVolume, ReportsTheFirstToolThatRan) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", exited(1, "", "\nError unmounting /dev/sdb1: Not authorized\n"));
   tools.by_tool.emplace("umount", exited(32, "", "umount: must be superuser\n"));
-  const auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.runner());
+  const auto r = eject("/media/ann/USB Stick", tools);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Error unmounting /dev/sdb1: Not authorized");
 }
 
 TEST(EjectVolume, NetworkShareGoesStraightToUmount) {
   FakeTools tools;
-  EXPECT_TRUE(commands::eject_volume_using("/mnt/share", mounted(), tools.runner()));
+  EXPECT_TRUE(eject("/mnt/share", tools));
   EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"umount", "--", "/mnt/share"}}));
 }
 
@@ -213,7 +222,7 @@ TEST(EjectVolume, StartFailuresAndTimeLimit) {
   FakeTools missing;
   missing.by_tool.emplace("udisksctl", error::err(kMissing));
   missing.by_tool.emplace("umount", error::err(kMissing));
-  auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), missing.runner());
+  auto r = eject("/media/ann/USB Stick", missing);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), kMissing.message());
 
@@ -222,9 +231,40 @@ TEST(EjectVolume, StartFailuresAndTimeLimit) {
   killed.timed_out = true;
   killed.term_signal = 9;
   slow.by_tool.emplace("umount", killed);
-  r = commands::eject_volume_using("/mnt/share", mounted(), slow.runner());
+  r = eject("/mnt/share", slow);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().to_string(), "umount did not finish within 60 seconds");
+  EXPECT_EQ(r.error().to_string(), "umount did not finish within 2 seconds");
+}
+
+// The request-delivering thread waits for the tools: together they get a few seconds.
+TEST(EjectVolume, HangingToolsAreStoppedWithinAFewSecondsInAll) {
+  FakeTools hanging;
+  platform::ChildOutcome killed;
+  killed.timed_out = true;
+  killed.term_signal = 9;
+  hanging.by_tool.emplace("udisksctl", killed);
+  hanging.by_tool.emplace("umount", killed);
+  const auto r = eject("/media/ann/USB Stick", hanging);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "udisksctl did not finish within 2 seconds");
+  ASSERT_EQ(hanging.limits.size(), 2u);
+  std::chrono::milliseconds total{0};
+  for (const auto limit : hanging.limits) total += limit;
+  EXPECT_LE(total + commands::kEjectLookupLimit, std::chrono::seconds(5));
+}
+
+TEST(EjectVolume, RefusesTheSystemVolumeAndTheOneHoldingTheHomeFolder) {
+  FakeTools tools;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/", "Cannot eject the system volume: /"},
+      {"/srv/homes", "Cannot eject the volume that holds the home folder: /srv/homes"},
+  };
+  for (const auto& [mount_point, text] : cases) EXPECT_EQ(testsupport::outcome(eject(mount_point, tools)), text);
+  EXPECT_TRUE(tools.calls.empty());
+  // Without a home folder only the system volume is refused.
+  EXPECT_TRUE(commands::eject_volume_using("/srv/homes", mounted(), std::nullopt, tools.runner()));
+  // The real command refuses the volume of this process's (test) home folder without running anything.
+  EXPECT_EQ(testsupport::outcome(commands::eject_volume("/")), "Cannot eject the system volume: /");
 }
 
 // ---- disk_info
