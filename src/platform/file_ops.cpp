@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/bounded_read.h"
+#include "platform/file_copy.h"
 
 namespace platform {
 namespace {
@@ -30,42 +31,13 @@ class FsCategory final : public std::error_category {
   }
 };
 
-// Plain read/write, for file systems where copy_file_range does not apply. A file that
-// reported size 0 is read only up to kUnsizedReadLimit.
-std::error_code copy_by_reading(int in, int out, off_t size) {
-  return read_to_end(in, static_cast<std::uint64_t>(size), [out](const unsigned char* data, std::size_t got) {
-    std::size_t done = 0;
-    while (done < got) {
-      const ssize_t n = ::write(out, data + done, got - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return last_errno();
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    return std::error_code{};
-  });
-}
-
-// In-kernel copy (reflinks where the file system has them), falling back to read/write.
-std::error_code copy_contents(int in, int out, off_t size) {
-  // A file that reports size 0 may not end: only the bounded reader takes it.
-  if (size == 0) return copy_by_reading(in, out, size);
-  bool copied_any = false;
-  for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-    if (n > 0) {
-      copied_any = true;
-      continue;
-    }
-    if (n == 0) return {};
-    if (errno == EINTR) continue;
-    const int e = errno;
-    if (!copied_any && (e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EPERM)) {
-      return copy_by_reading(in, out, size);
-    }
-    return errno_code(e);
-  }
+// A new file with a hidden temporary name in `folder`, for a copy to fill before it gets its name.
+error::Result<OwnedFd, std::error_code> create_temporary(const fs::path& folder, fs::path& name) {
+  std::string pattern = (folder.empty() ? fs::path(".") : folder) / ".sorvanta-copy-XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return error::err(last_errno());
+  name = pattern;
+  return OwnedFd(fd);
 }
 
 // Claims `to` with an empty file or folder, then lets rename replace the placeholder.
@@ -149,12 +121,19 @@ std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& 
   if (!in) return in.error();
   struct stat st {};
   if (::fstat(in->get(), &st) != 0) return last_errno();
-  OwnedFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (out.get() < 0) return last_errno();
-  std::error_code ec = copy_contents(in->get(), out.get(), st.st_size);
-  if (!ec && ::fchmod(out.get(), st.st_mode & 07777) != 0) ec = last_errno();
-  if (!ec && ::close(out.release()) != 0) ec = last_errno();
-  if (ec) ::unlink(to.c_str());
+  // A taken name fails before anything is copied (and again, atomically, at the rename).
+  struct stat existing {};
+  if (::lstat(to.c_str(), &existing) == 0) return errno_code(EEXIST);
+  // Filled under a temporary name and renamed once complete, mode set: a copy cut short
+  // never leaves a partial file under the final name.
+  fs::path temporary;
+  auto out = create_temporary(to.parent_path(), temporary);
+  if (!out) return out.error();
+  std::error_code ec = copy_file_contents(in->get(), out->get(), st.st_size);
+  if (!ec && ::fchmod(out->get(), st.st_mode & 07777) != 0) ec = last_errno();
+  if (!ec && ::close(out->release()) != 0) ec = last_errno();
+  if (!ec) ec = FileSystem::rename_no_replace(temporary, to);
+  if (ec) ::unlink(temporary.c_str());
   return ec;
 }
 
