@@ -29,9 +29,46 @@ std::error_code stat_of(const fs::path& path, struct stat& st, bool follow) {
   return rc == 0 ? std::error_code{} : std::error_code(errno, std::generic_category());
 }
 
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+CopiedItem item_of(const fs::path& path, CopiedItem::Kind kind, const struct stat& st) {
+  return {path, kind, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool unchanged(const CopiedItem& item, const struct stat& st) {
+  return item.device == st.st_dev && item.inode == st.st_ino && item.size == st.st_size &&
+         same_time(item.modified, st.st_mtim);
+}
+
+// Adds copied items to a manifest, when there is one.
+class Recorder {
+ public:
+  explicit Recorder(CopyManifest* manifest, bool follow) : manifest_(manifest), follow_(follow) {}
+
+  // Copies one non-folder with `copy` and records it as it was before: one that changes
+  // during the copy no longer matches and stays at the removal.
+  template <class Copy>
+  std::error_code copied(const fs::path& source, CopiedItem::Kind kind, Copy copy) {
+    struct stat before {};
+    const bool seen = manifest_ != nullptr && !stat_of(source, before, follow_);
+    if (auto ec = copy()) return ec;
+    if (seen) manifest_->push_back(item_of(source, kind, before));
+    return {};
+  }
+
+  void folder(const fs::path& source, const struct stat& st) {
+    if (manifest_ != nullptr) manifest_->push_back(item_of(source, CopiedItem::Kind::Folder, st));
+  }
+
+ private:
+  CopyManifest* manifest_;
+  bool follow_;
+};
+
 class TreeCopier {
  public:
-  TreeCopier(LinkPolicy links, platform::FileSystem& files) : links_(links), fs_(files) {}
+  TreeCopier(LinkPolicy links, platform::FileSystem& files, CopyManifest* manifest)
+      : links_(links), fs_(files), record_(manifest, links == LinkPolicy::Follow) {}
 
   AppResult<Unit> copy_folder(const fs::path& source, const fs::path& destination) {
     struct stat st {};
@@ -47,6 +84,7 @@ class TreeCopier {
     open_.insert(id);
     auto result = copy_entries(source, destination);
     open_.erase(id);
+    if (result) record_.folder(source, st);
     return result;
   }
 
@@ -67,11 +105,13 @@ class TreeCopier {
     struct stat st {};
     if (links_ == LinkPolicy::Keep) {
       if (auto ec = stat_of(entry, st, false)) return error::err(AppError::from_error_code(ec));
-      if (S_ISLNK(st.st_mode)) return done(fs_.copy_symlink(entry, target));
+      if (S_ISLNK(st.st_mode)) {
+        return done(record_.copied(entry, CopiedItem::Kind::Link, [&] { return fs_.copy_symlink(entry, target); }));
+      }
     }
     if (auto ec = stat_of(entry, st, true)) return error::err(AppError::from_error_code(ec));
     if (S_ISDIR(st.st_mode)) return copy_folder(entry, target);
-    return done(fs_.copy_file_new(entry, target));
+    return done(record_.copied(entry, CopiedItem::Kind::File, [&] { return fs_.copy_file_new(entry, target); }));
   }
 
   static AppResult<Unit> done(std::error_code ec) {
@@ -81,6 +121,7 @@ class TreeCopier {
 
   LinkPolicy links_;
   platform::FileSystem& fs_;
+  Recorder record_;
   std::set<FolderId> open_;     // source folders on the current branch
   std::set<FolderId> written_;  // folders the copy writes into
 };
@@ -103,17 +144,18 @@ std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files
 }
 
 AppResult<Unit> copy_tree(const fs::path& source, const fs::path& destination, LinkPolicy links,
-                          platform::FileSystem& files) {
+                          platform::FileSystem& files, CopyManifest* manifest) {
   std::error_code ec;
   const fs::path from = fs::canonical(source, ec);
   if (ec) return error::err(AppError::from_error_code(ec));
   const fs::path to = fs::weakly_canonical(fs::absolute(destination), ec);
   if (!ec && is_same_or_inside(to, from)) return error::err(into_itself(source));
-  return TreeCopier(links, files).copy_folder(source, destination);
+  return TreeCopier(links, files, manifest).copy_folder(source, destination);
 }
 
 AppResult<fs::path> copy_to_free_name(const fs::path& source, const fs::path& folder, const fs::path& name,
-                                      unsigned long first_counter, LinkPolicy links, platform::FileSystem& files) {
+                                      unsigned long first_counter, LinkPolicy links, platform::FileSystem& files,
+                                      CopyManifest* manifest) {
   struct stat st {};
   const bool keep_link = links == LinkPolicy::Keep && !stat_of(source, st, false) && S_ISLNK(st.st_mode);
   if (!keep_link) {
@@ -127,19 +169,46 @@ AppResult<fs::path> copy_to_free_name(const fs::path& source, const fs::path& fo
     const fs::path into = fs::weakly_canonical(fs::absolute(folder), ec);
     if (!ec && is_same_or_inside(into, from)) return error::err(into_itself(source));
   }
+  Recorder record(manifest, !keep_link);
   for (unsigned long counter = first_counter;; ++counter) {
     const fs::path target = folder / (counter == 0 ? name : numbered_name(name, counter));
-    std::error_code claimed = keep_link   ? files.copy_symlink(source, target)
-                              : is_folder ? files.make_dir(target)
-                                          : files.copy_file_new(source, target);
+    std::error_code claimed =
+        keep_link   ? record.copied(source, CopiedItem::Kind::Link, [&] { return files.copy_symlink(source, target); })
+        : is_folder ? files.make_dir(target)
+                    : record.copied(source, CopiedItem::Kind::File, [&] { return files.copy_file_new(source, target); });
     if (claimed == std::errc::file_exists) continue;
     if (claimed) return error::err(AppError::from_error_code(claimed));
     if (is_folder) {
-      auto copied = copy_tree(source, target, links, files);
+      auto copied = copy_tree(source, target, links, files, manifest);
       if (!copied) return error::err(std::move(copied).error());
     }
     return target;
   }
+}
+
+AppResult<bool> remove_copied(const CopyManifest& manifest, platform::FileSystem& files) {
+  bool all_gone = true;
+  for (const auto& item : manifest) {
+    std::error_code ec;
+    if (item.kind == CopiedItem::Kind::Folder) {
+      ec = files.remove_empty_folder(item.source);
+      if (ec == std::errc::directory_not_empty || ec == std::errc::file_exists) {
+        all_gone = false;
+        continue;
+      }
+    } else {
+      struct stat st {};
+      const auto missing = stat_of(item.source, st, false);
+      if (missing == std::errc::no_such_file_or_directory) continue;
+      if (missing || !unchanged(item, st)) {
+        all_gone = false;  // replaced or changed since it was copied: not ours to remove
+        continue;
+      }
+      ec = files.remove_tree(item.source);
+    }
+    if (ec && ec != std::errc::no_such_file_or_directory) return error::err(AppError::from_error_code(ec));
+  }
+  return all_gone;
 }
 
 AppResult<Unit> copy_dir_recursive(const fs::path& source, const fs::path& destination, platform::FileSystem& files) {

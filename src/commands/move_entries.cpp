@@ -13,8 +13,14 @@ namespace fs = std::filesystem;
 using error::AppError;
 using error::AppResult;
 
+AppError kept_in_place(const fs::path& target, const fs::path& source) {
+  return AppError::Other(fmt::format("Moved to {}, but items that changed meanwhile stay at {}",
+                                     common::path_text(target), common::path_text(source)));
+}
+
 // Renames `source` into `folder` under the first free name from the bare name on; when the
-// rename fails for another reason than a taken name, copies and then removes the source.
+// rename fails for another reason than a taken name, copies and then removes from the source
+// what was copied, unless it changed meanwhile.
 AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, const fs::path& name,
                              platform::FileSystem& files) {
   for (unsigned long counter = 0;; ++counter) {
@@ -25,9 +31,12 @@ AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, con
     if (!renamed) return target;
     if (renamed == std::errc::file_exists) continue;
 
-    auto copied = copy_to_free_name(source, folder, name, counter, LinkPolicy::Keep, files);
+    CopyManifest manifest;
+    auto copied = copy_to_free_name(source, folder, name, counter, LinkPolicy::Keep, files, &manifest);
     if (!copied) return copied;
-    if (auto ec = files.remove_tree(source)) return error::err(AppError::from_error_code(ec));
+    auto removed = remove_copied(manifest, files);
+    if (!removed) return error::err(std::move(removed).error());
+    if (!removed.value()) return error::err(kept_in_place(copied.value(), source));
     return copied;
   }
 }

@@ -150,6 +150,10 @@ std::error_code FileSystem::make_dir(const fs::path& path) {
   return {};
 }
 
+std::error_code FileSystem::remove_empty_folder(const fs::path& path) {
+  return ::rmdir(path.c_str()) == 0 ? std::error_code{} : last_errno();
+}
+
 std::error_code FileSystem::remove_tree(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return last_errno();

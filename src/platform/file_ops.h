@@ -68,6 +68,9 @@ class FileSystem {
   // Creates one folder (0777 before the umask); EEXIST when anything is there.
   virtual std::error_code make_dir(const std::filesystem::path& path);
 
+  // Removes the folder `path` only when it is empty: ENOTEMPTY (or EEXIST) when it is not.
+  virtual std::error_code remove_empty_folder(const std::filesystem::path& path);
+
   // Removes `path`: a folder with everything in it, anything else (a link too) by itself.
   // A missing path is ENOENT.
   virtual std::error_code remove_tree(const std::filesystem::path& path);

@@ -187,6 +187,59 @@ TEST_F(MoveEntries, FailedRemovalKeepsBothAndSaysSo) {
   EXPECT_EQ(read_file(at("dest/a.txt")), "alpha");
 }
 
+// The host's copy, then `after` (the user saving while the move copies).
+ScriptedFs::Call copy_then(ScriptedFs& files, std::function<void(const fs::path&)> after) {
+  return [&files, after = std::move(after)](const fs::path& from, const fs::path& to) {
+    const auto ec = files.platform::FileSystem::copy_file_new(from, to);
+    after(from);
+    return ec;
+  };
+}
+
+std::string kept_text(const std::string& target, const std::string& source) {
+  return "Moved to " + target + ", but items that changed meanwhile stay at " + source;
+}
+
+TEST_F(MoveEntries, AFileEditedWhileItIsCopiedStaysWithTheEdit) {
+  write_file(at("a.txt"), "alpha");
+  fs::create_directories(at("dest"));
+  ScriptedFs files;
+  files.rename = cross_device;
+  files.copy_file = copy_then(files, [](const fs::path& from) { write_file(from, "alpha, edited"); });
+  auto moved = commands::move_entries({at("a.txt")}, at("dest"), files);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().to_string(), kept_text(at("dest/a.txt"), at("a.txt")));
+  EXPECT_EQ(read_file(at("a.txt")), "alpha, edited");
+  EXPECT_EQ(read_file(at("dest/a.txt")), "alpha");
+}
+
+TEST_F(MoveEntries, WhatChangesInAFolderWhileItIsCopiedIsNeverLost) {
+  make_tree("tree");
+  fs::create_directories(at("dest"));
+  ScriptedFs files;
+  files.rename = cross_device;
+  files.copy_file = copy_then(files, [this](const fs::path& from) {
+    if (from.filename() != "deep.txt") return;
+    write_file(from, "deep, edited");         // saved over after it was copied
+    write_file(at("tree/saved.txt"), "new");  // saved into a folder being moved
+    write_file(at("tree/sub/more.txt"), "more");
+  });
+  auto moved = commands::move_entries({at("tree")}, at("dest"), files);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().to_string(), kept_text(at("dest/tree"), at("tree")));
+  EXPECT_EQ(read_file(at("tree/sub/deep.txt")), "deep, edited");
+  EXPECT_EQ(read_file(at("dest/tree/sub/deep.txt")), "deep");
+  // The new files are either copied or still in place, never gone.
+  for (const char* name : {"saved.txt", "sub/more.txt"}) {
+    const std::string there = read_file(at(std::string("tree/") + name)) + read_file(at(std::string("dest/tree/") + name));
+    EXPECT_TRUE(there == "new" || there == "more" || there == "newnew" || there == "moremore") << name;
+  }
+  // What was copied unchanged is gone from the source.
+  EXPECT_FALSE(fs::exists(at("tree/top.txt")));
+  EXPECT_FALSE(fs::is_symlink(at("tree/link")));
+  EXPECT_EQ(read_file(at("dest/tree/top.txt")), "top");
+}
+
 TEST_F(MoveEntries, AcrossRealFileSystems) {
   const auto far = testsupport::temp_dir_on_other_device(dir_.path());
   if (!far) GTEST_SKIP() << "no second file system at /dev/shm";
