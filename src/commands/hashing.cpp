@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <openssl/evp.h>
 
+#include "commands/path_check.h"
 #include "common/text.h"
 #include "platform/bounded_read.h"
 #include "platform/file_ops.h"
@@ -94,6 +95,7 @@ AppResult<std::string> sha256_of(const std::filesystem::path& path) {
 }
 
 AppResult<HashResult> calculate_hash(const std::string& path, const std::string& algorithm) {
+  if (auto refusal = refuse_path(path)) return error::err(*refusal);
   std::string name = common::to_lower(algorithm);
   auto hex = name == "sha256" ? sha256_of(path) : blake3_of(path);
   if (!hex) return error::err(std::move(hex).error());

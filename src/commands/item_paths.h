@@ -15,6 +15,11 @@ std::optional<std::filesystem::path> final_name(const std::filesystem::path& pat
 // `path` without its last component ("" for a bare relative name), or nothing for "/" and "".
 std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& path);
 
+// The item `path` names: `path` without trailing separators and "." components, so that a
+// link written "link/" or "link/." is the link itself, never what it leads to. A path
+// without a last name ("/", "..") comes back unchanged.
+std::filesystem::path item_path(const std::filesystem::path& path);
+
 // True when `inner` is `outer` or lies inside it, compared component by component.
 bool is_same_or_inside(const std::filesystem::path& inner, const std::filesystem::path& outer);
 

@@ -4,6 +4,7 @@
 
 #include "commands/copy_tree.h"
 #include "commands/item_paths.h"
+#include "commands/path_check.h"
 #include "common/text.h"
 
 namespace commands {
@@ -46,6 +47,11 @@ AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, con
 AppResult<std::vector<std::string>> move_entries(const std::vector<std::string>& paths, const std::string& dest_dir,
                                                  platform::FileSystem& files) {
   if (paths.empty()) return error::err(AppError::Other("No files selected"));
+  // Every path is checked before anything moves.
+  if (auto refusal = refuse_path(dest_dir, files)) return error::err(*refusal);
+  for (const auto& path : paths) {
+    if (auto refusal = refuse_path(path, files)) return error::err(*refusal);
+  }
   std::error_code ec;
   if (!fs::is_directory(dest_dir, ec)) {
     return error::err(AppError::Other(fmt::format("Destination is not a directory: {}", dest_dir)));
@@ -55,7 +61,7 @@ AppResult<std::vector<std::string>> move_entries(const std::vector<std::string>&
 
   std::vector<std::string> moved;
   for (const auto& path : paths) {
-    const fs::path source(path);
+    const fs::path source = item_path(path);
     std::error_code missing;
     const fs::path canonical_source = fs::canonical(source, missing);
     if (!missing && is_same_or_inside(destination, canonical_source)) {

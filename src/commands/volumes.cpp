@@ -7,6 +7,7 @@
 
 #include "commands/home.h"
 #include "commands/item_paths.h"
+#include "commands/path_check.h"
 #include "commands/path_names.h"
 #include "common/text.h"
 #include "platform/names.h"
@@ -205,6 +206,7 @@ std::vector<VolumeInfo> list_volumes() {
 }
 
 error::AppResult<error::Unit> eject_volume(const std::string& mount_point) {
+  if (auto refusal = refuse_path(mount_point)) return error::err(*refusal);
   if (mount_point == "/") return error::err(system_volume_refusal());
   return eject_volume_using(mount_point, df_volumes(kEjectLookupLimit), dirs_home(),
                             [](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {

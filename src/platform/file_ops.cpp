@@ -26,6 +26,8 @@ class FsCategory final : public std::error_category {
   std::string message(int value) const override {
     switch (static_cast<FsErrc>(value)) {
       case FsErrc::not_regular_file: return "not a regular file";
+      case FsErrc::nul_in_path: return "the path contains a NUL byte";
+      case FsErrc::name_not_utf8: return "a name on the path is not valid UTF-8 and cannot be told apart";
     }
     return "unknown file-system error";
   }

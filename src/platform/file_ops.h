@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "error/result.h"
@@ -14,6 +15,8 @@ namespace platform {
 // Errors of our own that have no errno.
 enum class FsErrc {
   not_regular_file = 1,  // "not a regular file"
+  nul_in_path,           // "the path contains a NUL byte"
+  name_not_utf8,         // "a name on the path is not valid UTF-8 and cannot be told apart"
 };
 const std::error_category& fs_category();
 std::error_code make_error_code(FsErrc e);
@@ -50,6 +53,15 @@ error::Result<OwnedFd, std::error_code> open_regular_for_reading(const std::file
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // Whether a path received as text may be acted on; every command that takes a path asks
+  // first (the listing commands excepted), so no path ever names another one:
+  //   FsErrc::nul_in_path    a NUL byte, where the system calls would cut the path short;
+  //   FsErrc::name_not_utf8  a component holding U+FFFD whose folder has a name that is not
+  //                          valid UTF-8 and reads the same once shown (the listing shows such
+  //                          names with U+FFFD), so the path could mean either of them.
+  // Not virtual: no double can skip it.
+  std::error_code check_path(std::string_view path) const;
 
   // Renames `from` to `to` unless something (even a dangling link) is at `to`: then EEXIST and
   // both stay as they were. renameat2(RENAME_NOREPLACE), or `rename_no_replace_fallback` where the

@@ -45,6 +45,11 @@ TEST_F(FileOps, ItemPaths) {
   EXPECT_FALSE(commands::is_same_or_inside("/ab", "/a"));
   EXPECT_FALSE(commands::is_same_or_inside("/a", "/a/b"));
   EXPECT_EQ(commands::numbered_name("report.pdf", 2), fs::path("report.pdf (2)"));
+  const std::vector<std::pair<std::string, std::string>> items = {
+      {"/a/link/", "/a/link"}, {"/a/link/.", "/a/link"}, {"/a//link/./", "/a/link"}, {"link/", "link"},
+      {"./x/", "./x"},         {"/", "/"},               {"/a/..", "/a/.."},         {"", ""},
+  };
+  for (const auto& [in, out] : items) EXPECT_EQ(commands::item_path(in).native(), out) << in;
 }
 
 TEST_F(FileOps, CreateDir) {
