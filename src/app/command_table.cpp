@@ -42,6 +42,9 @@ using Plan = ai_classify::ClassifyPlan;
 constexpr std::string_view kOwnReport = "{}";
 constexpr std::string_view kTaskFailed = "Task execution failed: {}";
 
+// Rows whose work can wait long (file-system work, a download) run it on the blocking pool,
+// so the async workers stay free for the quick commands that keep the page alive.
+
 // Shorthand for a row whose body comes later: its arguments still decode first.
 #define LATER(...) [](const Call& c) { return bind_args(c, not_implemented(c.name) __VA_OPT__(, ) __VA_ARGS__); }
 
@@ -100,27 +103,27 @@ const CommandSpec kCommands[] = {
      }},
     {"get_platform_info", Runs::Sync, kOwnReport,
      [](const Call& c) { return bind_args(c, [] { return answer(commands::get_platform_info()); }); }},
-    {"create_dir", Runs::Async, kOwnReport,
+    {"create_dir", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [](const Str& path) { return answer(commands::create_dir(path)); }, arg<Str>("path"));
      }},
-    {"delete_item", Runs::Async, kOwnReport,
+    {"delete_item", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [](const Str& path) { return answer(commands::delete_item(path)); }, arg<Str>("path"));
      }},
-    {"rename_item", Runs::Async, kOwnReport,
+    {"rename_item", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [](const Str& old_path, const Str& new_name) { return answer(commands::rename_item(old_path, new_name)); },
            arg<Str>("oldPath"), arg<Str>("newName"));
      }},
-    {"move_item", Runs::Async, kOwnReport,
+    {"move_item", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [](const Str& src, const Str& dest_dir) { return answer(commands::move_item(src, dest_dir)); },
            arg<Str>("src"), arg<Str>("destDir"));
      }},
-    {"copy_item", Runs::Async, kOwnReport,
+    {"copy_item", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [](const Str& src, const Str& dest_dir) { return answer(commands::copy_item(src, dest_dir)); },
@@ -132,11 +135,11 @@ const CommandSpec kCommands[] = {
            c, [](const Strs& paths, const Str& dest_dir) { return answer(commands::move_entries(paths, dest_dir)); },
            arg<Strs>("paths"), arg<Str>("destDir"));
      }},
-    {"open_in_system", Runs::Async, kOwnReport,
+    {"open_in_system", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [](const Str& path) { return answer(commands::open_in_system(path)); }, arg<Str>("path"));
      }},
-    {"calculate_hash", Runs::Async, kOwnReport,
+    {"calculate_hash", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [](const Str& path, const Str& algorithm) { return answer(commands::calculate_hash(path, algorithm)); },
@@ -154,7 +157,7 @@ const CommandSpec kCommands[] = {
     {"export_encrypted_zip", Runs::AsyncDetached, kOwnReport, LATER(arg<Strs>("paths"), arg<Str>("key"))},
     {"clipboard_read_files", Runs::Sync, kOwnReport, LATER()},
     {"clipboard_write_files", Runs::Sync, kOwnReport, LATER(arg<Strs>("paths"))},
-    {"download_embedding_model", Runs::Async, kOwnReport,
+    {"download_embedding_model", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [app = c.services.app]() -> Answer {
          auto done = commands::download_embedding_model(app);

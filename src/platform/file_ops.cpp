@@ -81,15 +81,19 @@ OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
 }
 
 error::Result<OwnedFd, std::error_code> open_regular_for_reading(const fs::path& path) {
-  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return error::err(last_errno());
+  // Looked at through O_PATH first, which opens nothing: a FIFO or a device is never opened.
+  OwnedFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (where.get() < 0) return error::err(last_errno());
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return error::err(last_errno());
+  if (::fstat(where.get(), &st) != 0) return error::err(last_errno());
   if (S_ISDIR(st.st_mode)) return error::err(errno_code(EISDIR));
   if (!S_ISREG(st.st_mode)) return error::err(make_error_code(FsErrc::not_regular_file));
-  if (auto ec = refuse_pseudo_file(fd.get())) return error::err(ec);
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (auto ec = refuse_pseudo_file(where.get())) return error::err(ec);
+  // That same file opened for reading. It waits only while another program gives up a lease
+  // on it (a file server, a sync client), as any reader would.
+  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
+  OwnedFd fd(::open(same.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) return error::err(last_errno());
   return fd;
 }
 
