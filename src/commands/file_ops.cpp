@@ -60,6 +60,8 @@ AppResult<Unit> create_dir(const std::string& path, platform::FileSystem& files)
 
 AppResult<Unit> delete_item(const std::string& path, platform::FileSystem& files) {
   if (auto refusal = refuse_path(path, files)) return error::err(*refusal);
+  // "/", "." or "a/..": no item of its own, the deletion would take a folder it does not name.
+  if (!final_name(path)) return error::err(invalid_path());
   return done(files.remove_tree(item_path(path)));
 }
 

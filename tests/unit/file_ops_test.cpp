@@ -67,6 +67,9 @@ TEST_F(FileOps, DeleteItem) {
   fs::create_directory_symlink(at("tree"), at("link"));
   write_file(at("plain"), "p");
 
+  // A path without a last name would delete a folder it does not name.
+  EXPECT_EQ(outcome(commands::delete_item(at("tree/sub/.."))), "invalid path");
+  EXPECT_EQ(read_file(at("tree/sub/f.txt")), "f");
   EXPECT_EQ(outcome(commands::delete_item(at("link"))), "ok");
   EXPECT_FALSE(fs::exists(fs::symlink_status(at("link"))));
   EXPECT_EQ(read_file(at("tree/sub/f.txt")), "f");
