@@ -11,6 +11,8 @@
 
 #include "platform/bounded_read.h"
 #include "platform/file_copy.h"
+#include "platform/file_status.h"
+#include "platform/opener.h"
 
 namespace platform {
 namespace {
@@ -20,26 +22,13 @@ namespace fs = std::filesystem;
 std::error_code errno_code(int e) { return {e, std::generic_category()}; }
 std::error_code last_errno() { return errno_code(errno); }
 
-class FsCategory final : public std::error_category {
- public:
-  const char* name() const noexcept override { return "sorvanta-fs"; }
-  std::string message(int value) const override {
-    switch (static_cast<FsErrc>(value)) {
-      case FsErrc::not_regular_file: return "not a regular file";
-      case FsErrc::nul_in_path: return "the path contains a NUL byte";
-      case FsErrc::name_not_utf8: return "a name on the path is not valid UTF-8 and cannot be told apart";
-    }
-    return "unknown file-system error";
-  }
-};
-
 // A new file with a hidden temporary name in `folder`, for a copy to fill before it gets its name.
-error::Result<OwnedFd, std::error_code> create_temporary(const fs::path& folder, fs::path& name) {
+error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder, fs::path& name) {
   std::string pattern = (folder.empty() ? fs::path(".") : folder) / ".sorvanta-copy-XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return error::err(last_errno());
+  UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd.valid()) return error::err(last_errno());
   name = pattern;
-  return OwnedFd(fd);
+  return fd;
 }
 
 // Claims `to` with an empty file or folder, then lets rename replace the placeholder.
@@ -60,42 +49,6 @@ std::error_code rename_over_placeholder(const fs::path& from, const fs::path& to
 }
 
 }  // namespace
-
-const std::error_category& fs_category() {
-  static const FsCategory category;
-  return category;
-}
-
-std::error_code make_error_code(FsErrc e) { return {static_cast<int>(e), fs_category()}; }
-
-OwnedFd::~OwnedFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-error::Result<OwnedFd, std::error_code> open_regular_for_reading(const fs::path& path) {
-  // Looked at through O_PATH first, which opens nothing: a FIFO or a device is never opened.
-  OwnedFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (where.get() < 0) return error::err(last_errno());
-  struct stat st {};
-  if (::fstat(where.get(), &st) != 0) return error::err(last_errno());
-  if (S_ISDIR(st.st_mode)) return error::err(errno_code(EISDIR));
-  if (!S_ISREG(st.st_mode)) return error::err(make_error_code(FsErrc::not_regular_file));
-  if (auto ec = refuse_pseudo_file(where.get())) return error::err(ec);
-  // That same file opened for reading. It waits only while another program gives up a lease
-  // on it (a file server, a sync client), as any reader would.
-  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
-  OwnedFd fd(::open(same.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return error::err(last_errno());
-  return fd;
-}
 
 std::error_code rename_no_replace_fallback(const fs::path& from, const fs::path& to) {
   struct stat st {};
@@ -123,10 +76,11 @@ std::error_code FileSystem::rename_no_replace(const fs::path& from, const fs::pa
 }
 
 std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& to) {
-  auto in = open_regular_for_reading(from);
+  auto in = open_regular_file(from);
   if (!in) return in.error();
+  if (auto ec = refuse_pseudo_file(in->fd.get())) return ec;
   struct stat st {};
-  if (::fstat(in->get(), &st) != 0) return last_errno();
+  if (::fstat(in->fd.get(), &st) != 0) return last_errno();
   // A taken name fails before anything is copied (and again, atomically, at the rename).
   struct stat existing {};
   if (::lstat(to.c_str(), &existing) == 0) return errno_code(EEXIST);
@@ -135,7 +89,7 @@ std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& 
   fs::path temporary;
   auto out = create_temporary(to.parent_path(), temporary);
   if (!out) return out.error();
-  std::error_code ec = copy_file_contents(in->get(), out->get(), st.st_size);
+  std::error_code ec = copy_file_contents(in->fd.get(), out->get(), st.st_size);
   if (!ec && ::fchmod(out->get(), st.st_mode & 07777) != 0) ec = last_errno();
   if (!ec && ::close(out->release()) != 0) ec = last_errno();
   if (!ec) ec = FileSystem::rename_no_replace(temporary, to);
@@ -169,9 +123,58 @@ std::error_code FileSystem::remove_tree(const fs::path& path) {
   return ec;
 }
 
+error::Result<struct stat, std::error_code> FileSystem::status(const fs::path& path, bool follow_links) {
+  return file_status(path.native(), follow_links);
+}
+
+error::Result<fs::path, std::error_code> FileSystem::canonical(const fs::path& path) {
+  std::error_code ec;
+  fs::path out = fs::canonical(path, ec);
+  if (ec) return error::err(ec);
+  return out;
+}
+
+error::Result<fs::path, std::error_code> FileSystem::weakly_canonical(const fs::path& path) {
+  std::error_code ec;
+  fs::path out = fs::weakly_canonical(path, ec);
+  if (ec) return error::err(ec);
+  return out;
+}
+
+error::Result<DirReader, std::error_code> FileSystem::read_dir(const fs::path& path) {
+  return DirReader::open(path.native());
+}
+
+error::Result<RegularFile, std::error_code> FileSystem::open_regular(const fs::path& path) {
+  return open_regular_file(path);
+}
+
+std::optional<FileSystemCounts> FileSystem::space(const fs::path& path) { return file_system_counts(path.native()); }
+
+error::Result<ChildOutcome, std::error_code> FileSystem::run_child(const std::vector<std::string>& argv,
+                                                                   std::chrono::milliseconds timeout,
+                                                                   const ChildOptions& options) {
+  return platform::run_child(argv, timeout, options);
+}
+
+std::optional<std::string> FileSystem::open_with_desktop(const fs::path& path) {
+  return open_with_default_application(path);
+}
+
+void FileSystem::log(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  std::fputs(text.c_str(), stderr);
+}
+
 FileSystem& host_file_system() {
   static FileSystem fs;
   return fs;
+}
+
+std::shared_ptr<FileSystem> shared_host_file_system() {
+  // The host lives for the whole process; the pointer only borrows it.
+  return std::shared_ptr<FileSystem>(&host_file_system(), [](FileSystem*) {});
 }
 
 }  // namespace platform

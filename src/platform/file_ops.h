@@ -1,55 +1,31 @@
-// The file-system calls behind the file operations, in one place so tests can fail them.
-// Nothing here replaces an existing entry: every call that creates a name fails with
-// EEXIST when something is already there.
+// The platform seam: every call into the operating system that a test may want to fail goes
+// through one `FileSystem`, in the manner of LevelDB's Env. The base class is the host itself;
+// a test overrides single calls (see tests/support/fault_fs.h). Commands take the seam from
+// the service bundle (`app::Services::files`) or, by default, `host_file_system()`.
+// Nothing here replaces an existing entry: every call that creates a name fails with EEXIST
+// when something is already there.
 #pragma once
 
-#include <cstddef>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "error/result.h"
+#include "platform/child_process.h"
+#include "platform/dir_reader.h"
+#include "platform/disk_space.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
-// Errors of our own that have no errno.
-enum class FsErrc {
-  not_regular_file = 1,  // "not a regular file"
-  nul_in_path,           // "the path contains a NUL byte"
-  name_not_utf8,         // "a name on the path is not valid UTF-8 and cannot be told apart"
-};
-const std::error_category& fs_category();
-std::error_code make_error_code(FsErrc e);
-
-// Owns one file descriptor and closes it at the end of its scope.
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  ~OwnedFd();
-  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-// Opens the regular file that `path` names or leads to, for reading. Never blocks on a FIFO.
-// A folder fails with EISDIR, any other kind that is not a regular file with
-// FsErrc::not_regular_file, a pseudo file of the kernel (/proc, /sys) with ReadErrc::pseudo_file.
-error::Result<OwnedFd, std::error_code> open_regular_for_reading(const std::filesystem::path& path);
-
-// The seam for the calls that tests want to fail. The base class is the host's own file
-// system; a test overrides single calls. Safe from any thread.
+// Safe from any thread, for the host and for every double; errors are the system's.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -63,6 +39,23 @@ class FileSystem {
   // Not virtual: no double can skip it.
   std::error_code check_path(std::string_view path) const;
 
+  // The metadata of `path`, following a final symbolic link when `follow_links` (stat/lstat).
+  virtual error::Result<struct stat, std::error_code> status(const std::filesystem::path& path, bool follow_links);
+
+  // The absolute path without links, "." or ".."; every component must exist.
+  virtual error::Result<std::filesystem::path, std::error_code> canonical(const std::filesystem::path& path);
+  // `canonical` of the longest existing leading part, the rest appended as written.
+  virtual error::Result<std::filesystem::path, std::error_code> weakly_canonical(const std::filesystem::path& path);
+
+  // Opens a folder for reading its entries (see DirReader).
+  virtual error::Result<DirReader, std::error_code> read_dir(const std::filesystem::path& path);
+
+  // `open_regular_file`: the one way to open a file for reading.
+  virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path);
+
+  // Creates one folder (0777 before the umask); EEXIST when anything is there.
+  virtual std::error_code make_dir(const std::filesystem::path& path);
+
   // Renames `from` to `to` unless something (even a dangling link) is at `to`: then EEXIST and
   // both stay as they were. renameat2(RENAME_NOREPLACE), or `rename_no_replace_fallback` where the
   // file system does not offer it. Across file systems EXDEV.
@@ -70,15 +63,14 @@ class FileSystem {
 
   // Creates the new file `to` with the contents and permission bits of the regular file that
   // `from` names or leads to. EEXIST when anything is at `to` (never truncated); EISDIR for a
-  // folder; FsErrc::not_regular_file for FIFOs, devices and sockets. A failed copy removes the
-  // file it created.
+  // folder; FsErrc::not_regular_file for FIFOs, devices and sockets; ReadErrc::pseudo_file for
+  // the kernel's pseudo files (/proc, /sys). The copy is written under a hidden temporary name
+  // in the folder of `to`, gets its mode, and is renamed to `to` without replacing once
+  // complete: a copy cut short never leaves a partial file under that name. Holes stay holes.
   virtual std::error_code copy_file_new(const std::filesystem::path& from, const std::filesystem::path& to);
 
   // Creates a symbolic link at `to` with the same target text as the link `from`.
   virtual std::error_code copy_symlink(const std::filesystem::path& from, const std::filesystem::path& to);
-
-  // Creates one folder (0777 before the umask); EEXIST when anything is there.
-  virtual std::error_code make_dir(const std::filesystem::path& path);
 
   // Removes the folder `path` only when it is empty: ENOTEMPTY (or EEXIST) when it is not.
   virtual std::error_code remove_empty_folder(const std::filesystem::path& path);
@@ -86,10 +78,28 @@ class FileSystem {
   // Removes `path`: a folder with everything in it, anything else (a link too) by itself.
   // A missing path is ENOENT.
   virtual std::error_code remove_tree(const std::filesystem::path& path);
+
+  // The capacity counts (statvfs) of the file system holding `path`; nothing when it cannot
+  // be queried.
+  virtual std::optional<FileSystemCounts> space(const std::filesystem::path& path);
+
+  // `run_child`: a helper program with a time limit. Blocks the calling thread.
+  virtual error::Result<ChildOutcome, std::error_code> run_child(const std::vector<std::string>& argv,
+                                                                 std::chrono::milliseconds timeout,
+                                                                 const ChildOptions& options = {});
+
+  // Opens `path` with the desktop's default application for it; nothing on success, else the
+  // desktop's description of the failure.
+  virtual std::optional<std::string> open_with_desktop(const std::filesystem::path& path);
+
+  // The program's diagnostic log: one line (a newline is added), standard error on the host.
+  virtual void log(std::string_view line);
 };
 
 // The host's file system, shared by every caller.
 FileSystem& host_file_system();
+// The same, for owners of a service bundle.
+std::shared_ptr<FileSystem> shared_host_file_system();
 
 // The rename without renameat2, for file systems that lack RENAME_NOREPLACE: link + unlink for
 // anything but a folder (an exclusive placeholder file replaced by rename where hard links are
@@ -97,6 +107,3 @@ FileSystem& host_file_system();
 std::error_code rename_no_replace_fallback(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace platform
-
-template <>
-struct std::is_error_code_enum<platform::FsErrc> : std::true_type {};

@@ -1,12 +1,14 @@
-#include "commands/volumes.h"
+#include "commands/files/list_volumes.h"
+#include "commands/shared/volumes.h"
 
 #include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
 
-#include "commands/disk_info.h"
+#include "commands/files/disk_info.h"
 #include "platform/names.h"
+#include "support/fault_fs.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -140,21 +142,19 @@ platform::ChildOutcome exited(int code, std::string out, std::string err) {
   return o;
 }
 
-// Tools that answer what each test sets, exit 0 otherwise; records every argv and limit.
+// Tools that answer what each test sets, exit 0 otherwise; the seam records every argv.
 struct FakeTools {
-  std::vector<std::vector<std::string>> calls;
-  std::vector<std::chrono::milliseconds> limits;
-  std::map<std::string, error::Result<platform::ChildOutcome, std::error_code>> by_tool;
-
-  commands::ToolRunner runner() {
-    return [this](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-      calls.push_back(argv);
-      limits.push_back(limit);
+  FakeTools() {
+    files.children = [this](const std::vector<std::string>& argv) {
       const auto it = by_tool.find(argv[0]);
       return it == by_tool.end() ? error::Result<platform::ChildOutcome, std::error_code>(exited(0, "", ""))
                                  : it->second;
     };
   }
+  std::vector<std::vector<std::string>> calls() const { return files.children_run(); }
+
+  testsupport::FaultFs files;
+  std::map<std::string, error::Result<platform::ChildOutcome, std::error_code>> by_tool;
 };
 
 const std::error_code kMissing(ENOENT, std::generic_category());
@@ -169,7 +169,7 @@ std::vector<DfVolume> mounted() {
 const std::optional<std::filesystem::path> kHome = "/srv/homes/ann";
 
 error::AppResult<error::Unit> eject(const std::string& mount_point, FakeTools& tools) {
-  return commands::eject_volume_using(mount_point, mounted(), kHome, tools.runner());
+  return commands::eject_volume_using(mount_point, mounted(), kHome, tools.files);
 }
 
 TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
@@ -179,7 +179,7 @@ TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
     ASSERT_FALSE(r) << mp;
     EXPECT_EQ(r.error().to_string(), "Not a mounted volume: " + mp);
   }
-  EXPECT_TRUE(tools.calls.empty());
+  EXPECT_TRUE(tools.calls().empty());
   const auto real = commands::eject_volume("/definitely/not/a/volume");
   ASSERT_FALSE(real);
   EXPECT_EQ(real.error().to_string(), "Not a mounted volume: /definitely/not/a/volume");
@@ -189,7 +189,7 @@ TEST(EjectVolume, UnmountsTheDeviceWithUdisksAsSeparateArguments) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", exited(0, "Unmounted /dev/sdb1.\n", ""));
   EXPECT_TRUE(eject("/media/ann/USB Stick", tools));
-  EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"}}));
+  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"}}));
 }
 
 TEST(EjectVolume, FallsBackToUmountWhenUdisksIsMissing) {
@@ -199,7 +199,7 @@ TEST(EjectVolume, FallsBackToUmountWhenUdisksIsMissing) {
   const auto r = eject("/media/ann/USB Stick", tools);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "target is busy.");  // stderr blank: trimmed stdout
-  EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"},
+  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"},
                                                                 {"umount", "--", "/media/ann/USB Stick"}}));
 }
 
@@ -215,7 +215,7 @@ TEST(EjectVolume, ReportsTheFirstToolThatRan) {
 TEST(EjectVolume, NetworkShareGoesStraightToUmount) {
   FakeTools tools;
   EXPECT_TRUE(eject("/mnt/share", tools));
-  EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"umount", "--", "/mnt/share"}}));
+  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"umount", "--", "/mnt/share"}}));
 }
 
 TEST(EjectVolume, StartFailuresAndTimeLimit) {
@@ -247,10 +247,17 @@ TEST(EjectVolume, HangingToolsAreStoppedWithinAFewSecondsInAll) {
   const auto r = eject("/media/ann/USB Stick", hanging);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "udisksctl did not finish within 2 seconds");
-  ASSERT_EQ(hanging.limits.size(), 2u);
-  std::chrono::milliseconds total{0};
-  for (const auto limit : hanging.limits) total += limit;
-  EXPECT_LE(total + commands::kEjectLookupLimit, std::chrono::seconds(5));
+  const auto limits = hanging.files.child_limits();
+  ASSERT_EQ(limits.size(), 2u);
+  std::chrono::milliseconds total = commands::kEjectLookupLimit;
+  for (const auto limit : limits) total += limit;
+  EXPECT_LE(total, std::chrono::seconds(5));
+
+  // The real command's volume lookup is bounded as well.
+  FakeTools lookup;
+  (void)commands::eject_volume("/media/ann/USB Stick", lookup.files);
+  ASSERT_FALSE(lookup.files.child_limits().empty());
+  EXPECT_EQ(lookup.files.child_limits().front(), commands::kEjectLookupLimit);
 }
 
 TEST(EjectVolume, RefusesTheSystemVolumeAndTheOneHoldingTheHomeFolder) {
@@ -260,11 +267,10 @@ TEST(EjectVolume, RefusesTheSystemVolumeAndTheOneHoldingTheHomeFolder) {
       {"/srv/homes", "Cannot eject the volume that holds the home folder: /srv/homes"},
   };
   for (const auto& [mount_point, text] : cases) EXPECT_EQ(testsupport::outcome(eject(mount_point, tools)), text);
-  EXPECT_TRUE(tools.calls.empty());
+  EXPECT_TRUE(tools.calls().empty());
   // Without a home folder only the system volume is refused.
-  EXPECT_TRUE(commands::eject_volume_using("/srv/homes", mounted(), std::nullopt, tools.runner()));
-  // The real command refuses the volume of this process's (test) home folder without running anything.
-  EXPECT_EQ(testsupport::outcome(commands::eject_volume("/")), "Cannot eject the system volume: /");
+  EXPECT_TRUE(commands::eject_volume_using("/srv/homes", mounted(), std::nullopt, tools.files));
+  EXPECT_EQ(testsupport::outcome(commands::eject_volume("/", tools.files)), "Cannot eject the system volume: /");
 }
 
 // ---- disk_info
