@@ -6,13 +6,6 @@
 
 namespace commands {
 
-void to_json(common::Json& j, const HashResult& r) {
-  j = common::Json::object();
-  j["path"] = r.path;
-  j["algorithm"] = r.algorithm;
-  j["hex"] = r.hex;
-}
-
 error::AppResult<HashResult> calculate_hash(const std::string& path, const std::string& algorithm) {
   if (auto refusal = refuse_path(path)) return error::err(*refusal);
   std::string name = common::to_lower(algorithm);
