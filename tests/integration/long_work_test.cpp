@@ -72,16 +72,15 @@ TEST(LongWork, TheListingIsAnsweredWhileEveryLongJobIsHeld) {
 
   const auto listed = testsupport::call(t.services, "list_directory", {{"path", dir.path().string()}});
   ASSERT_TRUE(listed.ok()) << listed.error();
-  EXPECT_EQ(listed.value().size(), 4u);
+  EXPECT_EQ(testsupport::answer_tree(listed).size(), 4u);
   EXPECT_EQ(answers.count(), 0u) << "a long job finished before the listing: it was not held";
 
   latch.release();
   const auto done = answers.wait_for(jobs.size());
   for (const auto& [cmd, answer] : done) EXPECT_TRUE(answer.ok()) << cmd << ": " << answer.error();
   for (const auto& [cmd, answer] : done) {
-    if (answer.ok() && answer.value().contains("path") && answer.value()["path"] == a.string()) {
-      EXPECT_EQ(answer.value()["hex"], a_digest);
-    }
+    const Json value = testsupport::answer_tree(answer);
+    if (value.is_object() && value.contains("path") && value["path"] == a.string()) EXPECT_EQ(value["hex"], a_digest);
   }
   EXPECT_EQ(testsupport::read_file(dir.path() / "dest/c.bin"), "contents of c.bin");
 }

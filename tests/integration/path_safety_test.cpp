@@ -20,7 +20,7 @@ using testsupport::TempDir;
 using testsupport::TestServices;
 using testsupport::write_file;
 
-std::string error_of(const app::Answer& a) { return a.ok() ? "<ok " + a.value().dump() + ">" : a.error(); }
+std::string error_of(const app::Answer& a) { return a.ok() ? "<ok " + a.value().text + ">" : a.error(); }
 
 constexpr const char* kNulRefusal = "IO error: the path contains a NUL byte";
 constexpr const char* kUtf8Refusal = "IO error: a name on the path is not valid UTF-8 and cannot be told apart";
@@ -69,7 +69,7 @@ TEST_F(PathSafety, ANulByteIsRefusedByEveryCommandThatTakesAPath) {
   }
   // The listing commands and disk_info name nothing with it, as before.
   EXPECT_EQ(error_of(call(t_.services, "list_directory", {{"path", cut}})), "Not found: " + cut);
-  EXPECT_EQ(call(t_.services, "disk_info", {{"path", cut}}).value(),
+  EXPECT_EQ(testsupport::answer_tree(call(t_.services, "disk_info", {{"path", cut}})),
             (Json{{"total", 0}, {"used", 0}, {"available", 0}}));
 }
 
@@ -88,7 +88,7 @@ TEST_F(PathSafety, ALinkWrittenAsAFolderIsTheLinkItself) {
   const std::string dest = far ? far->path().string() : at("dest");
   const auto moved = call(t_.services, "move_entries", {{"paths", {at("link/")}}, {"destDir", dest}});
   ASSERT_TRUE(moved.ok()) << moved.error();
-  EXPECT_EQ(moved.value(), Json::array({dest + "/link"}));
+  EXPECT_EQ(testsupport::answer_tree(moved), Json::array({dest + "/link"}));
   EXPECT_TRUE(fs::is_symlink(dest + "/link"));
   EXPECT_FALSE(fs::is_symlink(at("link")));
   EXPECT_EQ(read_file(at("keep/junk")), "junk");
