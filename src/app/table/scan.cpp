@@ -1,23 +1,77 @@
 // The command table's rows for the scans, in table order.
 #include "app/table/rows.h"
 
+#include <memory>
+
+#include "commands/scan/analyze_storage.h"
+#include "commands/scan/find_duplicates.h"
+#include "commands/scan/list_files_by_kind.h"
+#include "commands/scan/search_file_content.h"
+#include "commands/scan/search_files.h"
 #include "commands/shared/search_options.h"
 
 namespace app::table {
 namespace {
 
+// The scans' event emitter over the host's handle; without a handle events go nowhere.
+commands::Emit emitter(std::shared_ptr<AppHandle> app) {
+  return [app = std::move(app)](std::string_view event, const common::Json& payload) {
+    if (app) app->emit(event, payload);
+  };
+}
+
 const CommandSpec kRows[] = {
     {"search_files", Runs::AsyncPool, "search failed: {}",
-     LATER(arg<OptU32>("searchId"), arg<Str>("root"), arg<commands::SearchOptions>("options"), arg<OptStr>("scope"))},
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [app = c.services.app, files = c.services.files](const OptU32& id, const Str& root,
+                                                            const commands::SearchOptions& options,
+                                                            const OptStr& scope) {
+             return answer(commands::search_files(id, root, options, scope, emitter(app), *files));
+           },
+           arg<OptU32>("searchId"), arg<Str>("root"), arg<commands::SearchOptions>("options"), arg<OptStr>("scope"));
+     }},
     {"search_file_content", Runs::AsyncPool, "content search failed: {}",
-     LATER(arg<OptU32>("taskId"), arg<Str>("root"), arg<Str>("pattern"), arg<OptU64>("maxDepth"),
-           arg<OptStr>("scope"))},
-    {"find_duplicates", Runs::AsyncPool, kTaskFailed, LATER(arg<OptU32>("taskId"), arg<Str>("root"))},
-    {"list_files_by_kind", Runs::AsyncPool, kOwnReport,
-     LATER(arg<OptU32>("taskId"), arg<OptStr>("root"), arg<OptStrs>("roots"), arg<Strs>("kinds"),
-           arg<OptU64>("maxDepth"))},
-    {"analyze_storage", Runs::AsyncPool, kOwnReport,
-     LATER(arg<OptStr>("root"), arg<OptStrs>("roots"), arg<OptU64>("maxDepth"))},
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [app = c.services.app, files = c.services.files](const OptU32& id, const Str& root, const Str& pattern,
+                                                            const OptU64& depth, const OptStr& scope) {
+             return answer(commands::search_file_content(id, root, pattern, depth, scope, emitter(app), *files));
+           },
+           arg<OptU32>("taskId"), arg<Str>("root"), arg<Str>("pattern"), arg<OptU64>("maxDepth"),
+           arg<OptStr>("scope"));
+     }},
+    {"find_duplicates", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [app = c.services.app](const OptU32& id, const Str& root) {
+             return answer(commands::find_duplicates(id, root, emitter(app)));
+           },
+           arg<OptU32>("taskId"), arg<Str>("root"));
+     }},
+    {"list_files_by_kind", Runs::AsyncPool, "IO error: {}",
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [app = c.services.app](const OptU32& id, const OptStr& root, const OptStrs& roots, const Strs& kinds,
+                                  const OptU64& depth) {
+             return answer(commands::list_files_by_kind(id, root, roots, kinds, depth, emitter(app)));
+           },
+           arg<OptU32>("taskId"), arg<OptStr>("root"), arg<OptStrs>("roots"), arg<Strs>("kinds"),
+           arg<OptU64>("maxDepth"));
+     }},
+    {"analyze_storage", Runs::AsyncPool, "IO error: {}",
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [](const OptStr& root, const OptStrs& roots, const OptU64& depth) {
+             return answer(commands::analyze_storage(root, roots, depth));
+           },
+           arg<OptStr>("root"), arg<OptStrs>("roots"), arg<OptU64>("maxDepth"));
+     }},
 };
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "commands/scan/list_files_by_kind.h"
+
+#include <set>
+
+#include "commands/shared/file_kinds.h"
+#include "commands/shared/volumes.h"
+
+namespace commands {
+namespace fs = std::filesystem;
+
+std::vector<std::string> chosen_roots(const std::optional<std::string>& root,
+                                      const std::optional<std::vector<std::string>>& roots) {
+  if (roots && !roots->empty()) return *roots;
+  if (root) return {*root};
+  return {};
+}
+
+KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const std::optional<std::string>& root,
+                                    const std::optional<std::vector<std::string>>& roots,
+                                    const std::vector<std::string>& kinds, std::optional<std::uint64_t> max_depth,
+                                    const Emit& emit) {
+  const CancelFlag flag = flag_for(task_id);
+  const auto walk_roots = chosen_roots(root, roots);
+  if (walk_roots.empty()) return {};
+  const std::set<std::string, std::less<>> wanted(kinds.begin(), kinds.end());
+  const std::uint64_t depth = max_depth.value_or(kKindDefaultDepth);
+
+  common::Json batch = common::Json::array();
+  std::uint64_t total = 0;
+  auto flush = [&] {
+    if (batch.empty()) return;
+    emit_quietly(emit, "kind-files-partial", partial_payload("task_id", task_id, "entries", std::move(batch)));
+    batch = common::Json::array();
+  };
+
+  for (const auto& each : walk_roots) {
+    if (is_cancelled(flag)) break;
+    const fs::path walk_root = normalize_volume_path(each);
+    const bool is_slash = walk_root == fs::path("/");
+    stream_root<FileEntry>(
+        walk_root, scan_walk_settings(walk_root, depth),
+        [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
+        [&] { return is_cancelled(flag); },
+        [&](const WalkItem& item, ScanChannel<FileEntry>& out) {
+          const fs::path path = normalize_volume_path(item.path);
+          auto entry = file_entry_at(path);
+          if (!entry) return;
+          entry->is_dir = false;
+          entry->kind = std::string(classify_kind(path.string(), false));
+          if (wanted.contains(entry->kind)) out.send(std::move(*entry));
+        },
+        [&](FileEntry&& entry) {
+          batch.push_back(entry_json(entry));
+          ++total;
+          if (batch.size() == 100) flush();
+          return true;
+        });
+  }
+  flush();
+  return KindFilesSummary{total, is_cancelled(flag)};
+}
+
+}  // namespace commands

@@ -1,0 +1,51 @@
+// Command `search_file_content` (async, blocking pool): lines of plain-text files that contain
+// a text, case-insensitively, streamed per root as "content-search-partial" {`results`,
+// `task_id`} once a batch holds 100 results or more (the root's last batch always sent).
+// Answers a ContentSearchSummary; the row's failure text is "content search failed: {}".
+// Office and PDF files are not searched yet: the text extraction is not part of this build.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/shared/scan_frame.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+inline constexpr std::uint64_t kContentDefaultDepth = 20;
+inline constexpr std::size_t kResultsPerFile = 50;
+
+struct FileContentSearchResult {
+  std::string path;
+  std::string name;
+  std::uint64_t line_number = 0;  // 1-based; 0 for extracted text
+  std::string line_content;
+  std::uint64_t match_start = 0;  // characters
+  std::uint64_t match_end = 0;
+
+  bool operator==(const FileContentSearchResult&) const = default;
+};
+
+// Where the lower-cased `term` first occurs in `text` compared in lower case, as character
+// offsets of the unchanged text [start, end); nothing when it does not occur. A character
+// whose lower case is longer than itself still counts as one.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std::string_view text,
+                                                                            std::string_view term);
+
+// The results of one plain-text file, read as a stream line by line: at most 50, one per line;
+// nothing when the file cannot be read, is not UTF-8 or has no match.
+std::vector<FileContentSearchResult> match_text_file(const std::filesystem::path& walked, std::string_view term);
+
+common::Json result_json(const FileContentSearchResult& result);
+
+ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, const std::string& root,
+                                         const std::string& pattern, std::optional<std::uint64_t> max_depth,
+                                         const std::optional<std::string>& scope, const Emit& emit,
+                                         platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace commands

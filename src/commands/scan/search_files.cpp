@@ -1,0 +1,85 @@
+#include "commands/scan/search_files.h"
+
+#include <vector>
+
+#include "commands/scan/scan_roots.h"
+#include "commands/shared/volumes.h"
+#include "common/text.h"
+
+namespace commands {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kBatch = 100;
+
+class EntryBatch {
+ public:
+  EntryBatch(const Emit& emit, std::optional<std::uint32_t> id) : emit_(emit), id_(id) {}
+  void add(const FileEntry& e) {
+    items_.push_back(entry_json(e));
+    if (items_.size() == kBatch) flush();
+  }
+  void flush() {
+    if (items_.empty()) return;
+    emit_quietly(emit_, "search-files-partial", partial_payload("search_id", id_, "entries", std::move(items_)));
+    items_ = common::Json::array();
+  }
+
+ private:
+  const Emit& emit_;
+  std::optional<std::uint32_t> id_;
+  common::Json items_ = common::Json::array();
+};
+
+}  // namespace
+
+std::string search_term(std::string_view pattern) {
+  std::string bare;
+  for (char c : pattern) {
+    if (c != '*') bare += c;
+  }
+  return common::to_lower(bare);
+}
+
+bool is_hidden_path(const fs::path& path) {
+  for (const auto& part : path) {
+    const std::string text = part.string();
+    if (!text.empty() && text[0] == '.') return true;
+  }
+  return false;
+}
+
+SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::string& root,
+                           const SearchOptions& options, const std::optional<std::string>& scope, const Emit& emit,
+                           platform::FileSystem& files) {
+  const CancelFlag flag = flag_for(search_id);
+  const std::string term = search_term(options.pattern);
+  const std::uint64_t depth = options.max_depth.value_or(kSearchDefaultDepth);
+  const bool machine = scope == "machine";
+  EntryBatch batch(emit, search_id);
+  std::uint64_t total = 0;
+
+  for (const auto& each : machine_scope_roots(scope, root, files)) {
+    if (is_cancelled(flag)) break;
+    const fs::path walk_root(each);
+    const bool is_slash = walk_root == fs::path("/");
+    walk_tree(walk_root, scan_walk_settings(walk_root, depth), [&](const WalkItem& item) {
+      if (item.error) return Visit::Continue;
+      if (is_cancelled(flag)) return Visit::Quit;
+      if (!search_walk_accepts(item, machine && is_slash, is_slash)) return Visit::Skip;
+      const fs::path path = normalize_volume_path(item.path);
+      if (!options.include_hidden && is_hidden_path(path)) return Visit::Continue;
+      if (!path.has_filename()) return Visit::Continue;
+      if (common::to_lower(file_name_text(path)).find(term) == std::string::npos) return Visit::Continue;
+      const auto entry = file_entry_at(path);
+      if (!entry) return Visit::Continue;
+      ++total;
+      batch.add(*entry);
+      return Visit::Continue;
+    });
+  }
+  if (!is_cancelled(flag)) batch.flush();
+  return SearchSummary{total, is_cancelled(flag)};
+}
+
+}  // namespace commands
