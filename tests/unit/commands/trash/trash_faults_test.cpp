@@ -1,12 +1,19 @@
 // Crash-during-trash: a step of a move or a restore fails and nothing is lost.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 
 #include <gtest/gtest.h>
 
+#include "commands/trash/list_trash.h"
 #include "commands/trash/move_to_trash.h"
 #include "commands/trash/restore_from_trash.h"
 #include "commands/trash/trash_journal.h"
+#include "platform/mount_point.h"
+#include "platform/system_trash.h"
 #include "support/fault_fs.h"
+#include "support/other_device.h"
 #include "trash_fixture.h"
 
 namespace {
@@ -89,6 +96,43 @@ TEST_F(TrashFaults, AFileWhoseRenameFailsIsCopiedBack) {
   EXPECT_EQ(fs::status(at("f.txt")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_FALSE(fs::exists(trash_files() / "f.txt"));
+}
+
+class TrashVolume : public trashtest::TrashFixture {};
+
+// An item on another file system goes to that volume's own trash, never copied to the home.
+TEST_F(TrashVolume, AnItemOnAnotherFileSystemStaysOnIt) {
+  auto other = testsupport::temp_dir_on_other_device(home_.path());
+  if (!other) GTEST_SKIP() << "no second file system";
+  const auto topdir = platform::mount_point_of(other->path().string());
+  ASSERT_TRUE(topdir);
+  const fs::path root = fs::path(*topdir) / (".Trash-" + std::to_string(::getuid()));
+  const bool made_root = !fs::exists(root);
+  const std::string name = other->path().filename().string() + "-far.txt";
+  const std::string unique = (other->path() / name).string();
+  write_file(unique, "far");
+
+  FaultFs files;
+  ASSERT_EQ(outcome(commands::move_one_to_trash(unique, files)), "ok");
+  EXPECT_EQ(files.count(Call::CopyFile), 0u);
+  EXPECT_EQ(read_file(root / "files" / name), "far");
+  const std::string info = read_file(root / "info" / (name + ".trashinfo"));
+  EXPECT_NE(info.find("\nPath=" + platform::encode_trash_path(fs::path(unique).lexically_relative(*topdir).string()) +
+                      "\n"),
+            std::string::npos)
+      << info;
+  EXPECT_FALSE(fs::exists(trash_files() / name));
+
+  auto items = commands::trash_native::list_trash();
+  ASSERT_TRUE(items);
+  const auto found = std::find_if(items->begin(), items->end(),
+                                  [&](const auto& entry) { return entry.trash_path == (root / "files" / name).string(); });
+  ASSERT_NE(found, items->end());
+  EXPECT_EQ(found->original_path, unique);
+  ASSERT_EQ(outcome(native::restore_from_trash(found->trash_path, found->original_path)), "ok");
+  EXPECT_EQ(read_file(unique), "far");
+  EXPECT_FALSE(fs::exists(root / "info" / (name + ".trashinfo")));
+  if (made_root) fs::remove_all(root);
 }
 
 }  // namespace
