@@ -62,6 +62,13 @@ TEST(HeadlessTrash, TheDesktopTrashShowsTheItemAndRestoreBringsItBack) {
   desktop_trash({"trash", "--restore", "trash:///a%20b.txt"});
   EXPECT_EQ(read_file(original), "again");
   EXPECT_TRUE(fs::is_empty(home.path() / ".local/share/Trash/info"));
+
+  const std::string missing = (home.path() / "missing").string();
+  auto batch = testsupport::run_headless({{"move_to_trash_batch", {{"paths", Json::array({missing, original})}}}});
+  EXPECT_EQ(batch.at(1).at("ok"), Json::parse(R"({"moved":1,"failed":[")" + missing + R"("]})"));
+  auto emptied = testsupport::run_headless({{"empty_trash", Json::object()}});
+  EXPECT_EQ(emptied.at(1).at("ok"), nullptr);
+  EXPECT_EQ(desktop_trash({"list", "trash://"}), "");
 }
 
 }  // namespace

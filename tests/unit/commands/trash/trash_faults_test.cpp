@@ -107,7 +107,6 @@ TEST_F(TrashVolume, AnItemOnAnotherFileSystemStaysOnIt) {
   const auto topdir = platform::mount_point_of(other->path().string());
   ASSERT_TRUE(topdir);
   const fs::path root = fs::path(*topdir) / (".Trash-" + std::to_string(::getuid()));
-  const bool made_root = !fs::exists(root);
   const std::string name = other->path().filename().string() + "-far.txt";
   const std::string unique = (other->path() / name).string();
   write_file(unique, "far");
@@ -132,7 +131,7 @@ TEST_F(TrashVolume, AnItemOnAnotherFileSystemStaysOnIt) {
   ASSERT_EQ(outcome(native::restore_from_trash(found->trash_path, found->original_path)), "ok");
   EXPECT_EQ(read_file(unique), "far");
   EXPECT_FALSE(fs::exists(root / "info" / (name + ".trashinfo")));
-  if (made_root) fs::remove_all(root);
+  // The volume's trash folder stays, as a desktop's would: another run may be using it now.
 }
 
 }  // namespace
