@@ -35,9 +35,9 @@ TEST_F(Trash, MovesAFileWithItsInfoFileAndRestoresIt) {
   const std::string info = read_file(trash_info() / "report.txt.trashinfo");
   const std::string encoded = platform::encode_trash_path(at("a b/report.txt"));
   EXPECT_NE(encoded.find("a%20b/report.txt"), std::string::npos);
-  EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=" + std::regex_replace(encoded, std::regex("[.]"), "\\.") +
-                                                "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
-      << info;
+  const std::string head = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=";
+  ASSERT_TRUE(info.starts_with(head)) << info;
+  EXPECT_TRUE(std::regex_match(info.substr(head.size()), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n)"))) << info;
   struct stat st {};
   ASSERT_EQ(::stat(trash_files().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -175,6 +175,19 @@ TEST_F(Trash, ListsNewestFirstAndTheOlderRecordOfARepeatedKey) {
   EXPECT_EQ(items[1].name, "old");
   ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, at("new"))), "ok");
   EXPECT_EQ(read_file(journal()), "[]");
+}
+
+TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
+  write_file(trash_files() / "kept.txt", "x");
+  write_file(journal(), R"([{"key":"kept.txt","original_path":"/a/kept.txt","name":"kept.txt","size":1,"is_dir":false}])");
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].original_path, "");
+  write_file(at("next.txt"), "y");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("next.txt"))), "ok");
+  const auto journal = native::read_journal();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].original_path, at("next.txt"));
 }
 
 TEST_F(Trash, ABatchGoesOnPastAFailure) {

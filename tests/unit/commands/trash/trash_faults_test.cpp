@@ -124,8 +124,9 @@ TEST_F(TrashVolume, AnItemOnAnotherFileSystemStaysOnIt) {
 
   auto items = commands::trash_native::list_trash();
   ASSERT_TRUE(items);
+  const std::string trash_path = (root / "files" / name).string();
   const auto found = std::find_if(items->begin(), items->end(),
-                                  [&](const auto& entry) { return entry.trash_path == (root / "files" / name).string(); });
+                                  [&](const auto& entry) { return entry.trash_path == trash_path; });
   ASSERT_NE(found, items->end());
   EXPECT_EQ(found->original_path, unique);
   ASSERT_EQ(outcome(native::restore_from_trash(found->trash_path, found->original_path)), "ok");
