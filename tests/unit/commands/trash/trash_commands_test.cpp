@@ -190,6 +190,16 @@ TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
   EXPECT_EQ(journal[0].original_path, at("next.txt"));
 }
 
+TEST_F(Trash, AJournalThatCannotBeWrittenFailsTheMoveButTheItemStaysInTheTrash) {
+  write_file(home_.path() / ".sorvanta", "a file where the folder should be");
+  write_file(at("doc.txt"), "x");
+  const std::string text = outcome(commands::move_one_to_trash(at("doc.txt")));
+  EXPECT_TRUE(text.starts_with("IO error: ")) << text;
+  EXPECT_EQ(read_file(trash_files() / "doc.txt"), "x");
+  EXPECT_EQ(outcome(native::empty_trash()).substr(0, 10), "IO error: ");
+  EXPECT_FALSE(fs::exists(trash_files() / "doc.txt"));
+}
+
 TEST_F(Trash, ABatchGoesOnPastAFailure) {
   write_file(at("here"), "x");
   const auto result = commands::move_to_trash_batch({at("missing"), at("here")});
