@@ -10,7 +10,7 @@ namespace app::table {
 namespace {
 
 const CommandSpec kRows[] = {
-    {"move_to_trash", Runs::Async, kOwnReport,
+    {"move_to_trash", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [files = c.services.files](const Str& path) { return answer(commands::move_one_to_trash(path, *files)); },
@@ -25,7 +25,7 @@ const CommandSpec kRows[] = {
            },
            arg<Strs>("paths"));
      }},
-    {"restore_from_trash", Runs::Async, kOwnReport,
+    {"restore_from_trash", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,
@@ -34,11 +34,11 @@ const CommandSpec kRows[] = {
            },
            arg<Str>("trashPath"), arg<Str>("originalPath"));
      }},
-    {"list_trash", Runs::Async, kOwnReport,
+    {"list_trash", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [files = c.services.files] { return answer(commands::trash_native::list_trash(*files)); });
      }},
-    {"empty_trash", Runs::Async, kOwnReport,
+    {"empty_trash", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [files = c.services.files] { return answer(commands::trash_native::empty_trash(*files)); });
      }},

@@ -1,4 +1,4 @@
-// Command `empty_trash` (async): removing everything in the trash for good.
+// Command `empty_trash` (async, on the blocking pool): removing everything in the trash for good.
 #pragma once
 
 #include "error/app_error.h"

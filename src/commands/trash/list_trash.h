@@ -1,4 +1,5 @@
-// Command `list_trash` (async): the items in the trash, newest first.
+// Command `list_trash` (async, on the blocking pool: folder sizes take time): the items in the
+// trash, newest first.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,4 @@
-// Commands `move_to_trash` (async) and `move_to_trash_batch` (async, blocking pool): moving
+// Commands `move_to_trash` and `move_to_trash_batch` (async, both on the blocking pool): moving
 // items to the desktop's trash (`platform::FileSystem::move_to_trash`) and recording each in
 // the trash journal with the path it came from.
 #pragma once
@@ -14,6 +14,7 @@ namespace commands {
 
 // Moves one item to the trash and appends its record (name, path as received, size, kind, time
 // taken before the move). Errors:
+//   "IO error: {}"                           a path that names no one item (see `refuse_path`)
 //   "Not found: {}"                          the path's metadata cannot be read (links followed)
 //   "Failed to move to system trash: {}"     the trash refused; the item stays, nothing is recorded
 //   "IO error: {}"                           the journal cannot be written; the item stays in the trash

@@ -4,6 +4,7 @@
 
 #include "commands/shared/copy_tree.h"
 #include "commands/shared/home.h"
+#include "commands/shared/path_check.h"
 #include "commands/shared/path_names.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
@@ -93,6 +94,9 @@ AppResult<Unit> forget(const std::string& trash_name, const std::string& origina
 
 AppResult<Unit> restore_from_trash(const std::string& trash_path, const std::string& original_path,
                                    platform::FileSystem& files) {
+  for (const auto& path : {trash_path, original_path}) {
+    if (auto refused = refuse_path(path, files)) return error::err(std::move(*refused));
+  }
   auto source = find_source(trash_path, files);
   if (!source) return error::err(std::move(source).error());
   if (original_path.empty()) return error::err(AppError::Other("Original path unknown (not deleted by Sorvanta)"));

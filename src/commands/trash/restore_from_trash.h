@@ -1,4 +1,5 @@
-// Command `restore_from_trash` (async): moving an item of the trash back to where it came from.
+// Command `restore_from_trash` (async, on the blocking pool): moving an item of the trash back
+// to where it came from.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ namespace commands::trash_native {
 // its name in the trash. Nothing at `original_path` is ever replaced or merged into. A folder
 // on another file system is copied, then removed from the trash; a file whose rename fails is
 // copied, then removed. Errors:
+//   "IO error: {}"                                        a path that names no one item (`refuse_path`)
 //   "Not found: {}"                                       no such item (`trash_path` as received)
 //   "Original path unknown (not deleted by Sorvanta)"     `original_path` is empty
 //   "Already exists: {}"                                  something stands at `original_path`

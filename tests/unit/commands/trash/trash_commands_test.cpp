@@ -206,6 +206,10 @@ TEST_F(Trash, ABatchGoesOnPastAFailure) {
   EXPECT_EQ(result.moved, 1u);
   EXPECT_EQ(result.failed, std::vector<std::string>{at("missing")});
   EXPECT_EQ(outcome(commands::move_one_to_trash(at("missing"))), "Not found: " + at("missing"));
+  const std::string cut = at("here") + std::string(1, '\0') + "x";
+  EXPECT_EQ(outcome(commands::move_one_to_trash(cut)), "IO error: the path contains a NUL byte");
+  EXPECT_EQ(outcome(commands::trash_native::restore_from_trash(at("here"), cut)),
+            "IO error: the path contains a NUL byte");
 }
 
 TEST_F(Trash, EmptyingRemovesLinksNotWhatTheyLeadTo) {
