@@ -1,4 +1,4 @@
-// The desktop's trash as the freedesktop.org Trash specification lays it out: a trash folder
+// The desktop's trash as the freedesktop.org trash standard lays it out: a trash folder
 // holds the items in `files/` and, for each, `info/<name>.trashinfo`:
 //
 //   [Trash Info]
