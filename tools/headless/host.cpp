@@ -91,6 +91,7 @@ std::optional<std::filesystem::path> HeadlessHandle::resolve_resource(const std:
   return resource_dir_ / relative;
 }
 
+<<<<<<< HEAD
 namespace {
 
 // One input line, read in chunks. Past `limit` bytes only the first `kKeptPrefix` bytes are kept.
@@ -139,6 +140,18 @@ int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services
     }
     if (line.text.find_first_not_of(" \t\r") == std::string::npos) continue;
     handle_line(line.text, out, services);
+=======
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
+          const Deliver& deliver) {
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (deliver) {
+      deliver([&] { handle_line(line, out, services); });
+    } else {
+      handle_line(line, out, services);
+    }
+>>>>>>> helpers
   }
   services.runtime->wait_idle();
   return 0;
