@@ -91,7 +91,6 @@ std::optional<std::filesystem::path> HeadlessHandle::resolve_resource(const std:
   return resource_dir_ / relative;
 }
 
-<<<<<<< HEAD
 namespace {
 
 // One input line, read in chunks. Past `limit` bytes only the first `kKeptPrefix` bytes are kept.
@@ -130,7 +129,8 @@ bool read_line(std::istream& in, std::size_t limit, Line& line) {
 
 }  // namespace
 
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services) {
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
+          const Deliver& deliver) {
   Line line;
   while (read_line(in, kMaxRequestBytes, line)) {
     if (line.too_long) {
@@ -139,19 +139,11 @@ int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services
       continue;
     }
     if (line.text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    handle_line(line.text, out, services);
-=======
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
-          const Deliver& deliver) {
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     if (deliver) {
-      deliver([&] { handle_line(line, out, services); });
+      deliver([&] { handle_line(line.text, out, services); });
     } else {
-      handle_line(line, out, services);
+      handle_line(line.text, out, services);
     }
->>>>>>> helpers
   }
   services.runtime->wait_idle();
   return 0;
