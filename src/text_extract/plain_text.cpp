@@ -5,6 +5,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include "common/text.h"
 #include "platform/file_read.h"
@@ -40,6 +41,26 @@ bool is_utf8_but_for_a_cut_end(std::string_view bytes) {
   return false;
 }
 
+// UTF-8 with a few damaged bytes: valid multi-byte characters outnumber invalid sequences
+// ten to one (the detector's own rule), so it stays UTF-8 rather than become another charset.
+bool is_mostly_utf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto length = static_cast<std::int64_t>(bytes.size());
+  std::size_t valid = 0;
+  std::size_t invalid = 0;
+  for (std::int64_t i = 0; i < length;) {
+    const std::uint8_t lead = data[i];
+    UChar32 c;
+    U8_NEXT(data, i, length, c);
+    if (c < 0) {
+      ++invalid;
+    } else if (lead >= 0x80) {
+      ++valid;
+    }
+  }
+  return valid > invalid * 10;
+}
+
 struct DetectorCloser {
   void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
 };
@@ -66,7 +87,7 @@ std::string decode_text_bytes(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return common::lossy_utf8(strip_prefix(bytes, "\xEF\xBB\xBF"));
   if (bytes.starts_with("\xFF\xFE")) return convert(strip_prefix(bytes, "\xFF\xFE"), "UTF-16LE").value_or("");
   if (bytes.starts_with("\xFE\xFF")) return convert(strip_prefix(bytes, "\xFE\xFF"), "UTF-16BE").value_or("");
-  if (!is_utf8_but_for_a_cut_end(bytes)) {
+  if (!is_utf8_but_for_a_cut_end(bytes) && !is_mostly_utf8(bytes)) {
     if (const auto charset = detected_charset(bytes)) {
       if (auto text = convert(bytes, charset->c_str())) return std::move(*text);
     }
