@@ -12,24 +12,6 @@
 namespace pdf_meta {
 namespace {
 
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Strict UTF-16: an unpaired surrogate gives nothing.
 std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian) {
   const auto unit_at = [&](std::size_t i) -> std::uint32_t {
@@ -46,10 +28,10 @@ std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian
       if (k + 1 >= units) return std::nullopt;
       const std::uint32_t low = unit_at(2 * (k + 1));
       if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      common::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
       ++k;
     } else {
-      append_utf8(out, unit);
+      common::append_utf8(out, unit);
     }
   }
   return out;

@@ -60,7 +60,7 @@ std::optional<std::string> decode_reference(std::u32string_view name) {
   const auto value = hex ? parse_number(name.substr(2), 16) : parse_number(name.substr(1), 10);
   if (!value || *value > 0x10FFFF || (*value >= 0xD800 && *value <= 0xDFFF)) return std::nullopt;
   std::string text;
-  append_char(text, static_cast<char32_t>(*value));
+  common::append_utf8(text, static_cast<char32_t>(*value));
   return text;
 }
 
@@ -70,7 +70,7 @@ void append_limited(std::string& out, std::string_view text) {
 }
 
 void append_char_limited(std::string& out, char32_t c) {
-  if (out.size() < kMaxEntryTextBytes) append_char(out, c);
+  if (out.size() < kMaxEntryTextBytes) common::append_utf8(out, c);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ std::string xml_text(std::u32string_view chars) {
       const std::size_t body = i + 9;
       const auto end = find_seq(chars, body, "]]>");
       const std::size_t stop = end.value_or(chars.size());
-      for (std::size_t k = body; k < stop && out.size() < kMaxEntryTextBytes; ++k) append_char(out, chars[k]);
+      for (std::size_t k = body; k < stop && out.size() < kMaxEntryTextBytes; ++k) common::append_utf8(out, chars[k]);
       i = end ? *end + 3 : chars.size();
     } else if (starts_at(chars, i, U"<!--")) {
       const auto end = find_seq(chars, i + 4, "-->");
@@ -155,7 +155,7 @@ std::string xps_text(std::u32string_view chars) {
         value += text;
         j = next;
       } else {
-        append_char(value, chars[j++]);
+        common::append_utf8(value, chars[j++]);
       }
     }
     if (!common::trim_white_space(value).empty()) {
