@@ -11,9 +11,10 @@ constexpr const char* kPageLimit = "20";
 
 }  // namespace
 
-std::optional<std::string> pdfglean_via_tool(const std::filesystem::path& tool, const std::filesystem::path& pdf) {
+std::optional<std::string> pdfglean_via_tool(const std::filesystem::path& tool, const std::filesystem::path& pdf,
+                                             platform::FileSystem& files) {
   const Command command{tool.string(), {pdf.string(), kPageLimit}};
-  const auto ran = run_cmd_with_timeout(command, kPdfgleanTimeoutSecs);
+  const auto ran = run_cmd_with_timeout(command, kPdfgleanTimeoutSecs, files);
   if (!ran || !ran->succeeded()) return std::nullopt;
   return common::lossy_utf8(ran->out);
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/child_process.h"
-
 namespace text_extract {
 namespace {
 
@@ -16,12 +14,13 @@ std::chrono::milliseconds limit_of(std::uint64_t timeout_secs) {
 
 }  // namespace
 
-std::optional<CommandOutput> run_cmd_with_timeout(const Command& command, std::uint64_t timeout_secs) {
+std::optional<CommandOutput> run_cmd_with_timeout(const Command& command, std::uint64_t timeout_secs,
+                                                  platform::FileSystem& files) {
   std::vector<std::string> argv;
   argv.reserve(command.args.size() + 1);
   argv.push_back(command.program);
   argv.insert(argv.end(), command.args.begin(), command.args.end());
-  auto ran = platform::run_child(argv, limit_of(timeout_secs));
+  auto ran = files.run_child(argv, limit_of(timeout_secs));
   if (!ran) return std::nullopt;
   platform::ChildOutcome& outcome = ran.value();
   if (outcome.timed_out) return std::nullopt;

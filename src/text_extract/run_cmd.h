@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_ops.h"
+
 namespace text_extract {
 
 // A prepared command: the program (a path, or a name looked up in PATH) and its arguments.
@@ -25,7 +27,9 @@ struct CommandOutput {
 
 // The child's ending and everything it wrote, when it ended on its own within `timeout_secs`.
 // Nothing when it could not be started, or ran past the limit (it is then killed and
-// reaped). Blocks the calling thread; independent calls may run at once.
-std::optional<CommandOutput> run_cmd_with_timeout(const Command& command, std::uint64_t timeout_secs);
+// reaped). Runs through the seam's `run_child`. Blocks the calling thread; independent calls
+// may run at once.
+std::optional<CommandOutput> run_cmd_with_timeout(const Command& command, std::uint64_t timeout_secs,
+                                                  platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace text_extract

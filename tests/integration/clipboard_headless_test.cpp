@@ -89,11 +89,14 @@ TEST_F(ClipboardOnADisplay, WrittenPathsReadBackInTheirOrder) {
       {"clipboard_read_files", Json::object()},
       {"clipboard_write_files", {{"paths", Json::array()}}},
       {"clipboard_read_files", Json::object()},
+      {"list_directory", {{"path", dir_.path().string()}}},
   });
   EXPECT_EQ(answers.at(1).at("ok"), Json(nullptr));
   EXPECT_EQ(answers.at(2).at("ok"), Json({c_, a_}));
   EXPECT_EQ(answers.at(3).at("ok"), Json(nullptr));
   EXPECT_EQ(answers.at(4).at("ok"), Json({c_, a_}));
+  // Commands on the worker pool answer as well while GTK runs the main thread.
+  EXPECT_EQ(answers.at(5).at("ok").size(), 2u);
 }
 
 TEST_F(ClipboardOnADisplay, AnotherProgramsFileListIsRead) {

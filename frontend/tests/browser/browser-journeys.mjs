@@ -431,8 +431,6 @@ try {
       assert(during <= 2, `${during} icon requests while scrolling ${BIG} rows`);
       const sysIcons = await page.locator('.zq-list-row img.zq-icon-sys').count();
       assert(sysIcons > 0, 'the rows of the big folder show the system icon');
-      await page.locator('[data-nav="back"]').click();
-      await openDesktop();
     } finally {
       page.off('request', countIcons);
     }

@@ -13,7 +13,7 @@ const CommandSpec kRows[] = {
        return bind_args(c, [clipboard = c.services.clipboard, files = c.services.files]() -> Answer {
          auto paths = sys_clipboard::clipboard_read_files(*clipboard, *files);
          if (!paths) return error::err(std::move(paths).error());
-         return answer(paths.value());
+         return answer(paths.value());  // null when no file list
        });
      }},
     {"clipboard_write_files", Runs::Sync, kOwnReport,

@@ -93,6 +93,17 @@ TEST_F(Pdfglean, ThePageLimitArgument) {
   }
 }
 
+TEST_F(Pdfglean, ABrokenCrossReferenceIsRebuilt) {
+  std::string pdf = testsupport::make_pdf({{"Recovered text"}});
+  const std::size_t at = pdf.rfind("startxref\n") + 10;
+  pdf.replace(at, pdf.find('\n', at) - at, "99999");
+  testsupport::write_file(dir_.path() / "broken.pdf", pdf);
+  const auto r = pdfglean({(dir_.path() / "broken.pdf").string()});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, "Recovered text");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(Pdfglean, DocumentsThatCannotBeOpenedEndWithStatusTwoAndNoOutput) {
   testsupport::write_file(dir_.path() / "text.pdf", "just some text, not a PDF\n");
   std::string damaged = testsupport::make_pdf({{"cut short"}});
@@ -105,6 +116,7 @@ TEST_F(Pdfglean, DocumentsThatCannotBeOpenedEndWithStatusTwoAndNoOutput) {
     const auto r = pdfglean({(dir_.path() / name).string()});
     EXPECT_EQ(r.exit_status, 2) << name;
     EXPECT_EQ(r.out, "") << name;
+    EXPECT_EQ(r.err, "") << name;  // poppler's complaints are not passed on
   }
 }
 

@@ -77,7 +77,7 @@ TEST(ClipboardCommands, ThePlatformsErrorTextIsTheAnswer) {
   EXPECT_EQ(r.error(), "The clipboard needs a display");
   r = testsupport::call(services.services, "clipboard_write_files", {{"paths", common::Json::array()}});
   ASSERT_TRUE(r);
-  EXPECT_TRUE(testsupport::answer_tree(r).is_null());
+  EXPECT_EQ(r.value().text, "null");
 }
 
 TEST(ClipboardCommands, AHostWithoutAClipboardSaysSo) {
@@ -93,12 +93,12 @@ TEST(ClipboardCommands, ReadAnswersNullOrTheList) {
   services.services.clipboard = clipboard;
   auto r = testsupport::call(services.services, "clipboard_read_files", common::Json::object());
   ASSERT_TRUE(r);
-  EXPECT_TRUE(testsupport::answer_tree(r).is_null());
+  EXPECT_EQ(r.value().text, "null");
   r = testsupport::call(services.services, "clipboard_write_files", {{"paths", {"/", "/tmp"}}});
   ASSERT_TRUE(r);
   r = testsupport::call(services.services, "clipboard_read_files", common::Json::object());
   ASSERT_TRUE(r);
-  EXPECT_EQ(testsupport::answer_tree(r), common::Json({"/", "/tmp"}));
+  EXPECT_EQ(r.value().text, R"(["/","/tmp"])");
 }
 
 TEST(ClipboardFormats, UriListsAndGnomeCopiedFiles) {

@@ -164,7 +164,7 @@ TEST_F(GetFileIcon, TheCommandAnswersThroughTheDispatcher) {
   services.handle->resource_dir = resources_.path();
   const auto r = testsupport::call(services.services, "get_file_icon", {{"path", "/tmp/a.md"}});
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(testsupport::answer_tree(r), "data:image/png;base64,cG5n");
+  EXPECT_EQ(r.value().text, R"("data:image/png;base64,cG5n")");
   EXPECT_EQ(runs(), "/tmp/a.md 32\n");
 }
 
