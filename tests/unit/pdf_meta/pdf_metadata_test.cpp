@@ -21,7 +21,7 @@ struct InfoEntry {
   bool indirect = false;
 };
 
-enum class Trailer { WithInfo, NoInfo, Encrypted };
+enum class Trailer { WithInfo, NoInfo, Encrypted, NeedsPassword };
 
 void write_pdf(const fs::path& path, int pages, const std::vector<InfoEntry>& info, Trailer trailer = Trailer::WithInfo) {
   QPDF pdf;
@@ -41,8 +41,9 @@ void write_pdf(const fs::path& path, int pages, const std::vector<InfoEntry>& in
   }
   QPDFWriter writer(pdf, path.c_str());
   writer.setStaticID(true);
-  if (trailer == Trailer::Encrypted) {
-    writer.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  if (trailer == Trailer::Encrypted || trailer == Trailer::NeedsPassword) {
+    const char* user = trailer == Trailer::NeedsPassword ? "user" : "";
+    writer.setR6EncryptionParameters(user, "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
   }
   writer.write();
 }
@@ -111,6 +112,9 @@ TEST_F(PdfMeta, NoInfoOrEncryptedGivesThePageCountOnly) {
   EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("none.pdf")), PdfMetadata{.page_count = 2});
   write_pdf(path("locked.pdf"), 4, {{"/Title", "Hidden"}}, Trailer::Encrypted);
   EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("locked.pdf")), PdfMetadata{.page_count = 4});
+  // A document that needs a password to be opened at all cannot be counted either.
+  write_pdf(path("closed.pdf"), 4, {{"/Title", "Hidden"}}, Trailer::NeedsPassword);
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("closed.pdf")), std::nullopt);
 }
 
 TEST_F(PdfMeta, FilesThatGiveNothing) {
