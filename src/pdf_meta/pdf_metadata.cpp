@@ -1,8 +1,9 @@
 #include "pdf_meta/pdf_metadata.h"
 
 #include "pdf_meta/info_dict.h"
+#include "platform/regular_file.h"
 
-#include <system_error>
+#include <cstdio>
 #include <vector>
 
 #include <fmt/format.h>
@@ -12,14 +13,6 @@
 
 namespace pdf_meta {
 namespace {
-
-// A regular file within the size limit: a FIFO or device would block the reader.
-bool readable_size(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  const auto size = std::filesystem::file_size(path, ec);
-  return !ec && size <= kMaxPdfBytes;
-}
 
 std::uint64_t count_pages(QPDF& pdf) {
   try {
@@ -59,11 +52,16 @@ std::optional<std::string> PdfMetadata::to_search_text() const {
 }
 
 std::optional<PdfMetadata> extract_pdf_metadata(const std::filesystem::path& path) {
-  if (!readable_size(path)) return std::nullopt;
+  // Only a regular file is opened, so a FIFO or a device never blocks the reader.
+  auto file = platform::open_regular_file(path);
+  if (!file || file.value().size > kMaxPdfBytes) return std::nullopt;
+  std::FILE* stream = ::fdopen(file.value().fd.get(), "rb");
+  if (stream == nullptr) return std::nullopt;
+  file.value().fd.release();  // the stream owns it now
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
-    pdf.processFile(path.c_str());
+    pdf.processFile(path.c_str(), stream, /*close_file=*/true);
     return read_document(pdf);
   } catch (const std::exception&) {
     return std::nullopt;

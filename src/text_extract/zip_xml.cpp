@@ -1,9 +1,5 @@
 #include "text_extract/zip_xml.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -12,6 +8,7 @@
 #include <zip.h>
 
 #include "common/text.h"
+#include "platform/regular_file.h"
 #include "text_extract/chars.h"
 #include "text_extract/natural_order.h"
 #include "text_extract/xml_walk.h"
@@ -38,16 +35,11 @@ struct Selected {
 
 // Only a regular file is opened, so a FIFO or a device never blocks the reader.
 Archive open_archive(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
+  auto file = platform::open_regular_file(path);
+  if (!file) return nullptr;
   int error = 0;
-  zip_t* archive = zip_fdopen(fd, 0, &error);
-  if (archive == nullptr) ::close(fd);
+  zip_t* archive = zip_fdopen(file.value().fd.get(), 0, &error);
+  if (archive != nullptr) file.value().fd.release();  // the archive owns it now
   return Archive(archive);
 }
 

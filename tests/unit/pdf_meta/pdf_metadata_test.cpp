@@ -1,6 +1,8 @@
 // PDF metadata read from the information dictionary (PDFs written with qpdf in the test),
 // its string encodings, and the search text.
 #define POINTERHOLDER_TRANSITION 4
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -125,6 +127,8 @@ TEST_F(PdfMeta, FilesThatGiveNothing) {
   EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("junk.pdf")), std::nullopt);
   EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("missing.pdf")), std::nullopt);
   EXPECT_EQ(pdf_meta::extract_pdf_metadata(dir_.path()), std::nullopt);
+  ASSERT_EQ(::mkfifo(path("pipe.pdf").c_str(), 0600), 0);
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("pipe.pdf")), std::nullopt) << "a FIFO is never waited on";
 }
 
 TEST(PdfSearchText, LinesOfThePresentFields) {

@@ -1,4 +1,6 @@
 // Text of ZIP-based documents built in the test: entry choice, order, limits, hostile archives.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_home.h"
@@ -83,6 +85,9 @@ TEST_F(ZipXml, FilesThatAreNoArchiveGiveNothing) {
   }
   EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path() / "missing.docx", DocumentKind::Word), std::nullopt);
   EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path(), DocumentKind::Word), std::nullopt);
+  ASSERT_EQ(::mkfifo((dir_.path() / "pipe.docx").c_str(), 0600), 0);
+  EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path() / "pipe.docx", DocumentKind::Word), std::nullopt)
+      << "a FIFO is never waited on";
 }
 
 TEST_F(ZipXml, AnEntryThatCannotBeOpenedIsLeftOut) {
