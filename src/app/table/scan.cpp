@@ -8,6 +8,7 @@
 #include "commands/scan/list_files_by_kind.h"
 #include "commands/scan/search_file_content.h"
 #include "commands/scan/search_files.h"
+#include "commands/shared/pdfglean_tool.h"
 #include "commands/shared/search_options.h"
 
 namespace app::table {
@@ -38,7 +39,9 @@ const CommandSpec kRows[] = {
            c,
            [app = c.services.app, files = c.services.files](const OptU32& id, const Str& root, const Str& pattern,
                                                             const OptU64& depth, const OptStr& scope) {
-             return answer(commands::search_file_content(id, root, pattern, depth, scope, emitter(app), *files));
+             const auto pdf_tool = app ? commands::pdfglean_tool_path(*app) : std::nullopt;
+             return answer(
+                 commands::search_file_content(id, root, pattern, depth, scope, pdf_tool, emitter(app), *files));
            },
            arg<OptU32>("taskId"), arg<Str>("root"), arg<Str>("pattern"), arg<OptU64>("maxDepth"),
            arg<OptStr>("scope"));

@@ -3,15 +3,20 @@
 #include <fstream>
 
 #include "commands/scan/scan_roots.h"
-#include "commands/shared/file_kinds.h"
 #include "commands/shared/volumes.h"
 #include "common/text.h"
+#include "doc_types/document_kind.h"
+#include "text_extract/pdfglean_run.h"
+#include "text_extract/zip_xml.h"
 
 namespace commands {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBatch = 100;
+constexpr std::uint64_t kZipDocumentLimit = 20 * 1024 * 1024;
+constexpr std::uint64_t kPdfLimit = 50 * 1024 * 1024;
+constexpr std::uint64_t kSnippetReach = 120;
 
 // Length in bytes of the UTF-8 sequence that starts with `lead` (valid text assumed).
 std::size_t sequence_length(unsigned char lead) {
@@ -21,15 +26,23 @@ std::size_t sequence_length(unsigned char lead) {
   return 4;
 }
 
-bool is_plain_text(const fs::path& path) {
-  const auto kind = classify_kind(path.string(), false);
-  return kind == "text" || kind == "log";
+// Byte offset of character `index` in valid UTF-8 `text`; its size past the end.
+std::size_t byte_of_char(std::string_view text, std::uint64_t index) {
+  std::size_t i = 0;
+  for (std::uint64_t n = 0; n < index && i < text.size(); ++n) i += sequence_length(static_cast<unsigned char>(text[i]));
+  return std::min(i, text.size());
+}
+
+std::uint64_t size_or_zero(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : size;
 }
 
 // Searches one root; answers the number of results received.
 std::uint64_t search_one_root(const fs::path& root, const std::string& term, std::uint64_t depth,
-                              bool reject_volumes, const CancelFlag& flag, std::optional<std::uint32_t> id,
-                              const Emit& emit) {
+                              bool reject_volumes, const std::optional<fs::path>& pdf_tool, const CancelFlag& flag,
+                              std::optional<std::uint32_t> id, const Emit& emit) {
   const bool is_slash = root == fs::path("/");
   common::Json batch = common::Json::array();
   std::uint64_t count = 0;
@@ -45,7 +58,7 @@ std::uint64_t search_one_root(const fs::path& root, const std::string& term, std
       [&] { return is_cancelled(flag); },
       [&](const WalkItem& item, ScanChannel<Found>& out) {
         if (is_cancelled(flag)) return;
-        auto found = match_text_file(item.path, term);
+        auto found = match_file_content(item.path, term, pdf_tool);
         if (!found.empty()) out.send(std::move(found));
       },
       [&](Found&& found) {
@@ -90,7 +103,6 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std:
 }
 
 std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, std::string_view term) {
-  if (!is_plain_text(walked)) return {};
   std::ifstream in(walked, std::ios::binary);
   if (!in) return {};
   const fs::path normalised = normalize_volume_path(walked);
@@ -113,6 +125,39 @@ std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, std
   return found;
 }
 
+std::optional<FileContentSearchResult> container_fulltext_result(const std::string& path, const std::string& name,
+                                                                 std::string_view text, std::string_view term) {
+  const auto at = locate_ignoring_case(text, term);
+  if (!at) return std::nullopt;
+  const auto [a, e] = *at;
+  const std::uint64_t from = a > kSnippetReach ? a - kSnippetReach : 0;
+  const std::size_t first = byte_of_char(text, from);
+  const std::size_t last = byte_of_char(text, e + kSnippetReach);
+  return FileContentSearchResult{path, name, 0, std::string(text.substr(first, last - first)), a - from, e - from};
+}
+
+std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, std::string_view term,
+                                                        const std::optional<fs::path>& pdf_tool) {
+  using doc_types::DocumentKind;
+  const DocumentKind kind = doc_types::document_kind(walked);
+  if (kind == DocumentKind::Unsupported) return {};
+  if (kind == DocumentKind::PlainText) return match_text_file(walked, term);
+  std::optional<std::string> text;
+  const std::uint64_t size = size_or_zero(walked);
+  if (kind == DocumentKind::Pdf) {
+    if (!pdf_tool || size > kPdfLimit) return {};
+    text = text_extract::pdfglean_via_tool(*pdf_tool, walked);
+  } else {
+    if (!doc_types::is_zip_document(walked) || size > kZipDocumentLimit) return {};
+    text = text_extract::extract_zip_xml_text(walked, kind);
+  }
+  if (!text) return {};
+  const std::string path = common::lossy_utf8(normalize_volume_path(walked).string());
+  auto one = container_fulltext_result(path, file_name_text(walked), *text, term);
+  if (!one) return {};
+  return {std::move(*one)};
+}
+
 common::Json result_json(const FileContentSearchResult& r) {
   common::Json j = common::Json::object();
   j["line_content"] = r.line_content;
@@ -126,7 +171,8 @@ common::Json result_json(const FileContentSearchResult& r) {
 
 ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, const std::string& root,
                                          const std::string& pattern, std::optional<std::uint64_t> max_depth,
-                                         const std::optional<std::string>& scope, const Emit& emit,
+                                         const std::optional<std::string>& scope,
+                                         const std::optional<fs::path>& pdf_tool, const Emit& emit,
                                          platform::FileSystem& files) {
   const CancelFlag flag = flag_for(task_id);
   const std::string term = common::to_lower(pattern);
@@ -135,7 +181,8 @@ ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, c
   std::uint64_t total = 0;
   for (const auto& each : machine_scope_roots(scope, root, files)) {
     const fs::path walk_root(each);
-    total += search_one_root(walk_root, term, depth, machine && walk_root == fs::path("/"), flag, task_id, emit);
+    total += search_one_root(walk_root, term, depth, machine && walk_root == fs::path("/"), pdf_tool, flag,
+                             task_id, emit);
     if (is_cancelled(flag)) break;
   }
   return ContentSearchSummary{total, is_cancelled(flag)};

@@ -2,7 +2,8 @@
 // a text, case-insensitively, streamed per root as "content-search-partial" {`results`,
 // `task_id`} once a batch holds 100 results or more (the root's last batch always sent).
 // Answers a ContentSearchSummary; the row's failure text is "content search failed: {}".
-// Office and PDF files are not searched yet: the text extraction is not part of this build.
+// ZIP-based office documents (up to 20 MiB) and PDFs (up to 50 MiB, through the PDF helper
+// when it was found) are searched in their extracted text, one result per file.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +42,22 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std:
 // nothing when the file cannot be read, is not UTF-8 or has no match.
 std::vector<FileContentSearchResult> match_text_file(const std::filesystem::path& walked, std::string_view term);
 
+// The one result for an extracted text: the match with up to 120 characters on each side;
+// nothing when the term does not occur.
+std::optional<FileContentSearchResult> container_fulltext_result(const std::string& path, const std::string& name,
+                                                                 std::string_view text, std::string_view term);
+
+// The results of one regular file by its document kind; empty when it has no match or its kind
+// is not searched.
+std::vector<FileContentSearchResult> match_file_content(const std::filesystem::path& walked, std::string_view term,
+                                                        const std::optional<std::filesystem::path>& pdf_tool);
+
 common::Json result_json(const FileContentSearchResult& result);
 
 ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, const std::string& root,
                                          const std::string& pattern, std::optional<std::uint64_t> max_depth,
-                                         const std::optional<std::string>& scope, const Emit& emit,
+                                         const std::optional<std::string>& scope,
+                                         const std::optional<std::filesystem::path>& pdf_tool, const Emit& emit,
                                          platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

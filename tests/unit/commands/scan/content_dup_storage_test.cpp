@@ -5,7 +5,10 @@
 #include "commands/scan/analyze_storage.h"
 #include "commands/scan/find_duplicates.h"
 #include "commands/scan/search_file_content.h"
+#include "platform/executable.h"
 #include "scan_support.h"
+#include "support/pdf_maker.h"
+#include "support/zip_maker.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -66,10 +69,38 @@ TEST(ContentSearch, StreamsBatchesOf100OrMorePerFile) {
   write_file(dir.path() / "skip.bin", "needle\n");
   scantest::Captured events;
   const auto summary = commands::search_file_content(700010, dir.path().string(), "NEEDLE", std::nullopt,
-                                                     std::nullopt, events.emitter());
+                                                     std::nullopt, std::nullopt, events.emitter());
   EXPECT_EQ(summary.total, 150u);
   EXPECT_EQ(events.sizes("content-search-partial", "results"), (std::vector<std::size_t>{120, 30}));
   EXPECT_FALSE(summary.cancelled);
+}
+
+TEST(ContentSearch, OfficeAndPdfHitsGiveOneSnippetPerFile) {
+  TempDir dir;
+  const std::string before(200, 'a');
+  testsupport::write_zip(dir.path() / "plan.docx",
+                         {{"word/document.xml", "<w:t>" + before + " Budget " + std::string(200, 'z') + "</w:t>"}});
+  testsupport::write_pdf(dir.path() / "paper.pdf", {{"A budget paper"}});
+  write_file(dir.path() / "old.doc", "budget");
+  const auto helper = *platform::executable_dir() / "bin" / "pdfglean";
+
+  const auto docx = commands::match_file_content(dir.path() / "plan.docx", "budget", helper);
+  ASSERT_EQ(docx.size(), 1u);
+  EXPECT_EQ(docx[0].line_number, 0u);
+  EXPECT_EQ(docx[0].match_start, 120u);
+  EXPECT_EQ(docx[0].match_end, 126u);
+  EXPECT_EQ(docx[0].line_content.size(), 246u);
+
+  const auto pdf = commands::match_file_content(dir.path() / "paper.pdf", "budget", helper);
+  ASSERT_EQ(pdf.size(), 1u);
+  EXPECT_EQ(pdf[0].match_start, 2u);
+  EXPECT_TRUE(commands::match_file_content(dir.path() / "paper.pdf", "budget", std::nullopt).empty());
+  EXPECT_TRUE(commands::match_file_content(dir.path() / "old.doc", "budget", helper).empty());
+
+  const auto chinese = commands::container_fulltext_result("p", "n", "这是发票", "发票");
+  ASSERT_TRUE(chinese);
+  EXPECT_EQ(chinese->match_start, 2u);
+  EXPECT_EQ(chinese->match_end, 4u);
 }
 
 namespace {
