@@ -75,6 +75,22 @@ TEST(ContentSearch, StreamsBatchesOf100OrMorePerFile) {
   EXPECT_FALSE(summary.cancelled);
 }
 
+TEST(ContentSearch, CancelMidWalkKeepsWhatWasReceived) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "needle\n";
+  for (int i = 0; i < 60; ++i) write_file(dir.path() / ("d" + std::to_string(i % 6)) / (std::to_string(i) + ".txt"), lines);
+  scantest::Captured events;
+  const auto summary = commands::search_file_content(
+      700011, dir.path().string(), "needle", std::nullopt, std::nullopt, std::nullopt,
+      events.emitter([](const std::string&, const common::Json&) { commands::cancel_task(700011); }));
+  EXPECT_TRUE(summary.cancelled);
+  std::uint64_t sent = 0;
+  for (auto s : events.sizes("content-search-partial", "results")) sent += s;
+  EXPECT_EQ(sent, summary.total);
+  EXPECT_LT(summary.total, 60u * 40u);
+}
+
 TEST(ContentSearch, OfficeAndPdfHitsGiveOneSnippetPerFile) {
   TempDir dir;
   const std::string before(200, 'a');
