@@ -26,6 +26,13 @@ std::size_t sequence_length(unsigned char lead) {
   return 4;
 }
 
+std::string fold_final_sigma(std::string text) {
+  for (std::size_t at = text.find("\xCF\x82"); at != std::string::npos; at = text.find("\xCF\x82", at + 2)) {
+    text[at + 1] = '\x83';
+  }
+  return text;
+}
+
 // Byte offset of character `index` in valid UTF-8 `text`; its size past the end.
 std::size_t byte_of_char(std::string_view text, std::uint64_t index) {
   std::size_t i = 0;
@@ -93,7 +100,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std:
     }
     i += n;
   }
-  const auto at = lowered.find(term);
+  // Characters are lower-cased one by one, so a capital sigma cannot know it ends a word: final
+  // and medial sigma compare equal on both sides (same byte length, offsets unchanged).
+  const std::string wanted = fold_final_sigma(std::string(term));
+  lowered = fold_final_sigma(std::move(lowered));
+  const auto at = lowered.find(wanted);
   if (at == std::string::npos) return std::nullopt;
   if (term.empty()) {
     const std::uint64_t start = at < owner.size() ? owner[at] : index;

@@ -25,6 +25,7 @@ TEST(ContentSearch, LocatesInCharactersThroughCaseChanges) {
       {"这是一份发票文件", "发票", 4, 6},
       {"İİ invoice", "invoice", 3, 10},  // İ lower-cases to two characters
       {"xİy", "i̇y", 1, 3},              // a match that starts inside a longer lower case
+      {"ΟΔΟΣ ΟΔΟΣ", "οδος", 0, 4},       // a word-final capital sigma against a final sigma
   };
   for (const auto& c : cases) {
     const auto at = commands::locate_ignoring_case(c.text, c.term);
