@@ -76,6 +76,12 @@ writeFileSync(path.join(desktop, 'zeta.log'), 'z'.repeat(5000));
 writeFileSync(path.join(desktop, '<b>markup.txt'), 'not markup\n');
 writeFileSync(path.join(desktop, 'docs', 'notes.txt'), 'First line of the notes\nsecond line <i>as text</i>\n');
 for (let i = 0; i < BIG; i++) writeFileSync(path.join(desktop, 'big', `file-${String(i).padStart(5, '0')}.txt`), '');
+const spaced = path.join(home, 'spaces');
+const SPACED = '  lead,  double  and trail  .txt';
+const WORDY = 'Quarterly report for the finance team.txt';
+mkdirSync(spaced);
+writeFileSync(path.join(spaced, SPACED), 'spaced\n');
+writeFileSync(path.join(spaced, WORDY), '');
 writeFileSync(path.join(outside, 'dropped.txt'), 'from outside\n');
 writeFileSync(path.join(outside, 'dropped two.txt'), 'from outside too\n');
 
@@ -129,6 +135,10 @@ const problems = [];
 page.on('pageerror', (e) => problems.push(String(e)));
 page.on('console', (m) => {
   if (m.type() === 'error') problems.push(m.text());
+});
+let iconRequests = 0;
+page.on('request', (r) => {
+  if (r.method() === 'POST' && r.url().endsWith('/ipc') && JSON.parse(r.postData() ?? '{}').cmd === 'get_file_icon') iconRequests += 1;
 });
 
 mkdirSync(artifacts, { recursive: true });
@@ -355,6 +365,7 @@ try {
       { timeout: 30000 },
     );
     const listed = Date.now() - t0;
+    const iconsBefore = iconRequests;
     const drawn = await page.locator('.zq-list-row').count();
     assert(drawn < 200, `only rows near the viewport are drawn (${drawn})`);
 
@@ -378,6 +389,10 @@ try {
     }, `file-${String(BIG - 1).padStart(5, '0')}.txt`);
     assert(scroll.lastRow === `file-${String(BIG - 1).padStart(5, '0')}.txt`, `last row ${scroll.lastRow}`);
     console.log(`# ${BIG} entries: listed and drawn in ${listed} ms; scrolled top to bottom in ${Math.round(scroll.total)} ms, longest frame ${Math.round(scroll.worst)} ms`);
+    // Every file here shares one icon key: a failed lookup is asked for once, not per row drawn.
+    const scrolledIcons = iconRequests - iconsBefore;
+    console.log(`# icon requests while scrolling: ${scrolledIcons}`);
+    assert(scrolledIcons <= 1, `${scrolledIcons} icon requests while scrolling ${BIG} rows of one kind`);
 
     await setView('grid');
     const g0 = Date.now();
@@ -392,6 +407,198 @@ try {
     console.log(`# ${BIG} entries: grid jumped to the end in ${Date.now() - g0} ms`);
     await shot('big-folder');
     await setView('list');
+  });
+
+  // ---- keyboard, narrow windows, names ------------------------------------------
+
+  /** The focused element: its text, whether it shows a focus ring, and that ring's style. */
+  const focused = () =>
+    page.evaluate(() => {
+      const el = document.activeElement;
+      const style = getComputedStyle(el);
+      return {
+        text: el.textContent ?? '',
+        visible: el.matches(':focus-visible'),
+        ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+      };
+    });
+  const lastCrumb = () => page.evaluate(() => [...document.querySelectorAll('.zq-crumb')].pop()?.textContent ?? '');
+  const waitForCrumb = (name) =>
+    page.waitForFunction((n) => [...document.querySelectorAll('.zq-crumb')].pop()?.textContent === n && !document.querySelector('.zq-loading'), name, {
+      timeout: 5000,
+    });
+  const homeName = path.basename(home);
+  const place = (label) => page.locator('[data-region="locations"] .zq-nav', { hasText: label }).first();
+
+  await journey('the sidebar fits 1280×800 with the storage widget and the language picker in view', async () => {
+    await need([PROBE.platform]);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const fit = await page.evaluate(() => {
+      const side = document.querySelector('.zq-sidebar');
+      const box = (sel) => {
+        const r = document.querySelector(sel)?.getBoundingClientRect();
+        return r ? { top: Math.round(r.top), bottom: Math.round(r.bottom) } : null;
+      };
+      return { side: box('.zq-sidebar'), storage: box('.zq-storage'), lang: box('.zq-lang-picker'), scrolled: side.scrollTop };
+    });
+    assert(fit.storage && fit.lang, 'the storage widget and the language picker are drawn');
+    assert(fit.storage.bottom <= fit.side.bottom && fit.lang.bottom <= fit.side.bottom, `below the window: ${JSON.stringify(fit)}`);
+    assert(fit.lang.bottom >= fit.side.bottom - 24, `the language picker sits at the bottom: ${JSON.stringify(fit)}`);
+    assert(fit.storage.bottom <= fit.lang.top, `the storage widget sits above the language picker: ${JSON.stringify(fit)}`);
+    await shot('sidebar-1280x800');
+  });
+
+  await journey('sidebar places, volumes, tags and crumbs work from the keyboard with a focus ring', async () => {
+    await need([PROBE.platform, PROBE.list]);
+    await place('Home').click();
+    await waitForCrumb(homeName);
+    await place('Home').focus();
+    await page.keyboard.press('Tab');
+    const onDesktop = await focused();
+    assert(onDesktop.text.includes('Desktop') && onDesktop.visible && onDesktop.ring, `focus after Tab: ${JSON.stringify(onDesktop)}`);
+    await shot('focus-place');
+    await page.keyboard.press('Enter');
+    await waitForCrumb('Desktop');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press(' ');
+    await waitForCrumb(homeName);
+
+    const volume = page.locator('.zq-volume').first();
+    if ((await volume.count()) > 0) {
+      await volume.focus();
+      assert((await focused()).ring, 'a volume shows the focus ring');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('.zq-volume.active', { timeout: 5000 });
+    }
+
+    const work = page.locator('[data-tag="Work"]');
+    await work.focus();
+    assert((await focused()).ring, 'a tag shows the focus ring');
+    await page.keyboard.press(' ');
+    await page.waitForSelector('.zq-tag-badge');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.zq-tag-badge', { state: 'detached' });
+
+    await openDesktop();
+    const crumbs = page.locator('.zq-crumb');
+    await crumbs.nth((await crumbs.count()) - 1).focus();
+    await page.keyboard.press('Shift+Tab');
+    const crumb = await focused();
+    assert(crumb.text === homeName && crumb.ring, `focus on the crumb: ${JSON.stringify(crumb)}`);
+    await shot('focus-crumb');
+    await page.keyboard.press('Enter');
+    await waitForCrumb(homeName);
+  });
+
+  await journey('Enter and Space on a focused control act on that control, not on the selection', async () => {
+    await need([PROBE.list]);
+    await openDesktop();
+    await setView('list');
+    await row('docs').click({ modifiers: ['Control'] });
+    assert((await page.locator('.zq-list-row.selected').count()) === 1, 'one folder selected');
+    await page.locator('.zq-view-toggle button[aria-label="Grid View"]').focus();
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('[data-view="grid"]');
+    assert((await lastCrumb()) === 'Desktop', `Enter on the view switch opened the selection: ${await lastCrumb()}`);
+    await page.locator('.zq-view-toggle button[aria-label="List View"]').focus();
+    await page.keyboard.press(' ');
+    await page.waitForSelector('[data-view="list"]');
+    assert((await lastCrumb()) === 'Desktop', 'Space on the view switch stays in the folder');
+    // With no control focused, Enter still opens the one selected entry.
+    await row('docs').click({ modifiers: ['Control'] });
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.press('Enter');
+    await waitForCrumb('docs');
+    await page.locator('[data-nav="back"]').click();
+    await openDesktop();
+  });
+
+  await journey('the status bar keeps its texts clear of the privacy badge in narrow windows', async () => {
+    await need([PROBE.list]);
+    await openDesktop();
+    await setView('list');
+    await row('zeta.log').click();
+    for (const width of [1280, 900, 720, 600]) {
+      await page.setViewportSize({ width, height: 800 });
+      const bar = await page.evaluate(() => {
+        const rect = (el) => {
+          const r = el.getBoundingClientRect();
+          return { left: r.left, right: r.right, text: el.textContent };
+        };
+        const status = document.querySelector('.zq-statusbar');
+        const badge = document.querySelector('.zq-privacy-badge');
+        const texts = [...status.querySelectorAll('span')].filter((s) => !badge.contains(s) && !s.querySelector('span') && s.textContent.trim() !== '');
+        return { bar: rect(status), badge: rect(badge), texts: texts.map(rect) };
+      });
+      assert(bar.texts.length >= 3, `count, size and selection shown: ${JSON.stringify(bar.texts)}`);
+      for (const t of bar.texts) {
+        const clear = t.right <= bar.badge.left + 0.5 || t.left >= bar.badge.right - 0.5;
+        assert(clear, `at ${width} px "${t.text}" runs under the badge (${JSON.stringify(bar)})`);
+        assert(t.right <= bar.bar.right + 0.5, `at ${width} px "${t.text}" leaves the bar`);
+      }
+      if (width === 600) await shot('statusbar-600');
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
+  await journey('names keep their spaces in every view, and grid names break between words', async () => {
+    await need([PROBE.list, PROBE.rename, PROBE.read]);
+    await place('Home').click();
+    await waitForCrumb(homeName);
+    await page.locator(`.zq-list-row[data-path="${spaced}"]`).click();
+    await waitForCrumb('spaces');
+    const spacedRow = page.locator(`[data-path="${path.join(spaced, SPACED)}"]`);
+    const keeps = (sel) =>
+      spacedRow.locator(sel).evaluate((el) => ({ text: el.textContent, ws: getComputedStyle(el).whiteSpace }));
+    const preserving = new Set(['pre', 'pre-wrap', 'break-spaces']);
+    for (const [mode, sel] of [
+      ['list', '.zq-name-text'],
+      ['grid', '.zq-grid-name'],
+      ['tree', '.zq-tree-name'],
+    ]) {
+      await setView(mode);
+      const name = await keeps(sel);
+      assert(name.text === SPACED && preserving.has(name.ws), `${mode}: ${JSON.stringify(name)}`);
+    }
+
+    await setView('grid');
+    const lines = await page.locator(`[data-path="${path.join(spaced, WORDY)}"] .zq-grid-name`).evaluate((el) => {
+      const text = el.firstChild;
+      const starts = [];
+      let top = null;
+      for (let i = 0; i < text.length; i++) {
+        const range = document.createRange();
+        range.setStart(text, i);
+        range.setEnd(text, i + 1);
+        const r = range.getClientRects()[0];
+        if (!r) continue;
+        if (top !== null && r.top > top + 2) starts.push(i);
+        top = r.top;
+      }
+      return { text: text.data, starts };
+    });
+    assert(lines.starts.length > 0, 'the long name wraps');
+    for (const i of lines.starts) assert(lines.text[i - 1] === ' ', `a grid name breaks inside a word: ${JSON.stringify(lines)}`);
+    await shot('names-grid');
+
+    await setView('list');
+    await spacedRow.click({ button: 'right' });
+    await page.locator('.zq-ctx-item[data-item="preview"]').click();
+    const title = await page.locator('.zq-modal[role="dialog"] .zq-modal-title').evaluate((el) => ({ text: el.textContent, ws: getComputedStyle(el).whiteSpace }));
+    assert(title.text === `Preview: ${SPACED}` && preserving.has(title.ws), `preview title: ${JSON.stringify(title)}`);
+    await page.locator('.zq-modal[role="dialog"] .zq-modal-btns .zq-btn').first().click();
+
+    // Renaming shows the name as it is; committing it unchanged renames nothing.
+    await spacedRow.click();
+    await page.keyboard.press('F2');
+    const field = page.locator('.zq-inline-rename');
+    await field.waitFor();
+    assert((await field.inputValue()) === SPACED, `rename field: ${JSON.stringify(await field.inputValue())}`);
+    await page.keyboard.press('Enter');
+    await field.waitFor({ state: 'detached' });
+    await new Promise((r) => setTimeout(r, 300));
+    assert(existsSync(path.join(spaced, SPACED)), 'an unchanged rename keeps the name on disk');
+    await shot('names-list');
   });
 
   await journey('no script errors', async () => {
