@@ -167,7 +167,7 @@ async function setView(mode) {
 async function openDesktop() {
   const crumbs = page.locator('.zq-crumb');
   const count = await crumbs.count();
-  const last = (await crumbs.nth(count - 1).textContent()) ?? '';
+  const last = count > 0 ? ((await crumbs.nth(count - 1).textContent()) ?? '') : '';
   if (last !== 'Desktop') {
     await page.locator(`.zq-nav[title="${desktop}"], .zq-nav:has-text("Desktop")`).first().click();
   }
@@ -505,7 +505,7 @@ try {
     await page.waitForSelector('[data-view="list"]');
     assert((await lastCrumb()) === 'Desktop', 'Space on the view switch stays in the folder');
     // With no control focused, Enter still opens the one selected entry.
-    await row('docs').click({ modifiers: ['Control'] });
+    assert((await page.locator('.zq-list-row.selected').count()) === 1, 'the folder is still selected');
     await page.evaluate(() => document.activeElement?.blur());
     await page.keyboard.press('Enter');
     await waitForCrumb('docs');
@@ -557,6 +557,10 @@ try {
       ['tree', '.zq-tree-name'],
     ]) {
       await setView(mode);
+      // The tree opens its chain of folders outside the Desktop path one toggle at a time.
+      while (mode === 'tree' && (await spacedRow.count()) === 0) {
+        await page.locator('.zq-tree-toggle:not(.open)[aria-hidden="false"]').first().click();
+      }
       const name = await keeps(sel);
       assert(name.text === SPACED && preserving.has(name.ws), `${mode}: ${JSON.stringify(name)}`);
     }

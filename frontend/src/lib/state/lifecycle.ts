@@ -2,7 +2,7 @@ import { useEffect, useRef } from 'react';
 import { inShell, setWindowTitle } from '../api';
 import { t } from '../i18n';
 import type { AppStore } from './appState';
-import { isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
+import { isControlTarget, isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
 import { openModal } from './messages';
 import { goBack, goUp, openEntry } from './navigation';
 import { startUp, type StartupOptions } from './startup';
@@ -93,6 +93,7 @@ export function useShortcuts(store: AppStore, extra: ShortcutHandlers = {}): voi
         isMac: s.platform?.os === 'macos',
         active: s.currentView === 'files' && s.modal === null && s.contextMenu === null,
         inTextField: isTextTarget(e.target),
+        onControl: isControlTarget(e.target),
         selection: s.selection,
         entries: s.entries,
       });
