@@ -446,6 +446,16 @@ try {
     assert(fit.lang.bottom >= fit.side.bottom - 24, `the language picker sits at the bottom: ${JSON.stringify(fit)}`);
     assert(fit.storage.bottom <= fit.lang.top, `the storage widget sits above the language picker: ${JSON.stringify(fit)}`);
     await shot('sidebar-1280x800');
+
+    // The picker opens from the keyboard, its list fully in the window; Enter chooses a language.
+    await page.locator('.zq-lang-trigger').focus();
+    await page.keyboard.press('Enter');
+    const list = await page.locator('.zq-lang-dropdown').boundingBox();
+    assert(list && list.y >= 0 && list.y + list.height <= 800, `language list out of the window: ${JSON.stringify(list)}`);
+    await shot('language-open');
+    await page.locator('.zq-lang-item[lang="en"]').focus();
+    await page.keyboard.press('Enter');
+    await page.locator('.zq-lang-dropdown').waitFor({ state: 'detached' });
   });
 
   await journey('sidebar places, volumes, tags and crumbs work from the keyboard with a focus ring', async () => {
