@@ -298,6 +298,28 @@ describe('Sidebar', () => {
     });
   });
 
+  describe('keyboard', () => {
+    it('places, volumes, tags and section titles are buttons', () => {
+      const { view } = setup();
+      for (const name of ['Home', 'Desktop', 'Recently Deleted', 'Work', '+ New Tag', 'Locations', 'Disks & Storage', 'Tags']) {
+        expect(screen.getByRole('button', { name }).tagName).toBe('BUTTON');
+      }
+      expect(view.container.querySelectorAll('button.zq-volume')).toHaveLength(2);
+    });
+
+    it('language options and the storage figures answer Enter and Space', () => {
+      const { store, view } = setup({ currentPath: '/home/u', drawerOpen: true });
+      fireEvent.keyDown(view.container.querySelector('.zq-storage [role="button"]')!, { key: 'Enter' });
+      expect(store.get().drawerOpen).toBe(false);
+      fireEvent.click(screen.getByText('Language'));
+      const deutsch = screen.getByText('Deutsch').closest('[role="option"]') as HTMLElement;
+      expect(deutsch.tabIndex).toBe(0);
+      fireEvent.keyDown(deutsch, { key: ' ' });
+      expect(store.get().localeVersion).toBe(1);
+      expect(screen.getByText('Orte')).toBeTruthy();
+    });
+  });
+
   describe('language and collapse', () => {
     it('switches every text to the chosen language at once', async () => {
       const { store } = setup();
