@@ -2,8 +2,8 @@
 // Browser journeys of the file browser: the built page in Chromium, served by the relay,
 // against the real headless back end in a temporary home folder. Browses in the three
 // views, renames in place, copies and pastes onto a taken name, drags a file into a
-// folder, drops a file from outside, previews a text file and opens and scrolls a folder
-// of 10,000 entries (the times are printed, not asserted).
+// folder, drops a file from outside, previews a text file, opens and scrolls a folder
+// of 10,000 entries (the times are printed, not asserted), and shows the system's icons.
 //
 //   node tests/browser/browser-journeys.mjs --headless ../build/sorvanta-headless
 //        [--artifacts DIR] [--chromium PATH]
@@ -136,10 +136,6 @@ page.on('pageerror', (e) => problems.push(String(e)));
 page.on('console', (m) => {
   if (m.type() === 'error') problems.push(m.text());
 });
-let iconRequests = 0;
-page.on('request', (r) => {
-  if (r.method() === 'POST' && r.url().endsWith('/ipc') && JSON.parse(r.postData() ?? '{}').cmd === 'get_file_icon') iconRequests += 1;
-});
 
 mkdirSync(artifacts, { recursive: true });
 async function shot(name) {
@@ -174,6 +170,34 @@ async function openDesktop() {
   await page.waitForFunction(() => {
     const c = [...document.querySelectorAll('.zq-crumb')];
     return c.length > 0 && c[c.length - 1].textContent === 'Desktop' && !document.querySelector('.zq-loading');
+  });
+}
+
+/** Counts the page's `get_file_icon` requests from now until `stop`. */
+function iconRequestCounter() {
+  let count = 0;
+  const onRequest = (request) => {
+    if (request.url().endsWith('/ipc') && (request.postData() ?? '').includes('"get_file_icon"')) count += 1;
+  };
+  page.on('request', onRequest);
+  return { count: () => count, stop: () => page.off('request', onRequest) };
+}
+
+/** Scrolls the list from top to bottom in 40 steps, a frame each; the longest frame in ms. */
+function scrollListThrough() {
+  return page.evaluate(async () => {
+    const list = document.querySelector('.zq-list');
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    const step = Math.ceil(list.scrollHeight / 40);
+    let last = performance.now();
+    let worst = 0;
+    for (let y = 0; y <= list.scrollHeight; y += step) {
+      list.scrollTop = y;
+      const now = await frame();
+      worst = Math.max(worst, now - last);
+      last = now;
+    }
+    return worst;
   });
 }
 
@@ -365,7 +389,6 @@ try {
       { timeout: 30000 },
     );
     const listed = Date.now() - t0;
-    const iconsBefore = iconRequests;
     const drawn = await page.locator('.zq-list-row').count();
     assert(drawn < 200, `only rows near the viewport are drawn (${drawn})`);
 
@@ -389,10 +412,6 @@ try {
     }, `file-${String(BIG - 1).padStart(5, '0')}.txt`);
     assert(scroll.lastRow === `file-${String(BIG - 1).padStart(5, '0')}.txt`, `last row ${scroll.lastRow}`);
     console.log(`# ${BIG} entries: listed and drawn in ${listed} ms; scrolled top to bottom in ${Math.round(scroll.total)} ms, longest frame ${Math.round(scroll.worst)} ms`);
-    // Every file here shares one icon key: a failed lookup is asked for once, not per row drawn.
-    const scrolledIcons = iconRequests - iconsBefore;
-    console.log(`# icon requests while scrolling: ${scrolledIcons}`);
-    assert(scrolledIcons <= 1, `${scrolledIcons} icon requests while scrolling ${BIG} rows of one kind`);
 
     await setView('grid');
     const g0 = Date.now();
@@ -407,6 +426,67 @@ try {
     console.log(`# ${BIG} entries: grid jumped to the end in ${Date.now() - g0} ms`);
     await shot('big-folder');
     await setView('list');
+  });
+
+  await journey('rows show the system icons, fetched once per kind', async () => {
+    await need([PROBE.list, ['get_file_icon', { path: home, size: 48 }]]);
+    const icons = iconRequestCounter();
+    try {
+      await openDesktop();
+      await setView('list');
+      for (const name of ['docs', 'zeta.log']) {
+        await row(name)
+          .locator('img.zq-icon-sys[src^="data:image/png;base64,"]')
+          .waitFor({ timeout: 15000 })
+          .catch(() => {
+            throw new Error(`no system icon on the row of ${name}`);
+          });
+      }
+      await row('big').click();
+      await page.waitForFunction((n) => document.querySelector('.zq-statusbar')?.textContent?.startsWith(`${n} items`), BIG, {
+        timeout: 30000,
+      });
+      const before = icons.count();
+      await scrollListThrough();
+      const during = icons.count() - before;
+      // Every row is a .txt file: the page asks once for the kind, never once per row.
+      assert(during <= 2, `${during} icon requests while scrolling ${BIG} rows`);
+      const sysIcons = await page.locator('.zq-list-row img.zq-icon-sys').count();
+      assert(sysIcons > 0, 'the rows of the big folder show the system icon');
+    } finally {
+      icons.stop();
+    }
+  });
+
+  await journey('a failed icon lookup is asked for once, however many rows scroll by', async () => {
+    await need([PROBE.list]);
+    // Every lookup fails, as where the desktop has no icon for a kind; a reload empties the page's cache.
+    await page.route('**/ipc', (route) => {
+      if (!(route.request().postData() ?? '').includes('"get_file_icon"')) return route.continue();
+      return route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'no icon for this kind' }) });
+    });
+    const icons = iconRequestCounter();
+    try {
+      await page.reload();
+      await page.waitForSelector('.zq-app .zq-statusbar', { timeout: 15000 });
+      await openDesktop();
+      await setView('list');
+      await row('big').click();
+      await page.waitForFunction((n) => document.querySelector('.zq-statusbar')?.textContent?.startsWith(`${n} items`), BIG, {
+        timeout: 30000,
+      });
+      const before = icons.count();
+      const worst = await scrollListThrough();
+      const during = icons.count() - before;
+      console.log(`# failing icon lookups: ${during} requests while scrolling ${BIG} rows, longest frame ${Math.round(worst)} ms`);
+      assert(during === 0, `${during} failing icon requests while scrolling ${BIG} rows of one kind`);
+      assert((await page.locator('.zq-list-row svg.zq-icon-text').count()) > 0, 'the rows keep their vector icons');
+    } finally {
+      icons.stop();
+      await page.unroute('**/ipc');
+      await page.reload();
+      await page.waitForSelector('.zq-app .zq-statusbar', { timeout: 15000 });
+    }
   });
 
   // ---- keyboard, narrow windows, names ------------------------------------------
