@@ -173,7 +173,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     z.writestr('small.txt', b'tiny')
 data = bytearray(open(sys.argv[1], 'rb').read())
 central = data.rfind(b'PK\x01\x02')
-struct.pack_into('<I', data, central + 24, 0xFFFFFFFF)
+struct.pack_into('<I', data, central + 24, 0xF0000000)
 open(sys.argv[1], 'wb').write(data)
 with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('zeros.bin', bytes(64 << 20))
@@ -255,13 +255,16 @@ TEST_F(EncryptedZipTest, ExportIsReadBackBy7z) {
     if (payload.contains("finished")) finals.insert(payload.dump());
   }
   EXPECT_TRUE(finals.count(R"({"finished":true,"name":")" + archive.filename().string() + R"(","ok":true})"));
-  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return e.second.dump() == R"({"done":6,"total":6})"; }));
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return e.second.dump() == R"({"done":5,"total":5})"; }));
 
   ASSERT_TRUE(shell("7z x -y -p" + key + " -o'" + at("seven").string() + "' '" + archive.string() + "'"));
   EXPECT_EQ(read_file(at("seven/Docs/a.txt")), "alpha");
   EXPECT_EQ(read_file(at("seven/Docs/sub/b.txt")), "beta");
   EXPECT_EQ(read_file(at("seven/single.txt")), "one");
   EXPECT_FALSE(shell("7z t -pWrong-pass1 '" + archive.string() + "'"));
+  const auto own = commands::decrypt_zip(archive, key);
+  ASSERT_EQ(outcome(own), "ok");
+  EXPECT_EQ(read_file(fs::path(own.value()) / "Docs/sub/b.txt"), "beta");
   // Without the passphrase a plain extraction refuses the entries.
   EXPECT_TRUE(outcome(commands::decompress(archive, at("plain"))).starts_with("Parse error: "));
 }

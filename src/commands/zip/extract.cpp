@@ -79,7 +79,7 @@ error::Result<error::Unit, Failure> copy_entry(zip_t* archive, const zip_stat_t&
                                                 const char* password) {
   const bool encrypted = st.encryption_method != ZIP_EM_NONE;
   const auto method = static_cast<std::uint16_t>(st.comp_method);
-  const bool raw = has_raw_decoder(method) && !encrypted;
+  const bool raw = encrypted ? can_decode_raw(method) : has_raw_decoder(method);
   ZipFilePtr file = open_entry(archive, st.index, raw ? ZIP_FL_COMPRESSED : 0, password);
   if (!file) return error::err(open_failure(archive, encrypted));
   auto read_failure = [&] {
@@ -96,8 +96,12 @@ error::Result<error::Unit, Failure> copy_entry(zip_t* archive, const zip_stat_t&
     const auto stop = decode_raw(method, st.size, source, [&](std::string_view c) { return out.write(c); });
     if (stop == DecodeStop::Source) return error::err(read_failure());
     if (stop == DecodeStop::Sink) return error::err(sink_failure());
-    if (stop == DecodeStop::Corrupt) return error::err(Failure{Stage::Read, "Compressed data invalid"});
-    if (out.written() != st.size || out.crc() != st.crc) return error::err(Failure{Stage::Read, "CRC error"});
+    if (stop == DecodeStop::Corrupt) return error::err(Failure{Stage::Read, "Compressed data invalid", encrypted});
+    // AES entries of the second kind carry no CRC: their authentication code was checked.
+    const bool crc_checked = !encrypted || st.crc != 0;
+    if (out.written() != st.size || (crc_checked && out.crc() != st.crc)) {
+      return error::err(Failure{Stage::Read, "CRC error", encrypted});
+    }
     return error::Unit{};
   }
   std::string buffer(64 * 1024, '\0');

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <lzma.h>
+#include <zlib.h>
 #include <zstd.h>
 
 namespace commands {
@@ -105,7 +106,47 @@ std::optional<DecodeStop> decode_zstd(const RawSource& source, const DecodedSink
   }
 }
 
+std::optional<DecodeStop> copy_stored(const RawSource& source, const DecodedSink& sink) {
+  std::vector<char> in(kChunk);
+  while (true) {
+    const std::int64_t got = source(in.data(), in.size());
+    if (got < 0) return DecodeStop::Source;
+    if (got == 0) return std::nullopt;
+    if (!sink(std::string_view(in.data(), static_cast<std::size_t>(got)))) return DecodeStop::Sink;
+  }
+}
+
+std::optional<DecodeStop> inflate_raw(const RawSource& source, const DecodedSink& sink) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return DecodeStop::Corrupt;
+  std::unique_ptr<z_stream, int (*)(z_stream*)> owner(&stream, inflateEnd);
+  std::vector<char> in(kChunk);
+  std::vector<char> out(kChunk);
+  int ret = Z_OK;
+  while (ret != Z_STREAM_END) {
+    const std::int64_t got = source(in.data(), in.size());
+    if (got < 0) return DecodeStop::Source;
+    if (got == 0) return DecodeStop::Corrupt;
+    stream.next_in = reinterpret_cast<Bytef*>(in.data());
+    stream.avail_in = static_cast<uInt>(got);
+    while (stream.avail_in > 0 && ret != Z_STREAM_END) {
+      stream.next_out = reinterpret_cast<Bytef*>(out.data());
+      stream.avail_out = static_cast<uInt>(out.size());
+      ret = inflate(&stream, Z_NO_FLUSH);
+      if (ret != Z_OK && ret != Z_STREAM_END) return DecodeStop::Corrupt;
+      const std::size_t made = out.size() - stream.avail_out;
+      if (made > 0 && !sink(std::string_view(out.data(), made))) return DecodeStop::Sink;
+    }
+  }
+  // Drain what the stream still holds after its end (nothing, for a sound entry).
+  while (source(in.data(), in.size()) > 0) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool can_decode_raw(std::uint16_t method) { return method == 0 || method == 8 || has_raw_decoder(method); }
 
 bool has_raw_decoder(std::uint16_t method) {
   return method == kMethodLzma || method == kMethodXz || method == kMethodZstd;
@@ -114,6 +155,10 @@ bool has_raw_decoder(std::uint16_t method) {
 std::optional<DecodeStop> decode_raw(std::uint16_t method, std::uint64_t expected, const RawSource& source,
                                      const DecodedSink& sink) {
   switch (method) {
+    case 0:
+      return copy_stored(source, sink);
+    case 8:
+      return inflate_raw(source, sink);
     case kMethodLzma:
       return decode_lzma(expected, source, sink);
     case kMethodXz:
