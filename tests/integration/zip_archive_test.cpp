@@ -323,4 +323,29 @@ open(sys.argv[2], 'wb').write(data)
   EXPECT_TRUE(fs::is_empty(at("none")));
 }
 
+TEST_F(EncryptedZipTest, CommandsAnswerThroughTheTable) {
+  write_file(at("Docs/a.txt"), "alpha");
+  testsupport::TestServices t;
+  const std::string zip = at("Docs.zip");
+  EXPECT_EQ(testsupport::answer_tree(testsupport::call(t.services, "compress", {{"paths", {at("Docs").string()}}, {"dest", zip}})),
+            zip);
+  EXPECT_EQ(testsupport::answer_tree(
+                testsupport::call(t.services, "decompress", {{"path", zip}, {"destDir", at("Out").string()}})),
+            at("Out").string());
+  EXPECT_EQ(read_file(at("Out/a.txt")), "alpha");
+  const auto weak = testsupport::call(t.services, "export_encrypted_zip", {{"paths", {at("Docs").string()}}, {"key", "abcdefgh"}});
+  ASSERT_FALSE(weak);
+  EXPECT_EQ(weak.error(), "pass_too_weak");
+  const auto started = testsupport::answer_tree(
+      testsupport::call(t.services, "export_encrypted_zip", {{"paths", {at("Docs").string()}}, {"key", "Strong-key7"}}));
+  ASSERT_TRUE(started.is_array());
+  t.services.runtime->wait_idle();
+  const std::string archive = started.at(0).get<std::string>();
+  EXPECT_EQ(testsupport::answer_tree(testsupport::call(t.services, "decrypt_zip", {{"archive", archive}, {"key", "Strong-key7"}})),
+            fs::path(archive).replace_extension().string());
+  const auto wrong = testsupport::call(t.services, "decrypt_zip", {{"archive", archive}, {"key", "Wrong-key7"}});
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error(), "wrong_password");
+}
+
 }  // namespace
