@@ -7,6 +7,13 @@ namespace {
 
 using error::AppError;
 
+// A name SQLite never reads as a URI (its build may turn URIs on for every open): a relative
+// name that starts with "file:" gets "./" in front.
+std::string plain_file_name(const std::filesystem::path& path) {
+  const std::string& name = path.native();
+  return name.starts_with("file:") ? "./" + name : name;
+}
+
 AppError db_error(sqlite3* db) { return AppError::Other(db ? sqlite3_errmsg(db) : "out of memory"); }
 
 }  // namespace
@@ -84,7 +91,7 @@ std::vector<std::uint8_t> Statement::column_blob(int index) const {
 
 AppResult<Connection> Connection::open(const std::filesystem::path& path, int flags) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(plain_file_name(path).c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     AppError e = db_error(db);
     sqlite3_close_v2(db);

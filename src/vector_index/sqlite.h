@@ -73,6 +73,7 @@ class Statement {
 class Connection {
  public:
   // Opens with `sqlite3_open_v2` and the given SQLITE_OPEN_* flags; extended error codes on.
+  // The path always names a file, even when it looks like a "file:" URI.
   static AppResult<Connection> open(const std::filesystem::path& path, int flags);
   ~Connection();
   Connection(Connection&& other) noexcept;
