@@ -1,0 +1,273 @@
+// Incremental indexing with the tiny model: unchanged files skipped, touched files re-timed,
+// changed files re-embedded, deleted files purged, and the full-text index always in step.
+#include <gtest/gtest.h>
+
+#include "commands/shared/hashing.h"
+#include "support/index_fixture.h"
+#include "vector_index/chars.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+using vector_index::BatchCount;
+using vector_index::IndexItem;
+using vector_index::MetadataItem;
+
+class IncrementalIndex : public IndexTest {
+ protected:
+  fs::path file(const std::string& name, const std::string& text, std::int64_t mtime) {
+    const auto p = dir_.path() / name;
+    write_file(p, text);
+    set_mtime(p, mtime);
+    return p;
+  }
+  BatchCount index(const std::vector<fs::path>& paths) {
+    auto r = index_->index_files_batch(plain_items(paths));
+    EXPECT_TRUE(r) << outcome(r);
+    return r ? r.value() : BatchCount{99, 99};
+  }
+  std::vector<std::string> file_rows() {
+    auto conn = inspect(db_);
+    return column(conn,
+                  "SELECT substr(file_path, length(?1) + 2) || '|' || modified_at || '|' || stage || '|' || text_source "
+                  "FROM file_meta ORDER BY file_path",
+                  dir_.path().string());
+  }
+  std::vector<std::string> chunk_rows() {
+    auto conn = inspect(db_);
+    return column(conn,
+                  "SELECT substr(file_path, length(?1) + 2) || '#' || chunk_index || '@' || indexed_at || '|' || file_type "
+                  "FROM file_chunks ORDER BY file_path, chunk_index",
+                  dir_.path().string());
+  }
+  // The full-text index holds exactly what file_chunks holds.
+  void expect_fts_in_step() {
+    auto conn = inspect(db_);
+    EXPECT_TRUE(conn.exec("INSERT INTO file_chunks_fts(file_chunks_fts, rank) VALUES ('integrity-check', 1)"))
+        << conn.last_error();
+  }
+  std::string name(const std::string& n) { return (dir_.path() / n).string(); }
+};
+
+TEST_F(IncrementalIndex, UnchangedSkippedTouchedRetimedChangedReembeddedDeletedPurged) {
+  const auto a = file("a.txt", "the quarterly report shows strong growth", 1000);
+  const auto b = file("b.md", "holiday photos from the beach at sunset", 1000);
+  const auto c = file("c.txt", "minutes of the committee meeting on zebras", 1000);
+  EXPECT_EQ(index({a, b, c}), (BatchCount{3, 3}));
+  EXPECT_EQ(file_rows(), (std::vector<std::string>{"a.txt|1000|fulltext|plain", "b.md|1000|fulltext|plain",
+                                                   "c.txt|1000|fulltext|plain"}));
+  const auto chunks_first = chunk_rows();
+  EXPECT_EQ(chunks_first.size(), 3u);
+
+  // Unchanged: nothing happens at all.
+  EXPECT_EQ(index({a, b, c}), (BatchCount{0, 0}));
+  EXPECT_EQ(chunk_rows(), chunks_first);
+
+  // Touched (new time, same text): only the stored time moves; nothing is re-embedded.
+  set_mtime(a, 2000);
+  EXPECT_EQ(index({a, b, c}), (BatchCount{0, 0}));
+  EXPECT_EQ(file_rows()[0], "a.txt|2000|fulltext|plain");
+  EXPECT_EQ(chunk_rows(), chunks_first);
+
+  // Changed: re-embedded; full text finds the new words and never the old ones.
+  write_file(b, "zucchini recipes for the garden harvest");
+  set_mtime(b, 3000);
+  EXPECT_EQ(index({a, b, c}), (BatchCount{1, 1}));
+  EXPECT_EQ(file_rows()[1], "b.md|3000|fulltext|plain");
+  auto conn = inspect(db_);
+  EXPECT_EQ(fts_files(conn, "zucchini"), std::vector<std::string>{name("b.md")});
+  EXPECT_TRUE(fts_files(conn, "sunset").empty());
+  EXPECT_EQ(fts_files(conn, "quarterly"), std::vector<std::string>{name("a.txt")});
+
+  // Deleted: purged with its chunks and its full-text rows.
+  fs::remove(c);
+  ASSERT_TRUE(index_->remove_file(c));
+  EXPECT_TRUE(fts_files(conn, "zebras").empty());
+  EXPECT_EQ(file_rows().size(), 2u);
+  EXPECT_EQ(index_->get_stats().file_count, 2u);
+  expect_fts_in_step();
+}
+
+TEST_F(IncrementalIndex, AFileThatShrinksLosesItsExtraChunksEverywhere) {
+  std::string long_text;
+  for (int i = 0; i < 30; ++i) long_text += "line " + std::to_string(i) + " about gardening and vegetables\n";
+  long_text += "the last line mentions xylophones\n";
+  const auto a = file("a.txt", long_text, 10);
+  const auto first = index({a});
+  ASSERT_GT(first.second, 1u);
+  write_file(a, "only a short text now");
+  set_mtime(a, 20);
+  EXPECT_EQ(index({a}), (BatchCount{1, 1}));
+  auto conn = inspect(db_);
+  EXPECT_TRUE(fts_files(conn, "xylophones").empty());
+  EXPECT_EQ(index_->get_stats().chunk_count, 1u);
+  expect_fts_in_step();
+}
+
+TEST_F(IncrementalIndex, BlankTextsAndUnreadableFilesAreLeftAlone) {
+  const auto a = file("a.txt", "some words", 10);
+  EXPECT_EQ(index({a}), (BatchCount{1, 1}));
+  write_file(a, " \n\t ");
+  set_mtime(a, 20);
+  EXPECT_EQ(index({a}), (BatchCount{0, 0}));
+  EXPECT_EQ(file_rows(), std::vector<std::string>{"a.txt|10|fulltext|plain"});
+  EXPECT_EQ(chunk_rows().size(), 1u);
+  auto missing = index_->index_files_batch({{dir_.path() / "gone.txt", "text of a file that is not there", "plain"}});
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing.value(), (BatchCount{0, 0}));
+}
+
+TEST_F(IncrementalIndex, AChunkTextSharedByTwoFilesIsEncodedOnceAndStoredForBoth) {
+  const auto a = file("a.txt", "identical paragraph about tax returns", 10);
+  const auto b = file("b.txt", "identical paragraph about tax returns", 10);
+  EXPECT_EQ(index({a, b}), (BatchCount{2, 2}));
+  auto conn = inspect(db_);
+  const auto blobs = column(conn, "SELECT hex(vector) FROM file_chunks ORDER BY file_path");
+  ASSERT_EQ(blobs.size(), 2u);
+  EXPECT_EQ(blobs[0], blobs[1]);
+}
+
+TEST_F(IncrementalIndex, RowsCarryTheFileStateTheTypeAndThePreview) {
+  const auto a = file("Report.final.TXT", "  first words of the report and more", 1234);
+  EXPECT_EQ(index({a}), (BatchCount{1, 1}));
+  auto conn = inspect(db_);
+  EXPECT_EQ(column(conn, "SELECT file_type || '|' || content_preview || '|' || chunk_text || '|' || modified_at || '|' "
+                         "|| file_size || '|' || content_hash FROM file_chunks"),
+            std::vector<std::string>{"TXT|  first words of the report and more|first words of the report and more|1234|"
+                                     "36|" +
+                                     commands::sha256_hex("  first words of the report and more")});
+}
+
+TEST_F(IncrementalIndex, PdfMetadataStageIsKeptByTheFullTextAndLeftAloneAtTheSameTime) {
+  const auto pdf = file("paper.pdf", "%PDF-1.4 not really", 500);
+  auto meta = index_->index_pdf_metadata_batch({{pdf, "Title: Ocean currents Author: Ada"}});
+  ASSERT_TRUE(meta) << outcome(meta);
+  EXPECT_EQ(meta.value(), (BatchCount{1, 1}));
+  EXPECT_EQ(file_rows(), std::vector<std::string>{"paper.pdf|500|metadata|"});
+  EXPECT_EQ(chunk_rows(), std::vector<std::string>{chunk_rows()[0]});
+  auto conn = inspect(db_);
+  EXPECT_EQ(column(conn, "SELECT chunk_index || '|' || file_type || '|' || length(vector) || '|' || "
+                         "(vector = zeroblob(384)) FROM file_chunks"),
+            std::vector<std::string>{"-1|pdf|384|1"});
+
+  // The full text at the same time keeps the metadata row.
+  ASSERT_TRUE(index_->index_files_batch({{pdf, "the body text about ocean currents", "pdfkit"}}));
+  EXPECT_EQ(file_rows(), std::vector<std::string>{"paper.pdf|500|fulltext|pdfkit"});
+  EXPECT_EQ(column(conn, "SELECT chunk_index FROM file_chunks ORDER BY chunk_index"),
+            (std::vector<std::string>{"-1", "0"}));
+  EXPECT_EQ(index_->get_file_text(pdf, 1200), "the body text about ocean currents");
+
+  // The metadata stage leaves a row with the file's time alone, whatever its stage.
+  meta = index_->index_pdf_metadata_batch({{pdf, "Title: Something else"}});
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(meta.value(), (BatchCount{0, 0}));
+
+  // A new time: the metadata stage replaces every row of the file.
+  set_mtime(pdf, 600);
+  meta = index_->index_pdf_metadata_batch({{pdf, "Title: Second edition"}});
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(meta.value(), (BatchCount{1, 1}));
+  EXPECT_EQ(column(conn, "SELECT chunk_index FROM file_chunks"), std::vector<std::string>{"-1"});
+  EXPECT_TRUE(fts_files(conn, "ocean").empty());
+  EXPECT_EQ(fts_files(conn, "Second edition"), std::vector<std::string>{name("paper.pdf")});
+
+  // Marked done without text: text chunks go, the metadata row stays, the stage is 'fulltext'.
+  ASSERT_TRUE(index_->mark_files_indexed({pdf}));
+  EXPECT_EQ(file_rows(), std::vector<std::string>{"paper.pdf|600|fulltext|"});
+  EXPECT_EQ(column(conn, "SELECT chunk_index FROM file_chunks"), std::vector<std::string>{"-1"});
+  EXPECT_EQ(column(conn, "SELECT content_hash FROM file_meta"), std::vector<std::string>{commands::sha256_hex("")});
+  EXPECT_TRUE(index_->filter_files_needing_fulltext({pdf}).empty());
+  expect_fts_in_step();
+}
+
+TEST_F(IncrementalIndex, FilesNeedingFullTextAreTheNewTheChangedAndTheMetadataOnes) {
+  const auto done = file("done.txt", "finished", 10);
+  const auto changed = file("changed.txt", "will change", 10);
+  const auto fresh = file("fresh.txt", "never indexed", 10);
+  const auto pdf = file("m.pdf", "%PDF", 10);
+  index({done, changed});
+  ASSERT_TRUE(index_->index_pdf_metadata_batch({{pdf, "Title: T"}}));
+  set_mtime(changed, 11);
+  EXPECT_EQ(index_->filter_files_needing_fulltext({done, changed, fresh, pdf}),
+            (std::vector<fs::path>{changed, fresh, pdf}));
+}
+
+TEST_F(IncrementalIndex, StoredTextIsGatheredUpToTheLimitInCharacters) {
+  std::string text;
+  for (int i = 0; i < 14; ++i) text += "日本語の行 " + std::to_string(i) + " " + std::string(100, 'x') + "\n";
+  const auto a = file("a.txt", text, 10);
+  const auto count = index({a});
+  ASSERT_GE(count.second, 3u);
+  const auto got = index_->get_file_text(a, 1200);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(vector_index::chars::count(*got), 1200u);
+  EXPECT_EQ(got->substr(0, 15), "日本語の行");
+  EXPECT_FALSE(index_->get_file_text(a, 0));
+  EXPECT_FALSE(index_->get_file_text(dir_.path() / "none.txt", 1200));
+}
+
+TEST_F(IncrementalIndex, PurgeRemovesOnlyTheChosenFilesAndNeedsNoTransactionWhenNoneIs) {
+  const auto a = file("a.txt", "keep me", 10);
+  const auto b = file("b.exe", "drop me", 10);
+  index({a, b});
+  auto none = index_->purge_files([](std::string_view) { return false; });
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none.value(), 0u);
+  auto purged = index_->purge_files([](std::string_view p) { return p.ends_with(".exe"); });
+  ASSERT_TRUE(purged) << outcome(purged);
+  EXPECT_EQ(purged.value(), 1u);
+  EXPECT_EQ(file_rows(), std::vector<std::string>{"a.txt|10|fulltext|plain"});
+  auto conn = inspect(db_);
+  EXPECT_TRUE(fts_files(conn, "drop").empty());
+  expect_fts_in_step();
+}
+
+// ---- failures end their transaction and lose nothing ----
+
+TEST_F(IncrementalIndex, AFailedWriteRollsBackKeepsTheOldRowsAndDoesNotWedgeTheConnection) {
+  const auto a = file("a.txt", "original words about penguins", 10);
+  const auto poison = file("poison.txt", "first version", 10);
+  index({a});
+  {
+    auto conn = inspect(db_);
+    ASSERT_TRUE(conn.exec("CREATE TRIGGER boom BEFORE INSERT ON file_chunks WHEN new.file_path LIKE '%poison%' "
+                          "BEGIN SELECT RAISE(ABORT, 'planted failure'); END;"));
+  }
+  write_file(a, "replacement words about walruses");
+  set_mtime(a, 20);
+  auto failed = index_->index_files_batch(plain_items({a, poison}));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().to_string(), "planted failure");
+  // Nothing of the batch stayed: the old text and time are still there.
+  EXPECT_EQ(file_rows(), std::vector<std::string>{"a.txt|10|fulltext|plain"});
+  auto conn = inspect(db_);
+  EXPECT_EQ(fts_files(conn, "penguins"), std::vector<std::string>{name("a.txt")});
+  EXPECT_TRUE(fts_files(conn, "walruses").empty());
+
+  // The next batch on the same connection works.
+  EXPECT_EQ(index({a}), (BatchCount{1, 1}));
+  EXPECT_EQ(fts_files(conn, "walruses"), std::vector<std::string>{name("a.txt")});
+  ASSERT_TRUE(index_->set_indexed_root("/r"));
+  ASSERT_TRUE(index_->mark_files_indexed({dir_.path() / "x.pdf"}));
+  expect_fts_in_step();
+}
+
+TEST_F(IncrementalIndex, AFailedMetadataOrMarkOrPurgeWriteLeavesTheConnectionUsable) {
+  const auto a = file("a.txt", "words", 10);
+  index({a});
+  {
+    auto conn = inspect(db_);
+    ASSERT_TRUE(conn.exec("CREATE TRIGGER boom BEFORE INSERT ON file_meta WHEN new.file_path LIKE '%poison%' "
+                          "BEGIN SELECT RAISE(ABORT, 'planted failure'); END;"));
+  }
+  const auto poison = file("poison.pdf", "%PDF", 10);
+  EXPECT_FALSE(index_->index_pdf_metadata_batch({{poison, "Title: T"}}));
+  EXPECT_FALSE(index_->mark_files_indexed({a, poison}));
+  EXPECT_EQ(file_rows(), std::vector<std::string>{"a.txt|10|fulltext|plain"});
+  EXPECT_EQ(chunk_rows().size(), 1u);
+  const auto b = file("b.txt", "more words", 10);
+  EXPECT_EQ(index({b}), (BatchCount{1, 1}));
+}
+
+}  // namespace
