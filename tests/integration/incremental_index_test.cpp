@@ -27,19 +27,17 @@ class IncrementalIndex : public IndexTest {
     EXPECT_TRUE(r) << outcome(r);
     return r ? r.value() : BatchCount{99, 99};
   }
-  std::vector<std::string> file_rows() {
+  // `fields` of every row of `table`, the folder left out of the path.
+  std::vector<std::string> rows(const std::string& fields, const std::string& table, const std::string& order) {
     auto conn = inspect(db_);
-    return column(conn,
-                  "SELECT substr(file_path, length(?1) + 2) || '|' || modified_at || '|' || stage || '|' || text_source "
-                  "FROM file_meta ORDER BY file_path",
+    return column(conn, "SELECT substr(file_path, length(?1) + 2) || " + fields + " FROM " + table + " ORDER BY " + order,
                   dir_.path().string());
   }
+  std::vector<std::string> file_rows() {
+    return rows("'|' || modified_at || '|' || stage || '|' || text_source", "file_meta", "file_path");
+  }
   std::vector<std::string> chunk_rows() {
-    auto conn = inspect(db_);
-    return column(conn,
-                  "SELECT substr(file_path, length(?1) + 2) || '#' || chunk_index || '@' || indexed_at || '|' || file_type "
-                  "FROM file_chunks ORDER BY file_path, chunk_index",
-                  dir_.path().string());
+    return rows("'#' || chunk_index || '@' || indexed_at || '|' || file_type", "file_chunks", "file_path, chunk_index");
   }
   // The full-text index holds exactly what file_chunks holds.
   void expect_fts_in_step() {
