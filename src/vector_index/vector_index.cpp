@@ -109,6 +109,7 @@ AppResult<std::shared_ptr<VectorIndex>> VectorIndex::open(const std::filesystem:
 }
 
 AppResult<std::vector<Embedding>> VectorIndex::encode_passage_batch(const std::vector<std::string>& texts) const {
+  if (passage_encoder_) return passage_encoder_(texts);
   return embedder_.encode_passage_batch(texts);
 }
 

@@ -76,6 +76,11 @@ class VectorIndex {
   // The engine's passage encoding (one vector per text, in order).
   error::AppResult<std::vector<Embedding>> encode_passage_batch(const std::vector<std::string>& texts) const;
 
+  // Replaces the passage encoding used by the writers (tests plant failures, benchmarks time
+  // it). Call before the index is shared between threads.
+  using PassageEncoder = std::function<error::AppResult<std::vector<Embedding>>(const std::vector<std::string>&)>;
+  void replace_passage_encoder(PassageEncoder encoder) { passage_encoder_ = std::move(encoder); }
+
   // Counts and the stored root on the read-only connection; failures read 0 and none.
   IndexStats get_stats() const;
 
@@ -133,6 +138,7 @@ class VectorIndex {
       : embedder_(std::move(embedder)), conn_(std::move(conn)), read_conn_(std::move(read_conn)), use_int8_(use_int8) {}
 
   SharedEmbedder embedder_;
+  PassageEncoder passage_encoder_;  // empty: the engine's
   std::mutex conn_mutex_;
   sql::Connection conn_;
   mutable std::mutex read_mutex_;

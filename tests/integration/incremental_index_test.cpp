@@ -251,6 +251,44 @@ TEST_F(IncrementalIndex, AFailedWriteRollsBackKeepsTheOldRowsAndDoesNotWedgeTheC
   expect_fts_in_step();
 }
 
+TEST_F(IncrementalIndex, AFailedEncodingLeavesEveryFileWithItsOldRows) {
+  const auto a = file("a.txt", "original words about penguins", 10);
+  const auto b = file("b.txt", "unchanged words about seals", 10);
+  index({a, b});
+  const auto chunks_before = chunk_rows();
+  std::size_t calls = 0;
+  index_->replace_passage_encoder([&](const std::vector<std::string>& texts) -> error::AppResult<std::vector<vector_index::Embedding>> {
+    if (++calls == 2) return error::err(error::AppError::Other("planted encoder failure"));
+    return index_->embedder().encode_passage_batch(texts);
+  });
+  // 41 distinct chunks, so two encoder calls; the second fails.
+  std::vector<fs::path> paths = {a, b};
+  for (int i = 0; i < 40; ++i) paths.push_back(file("n" + std::to_string(i) + ".txt", "new file " + std::to_string(i), 10));
+  write_file(a, "replacement words about walruses");
+  set_mtime(a, 20);
+  set_mtime(b, 20);  // a touch, to be dropped with the rest
+  auto failed = index_->index_files_batch(plain_items(paths));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().to_string(), "planted encoder failure");
+  EXPECT_EQ(calls, 2u);
+  EXPECT_EQ(file_rows(), (std::vector<std::string>{"a.txt|10|fulltext|plain", "b.txt|10|fulltext|plain"}));
+  EXPECT_EQ(chunk_rows(), chunks_before);
+  auto conn = inspect(db_);
+  EXPECT_EQ(fts_files(conn, "penguins"), std::vector<std::string>{name("a.txt")});
+  // The next build indexes the file again.
+  EXPECT_EQ(index_->filter_files_needing_fulltext({a}), std::vector<fs::path>{a});
+}
+
+TEST_F(IncrementalIndex, ReadersSeeTheLastCommittedStateBesideAnOpenWrite) {
+  const auto a = file("a.txt", "committed words", 10);
+  index({a});
+  auto writer = inspect(db_);
+  ASSERT_TRUE(writer.exec("BEGIN IMMEDIATE; DELETE FROM file_chunks;"));
+  EXPECT_EQ(index_->get_stats().chunk_count, 1u);
+  EXPECT_EQ(index_->get_file_text(a, 100), "committed words");
+  ASSERT_TRUE(writer.exec("ROLLBACK"));
+}
+
 TEST_F(IncrementalIndex, AFailedMetadataOrMarkOrPurgeWriteLeavesTheConnectionUsable) {
   const auto a = file("a.txt", "words", 10);
   index({a});
