@@ -116,14 +116,34 @@ TEST_F(IncrementalIndex, BlankTextsAndUnreadableFilesAreLeftAlone) {
   EXPECT_EQ(missing.value(), (BatchCount{0, 0}));
 }
 
-TEST_F(IncrementalIndex, AChunkTextSharedByTwoFilesIsEncodedOnceAndStoredForBoth) {
+TEST_F(IncrementalIndex, EachDistinctChunkIsEncodedOnceShortestFirstAndSharedByItsFiles) {
+  std::vector<std::vector<std::string>> calls;
+  index_->replace_passage_encoder([&](const std::vector<std::string>& texts) {
+    calls.push_back(texts);
+    return index_->embedder().encode_passage_batch(texts);
+  });
   const auto a = file("a.txt", "identical paragraph about tax returns", 10);
   const auto b = file("b.txt", "identical paragraph about tax returns", 10);
-  EXPECT_EQ(index({a, b}), (BatchCount{2, 2}));
+  const auto c = file("c.txt", "a longer and different paragraph about the garden shed", 10);
+  const auto d = file("d.txt", "short one", 10);
+  EXPECT_EQ(index({a, b, c, d}), (BatchCount{4, 4}));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], (std::vector<std::string>{"short one", "identical paragraph about tax returns",
+                                                "a longer and different paragraph about the garden shed"}));
   auto conn = inspect(db_);
   const auto blobs = column(conn, "SELECT hex(vector) FROM file_chunks ORDER BY file_path");
-  ASSERT_EQ(blobs.size(), 2u);
+  ASSERT_EQ(blobs.size(), 4u);
   EXPECT_EQ(blobs[0], blobs[1]);
+  EXPECT_NE(blobs[0], blobs[2]);
+
+  // Forty distinct chunks go to the encoder in groups of 32.
+  calls.clear();
+  std::vector<fs::path> many;
+  for (int i = 0; i < 40; ++i) many.push_back(file("m" + std::to_string(i) + ".txt", "note " + std::to_string(i), 10));
+  EXPECT_EQ(index(many), (BatchCount{40, 40}));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].size(), 32u);
+  EXPECT_EQ(calls[1].size(), 8u);
 }
 
 TEST_F(IncrementalIndex, RowsCarryTheFileStateTheTypeAndThePreview) {
