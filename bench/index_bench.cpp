@@ -3,7 +3,9 @@
 // engine's calls) and the rest (chunking, digests, SQLite writes), and the database size per
 // chunk for int8 and float32 vectors.
 //
-// Usage: index_bench MODEL_ONNX TOKENIZER_JSON CORPUS_TXT [files] [batch]
+// Usage: index_bench MODEL_ONNX TOKENIZER_JSON CORPUS_TXT [files] [batch] [stub]
+// With "stub" the encoder returns a fixed vector without running the model, which measures the
+// chunking and SQLite path alone.
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -61,7 +63,7 @@ std::uintmax_t size_after_checkpoint(const fs::path& db) {
 }
 
 int run(const char* model, const char* tokenizer, const std::vector<fs::path>& corpus, const fs::path& db,
-        bool use_int8, std::size_t batch) {
+        bool use_int8, std::size_t batch, bool stub) {
   auto opened = vector_index::VectorIndex::open(db, model, tokenizer, use_int8);
   if (!opened) {
     std::fprintf(stderr, "open failed: %s\n", opened.error().to_string().c_str());
@@ -72,7 +74,9 @@ int run(const char* model, const char* tokenizer, const std::vector<fs::path>& c
   double embed_s = 0;
   index.replace_passage_encoder([&](const std::vector<std::string>& texts) {
     const auto start = Clock::now();
-    auto out = index.embedder().encode_passage_batch(texts);
+    auto out = stub ? error::AppResult<std::vector<vector_index::Embedding>>(std::vector<vector_index::Embedding>(
+                          texts.size(), vector_index::Embedding(384, 0.05f)))
+                    : index.embedder().encode_passage_batch(texts);
     embed_s += seconds_since(start);
     return out;
   });
@@ -116,14 +120,15 @@ int main(int argc, char** argv) {
   }
   const std::size_t files = argc > 4 ? std::stoul(argv[4]) : 10000;
   const std::size_t batch = argc > 5 ? std::stoul(argv[5]) : 200;
+  const bool stub = argc > 6 && std::string(argv[6]) == "stub";
   char tmpl[] = "/tmp/sorvanta-index-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const fs::path dir = tmpl;
   fs::create_directories(dir / "corpus");
   const auto corpus = make_corpus(dir / "corpus", read_lines(argv[3]), files);
   std::printf("corpus: %zu files, batches of %zu, model %s\n", corpus.size(), batch, argv[1]);
-  int rc = run(argv[1], argv[2], corpus, dir / "int8.db", true, batch);
-  if (rc == 0) rc = run(argv[1], argv[2], corpus, dir / "float32.db", false, batch);
+  int rc = run(argv[1], argv[2], corpus, dir / "int8.db", true, batch, stub);
+  if (rc == 0) rc = run(argv[1], argv[2], corpus, dir / "float32.db", false, batch, stub);
   fs::remove_all(dir);
   return rc;
 }
