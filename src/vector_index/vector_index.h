@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "error/app_error.h"
+#include "vector_index/chunking.h"
 #include "vector_index/embedder.h"
 #include "vector_index/sqlite.h"
+#include "vector_index/vector_blob.h"
 
 namespace vector_index {
 
@@ -70,6 +72,12 @@ class VectorIndex {
 
   VectorIndex(const VectorIndex&) = delete;
   VectorIndex& operator=(const VectorIndex&) = delete;
+
+  // The stored form of a vector (vector_blob.h) and the chunks of a text (chunking.h).
+  static std::vector<std::uint8_t> vector_to_blob(std::span<const float> values, bool use_int8) {
+    return vector_index::vector_to_blob(values, use_int8);
+  }
+  static std::vector<std::string> chunk_text(std::string_view text) { return vector_index::chunk_text(text); }
 
   bool use_int8() const { return use_int8_; }
   const SharedEmbedder& embedder() const { return embedder_; }
