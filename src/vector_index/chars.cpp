@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "common/text.h"
+
 namespace vector_index::chars {
 namespace {
 
@@ -49,14 +51,7 @@ std::string_view trim_end(std::string_view text) {
   return text.substr(0, end);
 }
 
-std::string_view trim(std::string_view text) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    start = i;
-    if (!is_space(next(text, i))) return trim_end(text.substr(start));
-  }
-  return text.substr(text.size());
-}
+std::string_view trim(std::string_view text) { return common::trim_white_space(text); }
 
 bool is_blank(std::string_view text) { return trim(text).empty(); }
 
