@@ -1,5 +1,6 @@
 // Purging files that are no longer documents, removing one file, recording the indexed folder.
 #include "common/text.h"
+#include "doc_types/document_kind.h"
 #include "vector_index/vector_index.h"
 
 namespace vector_index {
@@ -36,6 +37,12 @@ AppResult<std::size_t> VectorIndex::purge_files(const std::function<bool(std::st
   }
   if (auto r = tx->commit(); !r) return error::err(std::move(r).error());
   return doomed.size();
+}
+
+AppResult<std::size_t> VectorIndex::purge_non_documents() {
+  return purge_files([](std::string_view path) {
+    return doc_types::document_kind(std::filesystem::path(path)) == doc_types::DocumentKind::Unsupported;
+  });
 }
 
 AppResult<error::Unit> VectorIndex::remove_file(const std::filesystem::path& path) {

@@ -80,6 +80,15 @@ AppResult<BatchCount> VectorIndex::index_pdf_metadata_batch(const std::vector<Me
   return BatchCount{works.size(), works.size()};
 }
 
+AppResult<BatchCount> VectorIndex::index_pdf_metadata_batch(
+    const std::vector<std::pair<std::filesystem::path, pdf_meta::PdfMetadata>>& items) {
+  std::vector<MetadataItem> texts;
+  for (const auto& [path, meta] : items) {
+    if (auto text = meta.to_search_text()) texts.push_back({path, std::move(*text)});
+  }
+  return index_pdf_metadata_batch(texts);
+}
+
 AppResult<error::Unit> VectorIndex::mark_files_indexed(const std::vector<std::filesystem::path>& paths) {
   const auto now = unix_now();
   if (!now) return error::err(now.error());

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "error/app_error.h"
+#include "pdf_meta/pdf_metadata.h"
 #include "vector_index/chunking.h"
 #include "vector_index/embedder.h"
 #include "vector_index/sqlite.h"
@@ -109,6 +110,11 @@ class VectorIndex {
   // 'metadata'. Items with a blank search text are dropped. Returns (n, n).
   error::AppResult<BatchCount> index_pdf_metadata_batch(const std::vector<MetadataItem>& items);
 
+  // The same for PDFs with their metadata: the search text is `PdfMetadata::to_search_text`
+  // (none: the item is dropped).
+  error::AppResult<BatchCount> index_pdf_metadata_batch(
+      const std::vector<std::pair<std::filesystem::path, pdf_meta::PdfMetadata>>& items);
+
   // Files that yield no text: their text chunks go (a metadata row stays), and they are
   // recorded as 'fulltext' with the digest of empty input and the file's time (now when it
   // cannot be read).
@@ -117,6 +123,9 @@ class VectorIndex {
   // Removes every file recorded in `file_meta` for which `is_unsupported(path)` holds, with its
   // chunk rows, in one transaction; the number of files removed. None: 0, no transaction.
   error::AppResult<std::size_t> purge_files(const std::function<bool(std::string_view)>& is_unsupported);
+
+  // `purge_files` of every path whose document kind (by its extension) is `Unsupported`.
+  error::AppResult<std::size_t> purge_non_documents();
 
   // Removes the file's chunk rows and its file row, together.
   error::AppResult<error::Unit> remove_file(const std::filesystem::path& path);

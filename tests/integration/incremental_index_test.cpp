@@ -4,6 +4,7 @@
 
 #include "commands/shared/hashing.h"
 #include "support/index_fixture.h"
+#include "support/zip_maker.h"
 #include "vector_index/chars.h"
 
 namespace {
@@ -225,20 +226,48 @@ TEST_F(IncrementalIndex, StoredTextIsGatheredUpToTheLimitInCharacters) {
   EXPECT_FALSE(index_->get_file_text(dir_.path() / "none.txt", 1200));
 }
 
-TEST_F(IncrementalIndex, PurgeRemovesOnlyTheChosenFilesAndNeedsNoTransactionWhenNoneIs) {
+TEST_F(IncrementalIndex, PurgeRemovesFilesThatAreNoLongerDocumentsAndNeedsNoTransactionWhenNoneIs) {
   const auto a = file("a.txt", "keep me", 10);
   const auto b = file("b.exe", "drop me", 10);
-  index({a, b});
+  index({a});
+  ASSERT_TRUE(index_->index_files_batch({{b, "drop me", "plain"}}));
   auto none = index_->purge_files([](std::string_view) { return false; });
   ASSERT_TRUE(none);
   EXPECT_EQ(none.value(), 0u);
-  auto purged = index_->purge_files([](std::string_view p) { return p.ends_with(".exe"); });
+  auto purged = index_->purge_non_documents();
   ASSERT_TRUE(purged) << outcome(purged);
   EXPECT_EQ(purged.value(), 1u);
   EXPECT_EQ(file_rows(), std::vector<std::string>{"a.txt|10|fulltext|plain"});
   auto conn = inspect(db_);
   EXPECT_TRUE(fts_files(conn, "drop").empty());
+  EXPECT_EQ(index_->purge_non_documents().value(), 0u);
   expect_fts_in_step();
+}
+
+TEST_F(IncrementalIndex, OfficeDocumentsAreIndexedWithTheirExtractedTextAndLabel) {
+  const auto docx = dir_.path() / "plan.docx";
+  write_zip(docx, {{"word/document.xml",
+                    "<w:document><w:body><w:p><w:r><w:t>Quarterly plan for the lighthouse budget</w:t></w:r></w:p>"
+                    "</w:body></w:document>"}});
+  set_mtime(docx, 10);
+  EXPECT_EQ(index({docx}), (BatchCount{1, 1}));
+  EXPECT_EQ(file_rows(), std::vector<std::string>{"plan.docx|10|fulltext|zip_xml"});
+  auto conn = inspect(db_);
+  EXPECT_EQ(fts_files(conn, "lighthouse"), std::vector<std::string>{name("plan.docx")});
+}
+
+TEST_F(IncrementalIndex, PdfMetadataRecordsGiveTheirSearchText) {
+  const auto pdf = file("m.pdf", "%PDF", 10);
+  const auto bare = file("bare.pdf", "%PDF", 10);
+  pdf_meta::PdfMetadata meta;
+  meta.title = "Tide tables";
+  meta.page_count = 3;
+  auto done = index_->index_pdf_metadata_batch(
+      std::vector<std::pair<fs::path, pdf_meta::PdfMetadata>>{{pdf, meta}, {bare, pdf_meta::PdfMetadata{}}});
+  ASSERT_TRUE(done) << outcome(done);
+  EXPECT_EQ(done.value(), (BatchCount{1, 1}));
+  auto conn = inspect(db_);
+  EXPECT_EQ(column(conn, "SELECT chunk_text FROM file_chunks"), std::vector<std::string>{*meta.to_search_text()});
 }
 
 // ---- failures end their transaction and lose nothing ----

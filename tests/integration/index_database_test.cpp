@@ -230,9 +230,12 @@ TEST(IndexDbPath, TheEarlierDatabaseIsTakenOverOnlyWhenTheNewOneIsAbsent) {
     const bool renamed = c.legacy && !c.current;
     EXPECT_EQ(fs::exists(legacy), c.legacy && !renamed);
     EXPECT_EQ(fs::exists(current), c.current || renamed);
-    if (c.current) EXPECT_EQ(read_file(current), "current");
-    if (renamed) EXPECT_EQ(read_file(current), "legacy");
-    if (c.legacy_wal) EXPECT_EQ(read_file(root.path() / ".sorvanta_vectors.db-wal"), "log");
+    if (c.current || renamed) {
+      EXPECT_EQ(read_file(current), c.current ? "current" : "legacy");
+    }
+    if (c.legacy_wal) {
+      EXPECT_EQ(read_file(root.path() / ".sorvanta_vectors.db-wal"), "log");
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "text_extract/extract.h"
+
 namespace testsupport {
 
 namespace fs = std::filesystem;
@@ -38,7 +40,9 @@ std::vector<std::string> column(vector_index::sql::Connection& conn, const std::
   auto stmt = conn.prepare(sql);
   EXPECT_TRUE(stmt) << sql << ": " << outcome(stmt);
   if (!stmt) return out;
-  if (param) EXPECT_TRUE(stmt->bind(1, std::string_view(*param)));
+  if (param) {
+    EXPECT_TRUE(stmt->bind(1, std::string_view(*param)));
+  }
   for (;;) {
     auto row = stmt->step();
     EXPECT_TRUE(row) << sql << ": " << outcome(row);
@@ -69,7 +73,14 @@ void set_mtime(const fs::path& path, std::int64_t seconds) {
 
 std::vector<vector_index::IndexItem> plain_items(const std::vector<fs::path>& paths) {
   std::vector<vector_index::IndexItem> items;
-  for (const auto& p : paths) items.push_back({p, read_file(p), "plain"});
+  for (const auto& p : paths) {
+    auto extracted = text_extract::extract_text(p, std::nullopt);
+    if (!extracted) {
+      items.push_back({p, "", "plain"});
+      continue;
+    }
+    items.push_back({p, std::move(extracted->first), std::string(text_extract::text_source_label(extracted->second))});
+  }
   return items;
 }
 

@@ -39,7 +39,8 @@ std::vector<std::string> fts_files(vector_index::sql::Connection& conn, const st
 // Sets the file's modification time to `seconds` since the epoch.
 void set_mtime(const std::filesystem::path& path, std::int64_t seconds);
 
-// The text items of `paths`, read whole as plain text (the label "plain").
+// The items of `paths` with the text extraction's text and label (no PDF helper); a file that
+// gives no text becomes an item with an empty text.
 std::vector<vector_index::IndexItem> plain_items(const std::vector<std::filesystem::path>& paths);
 
 class IndexTest : public ::testing::Test {
