@@ -1,5 +1,5 @@
 // Indexing throughput: files and chunks per second of `index_files_batch` on a generated corpus
-// of text files, with the time split into extracting (reading the files), embedding (the
+// of text files, with the time split into extracting (`text_extract::extract_text`), embedding (the
 // engine's calls) and the rest (chunking, digests, SQLite writes), and the database size per
 // chunk for int8 and float32 vectors.
 //
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "text_extract/extract.h"
 #include "vector_index/vector_index.h"
 
 namespace {
@@ -50,11 +51,6 @@ std::vector<fs::path> make_corpus(const fs::path& dir, const std::vector<std::st
   return paths;
 }
 
-std::string read_whole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::uintmax_t size_after_checkpoint(const fs::path& db) {
   sqlite3* conn = nullptr;
   if (sqlite3_open(db.c_str(), &conn) == SQLITE_OK) sqlite3_exec(conn, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
@@ -86,7 +82,8 @@ int run(const char* model, const char* tokenizer, const std::vector<fs::path>& c
     auto t0 = Clock::now();
     std::vector<vector_index::IndexItem> items;
     for (std::size_t i = start; i < std::min(start + batch, corpus.size()); ++i) {
-      items.push_back({corpus[i], read_whole(corpus[i]), "plain"});
+      auto text = text_extract::extract_text(corpus[i], std::nullopt);
+      if (text) items.push_back({corpus[i], std::move(text->first), std::string(text_extract::text_source_label(text->second))});
     }
     extract_s += seconds_since(t0);
     t0 = Clock::now();
