@@ -34,7 +34,7 @@ export async function commitInlineRename(store: AppStore): Promise<void> {
     return;
   }
   try {
-    await callCommand<string>('rename_item', { oldPath: path, newName });
+    await callCommand('rename_item', { oldPath: path, newName });
   } catch (e) {
     showToast(store, t('renameFailed', { error: errorText(e) }));
     return;
@@ -57,7 +57,7 @@ export async function putOnClipboard(store: AppStore, paths: readonly string[], 
 async function systemClipboardFiles(store: AppStore): Promise<string[]> {
   if (store.get().isMobile) return [];
   try {
-    const list = await callCommand<unknown>('clipboard_read_files');
+    const list = await callCommand('clipboard_read_files');
     return Array.isArray(list) ? list.filter((p): p is string => typeof p === 'string') : [];
   } catch {
     return [];
@@ -84,7 +84,7 @@ export async function pasteInto(store: AppStore, folder: string): Promise<void> 
   const command = source.op === 'cut' ? 'move_item' : 'copy_item';
   try {
     await runBusy(store, t('busyPasting'), async () => {
-      for (const src of source.paths) await callCommand<string>(command, { src, destDir: folder });
+      for (const src of source.paths) await callCommand(command, { src, destDir: folder });
     });
   } catch (e) {
     showToast(store, t('operationFailed', { error: errorText(e) }));
@@ -101,7 +101,7 @@ export async function moveByDrop(store: AppStore, paths: readonly string[], targ
   if (moving.length === 0) return;
   let moved: unknown;
   try {
-    moved = await runBusy(store, t('busyPasting'), () => callCommand<string[]>('move_entries', { paths: moving, destDir: target }));
+    moved = await runBusy(store, t('busyPasting'), () => callCommand('move_entries', { paths: moving, destDir: target }));
   } catch (e) {
     showToast(store, errorText(e));
     return;
@@ -122,7 +122,7 @@ export async function copyDroppedFiles(store: AppStore, nativePaths: readonly (s
     for (const src of nativePaths) {
       if (src === null) continue;
       try {
-        await callCommand<string>('copy_item', { src, destDir: folder });
+        await callCommand('copy_item', { src, destDir: folder });
         copied += 1;
       } catch {
         // skipped
@@ -158,7 +158,7 @@ export async function openPreview(store: AppStore, entry: FileEntry): Promise<vo
   if (kind !== 'text') return;
   let text: string | null = null;
   try {
-    const answer = await callCommand<unknown>('read_text_file', { path: entry.path });
+    const answer = await callCommand('read_text_file', { path: entry.path });
     text = typeof answer === 'string' ? answer : null;
   } catch {
     text = null;

@@ -30,7 +30,7 @@ export async function navigateTo(store: AppStore, path: string, withHistory = tr
     selectMode: false,
   });
   try {
-    const answer = await callCommand<FileEntry[]>('list_directory', { path });
+    const answer = await callCommand('list_directory', { path });
     if (!current()) return false;
     store.set((s) => ({
       entries: Array.isArray(answer) ? answer : [],

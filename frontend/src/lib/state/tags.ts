@@ -32,7 +32,7 @@ function isObject(v: unknown): v is Record<string, unknown> {
 /** Reloads the tag counts and merges the stored tags into the list; failures change nothing. */
 export async function refreshTags(store: AppStore): Promise<void> {
   try {
-    const files = await callCommand<unknown>('ai_get_tag_files');
+    const files = await callCommand('ai_get_tag_files');
     const tagFiles: Record<string, string[]> = {};
     if (isObject(files)) {
       for (const [label, paths] of Object.entries(files)) tagFiles[label] = Array.isArray(paths) ? paths.map(String) : [];
@@ -42,7 +42,7 @@ export async function refreshTags(store: AppStore): Promise<void> {
     // counts stay as they were
   }
   try {
-    const stored = await callCommand<unknown>('ai_get_tags');
+    const stored = await callCommand('ai_get_tags');
     if (isObject(stored)) {
       store.set((s) => ({ tags: mergeStoredTags(s.tags, stored as Record<string, string>) }));
     }
@@ -57,7 +57,7 @@ export async function applyTagFilter(store: AppStore, label: string | null): Pro
   if (label === null) return;
   let entries: FileEntry[] = [];
   try {
-    const answer = await callCommand<FileEntry[]>('ai_tag_file_entries', { tag: label });
+    const answer = await callCommand('ai_tag_file_entries', { tag: label });
     if (Array.isArray(answer)) entries = answer;
   } catch {
     entries = [];

@@ -11,7 +11,7 @@ export const VOLUME_REFRESH_MS = 15_000;
 /** Replaces the volume list; a failure leaves it as it was. */
 export async function refreshVolumes(store: AppStore): Promise<void> {
   try {
-    const volumes = await callCommand<VolumeInfo[]>('list_volumes');
+    const volumes = await callCommand('list_volumes');
     if (Array.isArray(volumes)) store.set({ volumes });
   } catch {
     // keep the last list
