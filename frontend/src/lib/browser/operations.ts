@@ -146,13 +146,11 @@ export function previewKind(kind: string): PreviewKind {
   return 'none';
 }
 
-let previewTicket = 0;
-
 /** Opens the preview dialog; a text kind reads the file (none on failure). */
 export async function openPreview(store: AppStore, entry: FileEntry): Promise<void> {
   const preview = browserStateOf(store);
   const kind = previewKind(entry.kind);
-  const ticket = ++previewTicket;
+  const ticket = ++store.runtime.previewTicket;
   preview.set({ previewEntry: entry, previewText: null, previewLoading: kind !== 'pdf' && kind !== 'none' });
   store.set({ modal: 'preview', modalTarget: entry, modalInput: '', hashResult: null });
   if (kind !== 'text') return;
@@ -163,7 +161,7 @@ export async function openPreview(store: AppStore, entry: FileEntry): Promise<vo
   } catch {
     text = null;
   }
-  if (ticket !== previewTicket) return;
+  if (ticket !== store.runtime.previewTicket) return;
   preview.set({ previewText: text, previewLoading: false });
 }
 
@@ -174,7 +172,7 @@ export function previewMediaSettled(store: AppStore): void {
 
 /** Forgets the previewed entry and its text; a read still under way is dropped. */
 export function closePreviewData(store: AppStore): void {
-  previewTicket += 1;
+  store.runtime.previewTicket += 1;
   browserStateOf(store).set({ previewEntry: null, previewText: null, previewLoading: false });
 }
 

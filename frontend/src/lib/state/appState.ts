@@ -1,4 +1,5 @@
 import type { FileEntry, PlatformInfo, QuickAccessEntry, VolumeInfo } from '../types';
+import { createAppRuntime, type AppRuntime } from './runtime';
 import { createStore, type Store } from './store';
 
 export type ViewKey = 'files' | 'search' | 'duplicates' | 'ai-classify' | 'storage-analysis';
@@ -238,10 +239,11 @@ export function initialAppState(): AppState {
   };
 }
 
-export type AppStore = Store<AppState>;
+/** The page's one store, with the runtime made for it. */
+export type AppStore = Store<AppState> & { readonly runtime: AppRuntime };
 
 export function createAppStore(patch: Partial<AppState> = {}): AppStore {
-  return createStore({ ...initialAppState(), ...patch });
+  return { ...createStore({ ...initialAppState(), ...patch }), runtime: createAppRuntime() };
 }
 
 export const canGoBack = (s: Pick<AppState, 'historyIndex'>): boolean => s.historyIndex > 0;

@@ -9,14 +9,12 @@ import { startUp, type StartupOptions } from './startup';
 import { useStoreSelector } from './store';
 import { VOLUME_REFRESH_MS, refreshVolumes } from './volumes';
 
-const started = new WeakSet<AppStore>();
-
 /** Runs the start-up once per store, however often the component mounts. */
 export function useStartup(store: AppStore, options: StartupOptions): void {
   const opts = useRef(options);
   useEffect(() => {
-    if (started.has(store)) return;
-    started.add(store);
+    if (store.runtime.started) return;
+    store.runtime.started = true;
     void startUp(store, opts.current);
   }, [store]);
 }

@@ -19,6 +19,17 @@ describe('message line', () => {
     expect(store.get().toastMessage).toBe('');
   });
 
+  it('keeps each store\'s time apart', () => {
+    const a = createAppStore();
+    const b = createAppStore();
+    showToast(a, 'a');
+    vi.advanceTimersByTime(TOAST_MS - 1000);
+    showToast(b, 'b');
+    vi.advanceTimersByTime(1000);
+    expect(a.get().toastMessage).toBe('');
+    expect(b.get().toastMessage).toBe('b');
+  });
+
   it('shows the busy line while work runs and clears it on failure too', async () => {
     const store = createAppStore();
     showToast(store, 'old');

@@ -3,25 +3,20 @@ import type { AppStore, ModalKey } from './appState';
 
 export const TOAST_MS = 3000;
 
-const toastTimers = new WeakMap<AppStore, ReturnType<typeof setTimeout>>();
-
 function cancelToastClear(store: AppStore): void {
-  const pending = toastTimers.get(store);
-  if (pending !== undefined) clearTimeout(pending);
-  toastTimers.delete(store);
+  const pending = store.runtime.toastTimer;
+  if (pending !== null) clearTimeout(pending);
+  store.runtime.toastTimer = null;
 }
 
 /** Shows a message line for 3 s; a newer message restarts the time. */
 export function showToast(store: AppStore, text: string): void {
   cancelToastClear(store);
   store.set({ toastMessage: text, busyMessage: '' });
-  toastTimers.set(
-    store,
-    setTimeout(() => {
-      toastTimers.delete(store);
-      store.set({ toastMessage: '' });
-    }, TOAST_MS),
-  );
+  store.runtime.toastTimer = setTimeout(() => {
+    store.runtime.toastTimer = null;
+    store.set({ toastMessage: '' });
+  }, TOAST_MS);
 }
 
 /** Shows a busy line while `work` runs; its result or failure passes on to the caller. */

@@ -132,6 +132,16 @@ describe('navigateTo', () => {
     expect(s.listing).toBe(false);
   });
 
+  it('a listing in one store does not supersede one in another', async () => {
+    const bridge = backend(TREE);
+    setShell(bridge.shell);
+    const a = createAppStore();
+    const b = createAppStore();
+    const listed = await Promise.all([navigateTo(a, '/home'), navigateTo(b, '/home/u')]);
+    expect(listed).toEqual([true, true]);
+    expect([a.get().currentPath, b.get().currentPath]).toEqual(['/home', '/home/u']);
+  });
+
   it('a late failure of an older listing does not hide the newer one, and the newest failure shows', async () => {
     const first = deferred<FileEntry[]>();
     const bridge = createFakeBridge({

@@ -4,9 +4,6 @@ import type { FileEntry, QuickAccessEntry } from '../types';
 import type { AppStore } from './appState';
 import { crumbPath, pushHistory, stepHistory, upPath } from './history';
 
-/** The latest listing asked for, per store: older answers that arrive late are dropped. */
-const listingTickets = new WeakMap<AppStore, number>();
-
 /**
  * Lists `path` and makes it current. Search results, the search text, a tag filter
  * and the select mode end first. A failure leaves the previous folder, entries and
@@ -15,9 +12,8 @@ const listingTickets = new WeakMap<AppStore, number>();
  * this answer (success or failure) changes nothing; it then resolves false.
  */
 export async function navigateTo(store: AppStore, path: string, withHistory = true): Promise<boolean> {
-  const ticket = (listingTickets.get(store) ?? 0) + 1;
-  listingTickets.set(store, ticket);
-  const current = () => listingTickets.get(store) === ticket;
+  const ticket = ++store.runtime.listingTicket;
+  const current = () => store.runtime.listingTicket === ticket;
   store.set({
     listing: true,
     listError: '',
