@@ -3,9 +3,10 @@ import { callCommand } from '../api';
 import { t } from '../i18n';
 import { errorText } from '../shell';
 import type { FileEntry } from '../types';
-import type { AppStore, ClipboardState } from '../state/appState';
-import { runBusy, showToast } from '../state/messages';
-import { refreshListing } from '../state/navigation';
+import type { AppStore } from '../state/appState';
+import { runBusy, showToast } from '../state/slices/dialogs';
+import type { ClipboardState } from '../state/slices/files';
+import { refreshListing } from '../state/slices/navigation';
 import { browserStateOf } from './browserState';
 import { movablePaths } from './dnd';
 import { renameRequest } from './rename';
@@ -152,7 +153,7 @@ export async function openPreview(store: AppStore, entry: FileEntry): Promise<vo
   const kind = previewKind(entry.kind);
   const ticket = ++store.runtime.previewTicket;
   preview.set({ previewEntry: entry, previewText: null, previewLoading: kind !== 'pdf' && kind !== 'none' });
-  store.set({ modal: 'preview', modalTarget: entry, modalInput: '', hashResult: null });
+  store.set({ modal: 'preview', modalTarget: entry, hashResult: null });
   if (kind !== 'text') return;
   let text: string | null = null;
   try {

@@ -3,11 +3,11 @@ import { inShell, setWindowTitle } from '../api';
 import { t } from '../i18n';
 import type { AppStore } from './appState';
 import { isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
-import { openModal } from './messages';
-import { goBack, goUp, openEntry } from './navigation';
+import { openModal } from './slices/dialogs';
+import { goBack, goUp, openEntry } from './slices/navigation';
 import { startUp, type StartupOptions } from './startup';
 import { useStoreSelector } from './store';
-import { VOLUME_REFRESH_MS, refreshVolumes } from './volumes';
+import { VOLUME_REFRESH_MS, refreshVolumes } from './slices/volumes';
 
 /** Runs the start-up once per store, however often the component mounts. */
 export function useStartup(store: AppStore, options: StartupOptions): void {

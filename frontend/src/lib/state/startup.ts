@@ -2,9 +2,9 @@ import { callCommand, showWindow } from '../api';
 import { initLocale, type KeyValueStore } from '../i18n';
 import type { PlatformInfo } from '../types';
 import type { AppStore } from './appState';
-import { navigateTo } from './navigation';
-import { defaultTags, refreshTags } from './tags';
-import { refreshVolumes } from './volumes';
+import { navigateTo } from './slices/navigation';
+import { defaultTags, refreshTags } from './slices/tags';
+import { refreshVolumes } from './slices/volumes';
 
 /** Stand-ins for a home disk whose figures read 0: 256 GiB, 160 GiB used. */
 export const FALLBACK_DISK_TOTAL = 274_877_906_944;

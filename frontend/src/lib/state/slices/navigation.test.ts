@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { createFakeBridge, deferred, settle } from '../../test/fakeBridge';
-import { setShell } from '../shell';
-import type { FileEntry } from '../types';
-import { canGoBack, canGoForward, createAppStore } from './appState';
-import { chooseLocation, goBack, goForward, goToCrumb, goUp, navigateTo, openEntry, refreshListing } from './navigation';
+import { createFakeBridge, deferred, settle } from '../../../test/fakeBridge';
+import { setShell } from '../../shell';
+import type { FileEntry } from '../../types';
+import { createAppStore } from '../appState';
+import { canGoBack, canGoForward, chooseLocation, goBack, goForward, goToCrumb, goUp, navigateTo, openEntry, refreshListing } from './navigation';
 
 const file = (path: string, is_dir = false): FileEntry => ({
   name: path.split('/').pop()!,

@@ -1,8 +1,63 @@
-import { callCommand } from '../api';
-import { t, type TextKey } from '../i18n';
-import type { FileEntry } from '../types';
-import { TAG_COLORS, type AppStore, type Tag } from './appState';
-import { showToast } from './messages';
+import { callCommand } from '../../api';
+import { t, type TextKey } from '../../i18n';
+import type { FileEntry } from '../../types';
+import type { AppStore } from '../appState';
+import { showToast } from './dialogs';
+
+/** The fourteen tag colours, in palette order. */
+export const TAG_COLORS = [
+  'red',
+  'orange',
+  'amber',
+  'yellow',
+  'lime',
+  'green',
+  'emerald',
+  'teal',
+  'cyan',
+  'sky',
+  'blue',
+  'indigo',
+  'purple',
+  'pink',
+] as const;
+
+export interface Tag {
+  label: string;
+  color: string;
+}
+
+export interface TagEditMenuState {
+  x: number;
+  y: number;
+  label: string;
+  renaming: boolean;
+}
+
+/** The sidebar's tags: the page's list, the stored counts, the filter, and which menu or dialog is open. */
+export interface TagsState {
+  tags: Tag[];
+  tagFiles: Record<string, string[]>;
+  tagFilter: string | null;
+  tagFilterEntries: FileEntry[] | null;
+  newTagOpen: boolean;
+  tagEditMenu: TagEditMenuState | null;
+  tagDeleteConfirm: string | null;
+  clearAllTagsConfirm: boolean;
+}
+
+export function initialTagsState(): TagsState {
+  return {
+    tags: [],
+    tagFiles: {},
+    tagFilter: null,
+    tagFilterEntries: null,
+    newTagOpen: false,
+    tagEditMenu: null,
+    tagDeleteConfirm: null,
+    clearAllTagsConfirm: false,
+  };
+}
 
 const DEFAULT_TAGS: [TextKey, string][] = [
   ['tagWork', 'red'],
@@ -74,7 +129,6 @@ export function createTag(store: AppStore, name: string): boolean {
   store.set((s) => ({
     tags: [...s.tags, { label, color: TAG_COLORS[s.tags.length % TAG_COLORS.length] }],
     newTagOpen: false,
-    newTagName: '',
   }));
   showToast(store, t('tagCreated'));
   return true;

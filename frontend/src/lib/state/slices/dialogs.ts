@@ -1,5 +1,39 @@
-import type { FileEntry } from '../types';
-import type { AppStore, ModalKey } from './appState';
+import type { FileEntry } from '../../types';
+import type { AppStore } from '../appState';
+
+export type ModalKey =
+  | 'onboarding'
+  | 'mobile-intro'
+  | 'update-available'
+  | 'settings'
+  | 'new-folder'
+  | 'delete-confirm'
+  | 'zip-decrypt'
+  | 'enc-zip'
+  | 'hash'
+  | 'trash'
+  | 'preview'
+  | 'ai-search-model-download'
+  | 'ai-search-index-build'
+  | 'index-log'
+  | 'ai-strategy'
+  | 'classify-move-confirm';
+
+/**
+ * The one dialog of the modal switch with the entry it acts on, and the busy and
+ * message lines. What a dialog's user types stays in the dialog.
+ */
+export interface DialogsState {
+  modal: ModalKey | null;
+  modalTarget: FileEntry | null;
+  hashResult: unknown;
+  toastMessage: string;
+  busyMessage: string;
+}
+
+export function initialDialogsState(): DialogsState {
+  return { modal: null, modalTarget: null, hashResult: null, toastMessage: '', busyMessage: '' };
+}
 
 export const TOAST_MS = 3000;
 
@@ -32,7 +66,7 @@ export async function runBusy<T>(store: AppStore, text: string, work: () => Prom
 
 /** Opens one dialog of the modal switch, replacing any open one. */
 export function openModal(store: AppStore, key: ModalKey, entry?: FileEntry): void {
-  store.set({ modal: key, modalTarget: entry ?? null, modalInput: '', hashResult: null });
+  store.set({ modal: key, modalTarget: entry ?? null, hashResult: null });
 }
 
 export function closeModal(store: AppStore): void {
