@@ -5,6 +5,7 @@ import type { AppStore } from './appState';
 import { isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
 import { openModal } from './slices/dialogs';
 import { goBack, goUp, openEntry } from './slices/navigation';
+import { showView } from './slices/views';
 import { startUp, type StartupOptions } from './startup';
 import { useStoreSelector } from './store';
 import { VOLUME_REFRESH_MS, refreshVolumes } from './slices/volumes';
@@ -128,7 +129,7 @@ export function useMobileHistory(store: AppStore): void {
     const onPop = () => {
       skipNext.current = true;
       const s = store.get();
-      if (s.currentView !== 'files') store.set({ currentView: 'files' });
+      if (s.currentView !== 'files') showView(store, 'files');
       else if (s.historyIndex > 0) void goBack(store);
       else void goUp(store);
     };
