@@ -75,7 +75,7 @@ function backEndCommandNames(): string[] {
       const path = join(dir, name);
       if (statSync(path).isDirectory()) walk(path);
       else if (name.endsWith('.cpp')) {
-        for (const m of readFileSync(path, 'utf8').matchAll(/\{"([a-z0-9_]+)", Runs::/g)) names.push(m[1]);
+        for (const m of readFileSync(path, 'utf8').matchAll(/\{"([a-z][a-z0-9_]*)",\s*Runs::/g)) names.push(m[1]);
       }
     }
   };
