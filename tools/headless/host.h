@@ -4,10 +4,12 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "app/dispatcher.h"
 
@@ -18,6 +20,8 @@ class LineWriter {
  public:
   explicit LineWriter(std::ostream& out) : out_(out) {}
   void write(const common::Json& value);
+  // One line made of `parts` in order, so a large answer is not copied into a line first.
+  void write_parts(std::initializer_list<std::string_view> parts);
 
  private:
   std::mutex mutex_;

@@ -109,18 +109,6 @@ std::string trim_blanks(std::string_view text) {
   return std::string(text);
 }
 
-void to_json(common::Json& j, const VolumeInfo& v) {
-  j = common::Json::object();
-  j["name"] = v.name;
-  j["label"] = v.label;
-  j["mount_point"] = v.mount_point;
-  j["total"] = v.total;
-  j["used"] = v.used;
-  j["available"] = v.available;
-  j["is_removable"] = v.is_removable;
-  j["volume_type"] = v.volume_type;
-}
-
 std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view root_volume_name) {
   const std::string text = common::lossy_utf8(output);
   std::vector<std::vector<std::string_view>> lines;

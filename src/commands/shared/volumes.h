@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.h"
+#include "common/json_record.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
 
@@ -25,8 +25,6 @@ struct VolumeInfo {
 
   bool operator==(const VolumeInfo&) const = default;
 };
-
-void to_json(common::Json& j, const VolumeInfo& v);
 
 // A listed volume with the file system (device) field of its `df` line.
 struct DfVolume {
@@ -53,3 +51,17 @@ std::string trim_blanks(std::string_view text);
 std::filesystem::path normalize_volume_path(const std::filesystem::path& path);
 
 }  // namespace commands
+
+template <>
+struct common::JsonRecord<commands::VolumeInfo> {
+  using R = commands::VolumeInfo;
+  static constexpr std::string_view name = "struct VolumeInfo";
+  static constexpr auto fields = std::tuple{required("name", &R::name),
+                                            required("label", &R::label),
+                                            required("mount_point", &R::mount_point),
+                                            required("total", &R::total),
+                                            required("used", &R::used),
+                                            required("available", &R::available),
+                                            required("is_removable", &R::is_removable),
+                                            required("volume_type", &R::volume_type)};
+};
