@@ -129,7 +129,8 @@ bool read_line(std::istream& in, std::size_t limit, Line& line) {
 
 }  // namespace
 
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services) {
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
+          const Deliver& deliver) {
   Line line;
   while (read_line(in, kMaxRequestBytes, line)) {
     if (line.too_long) {
@@ -138,7 +139,11 @@ int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services
       continue;
     }
     if (line.text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    handle_line(line.text, out, services);
+    if (deliver) {
+      deliver([&] { handle_line(line.text, out, services); });
+    } else {
+      handle_line(line.text, out, services);
+    }
   }
   services.runtime->wait_idle();
   return 0;

@@ -1,0 +1,40 @@
+#include "platform/mount_point.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.h"
+
+namespace {
+
+using platform::MountEntry;
+
+TEST(ParseMountinfo, DeviceAndDecodedMountPoint) {
+  const std::string text =
+      "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+      "23 22 0:5 / /proc rw - proc proc rw\n"
+      "40 22 8:17 / /media/My\\040Disk rw - vfat /dev/sdb1 rw\n"
+      "broken line\n"
+      "41 22 8:18 /sub /mnt/back\\134slash rw - ext4 /dev/sdb2 rw";
+  const std::vector<MountEntry> expected{
+      {8, 2, "/"}, {0, 5, "/proc"}, {8, 17, "/media/My Disk"}, {8, 18, "/mnt/back\\slash"}};
+  EXPECT_EQ(platform::parse_mountinfo(text), expected);
+}
+
+TEST(MountPointForDevice, TheDevicesMountThatHoldsThePath) {
+  const std::vector<MountEntry> mounts{{8, 2, "/"}, {8, 2, "/srv/bind"}, {0, 30, "/tmp"}, {8, 2, "/srv/bindx"}};
+  EXPECT_EQ(platform::mount_point_for_device(mounts, 8, 2, "/home/user"), "/");
+  EXPECT_EQ(platform::mount_point_for_device(mounts, 8, 2, "/srv/bind/a"), "/srv/bind");
+  EXPECT_EQ(platform::mount_point_for_device(mounts, 8, 2, "/srv/bindx"), "/srv/bindx");
+  EXPECT_EQ(platform::mount_point_for_device(mounts, 0, 30, "/elsewhere"), "/tmp");
+  EXPECT_FALSE(platform::mount_point_for_device(mounts, 9, 9, "/"));
+}
+
+TEST(MountPointOf, RealMounts) {
+  EXPECT_EQ(platform::mount_point_of("/"), "/");
+  EXPECT_EQ(platform::mount_point_of("/proc"), "/proc");
+  EXPECT_EQ(platform::mount_point_of("/proc/self"), "/proc");
+  EXPECT_FALSE(platform::mount_point_of("/no/such/path"));
+  EXPECT_FALSE(platform::mount_point_of(std::string("/\0x", 3)));
+}
+
+}  // namespace
