@@ -40,7 +40,10 @@ TEST(CommandTable, HasEveryCommandOnceWithItsPlaceToRun) {
                                       "search_file_content", "find_duplicates", "list_files_by_kind",
                                       "analyze_storage", "load_existing_index", "get_vector_index_status",
                                       "probe_text_extraction", "list_all_files", "ai_classify_files",
-                                      "ai_classify_custom", "ai_tag_files", "ai_tag_file_entries"};
+                                      "ai_classify_custom", "ai_tag_files", "ai_tag_file_entries",
+                                      // long file-system work and the download leave the async workers free
+                                      "create_dir", "delete_item", "rename_item", "move_item", "copy_item",
+                                      "open_in_system", "calculate_hash", "download_embedding_model"};
   const std::set<std::string> detached = {"export_encrypted_zip", "build_vector_index"};
   std::set<std::string> names;
   for (const auto& info : app::command_table()) {

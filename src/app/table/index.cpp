@@ -7,7 +7,7 @@ namespace app::table {
 namespace {
 
 const CommandSpec kRows[] = {
-    {"download_embedding_model", Runs::Async, kOwnReport,
+    {"download_embedding_model", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [app = c.services.app, files = c.services.files]() -> Answer {
          auto done = commands::download_embedding_model(app, *files);

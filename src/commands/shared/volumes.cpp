@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint64_t kUnit = 1024;
 constexpr std::string_view kDataVolume = "/System/Volumes/Data";
 constexpr std::string_view kDataVolumesPrefix = "/System/Volumes/Data/Volumes/";
-constexpr auto kDfLimit = std::chrono::seconds(10);
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -139,8 +138,8 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
   return volumes;
 }
 
-std::vector<DfVolume> df_volumes(platform::FileSystem& files) {
-  auto outcome = files.run_child({"df", "-k", "-P"}, kDfLimit);
+std::vector<DfVolume> df_volumes(platform::FileSystem& files, std::chrono::milliseconds limit) {
+  auto outcome = files.run_child({"df", "-k", "-P"}, limit);
   if (!outcome) return {};
   return parse_df_output(outcome->out, platform::kHost.root_volume_name);
 }

@@ -1,6 +1,7 @@
 // Mounted volumes from `df -k -P` and the `/Volumes/` path form.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -39,10 +40,11 @@ struct DfVolume {
 // left out. Sizes that are not unsigned decimal numbers count as 0.
 std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view root_volume_name);
 
-// Runs `df -k -P` (10 s limit) through `files` and parses its output with the host's root
-// volume name. Never fails: a tool that cannot be started gives an empty list. Runs on the
-// calling thread.
-std::vector<DfVolume> df_volumes(platform::FileSystem& files = platform::host_file_system());
+// Runs `df -k -P` (time limit `limit`) through `files` and parses its output with the host's
+// root volume name. Never fails: a tool that cannot be started gives an empty list. Runs on
+// the calling thread.
+std::vector<DfVolume> df_volumes(platform::FileSystem& files = platform::host_file_system(),
+                                 std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // `text` without leading and trailing ASCII white space. Pure.
 std::string trim_blanks(std::string_view text);
