@@ -1,20 +1,24 @@
-// Throughput of the embedding engine with the full-shape model: passages per second of
-// encode_passage_batch (batches of 32, about 200 tokens each), the model's floating-point work
-// per passage against a matrix-multiply probe, and tokenizer MB/s. Writes the token batches
-// to a JSON file so the peer (onnxruntime-node, bench/ort_node_peer.js) runs the same inputs.
+// Throughput of the embedding engine with the full-shape model, against the best the same
+// ONNX Runtime reaches on one large float MatMul with the same session settings (the peak).
+// Two workloads through encode_passage_batch in calls of 32 texts: passages of about 200 tokens,
+// and passages of mixed length (16 to 512 tokens). The model's useful work (padding excluded)
+// per second is compared with the peak. Writes the uniform token batches to a JSON file so the
+// peer (onnxruntime-node, bench/ort_node_peer.js) runs the same inputs.
 //
-// Usage: embedding_bench FULL_SHAPE_MODEL TOKENIZER_JSON CORPUS_TXT BATCHES_OUT.json [batches]
+// Usage: embedding_bench FULL_SHAPE_MODEL MATMUL_MODEL TOKENIZER_JSON CORPUS_TXT BATCHES_OUT.json [batches]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <optional>
+#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/available_parallelism.h"
 #include "vector_index/embedder.h"
 
 namespace {
@@ -22,8 +26,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using vector_index::Tokenizer;
 
+constexpr std::size_t kCallSize = 32;
+constexpr int kProbeSide = 2048;  // matmul.onnx multiplies two 2048 x 2048 matrices
+
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 std::vector<std::string> read_lines(const char* path) {
@@ -35,49 +47,19 @@ std::vector<std::string> read_lines(const char* path) {
   return lines;
 }
 
-// Passages of about `target` tokens, made of consecutive corpus lines.
-std::vector<std::string> make_passages(const Tokenizer& tok, const std::vector<std::string>& lines, std::size_t count,
-                                       std::size_t target) {
-  std::vector<std::string> passages;
-  std::size_t next = 0;
-  while (passages.size() < count) {
-    std::string text;
-    while (true) {
-      text += lines[next++ % lines.size()] + " ";
-      auto enc = tok.encode("passage: " + text, true);
-      if (!enc || enc.value().ids.size() >= target) break;
-    }
-    passages.push_back(text);
-  }
-  return passages;
+std::size_t passage_tokens(const Tokenizer& tok, const std::string& text) {
+  auto enc = tok.encode("passage: " + text, true);
+  return enc ? std::min<std::size_t>(enc.value().ids.size(), vector_index::kPassageTokenLimit) : 0;
 }
 
-// GFLOP/s of a cache-blocked float matrix multiply on every core (an achievable-peak probe).
-double matmul_probe_gflops() {
-  constexpr int n = 512, bs = 64;
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> pool;
-  const auto start = Clock::now();
-  constexpr int reps = 3;
-  for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([] {
-      std::vector<float> a(n * n, 1.0f), b(n * n, 0.5f), c(n * n, 0.0f);
-      for (int r = 0; r < reps; ++r) {
-        for (int ii = 0; ii < n; ii += bs)
-          for (int kk = 0; kk < n; kk += bs)
-            for (int i = ii; i < ii + bs; ++i)
-              for (int k = kk; k < kk + bs; ++k) {
-                const float av = a[i * n + k];
-                for (int j = 0; j < n; ++j) c[i * n + j] += av * b[k * n + j];
-              }
-      }
-      volatile float sink = c[7];
-      (void)sink;
-    });
-  }
-  for (auto& th : pool) th.join();
-  const double flops = 2.0 * n * n * n * reps * threads;
-  return flops / seconds_since(start) / 1e9;
+// One passage of at least `target` tokens made of consecutive corpus lines from `next`.
+std::string make_passage(const Tokenizer& tok, const std::vector<std::string>& lines, std::size_t& next,
+                         std::size_t target) {
+  std::string text;
+  do {
+    text += lines[next++ % lines.size()] + " ";
+  } while (passage_tokens(tok, text) < target);
+  return text;
 }
 
 // Multiply-adds of the real model's shape (12 layers, hidden 384, 12 heads, feed-forward 1536)
@@ -89,24 +71,100 @@ double model_flops(std::size_t tokens) {
   return layers * (dense + attention);
 }
 
+// The MatMul probe through the same runtime.
+class Probe {
+ public:
+  explicit Probe(const char* matmul_model) {
+    auto runtime = vector_index::ort::Runtime::open(std::getenv("ORT_DYLIB_PATH"));
+    if (!runtime) fail(runtime.error());
+    // The engine's thread count with the runtime's own default of spinning threads, the same
+    // for every engine setting compared.
+    auto options = vector_index::engine_session_options();
+    options.allow_spinning = true;
+    auto session = vector_index::ort::Session::create(*runtime.value(), matmul_model, options);
+    if (!session) fail(session.error().text);
+    session_.emplace(std::move(session).value());
+    (void)gflops();
+  }
+
+  // GFLOP/s of one product.
+  double gflops() {
+    const std::vector<vector_index::ort::Int64Input> inputs = {{"input_ids", {1, 1}, &one_}};
+    const auto start = Clock::now();
+    if (auto out = session_->run(inputs); !out) fail(out.error());
+    return 2.0 * kProbeSide * kProbeSide * kProbeSide / seconds_since(start) / 1e9;
+  }
+
+ private:
+  [[noreturn]] static void fail(const std::string& text) {
+    std::fprintf(stderr, "matmul probe: %s\n", text.c_str());
+    std::exit(1);
+  }
+  std::vector<std::int64_t> one_ = {1};
+  std::optional<vector_index::ort::Session> session_;
+};
+
+struct Workload {
+  const char* name;
+  std::vector<std::vector<std::string>> calls;
+};
+
+struct Measured {
+  double passages_per_second;
+  double gflops;         // median of the calls
+  double probe_gflops;   // median of the probes
+  double share_of_peak;  // median of each call's rate over the probe run just before it
+  double mean_tokens;
+};
+
+// Each call follows one probe run, so that a change in the machine's load hits both alike.
+Measured run_workload(const vector_index::SharedEmbedder& engine, const Workload& work, Probe& probe) {
+  const Tokenizer& tok = *engine.tokenizer();
+  (void)engine.encode_passage_batch(work.calls.front());
+  std::vector<double> rates, probes, shares;
+  std::size_t passages = 0, tokens = 0;
+  double total_seconds = 0;
+  for (const auto& call : work.calls) {
+    double flops = 0;
+    for (const auto& text : call) {
+      const std::size_t n = passage_tokens(tok, text);
+      flops += model_flops(n);
+      tokens += n;
+    }
+    probes.push_back(probe.gflops());
+    const auto start = Clock::now();
+    auto vectors = engine.encode_passage_batch(call);
+    const double seconds = seconds_since(start);
+    if (!vectors) {
+      std::fprintf(stderr, "%s\n", vectors.error().to_string().c_str());
+      std::exit(1);
+    }
+    rates.push_back(flops / seconds / 1e9);
+    shares.push_back(rates.back() / probes.back());
+    total_seconds += seconds;
+    passages += call.size();
+  }
+  return {static_cast<double>(passages) / total_seconds, median(rates), median(probes), median(shares),
+          static_cast<double>(tokens) / static_cast<double>(passages)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s MODEL TOKENIZER CORPUS BATCHES_OUT [batches]\n", argv[0]);
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: %s MODEL MATMUL_MODEL TOKENIZER CORPUS BATCHES_OUT [batches]\n", argv[0]);
     return 2;
   }
   if (!std::getenv("ORT_DYLIB_PATH")) setenv("ORT_DYLIB_PATH", SORVANTA_ORT_LIBRARY, 1);
-  const int batches = argc > 5 ? std::atoi(argv[5]) : 8;
-  constexpr std::size_t kBatch = 32;
+  const int calls = argc > 6 ? std::atoi(argv[6]) : 8;
 
-  auto engine = vector_index::load_embedder(argv[1], argv[2]);
+  auto engine = vector_index::load_embedder(argv[1], argv[3]);
   if (!engine) {
     std::fprintf(stderr, "%s\n", engine.error().to_string().c_str());
     return 1;
   }
   const Tokenizer& tok = *engine.value().tokenizer();
-  const auto lines = read_lines(argv[3]);
+  const auto lines = read_lines(argv[4]);
 
   // Tokenizer throughput over the corpus.
   std::size_t bytes = 0;
@@ -119,43 +177,47 @@ int main(int argc, char** argv) {
   }
   const double tok_mbps = static_cast<double>(bytes) / seconds_since(tok_start) / 1e6;
 
-  const auto passages = make_passages(tok, lines, kBatch * static_cast<std::size_t>(batches), 200);
+  std::size_t next = 0;
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<std::size_t> mixed_length(16, 512);
+  Workload uniform{"uniform ~200 tokens", {}}, mixed{"mixed 16-512 tokens", {}};
+  for (int c = 0; c < calls; ++c) {
+    uniform.calls.emplace_back();
+    mixed.calls.emplace_back();
+    for (std::size_t i = 0; i < kCallSize; ++i) {
+      uniform.calls.back().push_back(make_passage(tok, lines, next, 200));
+      mixed.calls.back().push_back(make_passage(tok, lines, next, mixed_length(rng)));
+    }
+  }
+
+  // The uniform calls' token rows for the peer.
   nlohmann::json out = nlohmann::json::array();
-  std::size_t total_tokens = 0;
-  double flops = 0;
-  for (int b = 0; b < batches; ++b) {
+  for (const auto& call : uniform.calls) {
     std::vector<std::vector<std::uint32_t>> rows;
-    for (std::size_t i = 0; i < kBatch; ++i) {
-      auto enc = tok.encode("passage: " + passages[b * kBatch + i], true);
-      auto ids = enc.value().ids;
-      if (ids.size() > 512) ids.resize(512);
-      total_tokens += ids.size();
-      flops += model_flops(ids.size());
+    for (const auto& text : call) {
+      auto ids = tok.encode("passage: " + text, true).value().ids;
+      if (ids.size() > vector_index::kPassageTokenLimit) ids.resize(vector_index::kPassageTokenLimit);
       rows.push_back(std::move(ids));
     }
     out.push_back(rows);
   }
-  std::ofstream(argv[4]) << out.dump();
+  std::ofstream(argv[5]) << out.dump();
 
-  std::vector<std::string> warm(passages.begin(), passages.begin() + kBatch);
-  (void)engine.value().encode_passage_batch(warm);
-  const auto start = Clock::now();
-  for (int b = 0; b < batches; ++b) {
-    std::vector<std::string> batch(passages.begin() + b * kBatch, passages.begin() + (b + 1) * kBatch);
-    auto v = engine.value().encode_passage_batch(batch);
-    if (!v) {
-      std::fprintf(stderr, "%s\n", v.error().to_string().c_str());
-      return 1;
-    }
+  const auto options = vector_index::engine_session_options();
+  Probe probe(argv[2]);
+  const Measured u = run_workload(engine.value(), uniform, probe);
+  const Measured m = run_workload(engine.value(), mixed, probe);
+
+  std::printf("available parallelism: %u; intra-op threads: %d; spinning: %s\n", platform::available_parallelism(),
+              options.intra_op_threads, options.allow_spinning ? "on" : "off");
+  for (const auto* w : {&u, &m}) {
+    std::printf("%s: %.2f passages/s, mean tokens %.1f, %.2f GFLOP/s; matmul probe (2048^3) %.2f GFLOP/s; "
+                "%.0f%% of the probe\n",
+                w == &u ? uniform.name : mixed.name, w->passages_per_second, w->mean_tokens, w->gflops,
+                w->probe_gflops, 100.0 * w->share_of_peak);
   }
-  const double elapsed = seconds_since(start);
-  const double n = static_cast<double>(kBatch * batches);
-  const double probe = matmul_probe_gflops();
-  std::printf("passages: %.0f, mean tokens: %.1f\n", n, static_cast<double>(total_tokens) / n);
-  std::printf("sorvanta passages/s: %.2f\n", n / elapsed);
-  std::printf("model work per passage: %.2f GFLOP; achieved %.2f GFLOP/s\n", flops / n / 1e9, flops / elapsed / 1e9);
-  std::printf("matmul probe: %.2f GFLOP/s; model run at %.0f%% of it\n", probe, 100.0 * flops / elapsed / 1e9 / probe);
+  std::printf("sorvanta passages/s: %.2f\n", u.passages_per_second);
   std::printf("tokenizer: %.2f MB/s\n", tok_mbps);
-  std::printf("intra-op threads: %d\n", vector_index::intra_op_thread_count(std::thread::hardware_concurrency()));
+  std::printf("intra-op threads: %d\n", options.intra_op_threads);
   return 0;
 }

@@ -99,8 +99,8 @@ std::string client_error(CURLcode code, const char* error_buffer) {
 
 // State of one streamed GET, reached from libcurl's callbacks.
 struct Transfer {
-  const GetLimits* limits;
-  const GetHandlers* handlers;
+  const GetLimits* limits = nullptr;
+  const GetHandlers* handlers = nullptr;
   Clock::time_point start;
   Clock::time_point last_piece;
   ResponseHead head;
@@ -109,6 +109,9 @@ struct Transfer {
   bool stopped = false;
   bool header_timeout = false;
   bool stalled = false;
+  bool too_slow = false;
+  Clock::time_point window_start;  // the low-speed rule's current window
+  std::uint64_t window_bytes = 0;
 
   // One header line; a blank line ends a response's headers.
   bool on_header(std::string_view line) {
@@ -127,6 +130,8 @@ struct Transfer {
       if (head.status >= 300 && head.status < 400 && has_location) return true;  // followed by the client
       responded = true;
       last_piece = Clock::now();
+      window_start = last_piece;
+      window_bytes = 0;
       if (!handlers->on_response(head)) {
         stopped = true;
         return false;
@@ -147,6 +152,7 @@ struct Transfer {
 
   bool on_data(std::string_view piece) {
     last_piece = Clock::now();
+    window_bytes += piece.size();
     if (!handlers->on_data(piece)) {
       stopped = true;
       return false;
@@ -164,6 +170,15 @@ struct Transfer {
     if (responded && now - last_piece > limits->piece_wait) {
       stalled = true;
       return false;
+    }
+    if (responded && now - window_start >= limits->low_speed_window) {
+      const double seconds = std::chrono::duration<double>(now - window_start).count();
+      if (static_cast<double>(window_bytes) < static_cast<double>(limits->low_speed_bytes) * seconds) {
+        too_slow = true;
+        return false;
+      }
+      window_start = now;
+      window_bytes = 0;
     }
     return true;
   }
@@ -224,7 +239,10 @@ GetOutcome get(const HttpClient& client, const std::string& url, std::optional<s
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
   }
 
-  Transfer transfer{&limits, &handlers, Clock::now(), Clock::now(), {}, false, false, false, false, false};
+  Transfer transfer;
+  transfer.limits = &limits;
+  transfer.handlers = &handlers;
+  transfer.start = Clock::now();
   curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, header_callback);
   curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, write_callback);
@@ -240,6 +258,8 @@ GetOutcome get(const HttpClient& client, const std::string& url, std::optional<s
     outcome.end = GetOutcome::End::HeaderTimeout;
   } else if (transfer.stalled) {
     outcome.end = GetOutcome::End::Stalled;
+  } else if (transfer.too_slow) {
+    outcome.end = GetOutcome::End::TooSlow;
   } else if (transfer.stopped) {
     outcome.end = GetOutcome::End::Stopped;
   } else if (rc == CURLE_OK) {

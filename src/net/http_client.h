@@ -53,6 +53,12 @@ struct GetHandlers {
 struct GetLimits {
   std::chrono::milliseconds header_wait{30'000};  // from the start until the headers are in
   std::chrono::milliseconds piece_wait{30'000};   // between two pieces of the body
+  // Low-speed rule, like libcurl's but counted from the response on: fewer than
+  // `low_speed_bytes` per second over a whole `low_speed_window` ends the transfer (TooSlow),
+  // so a server that drips a byte now and then cannot hold a download for the whole-request
+  // limit. 1 KiB/s over 30 s.
+  std::uint64_t low_speed_bytes = 1024;
+  std::chrono::milliseconds low_speed_window{30'000};
 };
 
 struct GetOutcome {
@@ -61,6 +67,7 @@ struct GetOutcome {
     Stopped,        // a handler said stop
     HeaderTimeout,  // no response within header_wait
     Stalled,        // no piece within piece_wait
+    TooSlow,        // under the low-speed rule's rate for a whole window
     Truncated,      // the connection closed before the announced length
     Failed,         // the client's error (connection, protocol, the whole-request limit...)
   } end = End::Failed;

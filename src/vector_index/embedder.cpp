@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "common/text.h"
+#include "platform/available_parallelism.h"
 #include "platform/names.h"
 #include "vector_index/pooling.h"
 #include "vector_index/tokenizer_text.h"
@@ -58,8 +59,7 @@ error::AppResult<ort::Session> build_session(const fs::path& model_path) {
       std::fprintf(stderr, "ONNX Runtime could not be opened (%s): %s\n", library.c_str(), runtime.error().c_str());
       return error::err(other(std::string(kInitFault)));
     }
-    const int threads = intra_op_thread_count(std::thread::hardware_concurrency());
-    auto session = ort::Session::create(*runtime.value(), model_path, kGraphOptimizationLevel, threads);
+    auto session = ort::Session::create(*runtime.value(), model_path, engine_session_options());
     if (!session) {
       const auto& e = session.error();
       std::string_view what;
@@ -79,9 +79,34 @@ error::AppResult<ort::Session> build_session(const fs::path& model_path) {
 
 }  // namespace
 
-int intra_op_thread_count(unsigned hardware_threads) {
-  if (hardware_threads == 0) return 4;
-  return static_cast<int>(std::min(hardware_threads, 8u));
+std::vector<std::vector<std::size_t>> plan_passage_runs(const std::vector<std::size_t>& lengths,
+                                                        std::size_t run_tokens) {
+  std::vector<std::size_t> order(lengths.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
+  std::vector<std::vector<std::size_t>> runs;
+  for (const std::size_t row : order) {
+    // Sorted, so this row is the longest of its run: the run's padded size with it.
+    const bool fits = !runs.empty() && (runs.back().size() + 1) * lengths[row] <= run_tokens;
+    if (!fits) runs.emplace_back();
+    runs.back().push_back(row);
+  }
+  return runs;
+}
+
+ort::SessionOptions engine_session_options() {
+  ort::SessionOptions options;
+  options.optimization_level = kGraphOptimizationLevel;
+  options.intra_op_threads = intra_op_thread_count(platform::available_parallelism());
+  // Inferences are one at a time and the caller tokenizes between them: spinning threads would
+  // take the CPUs from that work and from the rest of the program.
+  options.allow_spinning = false;
+  return options;
+}
+
+int intra_op_thread_count(unsigned available_threads) {
+  if (available_threads == 0) return 4;
+  return static_cast<int>(std::min(available_threads, 8u));
 }
 
 error::AppResult<error::Unit> check_ort_library(const std::function<const char*(const char*)>& getenv,
@@ -157,6 +182,7 @@ error::AppResult<std::vector<Embedding>> SharedEmbedder::encode_passage_batch(
     std::vector<std::int64_t> ids, mask, type_ids;
   };
   std::vector<Row> rows;
+  std::vector<std::size_t> lengths;
   rows.reserve(texts.size());
   for (const auto& text : texts) {
     std::string prefixed(kPassagePrefix);
@@ -168,34 +194,35 @@ error::AppResult<std::vector<Embedding>> SharedEmbedder::encode_passage_batch(
     const auto& e = encoding.value();
     rows.push_back({widen(e.ids, kPassageTokenLimit), widen(e.attention_mask, kPassageTokenLimit),
                     widen(e.type_ids, kPassageTokenLimit)});
+    lengths.push_back(rows.back().ids.size());
   }
 
-  const std::size_t batch = rows.size();
-  std::size_t seq = 0;
-  for (const auto& row : rows) seq = std::max(seq, row.ids.size());
-  std::vector<std::int64_t> ids(batch * seq, 0), mask(batch * seq, 0), type_ids(batch * seq, 0);
-  for (std::size_t r = 0; r < batch; ++r) {
-    auto place = [&](const std::vector<std::int64_t>& from, std::vector<std::int64_t>& to) {
-      std::copy_n(from.begin(), std::min(from.size(), seq), to.begin() + static_cast<std::ptrdiff_t>(r * seq));
-    };
-    place(rows[r].ids, ids);
-    place(rows[r].mask, mask);
-    place(rows[r].type_ids, type_ids);
-  }
+  std::vector<Embedding> embeddings(rows.size());
+  for (const auto& run : plan_passage_runs(lengths)) {
+    const std::size_t batch = run.size();
+    std::size_t seq = 0;
+    for (const std::size_t r : run) seq = std::max(seq, lengths[r]);
+    std::vector<std::int64_t> ids(batch * seq, 0), mask(batch * seq, 0), type_ids(batch * seq, 0);
+    for (std::size_t slot = 0; slot < batch; ++slot) {
+      const Row& row = rows[run[slot]];
+      const auto at = static_cast<std::ptrdiff_t>(slot * seq);
+      std::copy(row.ids.begin(), row.ids.end(), ids.begin() + at);
+      std::copy(row.mask.begin(), row.mask.end(), mask.begin() + at);
+      std::copy(row.type_ids.begin(), row.type_ids.end(), type_ids.begin() + at);
+    }
 
-  auto output = infer(ids, mask, type_ids, batch, seq, kBatchFault);
-  if (!output) return error::err(std::move(output).error());
-  const std::span<const float> values = output.value();
-  const std::size_t expected = batch * seq * kVectorDim;
-  if (values.size() < expected) {
-    return error::err(other(fmt::format("Model output size mismatch: {} < {} (batch={} max_seq={} dim={})",
-                                        values.size(), expected, batch, seq, kVectorDim)));
-  }
-  std::vector<Embedding> embeddings;
-  embeddings.reserve(batch);
-  for (std::size_t r = 0; r < batch; ++r) {
-    auto block = values.subspan(r * seq * kVectorDim, seq * kVectorDim);
-    embeddings.push_back(normalize(mean_pool(block, rows[r].ids.size())));
+    auto output = infer(ids, mask, type_ids, batch, seq, kBatchFault);
+    if (!output) return error::err(std::move(output).error());
+    const std::span<const float> values = output.value();
+    const std::size_t expected = batch * seq * kVectorDim;
+    if (values.size() < expected) {
+      return error::err(other(fmt::format("Model output size mismatch: {} < {} (batch={} max_seq={} dim={})",
+                                          values.size(), expected, batch, seq, kVectorDim)));
+    }
+    for (std::size_t slot = 0; slot < batch; ++slot) {
+      auto block = values.subspan(slot * seq * kVectorDim, seq * kVectorDim);
+      embeddings[run[slot]] = normalize(mean_pool(block, lengths[run[slot]]));
+    }
   }
   return embeddings;
 }

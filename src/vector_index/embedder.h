@@ -48,11 +48,13 @@ class SharedEmbedder {
   // "Model inference error (recovered, subsequent calls unaffected): Unknown panic".
   error::AppResult<Embedding> encode_text(std::string_view text) const;
 
-  // Each text prefixed with "passage: ", cut to its first 512 tokens, padded to the
-  // longest row; one vector per text in input order. An empty list answers at once without
-  // the model. Errors (for the whole batch): "Tokenizer batch encoding failed: {}", the
+  // Each text prefixed with "passage: " and cut to its first 512 tokens. The rows are run
+  // ordered by length in groups (`plan_passage_runs`), each padded to its own longest row, so
+  // a vector does not depend on the other texts of the call; one vector per text in input
+  // order. An empty list answers at once without the model. Errors (for the whole batch): "Tokenizer batch encoding failed: {}", the
   // runtime's own text, "Model batch inference error (recovered, subsequent calls
-  // unaffected): Unknown panic", "Model output size mismatch: {} < {} (batch={} max_seq={} dim={})".
+  // unaffected): Unknown panic", "Model output size mismatch: {} < {} (batch={} max_seq={} dim={})"
+  // (of the inference that fell short).
   error::AppResult<std::vector<Embedding>> encode_passage_batch(const std::vector<std::string>& texts) const;
 
   const std::shared_ptr<ModelSession>& session() const { return session_; }
@@ -77,8 +79,19 @@ struct SharedEmbedderSlot {
 };
 extern SharedEmbedderSlot SHARED_EMBEDDER;
 
-// Intra-op threads: the machine's parallelism, at most 8; 4 when it is unknown.
-int intra_op_thread_count(unsigned hardware_threads);
+// One inference of a passage call takes rows of similar length up to about this many padded
+// tokens (rows x longest row); a longer call runs in several inferences.
+inline constexpr std::size_t kRunTokens = 2048;
+
+// The rows of one passage call grouped into inferences: row indices ordered by token count
+// (shortest first, equal counts in call order), cut into runs whose padded size stays within
+// `run_tokens` (a row longer than that runs alone). Every index appears exactly once.
+std::vector<std::vector<std::size_t>> plan_passage_runs(const std::vector<std::size_t>& lengths,
+                                                        std::size_t run_tokens = kRunTokens);
+
+// Intra-op threads: the parallelism available to the process (its CPU affinity and cgroup
+// quota, `platform::available_parallelism`), at most 8; 4 when it is unknown (0).
+int intra_op_thread_count(unsigned available_threads);
 
 // The library check made before every engine load: passes when ORT_DYLIB_PATH is valid
 // UTF-8 and names something whose metadata can be read, or else when `locate` finds a
@@ -87,6 +100,10 @@ int intra_op_thread_count(unsigned hardware_threads);
 error::AppResult<error::Unit> check_ort_library(
     const std::function<const char*(const char*)>& getenv = [](const char* n) { return std::getenv(n); },
     const std::function<std::optional<std::filesystem::path>()>& locate = [] { return locate_ort_dylib(); });
+
+// The engine's session settings: optimisation level 3, `intra_op_thread_count` of the
+// available parallelism, intra-op threads that do not spin between inferences.
+ort::SessionOptions engine_session_options();
 
 // Builds a new engine from the files, without touching `SHARED_EMBEDDER`. Opens the library
 // named by ORT_DYLIB_PATH (else the platform's default name). Errors: "ONNX Runtime

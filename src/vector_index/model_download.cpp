@@ -145,6 +145,8 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
   const std::string label = source_label(settings.sources, url);
   const fs::path partial = target.parent_path() / (target.filename().string() + std::string(kPartialSuffix));
   const std::uint64_t floor = is_model ? kModelSizeFloor : kTokenizerSizeFloor;
+  const std::uint64_t ceiling = is_model ? settings.model_ceiling : settings.tokenizer_ceiling;
+  const std::string_view file_name = is_model ? kModelFileName : kTokenizerFileName;
   std::uint64_t resume_from = file_size_or_zero(partial);
   std::optional<std::string> last_error;
   // A server that cannot resume where the partial file ends gets one fresh start per URL.
@@ -163,6 +165,7 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
     std::uint64_t total = 0;
     std::optional<std::string> url_failure;
     bool restart = false;
+    bool over_ceiling = false;
 
     net::GetHandlers handlers;
     handlers.on_response = [&](const net::ResponseHead& head) {
@@ -186,6 +189,11 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
         return false;
       }
       if (!append) resume_from = 0;
+      if (head.content_length && *head.content_length > ceiling - std::min(ceiling, resume_from)) {
+        url_failure = fmt::format("Download refused: the server announces {} bytes, more than the {} a {} may have",
+                                  *head.content_length + resume_from, ceiling, file_name);
+        return false;
+      }
       if (auto e = file.open(partial, append)) {
         url_failure = *e;
         return false;
@@ -196,6 +204,11 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
       return true;
     };
     handlers.on_data = [&](std::string_view piece) {
+      if (piece.size() > ceiling - std::min(ceiling, downloaded)) {
+        over_ceiling = true;
+        url_failure = fmt::format("Download refused: more than {} bytes received for {}", ceiling, file_name);
+        return false;
+      }
       if (auto e = file.write(piece)) {
         url_failure = *e;
         return false;
@@ -217,6 +230,7 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
       restarted = true;
       continue;
     }
+    if (over_ceiling) remove_quietly(partial);
     if (url_failure) return error::err(*url_failure);
 
     using End = net::GetOutcome::End;
@@ -232,6 +246,12 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
         continue;
       case End::Stalled:
         last_error = fmt::format("Data transfer stalled ({} timeout)", seconds_text(settings.limits.piece_wait));
+        resume_from = downloaded;
+        ++attempt;
+        continue;
+      case End::TooSlow:
+        last_error = fmt::format("Data transfer stalled (under {} bytes/s for {})", settings.limits.low_speed_bytes,
+                                 seconds_text(settings.limits.low_speed_window));
         resume_from = downloaded;
         ++attempt;
         continue;

@@ -13,6 +13,7 @@
 #include "common/json.h"
 #include "error/result.h"
 #include "net/http_client.h"
+#include "vector_index/model_files.h"
 #include "vector_index/model_sources.h"
 
 namespace vector_index {
@@ -29,8 +30,10 @@ struct DownloadSettings {
   std::chrono::milliseconds connect_timeout{15'000};
   std::chrono::milliseconds request_timeout{600'000};
   std::chrono::milliseconds probe_limit{6'000};
-  net::GetLimits limits;     // 30 s for the headers, 30 s per piece
+  net::GetLimits limits;     // 30 s for the headers, 30 s per piece, at least 1 KiB/s over 30 s
   double retry_scale = 1.0;  // multiplies the 2 s / 4 s waits between attempts
+  std::uint64_t model_ceiling = kModelSizeCeiling;          // most bytes model.onnx may have
+  std::uint64_t tokenizer_ceiling = kTokenizerSizeCeiling;  // most bytes tokenizer.json may have
 
   // The sources of the environment, the model folder, the preferred language, and
   // SORVANTA_DOWNLOAD_RETRY_SCALE (a non-negative number) when set.
@@ -55,7 +58,12 @@ error::Result<error::Unit, std::string> download_file(const net::HttpClient& cli
                                                       const DownloadSettings& settings);
 
 // Up to three attempts from one URL, resuming from `target`.partial. A finished file must
-// reach its size floor, and a tokenizer must load, before it replaces `target`.
+// reach its size floor, and a tokenizer must load, before it replaces `target`. A response
+// whose length would take the file past its ceiling is refused ("Download refused: the server
+// announces {} bytes, more than the {} a {} may have"); a body that passes it is cut, its
+// partial file deleted ("Download refused: more than {} bytes received for {}"); a body under
+// the low-speed rule counts as stalled ("Data transfer stalled (under {} bytes/s for {})") and
+// is retried from what is on disk. A tokenizer that does not load is deleted too.
 error::Result<error::Unit, std::string> download_file_once(const net::HttpClient& client, const std::string& url,
                                                            const std::filesystem::path& target, bool is_model,
                                                            const DownloadProgress& progress,

@@ -102,7 +102,7 @@ error::Result<std::vector<std::string>, std::string> read_names(const Runtime& r
 }  // namespace
 
 error::Result<Session, Session::BuildError> Session::create(const Runtime& rt, const std::filesystem::path& model,
-                                                            int optimization_level, int intra_op_threads) {
+                                                            const SessionOptions& settings) {
   const OrtApi& api = rt.api();
   auto fail = [](Step step, std::string text) { return error::err(BuildError{step, std::move(text)}); };
 
@@ -111,11 +111,15 @@ error::Result<Session, Session::BuildError> Session::create(const Runtime& rt, c
   OrtSessionOptions* raw_options = nullptr;
   if (OrtStatus* st = api.CreateSessionOptions(&raw_options)) return fail(Step::Options, rt.take_message(st));
   Owned<OrtSessionOptions> options(raw_options, api.ReleaseSessionOptions);
-  if (OrtStatus* st = api.SetSessionGraphOptimizationLevel(options.get(),
-                                                           static_cast<GraphOptimizationLevel>(optimization_level))) {
+  if (OrtStatus* st = api.SetSessionGraphOptimizationLevel(
+          options.get(), static_cast<GraphOptimizationLevel>(settings.optimization_level))) {
     return fail(Step::OptimizationLevel, rt.take_message(st));
   }
-  if (OrtStatus* st = api.SetIntraOpNumThreads(options.get(), intra_op_threads)) {
+  if (OrtStatus* st = api.SetIntraOpNumThreads(options.get(), settings.intra_op_threads)) {
+    return fail(Step::ThreadCount, rt.take_message(st));
+  }
+  if (OrtStatus* st = api.AddSessionConfigEntry(options.get(), "session.intra_op.allow_spinning",
+                                                settings.allow_spinning ? "1" : "0")) {
     return fail(Step::ThreadCount, rt.take_message(st));
   }
 

@@ -104,6 +104,15 @@ struct Int64Input {
   std::vector<std::int64_t>* values;
 };
 
+// How a session runs: ONNX Runtime's graph optimisation level, its intra-op thread count, and
+// whether those threads spin while waiting for work (faster hand-offs between operators, at
+// the price of busy CPUs between runs).
+struct SessionOptions {
+  int optimization_level = 3;
+  int intra_op_threads = 1;
+  bool allow_spinning = true;
+};
+
 // A loaded model. Not thread-safe by itself: the caller serialises `run`.
 class Session {
  public:
@@ -115,7 +124,7 @@ class Session {
     std::string text;
   };
   static error::Result<Session, BuildError> create(const Runtime& runtime, const std::filesystem::path& model,
-                                                   int optimization_level, int intra_op_threads);
+                                                   const SessionOptions& options);
 
   // Input names in the model's order.
   const std::vector<std::string>& input_names() const { return input_names_; }

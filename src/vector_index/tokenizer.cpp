@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "vector_index/tokenizer/added_vocabulary.h"
+#include "vector_index/tokenizer/bounded_json.h"
 #include "vector_index/tokenizer/json_fields.h"
 #include "vector_index/tokenizer/length_settings.h"
+#include "vector_index/tokenizer/limits.h"
 #include "vector_index/tokenizer/normalizer.h"
 #include "vector_index/tokenizer/pre_tokenizer.h"
 #include "vector_index/tokenizer/unigram_model.h"
@@ -60,16 +61,24 @@ Tokenizer::~Tokenizer() = default;
 error::AppResult<Tokenizer> Tokenizer::from_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return error::err(error::AppError::Io(path.string() + ": " + error::describe_errno(errno)));
-    std::ostringstream content;
-    content << in.rdbuf();
+    // Read no further than one block past the bound: that is enough to refuse the file.
+    std::string content;
+    std::vector<char> block(1 << 20);
+    while (content.size() <= tokenizer_limits::kFileBytes) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (in.gcount() <= 0) break;
+        content.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return error::err(error::AppError::Io(path.string() + ": read failed"));
-    return from_json_text(content.str());
+    return from_json_text(content);
 }
 
 error::AppResult<Tokenizer> Tokenizer::from_json_text(std::string_view json_text) {
     const auto parse_error = [](std::string text) { return error::err(error::AppError::Parse(std::move(text))); };
-    nlohmann::json root = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) return parse_error("tokenizer.json is not valid JSON");
+    namespace limits = tokenizer_limits;
+    auto parsed = parse_bounded_json(json_text, {limits::kFileBytes, limits::kJsonDepth, limits::kJsonValues});
+    if (!parsed) return parse_error("tokenizer.json " + parsed.error());
+    const nlohmann::json root = std::move(parsed).value();
     if (!root.is_object()) return parse_error("tokenizer.json is not a JSON object");
     try {
         auto parts = parse_parts(root);
@@ -134,7 +143,12 @@ error::AppResult<Encoding> Tokenizer::encode(std::string_view text, bool add_spe
             ids.push_back(*raw.token_id);
             continue;
         }
-        const std::string normalized = p.normalizer ? p.normalizer->normalize(raw.text) : std::string(raw.text);
+        std::string normalized(raw.text);
+        if (p.normalizer) {
+            auto done = p.normalizer->normalize(raw.text, tokenizer_limits::normalized_limit(raw.text.size()));
+            if (!done) return error::err(error::AppError::Other(done.error()));
+            normalized = std::move(done).value();
+        }
         for (const TextSegment& piece : p.added.split_normalized(normalized)) {
             if (piece.token_id) {
                 ids.push_back(*piece.token_id);

@@ -30,7 +30,10 @@ struct EncodedBatch {
 class Tokenizer {
 public:
     // Reads and checks the whole file. An unreadable file is an Io error; bad JSON, an unknown
-    // component or a malformed one is a Parse error whose text says which.
+    // component or a malformed one is a Parse error whose text says which. The file is read as
+    // hostile: one past a bound of tokenizer/limits.h (size, nesting, values, Sequence depth,
+    // token and pattern sizes, padding) is a Parse error naming the bound, found without deep
+    // recursion or large allocations.
     static error::AppResult<Tokenizer> from_file(const std::filesystem::path& path);
     static error::AppResult<Tokenizer> from_json_text(std::string_view json_text);
 
@@ -41,8 +44,9 @@ public:
     ~Tokenizer();
 
     // One text (malformed UTF-8 is read as U+FFFD) to ids, type ids and attention mask of equal length,
-    // with the file's own truncation and padding applied. Fails (Other) only on a character the vocabulary
-    // lacks when the model has no unknown id. Safe to call from several threads at once.
+    // with the file's own truncation and padding applied. Fails (Other) on a character the vocabulary
+    // lacks when the model has no unknown id, and when normalizing would pass its bounds (the text
+    // growing more than 16-fold, a regex backtracking too long). Safe to call from several threads at once.
     error::AppResult<Encoding> encode(std::string_view text, bool add_special_tokens) const;
 
     // Each text encoded as `encode(text, true)`, cut to its first `max_len` ids, then padded at the end

@@ -98,6 +98,41 @@ TEST_F(Embedder, APassageOver512TokensIsCutThere) {
   EXPECT_NEAR(dot(v[2], short_alone.value()[0]), 1.0f, 1e-5f);
 }
 
+// Texts of very different lengths, more than one inference's worth: whatever order the call
+// gives them in, each gets the same vector, in the caller's place, as when it is encoded alone.
+TEST_F(Embedder, VectorsDoNotDependOnTheOrderOrCompanyOfTheirTexts) {
+  const char* words[] = {"report growth", "照片 夏天 海滩", "Urlaubsfotos vom Strand", "la facture au café"};
+  std::vector<std::string> texts;
+  for (int i = 0; i < 40; ++i) texts.push_back(repeat(words[i % 4], 1 + (i * 37) % 120) + std::to_string(i));
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = (i * 17) % texts.size();  // a permutation
+  std::vector<std::string> shuffled;
+  for (std::size_t i : order) shuffled.push_back(texts[i]);
+
+  auto given = engine_->encode_passage_batch(texts);
+  auto other = engine_->encode_passage_batch(shuffled);
+  ASSERT_TRUE(given) << given.error().to_string();
+  ASSERT_TRUE(other) << other.error().to_string();
+  ASSERT_EQ(given.value().size(), texts.size());
+  ASSERT_EQ(other.value().size(), texts.size());
+  auto max_difference = [](const Embedding& a, const Embedding& b) {
+    float worst = 0;
+    for (std::size_t j = 0; j < a.size(); ++j) worst = std::max(worst, std::fabs(a[j] - b[j]));
+    return worst;
+  };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto alone = engine_->encode_passage_batch({texts[i]});
+    ASSERT_TRUE(alone);
+    ASSERT_EQ(given.value()[i].size(), kVectorDim);
+    EXPECT_LE(max_difference(given.value()[i], alone.value()[0]), 1e-6f);
+  }
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_LE(max_difference(other.value()[k], given.value()[order[k]]), 1e-6f);
+  }
+}
+
 TEST_F(Embedder, AnEmptyBatchAnswersAtOnce) {
   auto none = engine_->encode_passage_batch({});
   ASSERT_TRUE(none);

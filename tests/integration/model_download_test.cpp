@@ -329,23 +329,115 @@ TEST_F(ModelDownload, ThreeIncompleteAttemptsThenA404FailsAndKeepsThePartialFile
   EXPECT_FALSE(fs::exists(model()));
 }
 
-TEST_F(ModelDownload, ATokenizerThatDoesNotLoadReplacesNothing) {
-  auto broken = [](const HttpRequest& r) -> std::optional<HttpResponse> {
-    if (r.method == "GET" && r.path == kTokenizerUrlPath) {
-      return testsupport::reply(200, "OK", std::string(kTokenizerSizeFloor + 10, '{'));
-    }
-    return std::nullopt;
+// The downloaded tokenizer with its normalizer replaced by Sequences nested 200,000 deep.
+std::string deeply_nested_tokenizer() {
+  auto spec = nlohmann::json::parse(tokenizer_bytes());
+  spec["normalizer"] = "@@DEEP@@";
+  std::string text = spec.dump();
+  std::string deep;
+  for (int i = 0; i < 200'000; ++i) deep += R"({"type":"Sequence","normalizers":[)";
+  deep += R"({"type":"Lowercase"})";
+  for (int i = 0; i < 200'000; ++i) deep += "]}";
+  text.replace(text.find("\"@@DEEP@@\""), 10, deep);
+  return text;
+}
+
+TEST_F(ModelDownload, ATokenizerThatDoesNotLoadIsDeletedAndReplacesNothing) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* cause;
   };
-  testsupport::write_file(tokenizer(), "old");
-  Source hub(broken), mirror(broken);
-  Recorder rec;
-  auto result = download_model(rec.callback(), settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().rfind("Model download failed: Downloaded tokenizer.json does not load: ", 0), 0u)
-      << result.error();
-  EXPECT_EQ(read_all(tokenizer()), "old");
-  EXPECT_EQ(read_all(model()), model_bytes());  // the model stays in place
-  EXPECT_FALSE(fs::exists(dir_.path() / "tokenizer.json.partial"));
+  const Case cases[] = {
+      {"not JSON", std::string(kTokenizerSizeFloor + 10, '{'), "tokenizer.json is not valid JSON"},
+      {"a Sequence nested 200,000 deep", deeply_nested_tokenizer(),
+       "tokenizer.json nests JSON more than 64 levels deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    auto broken = [&](const HttpRequest& r) -> std::optional<HttpResponse> {
+      if (r.method == "GET" && r.path == kTokenizerUrlPath) return testsupport::reply(200, "OK", c.body);
+      return std::nullopt;
+    };
+    testsupport::write_file(dir.path() / "tokenizer.json", "old");
+    Source hub(broken), mirror(broken);
+    Recorder rec;
+    auto result = download_model(rec.callback(), settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().rfind("Model download failed: Downloaded tokenizer.json does not load: ", 0), 0u)
+        << result.error();
+    EXPECT_NE(result.error().find(c.cause), std::string::npos) << result.error();
+    EXPECT_EQ(read_all(dir.path() / "tokenizer.json"), "old");
+    EXPECT_EQ(read_all(dir.path() / "model.onnx"), model_bytes());  // the model stays in place
+    EXPECT_FALSE(fs::exists(dir.path() / "tokenizer.json.partial"));
+  }
+}
+
+// Servers that would fill the disk or hold the download: each URL gives up with a message, a
+// refused body leaves no partial file, and the other source still serves the file.
+TEST_F(ModelDownload, HostileServersAreRefusedOrTreatedAsStalled) {
+  const std::uint64_t ceiling = model_bytes().size() + (1 << 20);
+  struct Case {
+    const char* name;
+    std::function<HttpResponse()> response;
+    std::string error;
+    int attempts;
+    bool partial_left;
+  };
+  const Case cases[] = {
+      {"announces five gibibytes",
+       [] {
+         HttpResponse r = testsupport::reply(200, "OK", "tiny");
+         r.announce_extra = 5ULL << 30;
+         return r;
+       },
+       fmt::format("Download refused: the server announces {} bytes, more than the {} a model.onnx may have",
+                   (5ULL << 30) + 4, ceiling),
+       1, false},
+      {"sends without end and without a length",
+       [] {
+         HttpResponse r = testsupport::reply(200, "OK", model_bytes());
+         r.content_length = false;
+         r.endless = true;
+         return r;
+       },
+       fmt::format("Download refused: more than {} bytes received for model.onnx", ceiling), 1, false},
+      {"drips a byte at a time",
+       [] {
+         HttpResponse r = testsupport::reply(200, "OK", model_bytes());
+         r.drip = std::chrono::milliseconds(100);
+         return r;
+       },
+       "Data transfer stalled (under 1024 bytes/s for 1s)", 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    auto hostile = [&](const HttpRequest& r) -> std::optional<HttpResponse> {
+      if (r.method == "GET" && r.path == kModelUrlPath) return c.response();
+      return std::nullopt;
+    };
+    Source hub(hostile), mirror;
+    auto settings = settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost"));
+    settings.model_ceiling = ceiling;
+    settings.limits.low_speed_window = std::chrono::seconds(1);
+    auto client = net::HttpClient::create(settings.connect_timeout, settings.request_timeout);
+    ASSERT_TRUE(client);
+    const auto target = dir.path() / "model.onnx";
+    Recorder rec;
+    auto once = download_file_once(client.value(), settings.sources.hub_url(kModelUrlPath), target, true,
+                                   rec.callback(), settings);
+    ASSERT_FALSE(once);
+    EXPECT_EQ(once.error(), c.error);
+    EXPECT_EQ(hub.gets().size(), static_cast<std::size_t>(c.attempts));
+    EXPECT_EQ(fs::exists(dir.path() / "model.onnx.partial"), c.partial_left);
+    EXPECT_FALSE(fs::exists(target));
+
+    auto whole = download_model(rec.callback(), settings);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(read_all(target), model_bytes());
+  }
 }
 
 TEST_F(ModelDownload, TwoDownloadsAtOnceBothEndWithIntactFiles) {

@@ -151,7 +151,19 @@ void HttpServer::answer(int fd) {
   if (!send_all(fd, out) || request.method == "HEAD") return;
   std::string_view body = response.body;
   if (response.cut_after) body = body.substr(0, std::min(body.size(), *response.cut_after));
-  send_all(fd, body);
+  if (response.drip) {
+    for (std::size_t i = 0; i < body.size() && !stopping_; ++i) {
+      if (!send_all(fd, body.substr(i, 1))) return;
+      std::this_thread::sleep_for(*response.drip);
+    }
+  } else if (!send_all(fd, body)) {
+    return;
+  }
+  if (response.endless) {
+    const std::string filler(1 << 16, 'x');
+    while (!stopping_ && send_all(fd, filler)) {
+    }
+  }
   ::shutdown(fd, SHUT_WR);
 }
 

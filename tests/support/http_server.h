@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -28,6 +29,10 @@ struct HttpResponse {
   std::uint64_t announce_extra = 0;
   // Send only this many body bytes, then close (a transfer cut short).
   std::optional<std::size_t> cut_after;
+  // After the body, send filler bytes until the client goes away (a body without end).
+  bool endless = false;
+  // Send the body one byte at a time, this far apart, until the client goes away.
+  std::optional<std::chrono::milliseconds> drip;
 };
 
 // A plain answer: status, reason phrase and body.

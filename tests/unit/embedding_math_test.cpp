@@ -69,6 +69,26 @@ TEST(EngineRules, IntraOpThreadsAreCappedAtEightAndFourWhenUnknown) {
   EXPECT_EQ(intra_op_thread_count(64), 8);
 }
 
+TEST(EngineRules, PassageRunsAreOrderedByLengthAndBoundedInPaddedTokens) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> lengths;
+    std::size_t budget;
+    std::vector<std::vector<std::size_t>> runs;
+  };
+  const Case cases[] = {
+      {"one run when it fits", {5, 3, 4}, 100, {{1, 2, 0}}},
+      {"equal lengths keep the call order", {4, 4, 2, 4}, 100, {{2, 0, 1, 3}}},
+      {"cut where rows x longest would pass the budget", {10, 30, 20, 10, 25}, 60, {{0, 3, 2}, {4, 1}}},
+      {"a row longer than the budget runs alone", {512, 3, 600}, 100, {{1}, {0}, {2}}},
+      {"nothing to run", {}, 100, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plan_passage_runs(c.lengths, c.budget), c.runs);
+  }
+}
+
 TEST(EngineRules, LibraryCheckUsesTheVariableThenTheSearch) {
   const std::string existing = SORVANTA_SOURCE_DIR "/CMakeLists.txt";
   auto env = [](const char* value) {

@@ -2,7 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#include <fmt/format.h>
+
 #include "vector_index/tokenizer/json_fields.h"
+#include "vector_index/tokenizer/limits.h"
 #include "vector_index/tokenizer/normalizer.h"
 #include "vector_index/tokenizer/utf8.h"
 
@@ -70,7 +73,10 @@ TokResult<AddedToken> parse_token(const nlohmann::json& item) {
     if (!id || !id->is_number_unsigned()) return tok_error("added token without a valid \"id\"");
     auto content = string_field(item, "content", where);
     if (!content) return tok_error(content.error());
-    if (content.value().empty()) return tok_error("added token " + id->dump() + " has empty content");
+    if (content.value().empty()) return tok_error("added token " + brief(*id) + " has empty content");
+    if (content.value().size() > tokenizer_limits::kAddedTokenBytes) {
+        return tok_error(fmt::format("added token {} is longer than {} bytes", brief(*id), tokenizer_limits::kAddedTokenBytes));
+    }
     AddedToken token{id->get<std::uint32_t>(), content.value()};
     for (auto [key, flag] : {std::pair{"single_word", &token.single_word}, std::pair{"lstrip", &token.lstrip},
                              std::pair{"rstrip", &token.rstrip}, std::pair{"normalized", &token.normalized}}) {
@@ -92,7 +98,10 @@ TokResult<AddedVocabulary> AddedVocabulary::from_json(const nlohmann::json* list
         if (!token) return tok_error(token.error());
         AddedToken added = std::move(token).value();
         if (added.normalized && normalizer) {
-            added.content = normalizer->normalize(utf8::make_valid(added.content));
+            const std::string valid = utf8::make_valid(added.content);
+            auto normalized = normalizer->normalize(valid, tokenizer_limits::normalized_limit(valid.size()));
+            if (!normalized) return tok_error("added token " + std::to_string(added.id) + ": " + normalized.error());
+            added.content = std::move(normalized).value();
             if (added.content.empty()) continue;
         }
         (added.normalized ? vocabulary.normalized_ : vocabulary.raw_).push_back(std::move(added));

@@ -38,6 +38,22 @@ inline TokResult<bool> bool_field(const nlohmann::json& object, std::string_view
     return value->get<bool>();
 }
 
+// A value as an error text may show it: a scalar as JSON, cut after 64 bytes; a list or an
+// object only by its kind (it may be huge or nested without end).
+inline std::string brief(const nlohmann::json& value) {
+    if (value.is_array()) return "a list";
+    if (value.is_object()) return "an object";
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    constexpr std::size_t kShown = 64;
+    if (text.size() > kShown) {
+        std::size_t cut = kShown;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+        text += "...";
+    }
+    return text;
+}
+
 // The "type" member of a component object.
 inline TokResult<std::string> component_type(const nlohmann::json& spec, std::string_view stage) {
     if (!spec.is_object()) return tok_error(fmt::format("{} is not an object", stage));

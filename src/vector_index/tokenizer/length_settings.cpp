@@ -1,8 +1,11 @@
 #include "vector_index/tokenizer/length_settings.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "vector_index/tokenizer/json_fields.h"
+#include "vector_index/tokenizer/limits.h"
 
 namespace vector_index {
 
@@ -13,7 +16,7 @@ TokResult<bool> direction_is_left(const nlohmann::json& spec, const std::string&
     if (!direction) return false;
     if (*direction == "Left") return true;
     if (*direction == "Right") return false;
-    return tok_error(where + ": unknown direction " + direction->dump());
+    return tok_error(where + ": unknown direction " + brief(*direction));
 }
 
 TokResult<std::size_t> size_field(const nlohmann::json& spec, const char* key, const std::string& where,
@@ -39,7 +42,7 @@ TokResult<std::optional<Truncation>> parse_truncation(const nlohmann::json* spec
     if (!max_length) return tok_error(max_length.error());
     if (const auto* strategy = find_field(*spec, "strategy");
         strategy && *strategy != "LongestFirst" && *strategy != "OnlyFirst") {
-        return tok_error(where + ": unsupported strategy " + strategy->dump());
+        return tok_error(where + ": unsupported strategy " + brief(*strategy));
     }
     auto left = direction_is_left(*spec, where);
     if (!left) return tok_error(left.error());
@@ -57,7 +60,7 @@ TokResult<std::optional<Padding>> parse_padding(const nlohmann::json* spec) {
         if (!fixed) return tok_error(fixed.error());
         padding.fixed_length = fixed.value();
     } else if (strategy && *strategy != "BatchLongest") {
-        return tok_error(where + ": unsupported strategy " + strategy->dump());
+        return tok_error(where + ": unsupported strategy " + brief(*strategy));
     }
     auto left = direction_is_left(*spec, where);
     if (!left) return tok_error(left.error());
@@ -67,6 +70,10 @@ TokResult<std::optional<Padding>> parse_padding(const nlohmann::json* spec) {
     auto pad_type_id = size_field(*spec, "pad_type_id", where, 0);
     for (const auto* value : {&multiple, &pad_id, &pad_type_id}) {
         if (!*value) return tok_error(value->error());
+    }
+    const std::size_t longest = std::max(padding.fixed_length.value_or(0), multiple.value());
+    if (longest > tokenizer_limits::kPaddedLength) {
+        return tok_error(fmt::format("{}: pads to more than {} tokens", where, tokenizer_limits::kPaddedLength));
     }
     padding.multiple_of = multiple.value();
     padding.pad_id = static_cast<std::uint32_t>(pad_id.value());

@@ -6,8 +6,11 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "vector_index/tokenizer/base64.h"
 #include "vector_index/tokenizer/json_fields.h"
+#include "vector_index/tokenizer/limits.h"
 #include "vector_index/tokenizer/onig_pattern.h"
 #include "vector_index/tokenizer/precompiled_charsmap.h"
 #include "vector_index/tokenizer/utf8.h"
@@ -17,13 +20,35 @@ namespace vector_index {
 namespace {
 
 using NormalizerPtr = std::unique_ptr<Normalizer>;
+namespace limits = tokenizer_limits;
+
+TokResult<std::string> too_long(std::size_t max_bytes) {
+    return tok_error(fmt::format("normalized text grows past {} bytes", max_bytes));
+}
+
+TokResult<std::string> within(std::string text, std::size_t max_bytes) {
+    if (text.size() > max_bytes) return too_long(max_bytes);
+    return text;
+}
+
+// What parsing has used so far of the bounds on nesting and components.
+struct ParseBudget {
+    std::size_t depth = 0;
+    std::size_t steps = 0;
+};
+
+TokResult<NormalizerPtr> parse_component(const nlohmann::json& spec, ParseBudget& budget);
 
 class SequenceNormalizer final : public Normalizer {
 public:
     explicit SequenceNormalizer(std::vector<NormalizerPtr> steps) : steps_(std::move(steps)) {}
-    std::string normalize(std::string_view text) const override {
+    TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const override {
         std::string current(text);
-        for (const auto& step : steps_) current = step->normalize(current);
+        for (const auto& step : steps_) {
+            auto next = step->normalize(current, max_bytes);
+            if (!next) return next;
+            current = std::move(next).value();
+        }
         return current;
     }
 
@@ -34,7 +59,11 @@ private:
 class PrecompiledNormalizer final : public Normalizer {
 public:
     explicit PrecompiledNormalizer(PrecompiledCharsmap map) : map_(std::move(map)) {}
-    std::string normalize(std::string_view text) const override { return map_.normalize(text); }
+    TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const override {
+        auto out = map_.normalize(text, max_bytes);
+        if (!out) return too_long(max_bytes);
+        return std::move(*out);
+    }
 
 private:
     PrecompiledCharsmap map_;
@@ -44,17 +73,18 @@ class StringReplaceNormalizer final : public Normalizer {
 public:
     StringReplaceNormalizer(std::string pattern, std::string content)
         : pattern_(std::move(pattern)), content_(std::move(content)) {}
-    std::string normalize(std::string_view text) const override {
-        if (pattern_.empty()) return std::string(text);
+    TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const override {
+        if (pattern_.empty()) return within(std::string(text), max_bytes);
         std::string out;
         std::size_t pos = 0;
         for (std::size_t hit = text.find(pattern_); hit != std::string_view::npos; hit = text.find(pattern_, pos)) {
             out.append(text, pos, hit - pos);
             out += content_;
             pos = hit + pattern_.size();
+            if (out.size() > max_bytes) return too_long(max_bytes);
         }
         out.append(text, pos, std::string_view::npos);
-        return out;
+        return within(std::move(out), max_bytes);
     }
 
 private:
@@ -66,7 +96,11 @@ class RegexReplaceNormalizer final : public Normalizer {
 public:
     RegexReplaceNormalizer(OnigPattern pattern, std::string content)
         : pattern_(std::move(pattern)), content_(std::move(content)) {}
-    std::string normalize(std::string_view text) const override { return pattern_.replace_all(text, content_); }
+    TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const override {
+        auto out = pattern_.replace_all(text, content_, max_bytes);
+        if (!out) return tok_error("normalizer Replace: " + out.error());
+        return out;
+    }
 
 private:
     OnigPattern pattern_;
@@ -76,13 +110,13 @@ private:
 class UnicodeFormNormalizer final : public Normalizer {
 public:
     explicit UnicodeFormNormalizer(const icu::Normalizer2* form) : form_(form) {}  // ICU owns `form`
-    std::string normalize(std::string_view text) const override {
+    TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const override {
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
         const icu::UnicodeString result = form_->normalize(source, status);
-        if (U_FAILURE(status)) return std::string(text);
+        if (U_FAILURE(status)) return within(std::string(text), max_bytes);
         std::string out;
-        return result.toUTF8String(out);
+        return within(result.toUTF8String(out), max_bytes);
     }
 
 private:
@@ -91,18 +125,18 @@ private:
 
 class LowercaseNormalizer final : public Normalizer {
 public:
-    std::string normalize(std::string_view text) const override {
+    TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const override {
         icu::UnicodeString value = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
         value.toLower(icu::Locale::getRoot());
         std::string out;
-        return value.toUTF8String(out);
+        return within(value.toUTF8String(out), max_bytes);
     }
 };
 
 class StripNormalizer final : public Normalizer {
 public:
     StripNormalizer(bool left, bool right) : left_(left), right_(right) {}
-    std::string normalize(std::string_view text) const override {
+    TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const override {
         std::size_t begin = 0;
         std::size_t end = text.size();
         if (left_) {
@@ -118,7 +152,7 @@ public:
                 end = last;
             }
         }
-        return std::string(text.substr(begin, end - begin));
+        return within(std::string(text.substr(begin, end - begin)), max_bytes);
     }
 
 private:
@@ -129,24 +163,39 @@ private:
 class PrependNormalizer final : public Normalizer {
 public:
     explicit PrependNormalizer(std::string prefix) : prefix_(std::move(prefix)) {}
-    std::string normalize(std::string_view text) const override {
-        return text.empty() ? std::string() : prefix_ + std::string(text);
+    TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const override {
+        return within(text.empty() ? std::string() : prefix_ + std::string(text), max_bytes);
     }
 
 private:
     std::string prefix_;
 };
 
-TokResult<NormalizerPtr> parse_sequence(const nlohmann::json& spec) {
+TokResult<NormalizerPtr> parse_sequence(const nlohmann::json& spec, ParseBudget& budget) {
     const nlohmann::json* list = find_field(spec, "normalizers");
     if (!list || !list->is_array()) return tok_error("normalizer Sequence: missing list \"normalizers\"");
+    if (budget.depth == limits::kSequenceDepth) {
+        return tok_error(fmt::format("normalizer Sequence nested more than {} deep", limits::kSequenceDepth));
+    }
+    ++budget.depth;
     std::vector<NormalizerPtr> steps;
     for (const auto& item : *list) {
-        auto step = parse_normalizer(item);
+        auto step = parse_component(item, budget);
         if (!step) return tok_error(step.error());
         steps.push_back(std::move(step).value());
     }
+    --budget.depth;
     return NormalizerPtr(std::make_unique<SequenceNormalizer>(std::move(steps)));
+}
+
+// A string member no longer than `max_bytes`.
+TokResult<std::string> bounded_text(const nlohmann::json& spec, std::string_view key, std::string_view where,
+                                    std::size_t max_bytes) {
+    auto text = string_field(spec, key, where);
+    if (text && text.value().size() > max_bytes) {
+        return tok_error(fmt::format("{}: \"{}\" is longer than {} bytes", where, key, max_bytes));
+    }
+    return text;
 }
 
 TokResult<NormalizerPtr> parse_precompiled(const nlohmann::json& spec) {
@@ -164,10 +213,16 @@ TokResult<NormalizerPtr> parse_precompiled(const nlohmann::json& spec) {
 }
 
 TokResult<NormalizerPtr> parse_replace(const nlohmann::json& spec) {
-    auto content = string_field(spec, "content", "normalizer Replace");
+    auto content = bounded_text(spec, "content", "normalizer Replace", limits::kInsertedBytes);
     if (!content) return tok_error(content.error());
     const nlohmann::json* pattern = find_field(spec, "pattern");
     if (!pattern || !pattern->is_object()) return tok_error("normalizer Replace: missing object \"pattern\"");
+    for (const char* kind : {"String", "Regex"}) {
+        if (const auto* text = find_field(*pattern, kind); text && text->is_string() &&
+                                                           text->get_ref<const std::string&>().size() > limits::kPatternBytes) {
+            return tok_error(fmt::format("normalizer Replace: the pattern is longer than {} bytes", limits::kPatternBytes));
+        }
+    }
     if (const auto* literal = find_field(*pattern, "String"); literal && literal->is_string()) {
         return NormalizerPtr(std::make_unique<StringReplaceNormalizer>(literal->get<std::string>(), content.value()));
     }
@@ -198,18 +253,19 @@ TokResult<NormalizerPtr> parse_strip(const nlohmann::json& spec) {
 }
 
 TokResult<NormalizerPtr> parse_prepend(const nlohmann::json& spec) {
-    auto prefix = string_field(spec, "prepend", "normalizer Prepend");
+    auto prefix = bounded_text(spec, "prepend", "normalizer Prepend", limits::kInsertedBytes);
     if (!prefix) return tok_error(prefix.error());
     return NormalizerPtr(std::make_unique<PrependNormalizer>(prefix.value()));
 }
 
-}  // namespace
-
-TokResult<std::unique_ptr<Normalizer>> parse_normalizer(const nlohmann::json& spec) {
+TokResult<NormalizerPtr> parse_component(const nlohmann::json& spec, ParseBudget& budget) {
     auto type = component_type(spec, "normalizer");
     if (!type) return tok_error(type.error());
+    if (++budget.steps > limits::kSequenceSteps) {
+        return tok_error(fmt::format("normalizer has more than {} components", limits::kSequenceSteps));
+    }
     const std::string& name = type.value();
-    if (name == "Sequence") return parse_sequence(spec);
+    if (name == "Sequence") return parse_sequence(spec, budget);
     if (name == "Precompiled") return parse_precompiled(spec);
     if (name == "Replace") return parse_replace(spec);
     if (name == "NFC" || name == "NFD" || name == "NFKC" || name == "NFKD") return parse_unicode_form(name);
@@ -217,6 +273,13 @@ TokResult<std::unique_ptr<Normalizer>> parse_normalizer(const nlohmann::json& sp
     if (name == "Strip") return parse_strip(spec);
     if (name == "Prepend") return parse_prepend(spec);
     return tok_error("unsupported normalizer type \"" + name + "\"");
+}
+
+}  // namespace
+
+TokResult<std::unique_ptr<Normalizer>> parse_normalizer(const nlohmann::json& spec) {
+    ParseBudget budget;
+    return parse_component(spec, budget);
 }
 
 }  // namespace vector_index

@@ -2,8 +2,12 @@
 
 #include <oniguruma.h>
 
+#include <algorithm>
 #include <mutex>
 
+#include <fmt/format.h>
+
+#include "vector_index/tokenizer/limits.h"
 #include "vector_index/tokenizer/utf8.h"
 
 namespace vector_index {
@@ -22,6 +26,13 @@ struct RegionFree {
     void operator()(OnigRegion* region) const { onig_region_free(region, 1); }
 };
 using RegionPtr = std::unique_ptr<OnigRegion, RegionFree>;
+
+struct MatchParamFree {
+    void operator()(OnigMatchParam* param) const { onig_free_match_param(param); }
+};
+using MatchParamPtr = std::unique_ptr<OnigMatchParam, MatchParamFree>;
+
+namespace limits = tokenizer_limits;
 
 const OnigUChar* bytes(std::string_view text, std::size_t pos) {
     return reinterpret_cast<const OnigUChar*>(text.data()) + pos;
@@ -47,16 +58,23 @@ TokResult<OnigPattern> OnigPattern::compile(std::string_view pattern) {
     return OnigPattern(regex);
 }
 
-std::string OnigPattern::replace_all(std::string_view text, std::string_view replacement) const {
+TokResult<std::string> OnigPattern::replace_all(std::string_view text, std::string_view replacement,
+                                               std::size_t max_bytes) const {
     RegionPtr region(onig_region_new());
+    MatchParamPtr param(onig_new_match_param());
+    if (!region || !param) return tok_error("out of memory");
+    onig_initialize_match_param(param.get());
     std::string out;
-    out.reserve(text.size());
+    out.reserve(std::min(text.size(), max_bytes));
     std::size_t pos = 0;  // start of the text not yet copied
     std::size_t from = 0; // where the next search starts
     while (from <= text.size()) {
-        const int found = onig_search(regex_.get(), bytes(text, 0), bytes(text, text.size()), bytes(text, from),
-                                      bytes(text, text.size()), region.get(), ONIG_OPTION_NONE);
-        if (found < 0) break;
+        const unsigned long steps = limits::kRegexStepsSlack + limits::kRegexStepsPerByte * (text.size() - from);
+        onig_set_retry_limit_in_search_of_match_param(param.get(), steps);
+        const int found = onig_search_with_param(regex_.get(), bytes(text, 0), bytes(text, text.size()), bytes(text, from),
+                                                 bytes(text, text.size()), region.get(), ONIG_OPTION_NONE, param.get());
+        if (found == ONIG_MISMATCH) break;
+        if (found < 0) return tok_error("the pattern needs too much work on this text");
         const auto begin = static_cast<std::size_t>(region->beg[0]);
         const auto end = static_cast<std::size_t>(region->end[0]);
         out.append(text, pos, begin - pos);
@@ -69,10 +87,12 @@ std::string OnigPattern::replace_all(std::string_view text, std::string_view rep
             out.append(text, end, len);
             pos = end + len;
         }
+        if (out.size() > max_bytes) return tok_error(fmt::format("normalized text grows past {} bytes", max_bytes));
         from = pos;
         onig_region_clear(region.get());
     }
     out.append(text, pos, std::string_view::npos);
+    if (out.size() > max_bytes) return tok_error(fmt::format("normalized text grows past {} bytes", max_bytes));
     return out;
 }
 

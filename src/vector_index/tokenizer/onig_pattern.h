@@ -22,8 +22,11 @@ public:
     OnigPattern& operator=(const OnigPattern&) = delete;
 
     // `text` (well-formed UTF-8) with every non-overlapping match replaced by `replacement`, taken literally.
-    // Safe to call from several threads at once.
-    std::string replace_all(std::string_view text, std::string_view replacement) const;
+    // Fails when the result would pass `max_bytes`, or when a search needs more backtracking than
+    // its bound (a number of steps per byte searched, tokenizer/limits.h), so that a pattern that
+    // is slow on this text costs bounded time. Safe to call from several threads at once.
+    TokResult<std::string> replace_all(std::string_view text, std::string_view replacement,
+                                       std::size_t max_bytes) const;
 
 private:
     struct Free {

@@ -79,7 +79,7 @@ TokResult<PostProcessor> PostProcessor::from_json(const nlohmann::json* spec) {
             if (!type_id) return tok_error(type_id.error());
             processor.single_.push_back(Piece{true, {}, type_id.value()});
         } else {
-            return tok_error(where + ": unknown template piece " + item.dump());
+            return tok_error(where + ": unknown template piece " + brief(item));
         }
     }
     return processor;

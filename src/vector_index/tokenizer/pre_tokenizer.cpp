@@ -1,6 +1,9 @@
 #include "vector_index/tokenizer/pre_tokenizer.h"
 
+#include <fmt/format.h>
+
 #include "vector_index/tokenizer/json_fields.h"
+#include "vector_index/tokenizer/limits.h"
 #include "vector_index/tokenizer/utf8.h"
 
 namespace vector_index {
@@ -84,7 +87,7 @@ TokResult<PrependScheme> prepend_scheme(const nlohmann::json& spec) {
         if (name == "always") return PrependScheme::Always;
         if (name == "first") return PrependScheme::First;
         if (name == "never") return PrependScheme::Never;
-        return tok_error("pre-tokenizer Metaspace: unknown prepend_scheme " + scheme->dump());
+        return tok_error("pre-tokenizer Metaspace: unknown prepend_scheme " + brief(*scheme));
     }
     auto add_prefix = bool_field(spec, "add_prefix_space", "pre-tokenizer Metaspace", true);
     if (!add_prefix) return tok_error(add_prefix.error());
@@ -105,26 +108,47 @@ TokResult<PreTokenizerPtr> parse_metaspace(const nlohmann::json& spec) {
     return PreTokenizerPtr(std::make_unique<Metaspace>(rep, scheme.value(), split.value()));
 }
 
-TokResult<PreTokenizerPtr> parse_sequence(const nlohmann::json& spec) {
+// What parsing has used so far of the bounds on nesting and components.
+struct ParseBudget {
+    std::size_t depth = 0;
+    std::size_t steps = 0;
+};
+
+TokResult<PreTokenizerPtr> parse_component(const nlohmann::json& spec, ParseBudget& budget);
+
+TokResult<PreTokenizerPtr> parse_sequence(const nlohmann::json& spec, ParseBudget& budget) {
     const nlohmann::json* list = find_field(spec, "pretokenizers");
     if (!list || !list->is_array()) return tok_error("pre-tokenizer Sequence: missing list \"pretokenizers\"");
+    if (budget.depth == tokenizer_limits::kSequenceDepth) {
+        return tok_error(fmt::format("pre-tokenizer Sequence nested more than {} deep", tokenizer_limits::kSequenceDepth));
+    }
+    ++budget.depth;
     std::vector<PreTokenizerPtr> steps;
     for (const auto& item : *list) {
-        auto step = parse_pre_tokenizer(item);
+        auto step = parse_component(item, budget);
         if (!step) return tok_error(step.error());
         steps.push_back(std::move(step).value());
     }
+    --budget.depth;
     return PreTokenizerPtr(std::make_unique<SequencePreTokenizer>(std::move(steps)));
+}
+
+TokResult<PreTokenizerPtr> parse_component(const nlohmann::json& spec, ParseBudget& budget) {
+    auto type = component_type(spec, "pre-tokenizer");
+    if (!type) return tok_error(type.error());
+    if (++budget.steps > tokenizer_limits::kSequenceSteps) {
+        return tok_error(fmt::format("pre-tokenizer has more than {} components", tokenizer_limits::kSequenceSteps));
+    }
+    if (type.value() == "Metaspace") return parse_metaspace(spec);
+    if (type.value() == "Sequence") return parse_sequence(spec, budget);
+    return tok_error("unsupported pre-tokenizer type \"" + type.value() + "\"");
 }
 
 }  // namespace
 
 TokResult<std::unique_ptr<PreTokenizer>> parse_pre_tokenizer(const nlohmann::json& spec) {
-    auto type = component_type(spec, "pre-tokenizer");
-    if (!type) return tok_error(type.error());
-    if (type.value() == "Metaspace") return parse_metaspace(spec);
-    if (type.value() == "Sequence") return parse_sequence(spec);
-    return tok_error("unsupported pre-tokenizer type \"" + type.value() + "\"");
+    ParseBudget budget;
+    return parse_component(spec, budget);
 }
 
 }  // namespace vector_index

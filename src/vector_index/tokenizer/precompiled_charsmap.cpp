@@ -62,8 +62,8 @@ std::string_view PrecompiledCharsmap::replacement(std::uint32_t offset) const {
     return {start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : left};
 }
 
-std::string PrecompiledCharsmap::normalize(std::string_view text) const {
-    if (units_.empty()) return std::string(text);
+std::optional<std::string> PrecompiledCharsmap::normalize(std::string_view text, std::size_t max_bytes) const {
+    if (units_.empty()) return text.size() <= max_bytes ? std::optional(std::string(text)) : std::nullopt;
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
@@ -77,6 +77,7 @@ std::string PrecompiledCharsmap::normalize(std::string_view text) const {
             out.append(text, pos, len);
             pos += len;
         }
+        if (out.size() > max_bytes) return std::nullopt;
     }
     // The replacement strings come from the file: never pass on malformed UTF-8.
     return utf8::make_valid(out);

@@ -3,6 +3,7 @@
 // prefixes to offsets into a block of NUL-terminated replacement strings.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ public:
 
     // Rewrites `text` (well-formed UTF-8) left to right, taking at each position the longest prefix
     // the trie knows; characters it does not know are copied.
-    std::string normalize(std::string_view text) const;
+    // None when the result would pass `max_bytes`.
+    std::optional<std::string> normalize(std::string_view text, std::size_t max_bytes) const;
 
 private:
     struct Match {

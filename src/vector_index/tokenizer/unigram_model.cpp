@@ -90,7 +90,7 @@ TokResult<UnigramModel> UnigramModel::from_json(const nlohmann::json& spec) {
     }
     if (const auto* unk = find_field(spec, "unk_id")) {
         if (!unk->is_number_unsigned() || unk->get<std::uint64_t>() >= model.scores_.size()) {
-            return tok_error("model Unigram: unk_id " + unk->dump() + " is not an id of the vocabulary");
+            return tok_error("model Unigram: unk_id " + brief(*unk) + " is not an id of the vocabulary");
         }
         model.unk_id_ = unk->get<std::uint32_t>();
     }
