@@ -73,13 +73,23 @@ class JsonFileStore {
   // it went.
   template <class T>
   error::Result<Loaded<T>, std::string> update(const std::function<void(T&)>& change) const {
+    return update_if<T>([&](T& value) {
+      change(value);
+      return true;
+    });
+  }
+
+  // `update` that writes only when `change` answers true; otherwise the file is not touched.
+  template <class T>
+  error::Result<Loaded<T>, std::string> update_if(const std::function<bool(T&)>& change) const {
     std::lock_guard lock(*lock_);
     auto loaded = load_locked<T>();
     if (!loaded) return error::err(std::move(loaded).error());
     T value = loaded->value ? std::move(*loaded->value) : T{};
-    change(value);
-    auto saved = save_text_locked(dump_json(Json(value), 2));
-    if (!saved) return error::err(std::move(saved).error());
+    if (change(value)) {
+      auto saved = save_text_locked(dump_json(Json(value), 2));
+      if (!saved) return error::err(std::move(saved).error());
+    }
     return Loaded<T>{std::move(value), std::move(loaded->set_aside)};
   }
 

@@ -13,6 +13,7 @@
 #include "platform/file_copy.h"
 #include "platform/file_status.h"
 #include "platform/opener.h"
+#include "platform/system_trash.h"
 
 namespace platform {
 namespace {
@@ -105,9 +106,32 @@ std::error_code FileSystem::copy_symlink(const fs::path& from, const fs::path& t
   return {};
 }
 
-std::error_code FileSystem::make_dir(const fs::path& path) {
-  if (::mkdir(path.c_str(), 0777) != 0) return last_errno();
+std::error_code FileSystem::make_dir(const fs::path& path, mode_t mode) {
+  if (::mkdir(path.c_str(), mode) != 0) return last_errno();
   return {};
+}
+
+std::error_code FileSystem::write_new_file(const fs::path& path, std::string_view text) {
+  UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!out.valid()) return last_errno();
+  std::error_code ec;
+  while (!text.empty() && !ec) {
+    const ssize_t n = ::write(out.get(), text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ec = n < 0 ? last_errno() : errno_code(EIO);
+      break;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (!ec && ::fsync(out.get()) != 0) ec = last_errno();
+  if (!ec && ::close(out.release()) != 0) ec = last_errno();
+  if (ec) ::unlink(path.c_str());
+  return ec;
+}
+
+error::Result<fs::path, std::string> FileSystem::move_to_trash(const fs::path& path) {
+  return trash_item(path, *this);
 }
 
 std::error_code FileSystem::remove_empty_folder(const fs::path& path) {

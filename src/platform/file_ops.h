@@ -53,8 +53,12 @@ class FileSystem {
   // `open_regular_file`: the one way to open a file for reading.
   virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path);
 
-  // Creates one folder (0777 before the umask); EEXIST when anything is there.
-  virtual std::error_code make_dir(const std::filesystem::path& path);
+  // Creates one folder (`mode` before the umask); EEXIST when anything is there.
+  virtual std::error_code make_dir(const std::filesystem::path& path, mode_t mode = 0777);
+
+  // Creates the new file `path` (0600) holding `text`, flushed to disk. EEXIST when anything is
+  // there (never truncated); a failed write removes the file it created.
+  virtual std::error_code write_new_file(const std::filesystem::path& path, std::string_view text);
 
   // Renames `from` to `to` unless something (even a dangling link) is at `to`: then EEXIST and
   // both stay as they were. renameat2(RENAME_NOREPLACE), or `rename_no_replace_fallback` where the
@@ -78,6 +82,12 @@ class FileSystem {
   // Removes `path`: a folder with everything in it, anything else (a link too) by itself.
   // A missing path is ENOENT.
   virtual std::error_code remove_tree(const std::filesystem::path& path);
+
+  // Moves `path` (a link itself, never what it leads to) into the desktop's trash: the
+  // freedesktop trash of the file system that holds it (see platform/system_trash.h), never a
+  // copy across file systems. Answers the item's path in the trash; on failure the item stays
+  // where it was and the text describes why.
+  virtual error::Result<std::filesystem::path, std::string> move_to_trash(const std::filesystem::path& path);
 
   // The capacity counts (statvfs) of the file system holding `path`; nothing when it cannot
   // be queried.

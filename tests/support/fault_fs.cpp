@@ -81,9 +81,19 @@ error::Result<platform::RegularFile, std::error_code> FaultFs::open_regular(cons
   return FileSystem::open_regular(path);
 }
 
-std::error_code FaultFs::make_dir(const Path& path) {
+std::error_code FaultFs::make_dir(const Path& path, mode_t mode) {
   if (auto ec = fault(Call::MakeDir, path)) return ec;
-  return FileSystem::make_dir(path);
+  return FileSystem::make_dir(path, mode);
+}
+
+std::error_code FaultFs::write_new_file(const Path& path, std::string_view text) {
+  if (auto ec = fault(Call::WriteNewFile, path)) return ec;
+  return FileSystem::write_new_file(path, text);
+}
+
+error::Result<FaultFs::Path, std::string> FaultFs::move_to_trash(const Path& path) {
+  if (auto ec = fault(Call::MoveToTrash, path)) return error::err(ec.message());
+  return FileSystem::move_to_trash(path);
 }
 
 std::error_code FaultFs::rename_no_replace(const Path& from, const Path& to) {

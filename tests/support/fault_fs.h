@@ -32,6 +32,8 @@ enum class Call {
   ReadDir,
   OpenRegular,
   MakeDir,
+  WriteNewFile,
+  MoveToTrash,
   Rename,
   CopyFile,
   CopySymlink,
@@ -75,7 +77,11 @@ class FaultFs : public platform::FileSystem {
   error::Result<Path, std::error_code> weakly_canonical(const Path& path) override;
   error::Result<platform::DirReader, std::error_code> read_dir(const Path& path) override;
   error::Result<platform::RegularFile, std::error_code> open_regular(const Path& path) override;
-  std::error_code make_dir(const Path& path) override;
+  std::error_code make_dir(const Path& path, mode_t mode = 0777) override;
+  std::error_code write_new_file(const Path& path, std::string_view text) override;
+  // A fault here fails the whole move; otherwise the host's trash runs over this seam, so the
+  // faults of its single steps apply.
+  error::Result<Path, std::string> move_to_trash(const Path& path) override;
   std::error_code rename_no_replace(const Path& from, const Path& to) override;
   std::error_code copy_file_new(const Path& from, const Path& to) override;
   std::error_code copy_symlink(const Path& from, const Path& to) override;

@@ -43,7 +43,8 @@ TEST(CommandTable, HasEveryCommandOnceWithItsPlaceToRun) {
                                       "ai_classify_custom", "ai_tag_files", "ai_tag_file_entries",
                                       // long file-system work and the download leave the async workers free
                                       "create_dir", "delete_item", "rename_item", "move_item", "copy_item",
-                                      "open_in_system", "calculate_hash", "download_embedding_model"};
+                                      "open_in_system", "calculate_hash", "download_embedding_model",
+                                      "move_to_trash", "restore_from_trash", "list_trash", "empty_trash"};
   const std::set<std::string> detached = {"export_encrypted_zip", "build_vector_index"};
   std::set<std::string> names;
   for (const auto& info : app::command_table()) {

@@ -1,0 +1,22 @@
+// Command `list_trash` (async, on the blocking pool: folder sizes take time): the items in the
+// trash, newest first.
+#pragma once
+
+#include <vector>
+
+#include "commands/trash/trash_records.h"
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace commands::trash_native {
+
+// Every item of the home trash's `files/` and of the volume trashes (names beginning with "."
+// left out), with its time, size and kind from the item itself (links not followed). `name`
+// and `original_path` come from the oldest journal record whose key is the item's name; an
+// item that the trash stored under another name takes the newest record for the original path
+// its info file gives; else the item's own name and "". Sorted by time, newest first, stable.
+// A trash folder that cannot be read lists nothing; an entry that cannot be read is left out.
+// Errors: "Cannot get home directory".
+error::AppResult<std::vector<TrashEntry>> list_trash(platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace commands::trash_native

@@ -1,0 +1,58 @@
+#include "commands/trash/move_to_trash.h"
+
+#include <chrono>
+
+#include "commands/shared/path_check.h"
+#include "commands/shared/path_names.h"
+#include "commands/trash/trash_folder.h"
+#include "commands/trash/trash_journal.h"
+#include "common/text.h"
+
+namespace commands {
+namespace {
+
+using error::AppError;
+
+std::uint64_t now_millis() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  if (since.count() < 0) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+}  // namespace
+
+error::AppResult<error::Unit> move_one_to_trash(const std::string& path, platform::FileSystem& files) {
+  if (auto refused = refuse_path(path, files)) return error::err(std::move(*refused));
+  auto st = files.status(path, true);
+  if (!st) return error::err(AppError::NotFound(path));
+
+  TrashJournalEntry record;
+  record.key = common::lossy_utf8(final_component(path));
+  record.name = record.key;
+  record.is_dir = S_ISDIR(st->st_mode);
+  record.size = record.is_dir ? trash_native::recursive_size(path, files) : static_cast<std::uint64_t>(st->st_size);
+  record.original_path = common::lossy_utf8(path);
+  record.deleted_at = now_millis();
+
+  if (auto moved = files.move_to_trash(path); !moved) {
+    return error::err(AppError::Other("Failed to move to system trash: " + moved.error()));
+  }
+  return trash_native::update_journal([&](trash_native::Journal& journal) {
+    journal.push_back(record);
+    return true;
+  }, files);
+}
+
+TrashBatchResult move_to_trash_batch(const std::vector<std::string>& paths, platform::FileSystem& files) {
+  TrashBatchResult result;
+  for (const auto& path : paths) {
+    if (move_one_to_trash(path, files)) {
+      ++result.moved;
+    } else {
+      result.failed.push_back(path);
+    }
+  }
+  return result;
+}
+
+}  // namespace commands

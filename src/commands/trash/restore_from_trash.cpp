@@ -1,0 +1,117 @@
+#include "commands/trash/restore_from_trash.h"
+
+#include <fmt/format.h>
+
+#include "commands/shared/copy_tree.h"
+#include "commands/shared/home.h"
+#include "commands/shared/path_check.h"
+#include "commands/shared/path_names.h"
+#include "commands/trash/trash_folder.h"
+#include "commands/trash/trash_journal.h"
+#include "common/text.h"
+
+namespace commands::trash_native {
+namespace {
+
+namespace fs = std::filesystem;
+using error::AppError;
+using error::AppResult;
+using error::Unit;
+
+AppError io(const std::error_code& ec) { return AppError::from_error_code(ec); }
+AppError taken(const std::string& original_path) {
+  return AppError::Other(fmt::format("Already exists: {}", original_path));
+}
+
+// Another name of the item in its trash folder: not the name itself, beginning with its stem,
+// with the same extension.
+bool is_other_name_of(const fs::path& candidate, const fs::path& target) {
+  const std::string name = candidate.string();
+  return name != target.string() && name.starts_with(target.stem().string()) &&
+         candidate.extension() == target.extension();
+}
+
+AppResult<fs::path> find_source(const std::string& trash_path, platform::FileSystem& files) {
+  if (files.status(trash_path, true)) return fs::path(trash_path);
+  const auto not_found = [&] { return error::err(AppError::NotFound(trash_path)); };
+  const auto home = dirs_home();
+  const auto target = final_name(trash_path);
+  if (!home || !target || target->stem().empty()) return not_found();
+  const fs::path folder = trash_dir_of(trash_path, *home, files).files();
+  std::optional<fs::path> found;
+  const bool read = for_each_entry(folder, files, [&](const platform::DirEntry& entry) {
+    if (!found && is_other_name_of(fs::path(entry.name), *target)) found = folder / entry.name;
+  });
+  if (!read || !found) return not_found();
+  return *found;
+}
+
+AppResult<Unit> move_folder(const fs::path& source, const std::string& destination, platform::FileSystem& files) {
+  const auto ec = files.rename_no_replace(source, destination);
+  if (!ec) return Unit{};
+  if (ec == std::errc::file_exists) return error::err(taken(destination));
+  if (ec != std::errc::cross_device_link) return error::err(io(ec));
+  // Claim the destination first so that the copy never merges into a folder already there.
+  if (auto made = files.make_dir(destination)) {
+    return error::err(made == std::errc::file_exists ? taken(destination) : io(made));
+  }
+  if (auto copied = copy_dir_recursive(source, destination, files); !copied) return copied;
+  if (auto removed = files.remove_tree(source)) return error::err(io(removed));
+  return Unit{};
+}
+
+AppResult<Unit> move_file(const fs::path& source, const std::string& destination, platform::FileSystem& files) {
+  const auto ec = files.rename_no_replace(source, destination);
+  if (!ec) return Unit{};
+  if (ec == std::errc::file_exists) return error::err(taken(destination));
+  if (auto copied = files.copy_file_new(source, destination)) {
+    return error::err(copied == std::errc::file_exists ? taken(destination) : io(copied));
+  }
+  if (auto removed = files.remove_tree(source)) return error::err(io(removed));
+  return Unit{};
+}
+
+// Drops the records of the item named `trash_name` in the trash; for an item the trash had
+// renamed, the newest record of its original name and path.
+AppResult<Unit> forget(const std::string& trash_name, const std::string& original_path,
+                       platform::FileSystem& files) {
+  const std::string original_name = common::lossy_utf8(final_component(original_path));
+  return update_journal([&](Journal& journal) {
+    const auto before = journal.size();
+    std::erase_if(journal, [&](const TrashJournalEntry& record) { return record.key == trash_name; });
+    if (journal.size() != before) return true;
+    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+      if (it->key == original_name && it->original_path == original_path) {
+        journal.erase(std::next(it).base());
+        return true;
+      }
+    }
+    return false;
+  }, files);
+}
+
+}  // namespace
+
+AppResult<Unit> restore_from_trash(const std::string& trash_path, const std::string& original_path,
+                                   platform::FileSystem& files) {
+  for (const auto& path : {trash_path, original_path}) {
+    if (auto refused = refuse_path(path, files)) return error::err(std::move(*refused));
+  }
+  auto source = find_source(trash_path, files);
+  if (!source) return error::err(std::move(source).error());
+  if (original_path.empty()) return error::err(AppError::Other("Original path unknown (not deleted by Sorvanta)"));
+
+  if (auto parent = parent_folder(original_path); parent && !parent->empty()) {
+    if (auto ec = create_dir_all(*parent, files)) return error::err(io(ec));
+  }
+  auto st = files.status(*source, true);
+  const bool is_folder = st && S_ISDIR(st->st_mode);
+  auto moved = is_folder ? move_folder(*source, original_path, files) : move_file(*source, original_path, files);
+  if (!moved) return moved;
+
+  const std::string raw_name(final_component(source->string()));
+  if (const auto home = dirs_home()) drop_info(trash_dir_of(*source, *home, files), raw_name, files);
+  return forget(common::lossy_utf8(raw_name), original_path, files);
+}
+
+}  // namespace commands::trash_native

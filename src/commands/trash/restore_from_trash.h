@@ -1,0 +1,26 @@
+// Command `restore_from_trash` (async, on the blocking pool): moving an item of the trash back
+// to where it came from.
+#pragma once
+
+#include <string>
+
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace commands::trash_native {
+
+// Moves the item at `trash_path` (or, when that is gone, the first item of its trash folder
+// whose name begins with the name's stem and has its extension) to `original_path`, creating
+// the missing folders above it, then drops its info file and the journal records whose key is
+// its name in the trash. Nothing at `original_path` is ever replaced or merged into. A folder
+// on another file system is copied, then removed from the trash; a file whose rename fails is
+// copied, then removed. Errors:
+//   "IO error: {}"                                        a path that names no one item (`refuse_path`)
+//   "Not found: {}"                                       no such item (`trash_path` as received)
+//   "Original path unknown (not deleted by Sorvanta)"     `original_path` is empty
+//   "Already exists: {}"                                  something stands at `original_path`
+//   "IO error: {}", the folder copy's own text            folders, rename, copy, removal, journal
+error::AppResult<error::Unit> restore_from_trash(const std::string& trash_path, const std::string& original_path,
+                                                 platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace commands::trash_native

@@ -1,0 +1,87 @@
+#include "commands/trash/trash_folder.h"
+
+#include <set>
+#include <utility>
+
+#include "platform/regular_file.h"
+
+namespace commands::trash_native {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kMaxInfoBytes = 64 * 1024;
+
+}  // namespace
+
+std::vector<platform::TrashDir> trash_dirs(const fs::path& home, platform::FileSystem& files) {
+  std::vector<platform::TrashDir> dirs{platform::home_trash(home)};
+  for (auto& dir : platform::volume_trashes(files)) dirs.push_back(std::move(dir));
+  return dirs;
+}
+
+platform::TrashDir trash_dir_of(const fs::path& item, const fs::path& home, platform::FileSystem& files) {
+  if (auto dir = platform::trash_dir_holding(trash_dirs(home, files), item)) return *dir;
+  return platform::home_trash(home);
+}
+
+std::uint64_t recursive_size(const fs::path& path, platform::FileSystem& files) {
+  std::uint64_t total = 0;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::vector<fs::path> pending{path};
+  while (!pending.empty()) {
+    const fs::path folder = std::move(pending.back());
+    pending.pop_back();
+    auto st = files.status(folder, true);
+    if (!st || !S_ISDIR(st->st_mode) || !seen.insert({st->st_dev, st->st_ino}).second) continue;
+    for_each_entry(folder, files, [&](const platform::DirEntry& entry) {
+      const fs::path child = folder / entry.name;
+      bool is_folder = S_ISDIR(entry.status.st_mode);
+      if (S_ISLNK(entry.status.st_mode)) {
+        auto followed = files.status(child, true);
+        is_folder = followed && S_ISDIR(followed->st_mode);
+      }
+      if (is_folder) {
+        pending.push_back(child);
+      } else {
+        total += static_cast<std::uint64_t>(entry.status.st_size);
+      }
+    });
+  }
+  return total;
+}
+
+std::uint64_t millis(const struct timespec& time) {
+  if (time.tv_sec < 0) return 0;
+  return static_cast<std::uint64_t>(time.tv_sec) * 1000 + static_cast<std::uint64_t>(time.tv_nsec) / 1000000;
+}
+
+std::optional<fs::path> info_original(const platform::TrashDir& dir, const std::string& name,
+                                      platform::FileSystem& files) {
+  auto file = files.open_regular(dir.info_file(name));
+  if (!file) return std::nullopt;
+  auto text = platform::read_at(file->fd.get(), 0, kMaxInfoBytes);
+  if (!text) return std::nullopt;
+  return platform::trash_info_original(text.value(), dir);
+}
+
+bool for_each_entry(const fs::path& folder, platform::FileSystem& files,
+                    const std::function<void(const platform::DirEntry&)>& visit) {
+  auto reader = files.read_dir(folder);
+  if (!reader) return false;
+  for (;;) {
+    auto next = reader->next();
+    if (!next) {
+      if (!next.error().entry) return true;
+      continue;
+    }
+    if (!*next) return true;
+    visit(**next);
+  }
+}
+
+void drop_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files) {
+  files.remove_tree(dir.info_file(name));
+}
+
+}  // namespace commands::trash_native

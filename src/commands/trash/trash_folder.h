@@ -1,0 +1,49 @@
+// What the trash commands share about the trash folders: where they are, the sizes of the
+// items in them, their info files and times.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/system_trash.h"
+
+namespace commands::trash_native {
+
+// The trash folders of `home`: the home trash first, then the volume trashes of other
+// mounted file systems.
+std::vector<platform::TrashDir> trash_dirs(const std::filesystem::path& home, platform::FileSystem& files);
+
+// The trash folder whose `files/` holds `item`, else the home trash.
+platform::TrashDir trash_dir_of(const std::filesystem::path& item, const std::filesystem::path& home,
+                                platform::FileSystem& files);
+
+// The bytes of the files in the tree of the folder `path` (links followed; each folder is
+// counted once, so link cycles end); a link that is not followed counts its own size. Never
+// fails: what cannot be read counts 0.
+std::uint64_t recursive_size(const std::filesystem::path& path,
+                             platform::FileSystem& files = platform::host_file_system());
+
+// Milliseconds since the epoch of a file time; 0 before the epoch.
+std::uint64_t millis(const struct timespec& time);
+
+// The original path that the info file of the item `name` in `dir` gives; nothing when it
+// cannot be read.
+std::optional<std::filesystem::path> info_original(const platform::TrashDir& dir, const std::string& name,
+                                                   platform::FileSystem& files);
+
+// Calls `visit` with each entry of `folder` that can be read, in the folder's order; false when
+// the folder cannot be read.
+bool for_each_entry(const std::filesystem::path& folder, platform::FileSystem& files,
+                    const std::function<void(const platform::DirEntry&)>& visit);
+
+// Removes the info file of the item `name` in `dir`; a missing one is fine.
+void drop_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files);
+
+}  // namespace commands::trash_native

@@ -1,0 +1,274 @@
+#include "platform/system_trash.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "common/own_files.h"
+#include "platform/file_ops.h"
+#include "platform/mount_point.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kMaxNames = 10000;
+
+std::string reason(const std::error_code& ec) { return ec.message(); }
+
+bool is_plain_dir(const struct stat& st) { return S_ISDIR(st.st_mode); }
+
+// Creates `path` as a private folder unless a folder is already there (links not followed).
+std::error_code ensure_private_dir(const fs::path& path, FileSystem& files) {
+  auto ec = files.make_dir(path, 0700);
+  if (!ec) return {};
+  if (ec != std::errc::file_exists) return ec;
+  auto st = files.status(path, false);
+  if (!st) return st.error();
+  if (!is_plain_dir(st.value())) return std::make_error_code(std::errc::not_a_directory);
+  return {};
+}
+
+// Every missing folder down to `path`, private.
+std::error_code ensure_private_dirs(const fs::path& path, FileSystem& files) {
+  if (auto st = files.status(path, false); st && is_plain_dir(st.value())) return {};
+  if (path.has_parent_path() && path.parent_path() != path) {
+    if (auto ec = ensure_private_dirs(path.parent_path(), files)) return ec;
+  }
+  return ensure_private_dir(path, files);
+}
+
+// The device of `path` or of its nearest existing ancestor.
+std::optional<dev_t> device_near(fs::path path, FileSystem& files) {
+  for (;;) {
+    if (auto st = files.status(path, true)) return st->st_dev;
+    if (!path.has_parent_path() || path.parent_path() == path) return std::nullopt;
+    path = path.parent_path();
+  }
+}
+
+std::string uid_text() { return std::to_string(::getuid()); }
+
+// `$topdir/.Trash/$uid` when `.Trash` is a sticky folder that is not a link.
+std::optional<fs::path> shared_trash_root(const fs::path& topdir, FileSystem& files) {
+  auto st = files.status(topdir / ".Trash", false);
+  if (!st || !is_plain_dir(st.value()) || (st->st_mode & S_ISVTX) == 0) return std::nullopt;
+  return topdir / ".Trash" / uid_text();
+}
+
+// A trash root must be a folder of ours, not a link, on the item's file system.
+bool usable_root(const fs::path& root, dev_t device, FileSystem& files) {
+  auto st = files.status(root, false);
+  return st && is_plain_dir(st.value()) && st->st_uid == ::getuid() && st->st_dev == device;
+}
+
+error::Result<TrashDir, std::string> volume_trash_for(const fs::path& item_folder, dev_t device, FileSystem& files) {
+  const auto mount = mount_point_of(item_folder.string());
+  if (!mount) return error::err(std::string("the volume holding it cannot be found"));
+  const fs::path topdir(*mount);
+  if (auto root = shared_trash_root(topdir, files)) {
+    if (!ensure_private_dir(*root, files) && usable_root(*root, device, files)) return TrashDir{*root, topdir};
+  }
+  const fs::path root = topdir / (".Trash-" + uid_text());
+  if (auto ec = ensure_private_dir(root, files)) {
+    return error::err(fmt::format("the volume's trash {} cannot be made: {}", root.string(), reason(ec)));
+  }
+  if (!usable_root(root, device, files)) {
+    return error::err(fmt::format("the volume's trash {} is not a private folder on that volume", root.string()));
+  }
+  return TrashDir{root, topdir};
+}
+
+// The trash folder for an item on `device` inside `item_folder`.
+error::Result<TrashDir, std::string> trash_for(const fs::path& item_folder, dev_t device, FileSystem& files) {
+  const auto home = common::home_folder();
+  if (!home) return error::err(std::string("there is no home folder"));
+  TrashDir home_dir = home_trash(*home);
+  if (device_near(home_dir.root, files) == device) return home_dir;
+  return volume_trash_for(item_folder, device, files);
+}
+
+bool unreserved(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~' || c == '/';
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+// The absolute path of the item, its last component kept as written (a link is trashed itself).
+fs::path absolute_item(const fs::path& path) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(path, ec);
+  if (ec) abs = path;
+  abs = abs.lexically_normal();
+  if (!abs.has_filename() && abs.has_parent_path() && abs != abs.root_path()) abs = abs.parent_path();
+  return abs;
+}
+
+}  // namespace
+
+fs::path TrashDir::info_file(std::string_view name) const {
+  return info() / (std::string(name) + ".trashinfo");
+}
+
+TrashDir home_trash(const fs::path& home) {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && data_home[0] == '/') return TrashDir{fs::path(data_home) / "Trash", {}};
+  return TrashDir{home / ".local" / "share" / "Trash", {}};
+}
+
+std::vector<TrashDir> volume_trashes(FileSystem& files) {
+  std::ifstream in("/proc/self/mountinfo");
+  if (!in) return {};
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<TrashDir> found;
+  std::set<fs::path> seen;
+  const auto home = common::home_folder();
+  const auto home_root = home ? std::optional<fs::path>(home_trash(*home).root) : std::nullopt;
+  for (const auto& mount : parse_mountinfo(text.str())) {
+    const fs::path topdir(mount.mount_point);
+    // Kernel file systems hold no trash.
+    const std::string_view mp = mount.mount_point;
+    if (mp.starts_with("/proc") || mp.starts_with("/sys") || (mp.starts_with("/dev") && !mp.starts_with("/dev/shm"))) {
+      continue;
+    }
+    if (!seen.insert(topdir).second) continue;
+    std::vector<fs::path> roots;
+    if (auto shared = shared_trash_root(topdir, files)) roots.push_back(*shared);
+    roots.push_back(topdir / (".Trash-" + uid_text()));
+    for (const auto& root : roots) {
+      if (home_root && root == *home_root) continue;
+      auto st = files.status(root / "files", false);
+      if (st && is_plain_dir(st.value()) && usable_root(root, st->st_dev, files)) found.push_back({root, topdir});
+    }
+  }
+  return found;
+}
+
+std::optional<TrashDir> trash_dir_holding(const std::vector<TrashDir>& dirs, const fs::path& item) {
+  const fs::path folder = absolute_item(item).parent_path();
+  for (const auto& dir : dirs) {
+    if (dir.files().lexically_normal() == folder) return dir;
+  }
+  return std::nullopt;
+}
+
+std::string encode_trash_path(std::string_view raw) {
+  std::string out;
+  for (const char ch : raw) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (unreserved(c)) {
+      out.push_back(ch);
+    } else {
+      out += fmt::format("%{:02X}", c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> decode_trash_path(std::string_view encoded) {
+  std::string out;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      out.push_back(encoded[i]);
+      continue;
+    }
+    if (i + 2 >= encoded.size()) return std::nullopt;
+    const int hi = hex_value(encoded[i + 1]);
+    const int lo = hex_value(encoded[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+  }
+  return out;
+}
+
+std::string trash_info_text(std::string_view original, std::time_t when) {
+  struct tm local {};
+  ::localtime_r(&when, &local);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+  return fmt::format("[Trash Info]\nPath={}\nDeletionDate={}\n", encode_trash_path(original), date);
+}
+
+std::optional<fs::path> trash_info_original(std::string_view text, const TrashDir& dir) {
+  bool in_group = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.starts_with('[')) {
+      in_group = line == "[Trash Info]";
+      continue;
+    }
+    if (!in_group || !line.starts_with("Path=")) continue;
+    auto decoded = decode_trash_path(trim(line.substr(5)));
+    if (!decoded || decoded->empty()) return std::nullopt;
+    fs::path original(*decoded);
+    if (original.is_relative()) {
+      if (dir.topdir.empty()) return std::nullopt;
+      original = dir.topdir / original;
+    }
+    return original;
+  }
+  return std::nullopt;
+}
+
+std::string numbered_trash_name(std::string_view name, unsigned n) {
+  const fs::path path{std::string(name)};
+  return fmt::format("{} {}{}", path.stem().string(), n, path.extension().string());
+}
+
+error::Result<fs::path, std::string> trash_item(const fs::path& path, FileSystem& files) {
+  const fs::path item = absolute_item(path);
+  const fs::path name = item.filename();
+  if (name.empty() || name == "." || name == "..") return error::err(fmt::format("{} has no name", path.string()));
+  auto st = files.status(item, false);
+  if (!st) return error::err(reason(st.error()));
+
+  auto dir = trash_for(item.parent_path(), st->st_dev, files);
+  if (!dir) return error::err(std::move(dir).error());
+  if (auto ec = ensure_private_dirs(dir->files(), files)) return error::err(reason(ec));
+  if (auto ec = ensure_private_dirs(dir->info(), files)) return error::err(reason(ec));
+
+  const std::string original = dir->topdir.empty() ? item.string() : item.lexically_relative(dir->topdir).string();
+  const std::string info_text = trash_info_text(original, std::time(nullptr));
+  for (unsigned n = 1; n <= kMaxNames; ++n) {
+    const std::string trash_name = n == 1 ? name.string() : numbered_trash_name(name.string(), n);
+    const fs::path info = dir->info_file(trash_name);
+    // The info file claims the name; an orphan one left by a crash only makes us skip it.
+    if (auto ec = files.write_new_file(info, info_text)) {
+      if (ec == std::errc::file_exists) continue;
+      return error::err(fmt::format("cannot write {}: {}", info.string(), reason(ec)));
+    }
+    const fs::path target = dir->files() / trash_name;
+    const auto ec = files.rename_no_replace(item, target);
+    if (!ec) return target;
+    files.remove_tree(info);
+    if (ec == std::errc::file_exists) continue;
+    return error::err(reason(ec));
+  }
+  return error::err(fmt::format("every name for {} is taken in the trash", name.string()));
+}
+
+}  // namespace platform

@@ -1,0 +1,288 @@
+// The trash commands on the freedesktop home trash: moving, listing, restoring, emptying.
+#include <sys/stat.h>
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "commands/trash/empty_trash.h"
+#include "commands/trash/list_trash.h"
+#include "commands/trash/move_to_trash.h"
+#include "commands/trash/restore_from_trash.h"
+#include "commands/trash/trash_folder.h"
+#include "commands/trash/trash_journal.h"
+#include "platform/file_ops.h"
+#include "support/child.h"
+#include "support/scoped_env.h"
+#include "trash_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace native = commands::trash_native;
+using testsupport::outcome;
+using testsupport::read_file;
+using testsupport::write_file;
+
+class Trash : public trashtest::TrashFixture {};
+
+TEST_F(Trash, MovesAFileWithItsInfoFileAndRestoresIt) {
+  write_file(at("a b/report.txt"), "hello");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("a b/report.txt"))), "ok");
+  EXPECT_FALSE(fs::exists(at("a b/report.txt")));
+  EXPECT_EQ(read_file(trash_files() / "report.txt"), "hello");
+
+  const std::string info = read_file(trash_info() / "report.txt.trashinfo");
+  const std::string encoded = platform::encode_trash_path(at("a b/report.txt"));
+  EXPECT_NE(encoded.find("a%20b/report.txt"), std::string::npos);
+  const std::string head = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=";
+  ASSERT_TRUE(info.starts_with(head)) << info;
+  EXPECT_TRUE(std::regex_match(info.substr(head.size()), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n)"))) << info;
+  struct stat st {};
+  ASSERT_EQ(::stat(trash_files().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].name, "report.txt");
+  EXPECT_EQ(items[0].original_path, at("a b/report.txt"));
+  EXPECT_EQ(items[0].trash_path, (trash_files() / "report.txt").string());
+  EXPECT_EQ(items[0].size, 5u);
+  EXPECT_FALSE(items[0].is_dir);
+  EXPECT_GT(items[0].deleted_at, 0u);
+
+  fs::remove_all(at("a b"));
+  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path)), "ok");
+  EXPECT_EQ(read_file(at("a b/report.txt")), "hello");
+  EXPECT_FALSE(fs::exists(trash_info() / "report.txt.trashinfo"));
+  EXPECT_EQ(read_file(journal()), "[]");
+}
+
+TEST_F(Trash, AFolderRecordsItsTreeSize) {
+  write_file(at("dir/one"), "123");
+  write_file(at("dir/sub/two"), "4567");
+  fs::create_directory_symlink("..", at("dir/sub/loop"));
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("dir"))), "ok");
+  const auto journal = native::read_journal();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_TRUE(journal[0].is_dir);
+  EXPECT_EQ(journal[0].size, 7u);
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].is_dir);
+  EXPECT_EQ(items[0].size, 7u);
+}
+
+TEST_F(Trash, ATakenTrashNameGetsANumberThatTheRestoreSearchFinds) {
+  write_file(at("one/report.txt"), "first");
+  write_file(at("two/report.txt"), "second");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("one/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("two/report.txt"))), "ok");
+  EXPECT_EQ(read_file(trash_files() / "report 2.txt"), "second");
+  EXPECT_NE(read_file(trash_info() / "report 2.txt.trashinfo").find("two/report.txt"), std::string::npos);
+
+  // The renamed item still shows where it came from, through its info file.
+  std::map<std::string, std::string> origin;
+  for (const auto& item : listed()) origin[fs::path(item.trash_path).filename()] = item.original_path;
+  EXPECT_EQ(origin["report.txt"], at("one/report.txt"));
+  EXPECT_EQ(origin["report 2.txt"], at("two/report.txt"));
+
+  // report.txt is gone from the trash: the search restores report 2.txt in its place.
+  fs::rename(trash_files() / "report.txt", home_.path() / "elsewhere");
+  ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "report.txt").string(), at("two/report.txt"))),
+            "ok");
+  EXPECT_EQ(read_file(at("two/report.txt")), "second");
+  EXPECT_FALSE(fs::exists(trash_info() / "report 2.txt.trashinfo"));
+  const auto journal = native::read_journal();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].original_path, at("one/report.txt"));
+}
+
+TEST_F(Trash, TheRestoreSearchTakesStemAndExtension) {
+  fs::create_directories(trash_files());
+  const struct {
+    const char* target;
+    std::vector<const char*> present;
+    const char* restored;  // nullptr: not found
+  } cases[] = {
+      {"notes", {"notes.txt", "notes 2"}, "notes 2"},
+      {"notes", {"notes.txt"}, nullptr},
+      {"report.txt", {"reports.txt"}, "reports.txt"},
+      {"report.txt", {"report.TXT"}, nullptr},
+      {".env", {".env 2"}, ".env 2"},
+      {"a.tar.gz", {"a.tar 2.gz"}, "a.tar 2.gz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    fs::remove_all(trash_files());
+    fs::remove_all(at("out"));
+    for (const char* name : c.present) write_file(trash_files() / name, name);
+    const auto result = native::restore_from_trash((trash_files() / c.target).string(), at("out/restored"));
+    if (c.restored == nullptr) {
+      EXPECT_EQ(outcome(result), "Not found: " + (trash_files() / c.target).string());
+    } else {
+      ASSERT_EQ(outcome(result), "ok");
+      EXPECT_EQ(read_file(at("out/restored")), c.restored);
+    }
+  }
+}
+
+TEST_F(Trash, ARestoreNeverReplacesWhatStandsAtTheOriginalPath) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "folder" : "file");
+    const std::string item = at(folder ? "dir" : "file.txt");
+    folder ? write_file(fs::path(item) / "inside", "old") : write_file(item, "old");
+    ASSERT_EQ(outcome(commands::move_one_to_trash(item)), "ok");
+    folder ? write_file(fs::path(item) / "new", "new") : write_file(item, "new");
+
+    const auto trash_path = (trash_files() / fs::path(item).filename()).string();
+    EXPECT_EQ(outcome(native::restore_from_trash(trash_path, item)), "Already exists: " + item);
+    EXPECT_TRUE(fs::exists(trash_path));
+    EXPECT_TRUE(fs::exists(trash_info() / (fs::path(item).filename().string() + ".trashinfo")));
+    if (folder) {
+      EXPECT_FALSE(fs::exists(fs::path(item) / "inside"));
+      EXPECT_EQ(read_file(fs::path(item) / "new"), "new");
+    } else {
+      EXPECT_EQ(read_file(item), "new");
+    }
+  }
+  EXPECT_EQ(native::read_journal().size(), 2u);
+}
+
+TEST_F(Trash, ItemsTrashedElsewhereAreListedWithoutOrigin) {
+  write_file(trash_files() / "foreign.txt", "x");
+  write_file(trash_files() / ".hidden", "x");
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].name, "foreign.txt");
+  EXPECT_EQ(items[0].original_path, "");
+  EXPECT_EQ(outcome(native::restore_from_trash(items[0].trash_path, "")),
+            "Original path unknown (not deleted by Sorvanta)");
+  EXPECT_EQ(outcome(native::restore_from_trash((trash_files() / "gone.txt").string(), "")),
+            "Not found: " + (trash_files() / "gone.txt").string());
+}
+
+TEST_F(Trash, ListsNewestFirstAndTheOlderRecordOfARepeatedKey) {
+  write_file(trash_files() / "old", "1");
+  write_file(trash_files() / "new", "2");
+  fs::last_write_time(trash_files() / "old", fs::file_time_type::clock::now() - std::chrono::hours(2));
+  ASSERT_TRUE(native::write_journal({{"new", "/first/new", "new", 1, false, 1},
+                                     {"new", "/second/new", "new", 1, false, 2}}));
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].name, "new");
+  EXPECT_EQ(items[0].original_path, "/first/new");
+  EXPECT_EQ(items[1].name, "old");
+  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, at("new"))), "ok");
+  EXPECT_EQ(read_file(journal()), "[]");
+}
+
+TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
+  write_file(trash_files() / "kept.txt", "x");
+  write_file(journal(), R"([{"key":"kept.txt","original_path":"/a/kept.txt","name":"kept.txt","size":1,"is_dir":false}])");
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].original_path, "");
+  write_file(at("next.txt"), "y");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("next.txt"))), "ok");
+  const auto journal = native::read_journal();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].original_path, at("next.txt"));
+}
+
+TEST_F(Trash, AJournalThatCannotBeWrittenFailsTheMoveButTheItemStaysInTheTrash) {
+  write_file(home_.path() / ".sorvanta", "a file where the folder should be");
+  write_file(at("doc.txt"), "x");
+  const std::string text = outcome(commands::move_one_to_trash(at("doc.txt")));
+  EXPECT_TRUE(text.starts_with("IO error: ")) << text;
+  EXPECT_EQ(read_file(trash_files() / "doc.txt"), "x");
+  EXPECT_EQ(outcome(native::empty_trash()).substr(0, 10), "IO error: ");
+  EXPECT_FALSE(fs::exists(trash_files() / "doc.txt"));
+}
+
+TEST_F(Trash, ABatchGoesOnPastAFailure) {
+  write_file(at("here"), "x");
+  const auto result = commands::move_to_trash_batch({at("missing"), at("here")});
+  EXPECT_EQ(result.moved, 1u);
+  EXPECT_EQ(result.failed, std::vector<std::string>{at("missing")});
+  EXPECT_EQ(outcome(commands::move_one_to_trash(at("missing"))), "Not found: " + at("missing"));
+  const std::string cut = at("here") + std::string(1, '\0') + "x";
+  EXPECT_EQ(outcome(commands::move_one_to_trash(cut)), "IO error: the path contains a NUL byte");
+  EXPECT_EQ(outcome(commands::trash_native::restore_from_trash(at("here"), cut)),
+            "IO error: the path contains a NUL byte");
+}
+
+TEST_F(Trash, EmptyingRemovesLinksNotWhatTheyLeadTo) {
+  write_file(at("outside/keep.txt"), "keep");
+  write_file(at("victim/file"), "x");
+  fs::create_directories(at("victim/sub"));
+  fs::create_directory_symlink(at("outside"), at("victim/sub/link"));
+  fs::create_directory_symlink(at("outside"), at("dirlink"));
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("victim"))), "ok");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("dirlink"))), "ok");
+  write_file(trash_info() / "orphan.trashinfo", "[Trash Info]\n");
+  write_file(trash_files() / ".hidden", "x");
+
+  ASSERT_EQ(outcome(native::empty_trash()), "ok");
+  EXPECT_EQ(read_file(at("outside/keep.txt")), "keep");
+  EXPECT_TRUE(fs::is_empty(trash_files()));
+  EXPECT_TRUE(fs::is_empty(trash_info()));
+  EXPECT_EQ(read_file(journal()), "[]");
+}
+
+TEST_F(Trash, EmptyingAnUnreadableTrashStillResetsTheJournal) {
+  ASSERT_TRUE(native::write_journal({{"k", "/p/k", "k", 0, false, 0}}));
+  ASSERT_EQ(outcome(native::empty_trash()), "ok");
+  EXPECT_EQ(read_file(journal()), "[]");
+}
+
+TEST_F(Trash, WithoutAHomeListingAndEmptyingFail) {
+  testsupport::ScopedEnv no_home("HOME", nullptr);
+  testsupport::ScopedEnv no_profile("USERPROFILE", nullptr);
+  EXPECT_EQ(native::list_trash().error().to_string(), "Cannot get home directory");
+  EXPECT_EQ(native::empty_trash().error().to_string(), "Cannot get home directory");
+}
+
+TEST_F(Trash, XdgDataHomeMovesTheHomeTrash) {
+  testsupport::ScopedEnv data("XDG_DATA_HOME", (home_.path() / "data").c_str());
+  write_file(at("f"), "x");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("f"))), "ok");
+  EXPECT_TRUE(fs::exists(home_.path() / "data/Trash/files/f"));
+  EXPECT_TRUE(fs::exists(home_.path() / "data/Trash/info/f.trashinfo"));
+}
+
+TEST_F(Trash, ItemsThatGioTrashedAreListed) {
+  const std::string data = (home_.path() / ".local/share").string();
+  testsupport::ScopedEnv data_home("XDG_DATA_HOME", data.c_str());
+  testsupport::ScopedEnv local_vfs("GIO_USE_VFS", "local");
+  write_file(at("by gio.txt"), "gio");
+  if (!fs::exists("/usr/bin/gio")) GTEST_SKIP() << "gio is not installed";
+  const auto gio = testsupport::run_child({"/usr/bin/gio", "trash", "--", at("by gio.txt")}, "");
+  ASSERT_EQ(gio.exit_status, 0) << gio.err;
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].name, "by gio.txt");
+  EXPECT_EQ(items[0].original_path, "");
+  EXPECT_EQ(items[0].size, 3u);
+  // Its info file reads as ours do.
+  EXPECT_EQ(native::info_original(platform::home_trash(home_.path()), "by gio.txt", platform::host_file_system()),
+            fs::path(at("by gio.txt")));
+}
+
+TEST(TrashInfo, PathsAreEncodedAndRead) {
+  EXPECT_EQ(platform::encode_trash_path("/a b/%x/\xc3\xa9"), "/a%20b/%25x/%C3%A9");
+  EXPECT_EQ(platform::decode_trash_path("/a%20b/%25x/%C3%a9"), "/a b/%x/\xc3\xa9");
+  EXPECT_FALSE(platform::decode_trash_path("/a%2"));
+  EXPECT_FALSE(platform::decode_trash_path("/a%zz"));
+  const platform::TrashDir home{"/h/Trash", {}};
+  const platform::TrashDir volume{"/mnt/v/.Trash-1000", "/mnt/v"};
+  EXPECT_EQ(platform::trash_info_original("[Trash Info]\r\nPath=/a%20b\r\nDeletionDate=x\r\n", home), "/a b");
+  EXPECT_EQ(platform::trash_info_original("[Trash Info]\nPath=dir/f\n", volume), "/mnt/v/dir/f");
+  EXPECT_FALSE(platform::trash_info_original("[Trash Info]\nPath=dir/f\n", home));
+  EXPECT_FALSE(platform::trash_info_original("[Other]\nPath=/a\n", home));
+  EXPECT_EQ(platform::numbered_trash_name("report.txt", 2), "report 2.txt");
+  EXPECT_EQ(platform::numbered_trash_name("notes", 3), "notes 3");
+  EXPECT_EQ(platform::numbered_trash_name(".env", 2), ".env 2");
+}
+
+}  // namespace
