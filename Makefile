@@ -77,6 +77,7 @@ test-fast: build
 # Benchmarks against peer tools; not tests, never run by `make test`.
 bench: build
 	./$(BUILD)/hash_bench
+	./$(BUILD)/zip_bench
 
 # The desktop program; it needs a display.
 run: build

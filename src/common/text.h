@@ -14,6 +14,9 @@ std::string lossy_utf8(std::string_view bytes);
 // A path as text, invalid UTF-8 replaced by U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
+// Appends the Unicode scalar value `c` as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 // True when the bytes are valid UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 

@@ -2,6 +2,7 @@
 #include "app/table/rows.h"
 
 #include "commands/index/download_embedding_model.h"
+#include "commands/index/probe_text_extraction.h"
 
 namespace app::table {
 namespace {
@@ -22,7 +23,12 @@ const CommandSpec kRows[] = {
     {"get_index_log", Runs::Async, kOwnReport, LATER(arg<Str>("root"))},
     {"semantic_search", Runs::Async, kOwnReport, LATER(arg<Str>("query"), arg<OptU64>("maxResults"))},
     {"build_vector_index", Runs::AsyncDetached, kOwnReport, LATER(arg<Str>("root"), arg<OptBool>("useInt8"))},
-    {"probe_text_extraction", Runs::AsyncPool, "probe failed: {}", LATER(arg<Str>("path"))},
+    {"probe_text_extraction", Runs::AsyncPool, "probe failed: {}",
+     [](const Call& c) {
+       return bind_args(
+           c, [app = c.services.app](const Str& path) { return answer(commands::probe_text_extraction(*app, path)); },
+           arg<Str>("path"));
+     }},
 };
 
 }  // namespace

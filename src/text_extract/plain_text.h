@@ -1,0 +1,24 @@
+// Reading a plain-text file: the first 8 MiB, its encoding recognised.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace text_extract {
+
+inline constexpr std::size_t kMaxPlainTextBytes = 8 * 1024 * 1024;
+
+// The bytes of a text file as UTF-8: a byte order mark (UTF-8, UTF-16 LE/BE) decides and is
+// dropped; without one, UTF-8 when the bytes are UTF-8 (a character cut at the end becomes
+// U+FFFD) or mostly UTF-8, else the legacy encoding the detector recognises with confidence
+// (GB18030, Shift_JIS, windows-1252 …), else UTF-8 with U+FFFD for each invalid sequence.
+std::string decode_text_bytes(std::string_view bytes);
+
+// The decoded first 8 MiB of a regular file; nothing when it cannot be read or holds only
+// white space. Not trimmed.
+std::optional<std::string> read_plain_text(const std::filesystem::path& path);
+
+}  // namespace text_extract
