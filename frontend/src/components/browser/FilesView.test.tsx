@@ -5,7 +5,7 @@ import { setShell } from '../../lib/shell';
 import { AppProvider, createAppStore, type AppStore } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
-import { MainArea } from './MainArea';
+import { MainColumn } from '../app/MainColumn';
 import { BrowserOverlays } from './overlays';
 
 const entry = (path: string, is_dir = false): FileEntry => ({
@@ -32,7 +32,7 @@ function mount(viewMode: 'list' | 'grid' | 'tree', handlers = {}) {
   });
   const view = render(
     <AppProvider store={store}>
-      <MainArea />
+      <MainColumn />
       <BrowserOverlays />
     </AppProvider>,
   );

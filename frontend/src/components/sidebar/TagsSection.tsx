@@ -37,7 +37,7 @@ export function TagsSection() {
                   e.stopPropagation();
                   const box = e.currentTarget.getBoundingClientRect();
                   store.set({
-                    tagEditMenu: { x: box.left, y: box.bottom + 4, label: tag.label, renaming: false, text: tag.label },
+                    tagEditMenu: { x: box.left, y: box.bottom + 4, label: tag.label, renaming: false },
                   });
                 }}
               >
@@ -59,7 +59,7 @@ export function TagsSection() {
             className="zq-nav tag-action"
             role="button"
             tabIndex={0}
-            onClick={() => store.set({ newTagOpen: true, newTagName: '' })}
+            onClick={() => store.set({ newTagOpen: true })}
           >
             {'+ '}
             {t('newTag')}

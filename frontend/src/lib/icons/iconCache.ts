@@ -39,7 +39,7 @@ export async function fetchFileIcon(path: string, isDir: boolean, size: number):
   const key = iconKey(path, isDir, size);
   const hit = cache.get(key);
   if (hit !== undefined) return hit;
-  const url = await callCommand<string>('get_file_icon', { path, size });
+  const url = await callCommand('get_file_icon', { path, size });
   if (typeof url !== 'string' || url === '') throw 'empty icon';
   cache.set(key, url);
   return url;
