@@ -11,63 +11,33 @@
 // A journey whose commands the back end does not answer yet ("Command X is not
 // implemented yet") is skipped with its reason. Ends with "N passed, N failed, N skipped".
 
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { startRelay } from '../relay.mjs';
+import {
+  BUILD,
+  artifactsArg,
+  assert,
+  backendEnvironment,
+  createTally,
+  headlessArg,
+  launchBrowser,
+  openPage,
+  run,
+  screenshots,
+  slug,
+  startBackend,
+  tempDir,
+} from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const frontend = path.resolve(here, '..', '..');
-
-function arg(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
-
-const headlessArg = arg('--headless', process.env.SORVANTA_HEADLESS);
-if (!headlessArg) {
-  console.log('browser journeys need the real back end: --headless PATH');
-  process.exit(2);
-}
-const headless = path.resolve(headlessArg);
-const artifacts = path.resolve(arg('--artifacts', path.join(frontend, '..', 'build', 'test-artifacts')));
-const chromiumPath = arg('--chromium', process.env.CHROMIUM ?? '/usr/bin/chromium');
+const headless = headlessArg();
+const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts'));
 const BIG = 10000;
-
-let passed = 0;
-let failed = 0;
-let skipped = 0;
-
-class Skip extends Error {}
-
-async function journey(name, fn) {
-  try {
-    await fn();
-    passed += 1;
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    if (e instanceof Skip) {
-      skipped += 1;
-      console.log(`skip - ${name}: ${e.message}`);
-      return;
-    }
-    failed += 1;
-    console.log(`not ok - ${name}: ${e?.message ?? e}`);
-    await shot(`failed-${name.replace(/[^a-z0-9]+/gi, '-')}`).catch(() => {});
-  }
-}
-
-function assert(cond, message) {
-  if (!cond) throw new Error(message);
-}
 
 // ---- the temporary home folder --------------------------------------------------
 
-const home = mkdtempSync(path.join(tmpdir(), 'sorvanta-browser-'));
+const home = tempDir('sorvanta-browser-');
 const desktop = path.join(home, 'Desktop');
-const outside = mkdtempSync(path.join(tmpdir(), 'sorvanta-outside-'));
+const outside = tempDir('sorvanta-outside-');
 mkdirSync(path.join(desktop, 'docs'), { recursive: true });
 mkdirSync(path.join(desktop, 'big'));
 writeFileSync(path.join(desktop, 'alpha.txt'), 'alpha\n');
@@ -85,34 +55,8 @@ writeFileSync(path.join(spaced, WORDY), '');
 writeFileSync(path.join(outside, 'dropped.txt'), 'from outside\n');
 writeFileSync(path.join(outside, 'dropped two.txt'), 'from outside too\n');
 
-process.env.HOME = home;
-const relay = await startRelay({
-  headless,
-  dist: path.join(frontend, 'dist'),
-  port: 0,
-  host: '127.0.0.1',
-  pickFolder: null,
-  extra: [],
-});
-
-async function ipc(cmd, args) {
-  const r = await fetch(relay.url + 'ipc', {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ id: 1, cmd, args }),
-  });
-  return r.json();
-}
-
-/** Skips the journey when one of the commands is not built in this back end. */
-async function need(probes) {
-  const missing = [];
-  for (const [cmd, args] of probes) {
-    const answer = await ipc(cmd, args);
-    if (typeof answer.err === 'string' && answer.err.includes('is not implemented yet')) missing.push(cmd);
-  }
-  if (missing.length > 0) throw new Skip(`the back end does not implement ${missing.join(', ')} yet`);
-}
+backendEnvironment({ home });
+const { relay, need } = await startBackend(headless);
 
 const NOPE = path.join(home, 'no-such-entry');
 const PROBE = {
@@ -125,24 +69,10 @@ const PROBE = {
   read: ['read_text_file', { path: NOPE }],
 };
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-});
-const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-const problems = [];
-page.on('pageerror', (e) => problems.push(String(e)));
-page.on('console', (m) => {
-  if (m.type() === 'error') problems.push(m.text());
-});
-
-mkdirSync(artifacts, { recursive: true });
-async function shot(name) {
-  const file = path.join(artifacts, `browser-${name}.png`);
-  await page.screenshot({ path: file });
-  console.log(`# screenshot: ${file}`);
-}
+const { page, problems } = await openPage(await launchBrowser());
+const shot = screenshots(page, artifacts, { prefix: 'browser-', announce: true });
+const tally = createTally({ onFailure: (name) => shot(`failed-${slug(name)}`) });
+const journey = tally.step;
 
 const row = (name) => page.locator(`.zq-list-row[data-path="${path.join(desktop, name)}"]`);
 /** Waits for the message line to say `text`. */
@@ -201,7 +131,7 @@ function scrollListThrough() {
   });
 }
 
-try {
+await run(tally, async () => {
   await page.goto(relay.url);
   await page.waitForSelector('.zq-app .zq-statusbar', { timeout: 15000 });
 
@@ -698,12 +628,4 @@ try {
   await journey('no script errors', async () => {
     assert(problems.length === 0, problems.join(' | '));
   });
-} finally {
-  await browser.close();
-  await relay.close();
-  rmSync(home, { recursive: true, force: true });
-  rmSync(outside, { recursive: true, force: true });
-}
-
-console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
-process.exit(failed === 0 ? 0 : 1);
+});

@@ -7,7 +7,7 @@ import { formatDate } from '../../lib/format';
 import { AppProvider, changeLanguage, createAppStore, type AppStore } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
-import { MainArea } from './MainArea';
+import { MainColumn } from '../app/MainColumn';
 import { BrowserOverlays } from './overlays';
 
 const entry = (path: string, is_dir = false): FileEntry => ({
@@ -34,7 +34,7 @@ function mount(viewMode: 'list' | 'grid' | 'tree', handlers = {}) {
   });
   const view = render(
     <AppProvider store={store}>
-      <MainArea />
+      <MainColumn />
       <BrowserOverlays />
     </AppProvider>,
   );

@@ -219,6 +219,16 @@ describe('Sidebar', () => {
       expect(store.get().toastMessage).toBe('Tag created');
     });
 
+    it('keeps the typed name in the dialog: a cancelled name is gone when it opens again', () => {
+      const { store } = setup();
+      fireEvent.click(screen.getByText('+ New Tag'));
+      fireEvent.change(screen.getByLabelText('Tag name'), { target: { value: 'Draft' } });
+      fireEvent.click(screen.getByText('Cancel'));
+      expect(store.get().newTagOpen).toBe(false);
+      fireEvent.click(screen.getByText('+ New Tag'));
+      expect((screen.getByLabelText('Tag name') as HTMLInputElement).value).toBe('');
+    });
+
     it('recolours, renames and deletes through the tag menu', () => {
       const { store } = setup();
       fireEvent.contextMenu(screen.getByText('Work'));

@@ -36,7 +36,7 @@ export function TagsSection() {
                   e.stopPropagation();
                   const box = e.currentTarget.getBoundingClientRect();
                   store.set({
-                    tagEditMenu: { x: box.left, y: box.bottom + 4, label: tag.label, renaming: false, text: tag.label },
+                    tagEditMenu: { x: box.left, y: box.bottom + 4, label: tag.label, renaming: false },
                   });
                 }}
               >
@@ -54,7 +54,7 @@ export function TagsSection() {
               {t('clearFilter')}
             </button>
           )}
-          <button type="button" className="zq-nav tag-action" onClick={() => store.set({ newTagOpen: true, newTagName: '' })}>
+          <button type="button" className="zq-nav tag-action" onClick={() => store.set({ newTagOpen: true })}>
             {'+ '}
             {t('newTag')}
           </button>

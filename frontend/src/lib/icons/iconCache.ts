@@ -45,7 +45,7 @@ export function clearIconCache(): void {
 
 async function lookUp(key: string, path: string, size: number): Promise<string> {
   try {
-    const url = await callCommand<string>('get_file_icon', { path, size });
+    const url = await callCommand('get_file_icon', { path, size });
     if (typeof url !== 'string' || url === '') throw 'empty icon';
     cache.set(key, url);
     return url;
