@@ -78,6 +78,7 @@ test-fast: build
 bench: build
 	./$(BUILD)/hash_bench
 	./$(BUILD)/scan_bench
+	./$(BUILD)/zip_bench
 
 # The desktop program; it needs a display.
 run: build

@@ -20,27 +20,13 @@
 
 #include "commands/files/calculate_hash.h"
 #include "commands/shared/hashing.h"
-
-extern char** environ;
+#include "bench_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string templ = (fs::temp_directory_path() / "sorvanta-hash-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = templ;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-};
+using bench::best_of;
+using bench::run_tool;
 
 void write_random_file(const fs::path& path, std::size_t mib) {
   std::ofstream out(path, std::ios::binary);
@@ -50,37 +36,6 @@ void write_random_file(const fs::path& path, std::size_t mib) {
     for (auto& word : block) word = gen();
     out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
   }
-}
-
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs a tool with its output discarded; false when it cannot run or fails.
-bool run_tool(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The best of `runs` timings.
-double best_of(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) best = std::min(best, seconds(work));
-  return best;
 }
 
 void report(const std::string& ours_name, double ours, const std::string& peer_name, double peer, double gib) {
@@ -98,7 +53,7 @@ int main(int argc, char** argv) {
   const std::size_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
   const double gib = static_cast<double>(mib) / 1024.0;
   const int runs = 3;
-  TempFolder folder;
+  bench::TempFolder folder("sorvanta-hash-bench");
   const fs::path file = folder.path / "data.bin";
   write_random_file(file, mib);
   fmt::print("hash_bench: {} MiB file, best of {} runs, file in the page cache\n", mib, runs);

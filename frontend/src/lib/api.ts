@@ -1,15 +1,25 @@
-import { getShell, type CommandArgs, type EventHandler, type UnlistenFn } from './shell';
+import {
+  getShell,
+  type AnswerOf,
+  type ArgsParam,
+  type CommandName,
+  type EventName,
+  type PayloadOf,
+  type UnlistenFn,
+} from './shell';
 
-/** Calls a back-end command; rejects with the command's error text. */
-export function callCommand<T = unknown>(name: string, args: CommandArgs = {}): Promise<T> {
-  return getShell().invoke<T>(name, args);
+/**
+ * Calls a back-end command with its arguments as the command map declares them;
+ * rejects with the command's error text.
+ */
+export function callCommand<K extends CommandName>(name: K, ...args: ArgsParam<K>): Promise<AnswerOf<K>> {
+  return getShell().invoke<AnswerOf<K>>(name, args[0] ?? {});
 }
 
 /** Subscribes to a back-end event; resolves with the unsubscribe operation. */
-export function listenEvent<T = unknown>(name: string, handler: EventHandler<T>): Promise<UnlistenFn> {
-  return getShell().listen<T>(name, handler);
+export function listenEvent<E extends EventName>(name: E, handler: (payload: PayloadOf<E>) => void): Promise<UnlistenFn> {
+  return getShell().listen<PayloadOf<E>>(name, handler);
 }
-
 /** URL of the local-file protocol for `path` (thumbnails and previews). */
 export function assetUrl(path: string): string {
   return getShell().convertFileSrc(path);

@@ -1,6 +1,6 @@
 import { callCommand, listenEvent } from './api';
 import { createBatcher, DEFAULT_BATCH_INTERVAL_MS, type Batcher } from './batcher';
-import type { UnlistenFn } from './shell';
+import type { AnswerOf, ArgsOf, ArgsParam, EventName, StreamingCommand, UnlistenFn } from './shell';
 
 /** A screen's request counter; the current flow is the one whose id equals it. */
 export interface RequestCounter {
@@ -13,7 +13,7 @@ export function createRequestCounter(): RequestCounter {
 
 /** One event of a flow. Items are batched; `onPayload` sees each payload unbatched. */
 export interface FlowStream<P = any, T = any> {
-  event: string;
+  event: EventName;
   /** Payload key that carries the flow's id. */
   idKey: 'task_id' | 'search_id';
   items?: (payload: P) => readonly T[] | undefined;
@@ -21,18 +21,19 @@ export interface FlowStream<P = any, T = any> {
   onPayload?: (payload: P) => void;
 }
 
-export interface FlowOptions<R = unknown> {
+export interface FlowOptions<K extends StreamingCommand = StreamingCommand> {
   counter: RequestCounter;
   streams: FlowStream[];
-  command: string;
+  command: K;
   /** Argument key under which the id is sent. */
   idArg: 'taskId' | 'searchId';
-  args?: Record<string, unknown>;
+  /** The command's arguments but the id. */
+  args?: Partial<ArgsOf<K>>;
   intervalMs?: number;
   /** Called when the flow starts, with its id. */
   onStart?: (id: number) => void;
   /** The command's answer, only while the flow is current. */
-  onAnswer?: (result: R, id: number) => void;
+  onAnswer?: (result: AnswerOf<K>, id: number) => void;
   /** The command's error text, only while the flow is current. */
   onError?: (error: string, id: number) => void;
   /** Last step, always; `current` tells whether the flow is still the screen's. */
@@ -44,7 +45,7 @@ export interface FlowOptions<R = unknown> {
  * events, calls the command with the id, and delivers batched items only while
  * the id is current. Events carrying another id are dropped.
  */
-export async function runStreamingFlow<R = unknown>(opts: FlowOptions<R>): Promise<void> {
+export async function runStreamingFlow<K extends StreamingCommand>(opts: FlowOptions<K>): Promise<void> {
   const counter = opts.counter;
   const id = ++counter.current;
   const isCurrent = () => counter.current === id;
@@ -63,7 +64,8 @@ export async function runStreamingFlow<R = unknown>(opts: FlowOptions<R>): Promi
           }, interval)
         : null;
       if (batcher) batchers.push(batcher);
-      const unlisten = await listenEvent<Record<string, unknown>>(stream.event, (payload) => {
+      const unlisten = await listenEvent(stream.event, (event) => {
+        const payload = event as unknown as Record<string, unknown> | null;
         if (!payload || payload[stream.idKey] !== id || !isCurrent()) return;
         stream.onPayload?.(payload);
         if (batcher && stream.items) {
@@ -73,7 +75,8 @@ export async function runStreamingFlow<R = unknown>(opts: FlowOptions<R>): Promi
       });
       unlisteners.push(unlisten);
     }
-    const result = await callCommand<R>(opts.command, { ...opts.args, [opts.idArg]: id });
+    const args = [{ ...opts.args, [opts.idArg]: id }] as ArgsParam<K>;
+    const result = await callCommand(opts.command, ...args);
     if (isCurrent()) {
       flushAll();
       opts.onAnswer?.(result, id);

@@ -11,63 +11,33 @@
 // A journey whose commands the back end does not answer yet ("Command X is not
 // implemented yet") is skipped with its reason. Ends with "N passed, N failed, N skipped".
 
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { startRelay } from '../relay.mjs';
+import {
+  BUILD,
+  artifactsArg,
+  assert,
+  backendEnvironment,
+  createTally,
+  headlessArg,
+  launchBrowser,
+  openPage,
+  run,
+  screenshots,
+  slug,
+  startBackend,
+  tempDir,
+} from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const frontend = path.resolve(here, '..', '..');
-
-function arg(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
-
-const headlessArg = arg('--headless', process.env.SORVANTA_HEADLESS);
-if (!headlessArg) {
-  console.log('browser journeys need the real back end: --headless PATH');
-  process.exit(2);
-}
-const headless = path.resolve(headlessArg);
-const artifacts = path.resolve(arg('--artifacts', path.join(frontend, '..', 'build', 'test-artifacts')));
-const chromiumPath = arg('--chromium', process.env.CHROMIUM ?? '/usr/bin/chromium');
+const headless = headlessArg();
+const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts'));
 const BIG = 10000;
-
-let passed = 0;
-let failed = 0;
-let skipped = 0;
-
-class Skip extends Error {}
-
-async function journey(name, fn) {
-  try {
-    await fn();
-    passed += 1;
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    if (e instanceof Skip) {
-      skipped += 1;
-      console.log(`skip - ${name}: ${e.message}`);
-      return;
-    }
-    failed += 1;
-    console.log(`not ok - ${name}: ${e?.message ?? e}`);
-    await shot(`failed-${name.replace(/[^a-z0-9]+/gi, '-')}`).catch(() => {});
-  }
-}
-
-function assert(cond, message) {
-  if (!cond) throw new Error(message);
-}
 
 // ---- the temporary home folder --------------------------------------------------
 
-const home = mkdtempSync(path.join(tmpdir(), 'sorvanta-browser-'));
+const home = tempDir('sorvanta-browser-');
 const desktop = path.join(home, 'Desktop');
-const outside = mkdtempSync(path.join(tmpdir(), 'sorvanta-outside-'));
+const outside = tempDir('sorvanta-outside-');
 mkdirSync(path.join(desktop, 'docs'), { recursive: true });
 mkdirSync(path.join(desktop, 'big'));
 writeFileSync(path.join(desktop, 'alpha.txt'), 'alpha\n');
@@ -76,37 +46,17 @@ writeFileSync(path.join(desktop, 'zeta.log'), 'z'.repeat(5000));
 writeFileSync(path.join(desktop, '<b>markup.txt'), 'not markup\n');
 writeFileSync(path.join(desktop, 'docs', 'notes.txt'), 'First line of the notes\nsecond line <i>as text</i>\n');
 for (let i = 0; i < BIG; i++) writeFileSync(path.join(desktop, 'big', `file-${String(i).padStart(5, '0')}.txt`), '');
+const spaced = path.join(home, 'spaces');
+const SPACED = '  lead,  double  and trail  .txt';
+const WORDY = 'Quarterly report for the finance team.txt';
+mkdirSync(spaced);
+writeFileSync(path.join(spaced, SPACED), 'spaced\n');
+writeFileSync(path.join(spaced, WORDY), '');
 writeFileSync(path.join(outside, 'dropped.txt'), 'from outside\n');
 writeFileSync(path.join(outside, 'dropped two.txt'), 'from outside too\n');
 
-process.env.HOME = home;
-const relay = await startRelay({
-  headless,
-  dist: path.join(frontend, 'dist'),
-  port: 0,
-  host: '127.0.0.1',
-  pickFolder: null,
-  extra: [],
-});
-
-async function ipc(cmd, args) {
-  const r = await fetch(relay.url + 'ipc', {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ id: 1, cmd, args }),
-  });
-  return r.json();
-}
-
-/** Skips the journey when one of the commands is not built in this back end. */
-async function need(probes) {
-  const missing = [];
-  for (const [cmd, args] of probes) {
-    const answer = await ipc(cmd, args);
-    if (typeof answer.err === 'string' && answer.err.includes('is not implemented yet')) missing.push(cmd);
-  }
-  if (missing.length > 0) throw new Skip(`the back end does not implement ${missing.join(', ')} yet`);
-}
+backendEnvironment({ home });
+const { relay, need } = await startBackend(headless);
 
 const NOPE = path.join(home, 'no-such-entry');
 const PROBE = {
@@ -119,24 +69,10 @@ const PROBE = {
   read: ['read_text_file', { path: NOPE }],
 };
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-});
-const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-const problems = [];
-page.on('pageerror', (e) => problems.push(String(e)));
-page.on('console', (m) => {
-  if (m.type() === 'error') problems.push(m.text());
-});
-
-mkdirSync(artifacts, { recursive: true });
-async function shot(name) {
-  const file = path.join(artifacts, `browser-${name}.png`);
-  await page.screenshot({ path: file });
-  console.log(`# screenshot: ${file}`);
-}
+const { page, problems } = await openPage(await launchBrowser());
+const shot = screenshots(page, artifacts, { prefix: 'browser-', announce: true });
+const tally = createTally({ onFailure: (name) => shot(`failed-${slug(name)}`) });
+const journey = tally.step;
 
 const row = (name) => page.locator(`.zq-list-row[data-path="${path.join(desktop, name)}"]`);
 /** Waits for the message line to say `text`. */
@@ -157,7 +93,7 @@ async function setView(mode) {
 async function openDesktop() {
   const crumbs = page.locator('.zq-crumb');
   const count = await crumbs.count();
-  const last = (await crumbs.nth(count - 1).textContent()) ?? '';
+  const last = count > 0 ? ((await crumbs.nth(count - 1).textContent()) ?? '') : '';
   if (last !== 'Desktop') {
     await page.locator(`.zq-nav[title="${desktop}"], .zq-nav:has-text("Desktop")`).first().click();
   }
@@ -167,7 +103,35 @@ async function openDesktop() {
   });
 }
 
-try {
+/** Counts the page's `get_file_icon` requests from now until `stop`. */
+function iconRequestCounter() {
+  let count = 0;
+  const onRequest = (request) => {
+    if (request.url().endsWith('/ipc') && (request.postData() ?? '').includes('"get_file_icon"')) count += 1;
+  };
+  page.on('request', onRequest);
+  return { count: () => count, stop: () => page.off('request', onRequest) };
+}
+
+/** Scrolls the list from top to bottom in 40 steps, a frame each; the longest frame in ms. */
+function scrollListThrough() {
+  return page.evaluate(async () => {
+    const list = document.querySelector('.zq-list');
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    const step = Math.ceil(list.scrollHeight / 40);
+    let last = performance.now();
+    let worst = 0;
+    for (let y = 0; y <= list.scrollHeight; y += step) {
+      list.scrollTop = y;
+      const now = await frame();
+      worst = Math.max(worst, now - last);
+      last = now;
+    }
+    return worst;
+  });
+}
+
+await run(tally, async () => {
   await page.goto(relay.url);
   await page.waitForSelector('.zq-app .zq-statusbar', { timeout: 15000 });
 
@@ -396,11 +360,7 @@ try {
 
   await journey('rows show the system icons, fetched once per kind', async () => {
     await need([PROBE.list, ['get_file_icon', { path: home, size: 48 }]]);
-    let iconRequests = 0;
-    const countIcons = (request) => {
-      if (request.url().endsWith('/ipc') && (request.postData() ?? '').includes('"get_file_icon"')) iconRequests += 1;
-    };
-    page.on('request', countIcons);
+    const icons = iconRequestCounter();
     try {
       await openDesktop();
       await setView('list');
@@ -416,35 +376,256 @@ try {
       await page.waitForFunction((n) => document.querySelector('.zq-statusbar')?.textContent?.startsWith(`${n} items`), BIG, {
         timeout: 30000,
       });
-      const before = iconRequests;
-      await page.evaluate(async () => {
-        const list = document.querySelector('.zq-list');
-        const frame = () => new Promise((r) => requestAnimationFrame(r));
-        const step = Math.ceil(list.scrollHeight / 40);
-        for (let y = 0; y <= list.scrollHeight; y += step) {
-          list.scrollTop = y;
-          await frame();
-        }
-      });
-      const during = iconRequests - before;
+      const before = icons.count();
+      await scrollListThrough();
+      const during = icons.count() - before;
       // Every row is a .txt file: the page asks once for the kind, never once per row.
       assert(during <= 2, `${during} icon requests while scrolling ${BIG} rows`);
       const sysIcons = await page.locator('.zq-list-row img.zq-icon-sys').count();
       assert(sysIcons > 0, 'the rows of the big folder show the system icon');
     } finally {
-      page.off('request', countIcons);
+      icons.stop();
     }
+  });
+
+  await journey('a failed icon lookup is asked for once, however many rows scroll by', async () => {
+    await need([PROBE.list]);
+    // Every lookup fails, as where the desktop has no icon for a kind; a reload empties the page's cache.
+    await page.route('**/ipc', (route) => {
+      if (!(route.request().postData() ?? '').includes('"get_file_icon"')) return route.continue();
+      return route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'no icon for this kind' }) });
+    });
+    const icons = iconRequestCounter();
+    try {
+      await page.reload();
+      await page.waitForSelector('.zq-app .zq-statusbar', { timeout: 15000 });
+      await openDesktop();
+      await setView('list');
+      await row('big').click();
+      await page.waitForFunction((n) => document.querySelector('.zq-statusbar')?.textContent?.startsWith(`${n} items`), BIG, {
+        timeout: 30000,
+      });
+      const before = icons.count();
+      const worst = await scrollListThrough();
+      const during = icons.count() - before;
+      console.log(`# failing icon lookups: ${during} requests while scrolling ${BIG} rows, longest frame ${Math.round(worst)} ms`);
+      assert(during === 0, `${during} failing icon requests while scrolling ${BIG} rows of one kind`);
+      assert((await page.locator('.zq-list-row svg.zq-icon-text').count()) > 0, 'the rows keep their vector icons');
+    } finally {
+      icons.stop();
+      await page.unroute('**/ipc');
+      await page.reload();
+      await page.waitForSelector('.zq-app .zq-statusbar', { timeout: 15000 });
+    }
+  });
+
+  // ---- keyboard, narrow windows, names ------------------------------------------
+
+  /** The focused element: its text, whether it shows a focus ring, and that ring's style. */
+  const focused = () =>
+    page.evaluate(() => {
+      const el = document.activeElement;
+      const style = getComputedStyle(el);
+      return {
+        text: el.textContent ?? '',
+        visible: el.matches(':focus-visible'),
+        ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+      };
+    });
+  const lastCrumb = () => page.evaluate(() => [...document.querySelectorAll('.zq-crumb')].pop()?.textContent ?? '');
+  const waitForCrumb = (name) =>
+    page.waitForFunction((n) => [...document.querySelectorAll('.zq-crumb')].pop()?.textContent === n && !document.querySelector('.zq-loading'), name, {
+      timeout: 5000,
+    });
+  const homeName = path.basename(home);
+  const place = (label) => page.locator('[data-region="locations"] .zq-nav', { hasText: label }).first();
+
+  await journey('the sidebar fits 1280×800 with the storage widget and the language picker in view', async () => {
+    await need([PROBE.platform]);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const fit = await page.evaluate(() => {
+      const side = document.querySelector('.zq-sidebar');
+      const box = (sel) => {
+        const r = document.querySelector(sel)?.getBoundingClientRect();
+        return r ? { top: Math.round(r.top), bottom: Math.round(r.bottom) } : null;
+      };
+      return { side: box('.zq-sidebar'), storage: box('.zq-storage'), lang: box('.zq-lang-picker'), scrolled: side.scrollTop };
+    });
+    assert(fit.storage && fit.lang, 'the storage widget and the language picker are drawn');
+    assert(fit.storage.bottom <= fit.side.bottom && fit.lang.bottom <= fit.side.bottom, `below the window: ${JSON.stringify(fit)}`);
+    assert(fit.lang.bottom >= fit.side.bottom - 24, `the language picker sits at the bottom: ${JSON.stringify(fit)}`);
+    assert(fit.storage.bottom <= fit.lang.top, `the storage widget sits above the language picker: ${JSON.stringify(fit)}`);
+    await shot('sidebar-1280x800');
+
+    // The picker opens from the keyboard, its list fully in the window; Enter chooses a language.
+    await page.locator('.zq-lang-trigger').focus();
+    await page.keyboard.press('Enter');
+    const list = await page.locator('.zq-lang-dropdown').boundingBox();
+    assert(list && list.y >= 0 && list.y + list.height <= 800, `language list out of the window: ${JSON.stringify(list)}`);
+    await shot('language-open');
+    await page.locator('.zq-lang-item[lang="en"]').focus();
+    await page.keyboard.press('Enter');
+    await page.locator('.zq-lang-dropdown').waitFor({ state: 'detached' });
+  });
+
+  await journey('sidebar places, volumes, tags and crumbs work from the keyboard with a focus ring', async () => {
+    await need([PROBE.platform, PROBE.list]);
+    await place('Home').click();
+    await waitForCrumb(homeName);
+    await place('Home').focus();
+    await page.keyboard.press('Tab');
+    const onDesktop = await focused();
+    assert(onDesktop.text.includes('Desktop') && onDesktop.visible && onDesktop.ring, `focus after Tab: ${JSON.stringify(onDesktop)}`);
+    await shot('focus-place');
+    await page.keyboard.press('Enter');
+    await waitForCrumb('Desktop');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press(' ');
+    await waitForCrumb(homeName);
+
+    const volume = page.locator('.zq-volume').first();
+    if ((await volume.count()) > 0) {
+      await volume.focus();
+      assert((await focused()).ring, 'a volume shows the focus ring');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('.zq-volume.active', { timeout: 5000 });
+    }
+
+    const work = page.locator('[data-tag="Work"]');
+    await work.focus();
+    assert((await focused()).ring, 'a tag shows the focus ring');
+    await page.keyboard.press(' ');
+    await page.waitForSelector('.zq-tag-badge');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.zq-tag-badge', { state: 'detached' });
+
+    await openDesktop();
+    const crumbs = page.locator('.zq-crumb');
+    await crumbs.nth((await crumbs.count()) - 1).focus();
+    await page.keyboard.press('Shift+Tab');
+    const crumb = await focused();
+    assert(crumb.text === homeName && crumb.ring, `focus on the crumb: ${JSON.stringify(crumb)}`);
+    await shot('focus-crumb');
+    await page.keyboard.press('Enter');
+    await waitForCrumb(homeName);
+  });
+
+  await journey('Enter and Space on a focused control act on that control, not on the selection', async () => {
+    await need([PROBE.list]);
+    await openDesktop();
+    await setView('list');
+    await row('docs').click({ modifiers: ['Control'] });
+    assert((await page.locator('.zq-list-row.selected').count()) === 1, 'one folder selected');
+    await page.locator('.zq-view-toggle button[aria-label="Grid View"]').focus();
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('[data-view="grid"]');
+    assert((await lastCrumb()) === 'Desktop', `Enter on the view switch opened the selection: ${await lastCrumb()}`);
+    await page.locator('.zq-view-toggle button[aria-label="List View"]').focus();
+    await page.keyboard.press(' ');
+    await page.waitForSelector('[data-view="list"]');
+    assert((await lastCrumb()) === 'Desktop', 'Space on the view switch stays in the folder');
+    // With no control focused, Enter still opens the one selected entry.
+    assert((await page.locator('.zq-list-row.selected').count()) === 1, 'the folder is still selected');
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.press('Enter');
+    await waitForCrumb('docs');
+    await page.locator('[data-nav="back"]').click();
+    await openDesktop();
+  });
+
+  await journey('the status bar keeps its texts clear of the privacy badge in narrow windows', async () => {
+    await need([PROBE.list]);
+    await openDesktop();
+    await setView('list');
+    await row('zeta.log').click();
+    for (const width of [1280, 900, 720, 600]) {
+      await page.setViewportSize({ width, height: 800 });
+      const bar = await page.evaluate(() => {
+        const rect = (el) => {
+          const r = el.getBoundingClientRect();
+          return { left: r.left, right: r.right, text: el.textContent };
+        };
+        const status = document.querySelector('.zq-statusbar');
+        const badge = document.querySelector('.zq-privacy-badge');
+        const texts = [...status.querySelectorAll('span')].filter((s) => !badge.contains(s) && !s.querySelector('span') && s.textContent.trim() !== '');
+        return { bar: rect(status), badge: rect(badge), texts: texts.map(rect) };
+      });
+      assert(bar.texts.length >= 3, `count, size and selection shown: ${JSON.stringify(bar.texts)}`);
+      for (const t of bar.texts) {
+        const clear = t.right <= bar.badge.left + 0.5 || t.left >= bar.badge.right - 0.5;
+        assert(clear, `at ${width} px "${t.text}" runs under the badge (${JSON.stringify(bar)})`);
+        assert(t.right <= bar.bar.right + 0.5, `at ${width} px "${t.text}" leaves the bar`);
+      }
+      if (width === 600) await shot('statusbar-600');
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
+  await journey('names keep their spaces in every view, and grid names break between words', async () => {
+    await need([PROBE.list, PROBE.rename, PROBE.read]);
+    await place('Home').click();
+    await waitForCrumb(homeName);
+    await page.locator(`.zq-list-row[data-path="${spaced}"]`).click();
+    await waitForCrumb('spaces');
+    const spacedRow = page.locator(`[data-path="${path.join(spaced, SPACED)}"]`);
+    const keeps = (sel) =>
+      spacedRow.locator(sel).evaluate((el) => ({ text: el.textContent, ws: getComputedStyle(el).whiteSpace }));
+    const preserving = new Set(['pre', 'pre-wrap', 'break-spaces']);
+    for (const [mode, sel] of [
+      ['list', '.zq-name-text'],
+      ['grid', '.zq-grid-name'],
+      ['tree', '.zq-tree-name'],
+    ]) {
+      await setView(mode);
+      // The tree opens its chain of folders outside the Desktop path one toggle at a time.
+      while (mode === 'tree' && (await spacedRow.count()) === 0) {
+        await page.locator('.zq-tree-toggle:not(.open)[aria-hidden="false"]').first().click();
+      }
+      const name = await keeps(sel);
+      assert(name.text === SPACED && preserving.has(name.ws), `${mode}: ${JSON.stringify(name)}`);
+    }
+
+    await setView('grid');
+    const lines = await page.locator(`[data-path="${path.join(spaced, WORDY)}"] .zq-grid-name`).evaluate((el) => {
+      const text = el.firstChild;
+      const starts = [];
+      let top = null;
+      for (let i = 0; i < text.length; i++) {
+        const range = document.createRange();
+        range.setStart(text, i);
+        range.setEnd(text, i + 1);
+        const r = range.getClientRects()[0];
+        if (!r) continue;
+        if (top !== null && r.top > top + 2) starts.push(i);
+        top = r.top;
+      }
+      return { text: text.data, starts };
+    });
+    assert(lines.starts.length > 0, 'the long name wraps');
+    for (const i of lines.starts) assert(lines.text[i - 1] === ' ', `a grid name breaks inside a word: ${JSON.stringify(lines)}`);
+    await shot('names-grid');
+
+    await setView('list');
+    await spacedRow.click({ button: 'right' });
+    await page.locator('.zq-ctx-item[data-item="preview"]').click();
+    const title = await page.locator('.zq-modal[role="dialog"] .zq-modal-title').evaluate((el) => ({ text: el.textContent, ws: getComputedStyle(el).whiteSpace }));
+    assert(title.text === `Preview: ${SPACED}` && preserving.has(title.ws), `preview title: ${JSON.stringify(title)}`);
+    await page.locator('.zq-modal[role="dialog"] .zq-modal-btns .zq-btn').first().click();
+
+    // Renaming shows the name as it is; committing it unchanged renames nothing.
+    await spacedRow.click();
+    await page.keyboard.press('F2');
+    const field = page.locator('.zq-inline-rename');
+    await field.waitFor();
+    assert((await field.inputValue()) === SPACED, `rename field: ${JSON.stringify(await field.inputValue())}`);
+    await page.keyboard.press('Enter');
+    await field.waitFor({ state: 'detached' });
+    await new Promise((r) => setTimeout(r, 300));
+    assert(existsSync(path.join(spaced, SPACED)), 'an unchanged rename keeps the name on disk');
+    await shot('names-list');
   });
 
   await journey('no script errors', async () => {
     assert(problems.length === 0, problems.join(' | '));
   });
-} finally {
-  await browser.close();
-  await relay.close();
-  rmSync(home, { recursive: true, force: true });
-  rmSync(outside, { recursive: true, force: true });
-}
-
-console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
-process.exit(failed === 0 ? 0 : 1);
+});

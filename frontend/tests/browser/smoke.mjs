@@ -7,24 +7,24 @@
 //
 // Without --headless the stand-in back end of the relay's tests answers.
 
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { startRelay } from '../relay.mjs';
+import {
+  BUILD,
+  FAKE_HEADLESS,
+  assert,
+  cliArg,
+  createTally,
+  headlessArg,
+  launchBrowser,
+  openPage,
+  run,
+  startBackend,
+  tempDir,
+} from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const frontend = path.resolve(here, '..', '..');
-
-function arg(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
-
-const headless = path.resolve(arg('--headless', process.env.SORVANTA_HEADLESS ?? path.join(here, '..', 'fake-headless.mjs')));
-const screenshot = path.resolve(arg('--screenshot', path.join(frontend, '..', 'build', 'frontend-smoke.png')));
-const chromiumPath = arg('--chromium', process.env.CHROMIUM ?? '/usr/bin/chromium');
+const headless = headlessArg(FAKE_HEADLESS);
+const screenshot = path.resolve(cliArg('--screenshot', path.join(BUILD, 'frontend-smoke.png')));
 
 // A 1×1 PNG to load through the asset route.
 const PNG = Buffer.from(
@@ -32,61 +32,24 @@ const PNG = Buffer.from(
   'base64',
 );
 
-let passed = 0;
-let failed = 0;
-async function check(name, fn) {
-  try {
-    await fn();
-    passed += 1;
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`not ok - ${name}: ${e?.message ?? e}`);
-  }
-}
-function assert(cond, message) {
-  if (!cond) throw new Error(message);
-}
+const tally = createTally();
 
-const tmp = mkdtempSync(path.join(tmpdir(), 'sorvanta-smoke-'));
-const pic = path.join(tmp, 'pixel one.png');
-writeFileSync(pic, PNG);
-
-const relay = await startRelay({
-  headless,
-  dist: path.join(frontend, 'dist'),
-  port: 0,
-  host: '127.0.0.1',
-  pickFolder: null,
-  extra: [],
-});
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-});
-
-try {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const problems = [];
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(m.text());
-  });
-  page.on('pageerror', (e) => problems.push(String(e)));
-  page.on('response', (r) => {
-    if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`);
-  });
+await run(tally, async () => {
+  const pic = path.join(tempDir('sorvanta-smoke-'), 'pixel one.png');
+  writeFileSync(pic, PNG);
+  const { relay } = await startBackend(headless);
+  const { page, problems } = await openPage(await launchBrowser(), { failedResponses: true });
 
   await page.goto(relay.url);
 
-  await check('the page mounts and shows its regions', async () => {
+  await tally.step('the page mounts and shows its regions', async () => {
     await page.waitForSelector('.zq-app .zq-main .zq-statusbar', { timeout: 15000 });
     for (const cls of ['zq-sidebar', 'zq-brand', 'zq-toolbar', 'zq-breadcrumb', 'zq-toolbar-fixed', 'zq-privacy-badge']) {
       assert((await page.locator(`.${cls}`).count()) === 1, `missing .${cls}`);
     }
   });
 
-  await check('the window is shown and titled once mounted', async () => {
+  await tally.step('the window is shown and titled once mounted', async () => {
     await page.waitForFunction(
       async (url) => {
         const s = await (await fetch(url + '__relay/state')).json();
@@ -99,18 +62,18 @@ try {
     assert(state.title === 'Sorvanta', `title ${state.title}`);
   });
 
-  await check('the platform is marked on the root element', async () => {
+  await tally.step('the platform is marked on the root element', async () => {
     await page.waitForFunction(() => document.documentElement.hasAttribute('data-os'), null, { timeout: 10000 });
   });
 
-  await check('the sidebar is 232 pixels wide and the status bar sits at the bottom', async () => {
+  await tally.step('the sidebar is 232 pixels wide and the status bar sits at the bottom', async () => {
     const side = await page.locator('.zq-sidebar').boundingBox();
     const bar = await page.locator('.zq-statusbar').boundingBox();
     assert(side && Math.round(side.width) === 232, `sidebar width ${side?.width}`);
     assert(bar && Math.round(bar.y + bar.height) === 800, `status bar ends at ${bar && bar.y + bar.height}`);
   });
 
-  await check('tokens follow the system appearance without a reload', async () => {
+  await tally.step('tokens follow the system appearance without a reload', async () => {
     const bg = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     await page.emulateMedia({ colorScheme: 'light' });
     const light = await bg();
@@ -123,7 +86,7 @@ try {
     await page.emulateMedia({ colorScheme: 'light' });
   });
 
-  await check('a local file loads as an image through the asset route', async () => {
+  await tally.step('a local file loads as an image through the asset route', async () => {
     const size = await page.evaluate(
       (src) =>
         new Promise((resolve, reject) => {
@@ -137,18 +100,11 @@ try {
     assert(size === 1, `width ${size}`);
   });
 
-  await check('no script errors or policy violations', async () => {
+  await tally.step('no script errors or policy violations', async () => {
     assert(problems.length === 0, problems.join(' | '));
   });
 
   mkdirSync(path.dirname(screenshot), { recursive: true });
   await page.screenshot({ path: screenshot });
   console.log(`screenshot: ${screenshot}`);
-} finally {
-  await browser.close();
-  await relay.close();
-  rmSync(tmp, { recursive: true, force: true });
-}
-
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+});

@@ -81,4 +81,11 @@ AppResult<std::string> sha256_of(const std::filesystem::path& path) {
   return to_hex(digest);
 }
 
+std::string sha256_hex(std::string_view bytes) {
+  std::array<unsigned char, 32> digest{};
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  return to_hex(digest);
+}
+
 }  // namespace commands

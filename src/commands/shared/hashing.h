@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "error/app_error.h"
 
@@ -16,5 +17,8 @@ error::AppResult<std::string> blake3_of(const std::filesystem::path& path);
 
 // The SHA-256 digest of the file's contents as lower-case hexadecimal. Errors as `blake3_of`.
 error::AppResult<std::string> sha256_of(const std::filesystem::path& path);
+
+// The SHA-256 digest of `bytes` as 64 lower-case hexadecimal digits. Never fails.
+std::string sha256_hex(std::string_view bytes);
 
 }  // namespace commands

@@ -13,9 +13,10 @@ import {
   type AppStore,
 } from '../../lib/state';
 import { useViewportSize } from '../../lib/useViewportSize';
-import { browserShortcuts, BrowserOverlays, MainArea } from '../browser';
+import { browserShortcuts, BrowserOverlays } from '../browser';
 import { MessageLines } from '../messages/MessageLines';
 import { ModalHost } from '../modals/ModalHost';
+import { MainColumn } from './MainColumn';
 import { ClearAllTagsConfirm, NewTagDialog, Sidebar, TagDeleteConfirm, TagEditMenu, VolumeMenu } from '../sidebar';
 
 /** Classes of the root element from the layout state. */
@@ -58,7 +59,7 @@ function Page() {
       {isMobile && !isTablet && drawerOpen && (
         <div className="zq-drawer-scrim" onClick={() => store.set({ drawerOpen: false })} />
       )}
-      <MainArea />
+      <MainColumn />
       <BrowserOverlays />
       <ModalHost />
       <NewTagDialog />

@@ -2,10 +2,12 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { setShell } from '../../lib/shell';
-import { AppProvider, createAppStore, type AppStore } from '../../lib/state';
+import { setLocale } from '../../lib/i18n';
+import { formatDate } from '../../lib/format';
+import { AppProvider, changeLanguage, createAppStore, type AppStore } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
-import { MainArea } from './MainArea';
+import { MainColumn } from '../app/MainColumn';
 import { BrowserOverlays } from './overlays';
 
 const entry = (path: string, is_dir = false): FileEntry => ({
@@ -32,7 +34,7 @@ function mount(viewMode: 'list' | 'grid' | 'tree', handlers = {}) {
   });
   const view = render(
     <AppProvider store={store}>
-      <MainArea />
+      <MainColumn />
       <BrowserOverlays />
     </AppProvider>,
   );
@@ -45,6 +47,7 @@ const rowOf = (container: HTMLElement, path: string) =>
 afterEach(() => {
   cleanup();
   setShell(null);
+  setLocale('en', null);
 });
 
 describe('FilesView', () => {
@@ -130,6 +133,35 @@ describe('FilesView', () => {
     expect(items()).toEqual(['home']);
     act(() => store.set({ treeExpanded: new Set(['home', 'home/u']) }));
     expect(items()).toEqual(['home', 'home/u', 'home/u/docs', 'home/u/<img src=x onerror=alert(1)>.txt', 'home/u/b.txt']);
+  });
+
+  it('redraws the dates of shown rows when the language changes', () => {
+    const { store, container } = mount('list');
+    const date = () => rowOf(container, '/home/u/b.txt').querySelector('.zq-date')?.textContent;
+    expect(date()).toBe(formatDate(1_700_000_000, 'en'));
+    act(() => changeLanguage(store, 'zh'));
+    expect(date()).toBe(formatDate(1_700_000_000, 'zh'));
+    expect(date()).not.toBe(formatDate(1_700_000_000, 'en'));
+  });
+
+  it('offers the views in the order list, grid, tree', () => {
+    const { container } = mount('list');
+    const labels = [...container.querySelectorAll('.zq-view-toggle button')].map((b) => b.getAttribute('aria-label'));
+    expect(labels).toEqual(['List View', 'Grid View', 'Tree View']);
+  });
+
+  it('keeps a name with spaces at its ends when the rename is committed unchanged', async () => {
+    const { bridge, store, container } = mount('list', { rename_item: () => '/home/u/x' });
+    const spaced = entry('/home/u/  two  spaces .txt ');
+    act(() => store.set({ entries: [spaced] }));
+    expect(rowOf(container, spaced.path).querySelector('.zq-name-text')?.textContent).toBe('  two  spaces .txt ');
+    fireEvent.doubleClick(rowOf(container, spaced.path).querySelector('.zq-name-text')!);
+    const field = container.querySelector('.zq-inline-rename') as HTMLInputElement;
+    expect(field.value).toBe('  two  spaces .txt ');
+    fireEvent.keyDown(field, { key: 'Enter' });
+    await act(() => settle(20));
+    expect(bridge.commands('rename_item')).toHaveLength(0);
+    expect(store.get().inlineRenamePath).toBeNull();
   });
 
   it('shows the list error instead of the view', () => {

@@ -61,6 +61,12 @@ function SortHeader({ column, label, className }: { column: SortField; label: Te
   );
 }
 
+/** The date cell: rows are memoised, so it follows the language change itself. */
+function DateCell({ seconds }: { seconds: number }) {
+  useAppState((s) => s.localeVersion);
+  return <span className="zq-date">{formatDate(seconds)}</span>;
+}
+
 const ListRow = memo(function ListRow({ entry, selected, withDir }: { entry: FileEntry; selected: boolean; withDir: boolean }) {
   const store = useAppStore();
   const isMobile = useAppState((s) => s.isMobile);
@@ -106,7 +112,7 @@ const ListRow = memo(function ListRow({ entry, selected, withDir }: { entry: Fil
         </span>
       )}
       <span className="zq-size">{entry.is_dir ? NO_DATE : formatSize(entry.size)}</span>
-      <span className="zq-date">{formatDate(entry.modified)}</span>
+      <DateCell seconds={entry.modified} />
     </div>
   );
 });

@@ -1,7 +1,9 @@
 import { MODAL_DIALOGS } from '../modals/ModalHost';
 import { PreviewDialog } from './PreviewDialog';
 
-export { MainArea } from './MainArea';
+export { FilesScreen } from './FilesScreen';
+export { PasteButton } from './PasteButton';
+export { mainDropHandlers } from './mainDrop';
 export { FilesView, SelectionRects } from './FilesView';
 export { ContextMenu } from './ContextMenu';
 export { PreviewDialog } from './PreviewDialog';

@@ -87,6 +87,26 @@ describe('file icons', () => {
     expect(container.querySelectorAll('img.zq-icon-sys')).toHaveLength(4);
   });
 
+  it('rows drawn again and again after a failed lookup ask for that key only once', async () => {
+    iconFails = true;
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const rows = (from: number) => (
+      <>
+        {Array.from({ length: 40 }, (_, i) => (
+          <FileIcon key={i} entry={{ path: `/p/file-${from + i}.bin`, is_dir: false, kind: 'other' }} />
+        ))}
+      </>
+    );
+    const view = render(rows(0));
+    await flush();
+    view.rerender(rows(40));
+    await flush();
+    view.unmount();
+    render(rows(80));
+    await flush();
+    expect(bridge.commands('get_file_icon')).toHaveLength(1);
+  });
+
   it('grid icons carry 32-pixel size attributes for the system icon', async () => {
     const { container } = render(<GridFileIcon entry={{ path: '/p/x.zip', is_dir: false, kind: 'archive' }} />);
     await flush();

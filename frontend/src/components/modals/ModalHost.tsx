@@ -43,15 +43,20 @@ function PendingDialog({ modal }: { modal: ModalKey }) {
   );
 }
 
-/** The one open dialog of the modal switch over a dimmed backdrop that closes it. */
+/**
+ * The one open dialog of the modal switch over a dimmed backdrop that closes it.
+ * What the user types is the dialog's own state: a dialog opened for another entry
+ * is a new one and starts empty.
+ */
 export function ModalHost() {
   const store = useAppStore();
   const modal = useAppState((s) => s.modal);
+  const target = useAppState((s) => s.modalTarget?.path ?? '');
   if (modal === null) return null;
   const Dialog = MODAL_DIALOGS[modal];
   return (
     <div className="zq-modal-overlay" onClick={() => closeModal(store)}>
-      {Dialog ? <Dialog /> : <PendingDialog modal={modal} />}
+      {Dialog ? <Dialog key={target} /> : <PendingDialog modal={modal} />}
     </div>
   );
 }

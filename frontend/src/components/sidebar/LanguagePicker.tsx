@@ -1,3 +1,4 @@
+import { activationKeys } from '../../lib/activationKeys';
 import { LOCALE_INFO, currentLocale } from '../../lib/i18n';
 import { changeLanguage, useAppState, useAppStore, useT } from '../../lib/state';
 
@@ -20,7 +21,9 @@ export function LanguagePicker() {
           aria-selected={l.code === current}
           lang={l.code}
           title={l.name}
+          tabIndex={0}
           onClick={() => changeLanguage(store, l.code)}
+          {...activationKeys(() => changeLanguage(store, l.code))}
         >
           <span className="zq-lang-flag">{l.flag}</span>
           {!collapsed && <span className="zq-lang-name">{l.name}</span>}

@@ -42,12 +42,11 @@ export function LocationsSection() {
           {quickAccess.map((q) => {
             const label = quickAccessLabel(q.label, t);
             return (
-              <div
+              <button
+                type="button"
                 key={`${q.icon_type}:${q.path}`}
                 className={`zq-nav${q.path === active ? ' active' : ''}${q.path === dropTarget ? ' zq-drop-target' : ''}`}
                 title={label}
-                role="button"
-                tabIndex={0}
                 onClick={() => void chooseLocation(store, q)}
                 {...dropTargetHandlers(store, q.path)}
               >
@@ -55,14 +54,13 @@ export function LocationsSection() {
                   <NavIcon type={q.icon_type} />
                 </span>
                 <span className="zq-nav-label">{label}</span>
-              </div>
+              </button>
             );
           })}
-          <div
+          <button
+            type="button"
             className="zq-nav"
             title={t('recentDeleted')}
-            role="button"
-            tabIndex={0}
             onClick={() => {
               store.set({ drawerOpen: false });
               openModal(store, 'trash');
@@ -72,7 +70,7 @@ export function LocationsSection() {
               <NavIcon type="trash" />
             </span>
             <span className="zq-nav-label">{t('recentDeleted')}</span>
-          </div>
+          </button>
         </>
       )}
     </section>

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
+import { activationKeys } from '../../lib/activationKeys';
 import { scopeOptions, useT, type StorageScope } from '../../lib/state';
 import type { VolumeInfo } from '../../lib/types';
 import { scopeMenuPlacement, type MenuPlacement } from './scopeMenu';
@@ -80,21 +81,26 @@ export function ScopeDropdown({ value, volumes, onChange }: ScopeDropdownProps) 
             style={{ position: 'fixed', ...placement }}
             onClick={(e) => e.stopPropagation()}
           >
-            {options.map((o) => (
-              <div
-                key={`${o.value}`}
-                className={o.value === value ? 'zq-scope-item active' : 'zq-scope-item'}
-                role="option"
-                aria-selected={o.value === value}
-                onClick={() => {
-                  setPlacement(null);
-                  if (o.value !== value) onChange(o.value);
-                }}
-              >
-                <span className="zq-scope-item-label">{o.label}</span>
-                {o.value === value && <span aria-hidden="true">✓</span>}
-              </div>
-            ))}
+            {options.map((o) => {
+              const choose = () => {
+                setPlacement(null);
+                if (o.value !== value) onChange(o.value);
+              };
+              return (
+                <div
+                  key={`${o.value}`}
+                  className={o.value === value ? 'zq-scope-item active' : 'zq-scope-item'}
+                  role="option"
+                  aria-selected={o.value === value}
+                  tabIndex={0}
+                  onClick={choose}
+                  {...activationKeys(choose)}
+                >
+                  <span className="zq-scope-item-label">{o.label}</span>
+                  {o.value === value && <span aria-hidden="true">✓</span>}
+                </div>
+              );
+            })}
           </div>,
           document.body,
         )}

@@ -7,23 +7,11 @@ export interface SectionTitleProps {
 /** A section's title row; a click folds or unfolds the section. */
 export function SectionTitle({ title, open, onToggle }: SectionTitleProps) {
   return (
-    <div
-      className={open ? 'zq-section-title' : 'zq-section-title collapsed'}
-      role="button"
-      tabIndex={0}
-      aria-expanded={open}
-      onClick={onToggle}
-      onKeyDown={(e) => {
-        if (e.key === 'Enter' || e.key === ' ') {
-          e.preventDefault();
-          onToggle();
-        }
-      }}
-    >
+    <button type="button" className={open ? 'zq-section-title' : 'zq-section-title collapsed'} aria-expanded={open} onClick={onToggle}>
       <span className="zq-section-chevron" aria-hidden="true">
         ▾
       </span>
       <span>{title}</span>
-    </div>
+    </button>
   );
 }

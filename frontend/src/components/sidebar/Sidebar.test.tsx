@@ -219,6 +219,16 @@ describe('Sidebar', () => {
       expect(store.get().toastMessage).toBe('Tag created');
     });
 
+    it('keeps the typed name in the dialog: a cancelled name is gone when it opens again', () => {
+      const { store } = setup();
+      fireEvent.click(screen.getByText('+ New Tag'));
+      fireEvent.change(screen.getByLabelText('Tag name'), { target: { value: 'Draft' } });
+      fireEvent.click(screen.getByText('Cancel'));
+      expect(store.get().newTagOpen).toBe(false);
+      fireEvent.click(screen.getByText('+ New Tag'));
+      expect((screen.getByLabelText('Tag name') as HTMLInputElement).value).toBe('');
+    });
+
     it('recolours, renames and deletes through the tag menu', () => {
       const { store } = setup();
       fireEvent.contextMenu(screen.getByText('Work'));
@@ -295,6 +305,28 @@ describe('Sidebar', () => {
         width: 240,
         top: 124,
       });
+    });
+  });
+
+  describe('keyboard', () => {
+    it('places, volumes, tags and section titles are buttons', () => {
+      const { view } = setup();
+      for (const name of ['Home', 'Desktop', 'Recently Deleted', 'Work', '+ New Tag', 'Locations', 'Disks & Storage', 'Tags']) {
+        expect(screen.getByRole('button', { name }).tagName).toBe('BUTTON');
+      }
+      expect(view.container.querySelectorAll('button.zq-volume')).toHaveLength(2);
+    });
+
+    it('language options and the storage figures answer Enter and Space', () => {
+      const { store, view } = setup({ currentPath: '/home/u', drawerOpen: true });
+      fireEvent.keyDown(view.container.querySelector('.zq-storage [role="button"]')!, { key: 'Enter' });
+      expect(store.get().drawerOpen).toBe(false);
+      fireEvent.click(screen.getByText('Language'));
+      const deutsch = screen.getByText('Deutsch').closest('[role="option"]') as HTMLElement;
+      expect(deutsch.tabIndex).toBe(0);
+      fireEvent.keyDown(deutsch, { key: ' ' });
+      expect(store.get().localeVersion).toBe(1);
+      expect(screen.getByText('Orte')).toBeTruthy();
     });
   });
 

@@ -30,9 +30,12 @@ export function Sidebar() {
             </div>
           )}
         </div>
-        <LocationsSection />
-        <VolumesSection />
-        <TagsSection />
+        {/* The places scroll on their own, so the widgets below stay in view. */}
+        <div data-region="places">
+          <LocationsSection />
+          <VolumesSection />
+          <TagsSection />
+        </div>
         <StorageWidget />
         <div className="zq-index-status" data-region="index-status" />
         <LanguagePicker />

@@ -1,3 +1,4 @@
+import { activationKeys } from '../../lib/activationKeys';
 import { formatSize } from '../../lib/format';
 import { storageFigures, usagePercent, useAppState, useAppStore, useT } from '../../lib/state';
 import { ScopeDropdown } from './ScopeDropdown';
@@ -16,6 +17,11 @@ export function StorageWidget() {
 
   const figures = storageFigures(scope, volumes, homePath, { total: homeTotal, used: homeUsed });
   const percent = usagePercent(figures.used, figures.total);
+  const startAnalysis = () => {
+    // The storage analysis view starts from here, for the current folder's machine.
+    if (store.get().currentPath === null) return;
+    store.set({ drawerOpen: false });
+  };
   return (
     <div className="zq-storage" data-region="storage" title={t('storageAnalysis')}>
       <div className="zq-storage-head">
@@ -26,11 +32,8 @@ export function StorageWidget() {
         style={{ cursor: 'pointer' }}
         role="button"
         tabIndex={0}
-        onClick={() => {
-          // The storage analysis view starts from here, for the current folder's machine.
-          if (store.get().currentPath === null) return;
-          store.set({ drawerOpen: false });
-        }}
+        onClick={startAnalysis}
+        {...activationKeys(startAnalysis)}
       >
         <div className="zq-bar">
           <div className="zq-bar-fill" style={{ width: `${percent}%` }} />

@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { clearAllTags, createTag, deleteTag, useAppState, useAppStore, useT } from '../../lib/state';
 
 interface SmallDialogProps {
@@ -24,12 +24,16 @@ function SmallDialog({ title, onClose, children }: SmallDialogProps) {
 }
 
 export function NewTagDialog() {
+  const open = useAppState((s) => s.newTagOpen);
+  return open ? <NewTagForm /> : null;
+}
+
+/** The new tag's name is the dialog's own; each opening starts empty. */
+function NewTagForm() {
   const t = useT();
   const store = useAppStore();
-  const open = useAppState((s) => s.newTagOpen);
-  const name = useAppState((s) => s.newTagName);
-  if (!open) return null;
-  const close = () => store.set({ newTagOpen: false, newTagName: '' });
+  const [name, setName] = useState('');
+  const close = () => store.set({ newTagOpen: false });
   return (
     <SmallDialog title={`🏷️ ${t('newTag')}`} onClose={close}>
       <div className="zq-modal-text">{t('newTagName')}</div>
@@ -38,7 +42,7 @@ export function NewTagDialog() {
         autoFocus
         value={name}
         aria-label={t('newTagName')}
-        onChange={(e) => store.set({ newTagName: e.target.value })}
+        onChange={(e) => setName(e.target.value)}
         onKeyDown={(e) => {
           if (e.key === 'Enter') createTag(store, name);
         }}

@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import { MENU_LAYER } from './menuLayer';
 import { TAG_COLORS, recolorTag, renameTag, useAppState, useAppStore, useT } from '../../lib/state';
 
@@ -18,19 +19,7 @@ export function TagEditMenu() {
         onClick={(e) => e.stopPropagation()}
       >
         {menu.renaming ? (
-          <input
-            className="zq-tag-rename-input"
-            autoFocus
-            value={menu.text}
-            aria-label={t('tagRename')}
-            onFocus={(e) => e.currentTarget.select()}
-            onChange={(e) => store.set({ tagEditMenu: { ...menu, text: e.target.value } })}
-            onKeyDown={(e) => {
-              if (e.key === 'Enter') renameTag(store, menu.label, menu.text);
-              else if (e.key === 'Escape') close();
-            }}
-            onBlur={close}
-          />
+          <TagRenameField label={menu.label} onClose={close} />
         ) : (
           <div className="zq-tag-edit-title">{menu.label}</div>
         )}
@@ -51,7 +40,7 @@ export function TagEditMenu() {
           className="zq-tag-edit-item"
           role="menuitem"
           tabIndex={0}
-          onClick={() => store.set({ tagEditMenu: { ...menu, renaming: true, text: menu.label } })}
+          onClick={() => store.set({ tagEditMenu: { ...menu, renaming: true } })}
         >
           {'✏️ '}
           {t('tagRename')}
@@ -67,5 +56,27 @@ export function TagEditMenu() {
         </div>
       </div>
     </div>
+  );
+}
+
+/** The new name is the field's own, starting from the tag's label. */
+function TagRenameField({ label, onClose }: { label: string; onClose(): void }) {
+  const t = useT();
+  const store = useAppStore();
+  const [text, setText] = useState(label);
+  return (
+    <input
+      className="zq-tag-rename-input"
+      autoFocus
+      value={text}
+      aria-label={t('tagRename')}
+      onFocus={(e) => e.currentTarget.select()}
+      onChange={(e) => setText(e.target.value)}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter') renameTag(store, label, text);
+        else if (e.key === 'Escape') onClose();
+      }}
+      onBlur={onClose}
+    />
   );
 }

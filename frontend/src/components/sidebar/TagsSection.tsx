@@ -25,11 +25,10 @@ export function TagsSection() {
             const count = Object.prototype.hasOwnProperty.call(tagFiles, tag.label) ? tagFiles[tag.label].length : null;
             const active = filter === tag.label;
             return (
-              <div
+              <button
+                type="button"
                 key={`${i}:${tag.label}`}
                 className={`zq-nav tag ${tag.color}${active ? ' active' : ''}`}
-                role="button"
-                tabIndex={0}
                 data-tag={tag.label}
                 onClick={() => void applyTagFilter(store, active ? null : tag.label)}
                 onContextMenu={(e) => {
@@ -37,7 +36,7 @@ export function TagsSection() {
                   e.stopPropagation();
                   const box = e.currentTarget.getBoundingClientRect();
                   store.set({
-                    tagEditMenu: { x: box.left, y: box.bottom + 4, label: tag.label, renaming: false, text: tag.label },
+                    tagEditMenu: { x: box.left, y: box.bottom + 4, label: tag.label, renaming: false },
                   });
                 }}
               >
@@ -46,34 +45,24 @@ export function TagsSection() {
                 </span>
                 <span className="zq-nav-label">{tag.label}</span>
                 {count !== null && <span className="zq-tag-count">{count}</span>}
-              </div>
+              </button>
             );
           })}
           {filter !== null && (
-            <div className="zq-nav tag-action" role="button" tabIndex={0} onClick={() => void applyTagFilter(store, null)}>
+            <button type="button" className="zq-nav tag-action" onClick={() => void applyTagFilter(store, null)}>
               {'✕ '}
               {t('clearFilter')}
-            </div>
+            </button>
           )}
-          <div
-            className="zq-nav tag-action"
-            role="button"
-            tabIndex={0}
-            onClick={() => store.set({ newTagOpen: true, newTagName: '' })}
-          >
+          <button type="button" className="zq-nav tag-action" onClick={() => store.set({ newTagOpen: true })}>
             {'+ '}
             {t('newTag')}
-          </div>
+          </button>
           {tags.length > 0 && (
-            <div
-              className="zq-nav tag-action"
-              role="button"
-              tabIndex={0}
-              onClick={() => store.set({ clearAllTagsConfirm: true })}
-            >
+            <button type="button" className="zq-nav tag-action" onClick={() => store.set({ clearAllTagsConfirm: true })}>
               {'🗑️ '}
               {t('clearAllTags')}
-            </div>
+            </button>
           )}
         </>
       )}

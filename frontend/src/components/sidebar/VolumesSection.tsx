@@ -13,12 +13,11 @@ function VolumeEntry({ volume, collapsed, current }: { volume: VolumeInfo; colla
   const percent = usagePercent(volume.used, volume.total);
   const isDropTarget = useAppState((s) => s.dropTarget === volume.mount_point);
   return (
-    <div
+    <button
+      type="button"
       className={`zq-volume${current ? ' active' : ''}${isDropTarget ? ' zq-drop-target' : ''}`}
       {...dropTargetHandlers(store, volume.mount_point)}
       title={`${volume.name} (${type.label})`}
-      role="button"
-      tabIndex={0}
       data-mount={volume.mount_point}
       onClick={() => void navigateTo(store, volume.mount_point)}
       onContextMenu={(e) => {
@@ -49,7 +48,7 @@ function VolumeEntry({ volume, collapsed, current }: { volume: VolumeInfo; colla
           </span>
         </span>
       )}
-    </div>
+    </button>
   );
 }
 

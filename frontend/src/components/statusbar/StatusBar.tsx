@@ -3,7 +3,10 @@ import { useAppState, useT } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { Svg } from '../icons/Svg';
 
-/** Count and total size of the shown entries, the privacy badge, and the selection's size. */
+/**
+ * Count and total size of the shown entries on the left, the privacy badge in the middle,
+ * the selection's size on the right; the two sides share what the badge leaves.
+ */
 export function StatusBar({ entries }: { entries: FileEntry[] }) {
   const t = useT();
   const selection = useAppState((s) => s.selection);
@@ -11,10 +14,12 @@ export function StatusBar({ entries }: { entries: FileEntry[] }) {
   const selectedSize = entries.filter((e) => selection.has(e.path)).reduce((sum, e) => sum + (e.size || 0), 0);
   return (
     <footer className="zq-statusbar">
-      <span>
-        {entries.length} {t('items')}
+      <span data-side="start">
+        <span>
+          {entries.length} {t('items')}
+        </span>
+        <span>{formatSize(total)}</span>
       </span>
-      <span>{formatSize(total)}</span>
       <span className="zq-privacy-badge" title={t('privacyLocal')}>
         <Svg size={12} strokeWidth={2}>
           <path d="M12 3 5 6v5c0 4.4 3 8.3 7 10 4-1.7 7-5.6 7-10V6z" />
@@ -22,11 +27,13 @@ export function StatusBar({ entries }: { entries: FileEntry[] }) {
         </Svg>
         <span className="zq-privacy-badge-text">{t('privacyLocal')}</span>
       </span>
-      {selection.size > 0 && (
-        <span>
-          {formatSize(selectedSize)} {t('selected')}
-        </span>
-      )}
+      <span data-side="end">
+        {selection.size > 0 && (
+          <span>
+            {formatSize(selectedSize)} {t('selected')}
+          </span>
+        )}
+      </span>
     </footer>
   );
 }

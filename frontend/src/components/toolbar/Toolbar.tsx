@@ -58,8 +58,8 @@ export function Toolbar() {
   }, [path]);
 
   const modes: [ViewMode, string][] = [
-    ['grid', t('viewGrid')],
     ['list', t('viewList')],
+    ['grid', t('viewGrid')],
     ['tree', t('viewTree')],
   ];
   const rooted = path !== null && (path.startsWith('/') || path.startsWith('\\'));
@@ -122,16 +122,15 @@ export function Toolbar() {
               return (
                 <span key={i} style={{ display: 'contents' }}>
                   {i > 0 && <span className="zq-sep">{separator}</span>}
-                  <span
+                  <button
+                    type="button"
                     className={dropTarget === folder ? 'zq-crumb zq-drop-target' : 'zq-crumb'}
-                    role="button"
-                    tabIndex={0}
                     data-crumb={i}
                     onClick={() => void goToCrumb(store, i)}
                     {...dropTargetHandlers(store, folder)}
                   >
                     {piece}
-                  </span>
+                  </button>
                 </span>
               );
             })}

@@ -16,21 +16,18 @@ export interface BrowserState {
 
 export type BrowserStore = Store<BrowserState>;
 
-const stores = new WeakMap<AppStore, BrowserStore>();
+export function createBrowserStore(): BrowserStore {
+  return createStore<BrowserState>({
+    marqueeRect: null,
+    marqueeSet: null,
+    dragSelectRect: null,
+    previewEntry: null,
+    previewText: null,
+    previewLoading: false,
+  });
+}
 
-/** The browser state that belongs to the page's store, made on first use. */
+/** The browser state that belongs to the page's store. */
 export function browserStateOf(app: AppStore): BrowserStore {
-  let s = stores.get(app);
-  if (!s) {
-    s = createStore<BrowserState>({
-      marqueeRect: null,
-      marqueeSet: null,
-      dragSelectRect: null,
-      previewEntry: null,
-      previewText: null,
-      previewLoading: false,
-    });
-    stores.set(app, s);
-  }
-  return s;
+  return app.runtime.browser;
 }

@@ -1,4 +1,4 @@
-import type { ColumnWidths, SortField } from '../state/appState';
+import type { ColumnWidths, SortField } from '../state/slices/files';
 
 export type ResizableColumn = 'dir' | 'size' | 'date';
 

@@ -3,9 +3,10 @@ import { callCommand } from '../api';
 import { t } from '../i18n';
 import { errorText } from '../shell';
 import type { FileEntry } from '../types';
-import type { AppStore, ClipboardState } from '../state/appState';
-import { runBusy, showToast } from '../state/messages';
-import { refreshListing } from '../state/navigation';
+import type { AppStore } from '../state/appState';
+import { runBusy, showToast } from '../state/slices/dialogs';
+import type { ClipboardState } from '../state/slices/files';
+import { refreshListing } from '../state/slices/navigation';
 import { browserStateOf } from './browserState';
 import { movablePaths } from './dnd';
 import { renameRequest } from './rename';
@@ -34,7 +35,7 @@ export async function commitInlineRename(store: AppStore): Promise<void> {
     return;
   }
   try {
-    await callCommand<string>('rename_item', { oldPath: path, newName });
+    await callCommand('rename_item', { oldPath: path, newName });
   } catch (e) {
     showToast(store, t('renameFailed', { error: errorText(e) }));
     return;
@@ -57,7 +58,7 @@ export async function putOnClipboard(store: AppStore, paths: readonly string[], 
 async function systemClipboardFiles(store: AppStore): Promise<string[]> {
   if (store.get().isMobile) return [];
   try {
-    const list = await callCommand<unknown>('clipboard_read_files');
+    const list = await callCommand('clipboard_read_files');
     return Array.isArray(list) ? list.filter((p): p is string => typeof p === 'string') : [];
   } catch {
     return [];
@@ -84,7 +85,7 @@ export async function pasteInto(store: AppStore, folder: string): Promise<void> 
   const command = source.op === 'cut' ? 'move_item' : 'copy_item';
   try {
     await runBusy(store, t('busyPasting'), async () => {
-      for (const src of source.paths) await callCommand<string>(command, { src, destDir: folder });
+      for (const src of source.paths) await callCommand(command, { src, destDir: folder });
     });
   } catch (e) {
     showToast(store, t('operationFailed', { error: errorText(e) }));
@@ -101,7 +102,7 @@ export async function moveByDrop(store: AppStore, paths: readonly string[], targ
   if (moving.length === 0) return;
   let moved: unknown;
   try {
-    moved = await runBusy(store, t('busyPasting'), () => callCommand<string[]>('move_entries', { paths: moving, destDir: target }));
+    moved = await runBusy(store, t('busyPasting'), () => callCommand('move_entries', { paths: moving, destDir: target }));
   } catch (e) {
     showToast(store, errorText(e));
     return;
@@ -122,7 +123,7 @@ export async function copyDroppedFiles(store: AppStore, nativePaths: readonly (s
     for (const src of nativePaths) {
       if (src === null) continue;
       try {
-        await callCommand<string>('copy_item', { src, destDir: folder });
+        await callCommand('copy_item', { src, destDir: folder });
         copied += 1;
       } catch {
         // skipped
@@ -146,24 +147,22 @@ export function previewKind(kind: string): PreviewKind {
   return 'none';
 }
 
-let previewTicket = 0;
-
 /** Opens the preview dialog; a text kind reads the file (none on failure). */
 export async function openPreview(store: AppStore, entry: FileEntry): Promise<void> {
   const preview = browserStateOf(store);
   const kind = previewKind(entry.kind);
-  const ticket = ++previewTicket;
+  const ticket = ++store.runtime.previewTicket;
   preview.set({ previewEntry: entry, previewText: null, previewLoading: kind !== 'pdf' && kind !== 'none' });
-  store.set({ modal: 'preview', modalTarget: entry, modalInput: '', hashResult: null });
+  store.set({ modal: 'preview', modalTarget: entry, hashResult: null });
   if (kind !== 'text') return;
   let text: string | null = null;
   try {
-    const answer = await callCommand<unknown>('read_text_file', { path: entry.path });
+    const answer = await callCommand('read_text_file', { path: entry.path });
     text = typeof answer === 'string' ? answer : null;
   } catch {
     text = null;
   }
-  if (ticket !== previewTicket) return;
+  if (ticket !== store.runtime.previewTicket) return;
   preview.set({ previewText: text, previewLoading: false });
 }
 
@@ -174,7 +173,7 @@ export function previewMediaSettled(store: AppStore): void {
 
 /** Forgets the previewed entry and its text; a read still under way is dropped. */
 export function closePreviewData(store: AppStore): void {
-  previewTicket += 1;
+  store.runtime.previewTicket += 1;
   browserStateOf(store).set({ previewEntry: null, previewText: null, previewLoading: false });
 }
 

@@ -24,6 +24,8 @@ describe('rename validation', () => {
     ['   ', 'old.txt', null],
     ['', 'old.txt', null],
     ['Old.txt', 'old.txt', 'Old.txt'],
+    ['  two  spaces .txt ', '  two  spaces .txt ', null],
+    ['  two  spaces .txt', '  two  spaces .txt ', 'two  spaces .txt'],
   ])('%j for %j gives %j', (text, current, expected) => {
     expect(renameRequest(text, current)).toBe(expected);
   });

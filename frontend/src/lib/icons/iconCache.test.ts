@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setShell } from '../shell';
 import { createFakeBridge } from '../../test/fakeBridge';
-import { cachedIcon, clearIconCache, fetchFileIcon, iconKey } from './iconCache';
+import { cachedIcon, clearIconCache, fetchFileIcon, iconFailed, iconKey } from './iconCache';
 
 describe('iconKey', () => {
   it.each([
@@ -48,19 +48,46 @@ describe('fetchFileIcon', () => {
     expect(await fetchFileIcon('/c/three.pdf', false, 48)).toBe(`data:image/png;base64,${btoa('/a/one.pdf')}`);
   });
 
-  it('caches nothing when the request fails', async () => {
+  it('remembers a failed key for the page and asks for it no more', async () => {
     fail = true;
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     await expect(fetchFileIcon('/a/x.zip', false, 48)).rejects.toBe('icon helper failed');
     expect(cachedIcon('zip.48')).toBeUndefined();
+    expect(iconFailed('zip.48')).toBe(true);
     fail = false;
-    await fetchFileIcon('/a/x.zip', false, 48);
-    expect(cachedIcon('zip.48')).toMatch(/^data:image\/png;base64,/);
-    expect(bridge.commands('get_file_icon')).toHaveLength(2);
+    await expect(fetchFileIcon('/b/y.ZIP', false, 48)).rejects.toBe('icon helper failed');
+    // Other keys are unaffected: another extension, and the same extension at another size.
+    await fetchFileIcon('/a/x.rar', false, 48);
+    await fetchFileIcon('/a/x.zip', false, 24);
+    expect(bridge.commands('get_file_icon').map((c) => c.args)).toEqual([
+      { path: '/a/x.zip', size: 48 },
+      { path: '/a/x.rar', size: 48 },
+      { path: '/a/x.zip', size: 24 },
+    ]);
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(warn).toHaveBeenCalledWith('[icon] fallback to svg:', '/a/x.zip', 'icon helper failed');
+    warn.mockRestore();
   });
 
-  it('does not merge simultaneous requests of one key', async () => {
-    await Promise.all([fetchFileIcon('/a/1.doc', false, 48), fetchFileIcon('/a/2.doc', false, 48)]);
-    expect(bridge.commands('get_file_icon')).toHaveLength(2);
+  it('merges simultaneous requests of one key, answered or failed', async () => {
+    const [a, b] = await Promise.all([fetchFileIcon('/a/1.doc', false, 48), fetchFileIcon('/a/2.doc', false, 48)]);
+    expect(a).toBe(b);
+    fail = true;
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const failed = await Promise.allSettled([fetchFileIcon('/d1', true, 48), fetchFileIcon('/d1', true, 48), fetchFileIcon('/d2', true, 48)]);
+    expect(failed.map((r) => r.status)).toEqual(['rejected', 'rejected', 'rejected']);
+    expect(bridge.commands('get_file_icon').map((c) => c.args.path)).toEqual(['/a/1.doc', '/d1', '/d2']);
+    warn.mockRestore();
+  });
+
+  it('forgets failures when the cache is cleared', async () => {
+    fail = true;
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    await expect(fetchFileIcon('/a/x.iso', false, 48)).rejects.toBe('icon helper failed');
+    clearIconCache();
+    fail = false;
+    await fetchFileIcon('/a/x.iso', false, 48);
+    expect(cachedIcon('iso.48')).toMatch(/^data:image\/png;base64,/);
     vi.restoreAllMocks();
   });
 });

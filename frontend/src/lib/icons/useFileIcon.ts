@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { cachedIcon, fetchFileIcon, iconKey } from './iconCache';
+import { cachedIcon, fetchFileIcon, iconFailed, iconKey } from './iconCache';
 
 /**
  * The system icon (data URL) of a path, cached for the page, or undefined while
@@ -19,13 +19,14 @@ export function useFileIcon(path: string, isDir: boolean, size: number, enabled 
       setIcon({ key, url: hit });
       return;
     }
+    if (iconFailed(key)) return;
     let live = true;
     fetchFileIcon(path, isDir, size).then(
       (url) => {
         if (live) setIcon({ key, url });
       },
-      (err) => {
-        console.warn('[icon] fallback to svg:', path, err);
+      () => {
+        // Written to the console once per key by the cache; the vector icon stays.
       },
     );
     return () => {

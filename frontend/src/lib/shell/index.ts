@@ -4,6 +4,8 @@ import type { ShellApi, Transport } from './types';
 import { createDetachedTransport, createWebkitTransport, hasWebkitBridge, type WebkitWindow } from './webkit';
 
 export * from './types';
+export * from './commands';
+export * from './events';
 export { IpcClient, errorText, makeShellApi } from './client';
 export { createRelayTransport, relayAssetUrl } from './relay';
 export { createWebkitTransport, webkitAssetUrl, hasWebkitBridge } from './webkit';

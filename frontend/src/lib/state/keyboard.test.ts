@@ -1,6 +1,7 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { FileEntry } from '../types';
-import { isTextTarget, shortcutAction, type KeyInput, type ShortcutContext } from './keyboard';
+import { isControlTarget, isTextTarget, shortcutAction, type KeyInput, type ShortcutContext } from './keyboard';
 
 const a: FileEntry = { name: 'a', path: '/d/a', is_dir: false, size: 1, modified: 1, kind: 'other' };
 const b: FileEntry = { ...a, name: 'b', path: '/d/b' };
@@ -64,6 +65,15 @@ describe('shortcutAction conditions', () => {
     expect(shortcutAction(key('F2'), ctx({ inTextField: true }))).toBeNull();
   });
 
+  it('leaves Enter and Space to a focused control; its other keys still work', () => {
+    const onControl = ctx({ onControl: true });
+    expect(shortcutAction(key('Enter'), onControl)).toBeNull();
+    expect(shortcutAction(key('Enter'), ctx({ isMac: true, onControl: true }))).toBeNull();
+    expect(shortcutAction(key(' '), onControl)).toBeNull();
+    expect(shortcutAction(key('F2'), onControl)).toBe('rename');
+    expect(shortcutAction(key('c', { ctrlKey: true }), onControl)).toBe('copy');
+  });
+
   it('acts on one entry only when exactly one entry of the listing is selected', () => {
     expect(shortcutAction(key('F2'), ctx({ selection: new Set(['/d/a', '/d/b']) }))).toBeNull();
     expect(shortcutAction(key('Enter'), ctx({ selection: new Set(['/elsewhere/x']) }))).toBeNull();
@@ -74,6 +84,29 @@ describe('shortcutAction conditions', () => {
     expect(shortcutAction(key('c', { ctrlKey: true }), ctx({ selection: new Set() }))).toBeNull();
     expect(shortcutAction(key('v', { ctrlKey: true }), ctx({ selection: new Set() }))).toBe('paste');
     expect(shortcutAction(key('c', { ctrlKey: true }), ctx({ selection: new Set(['/d/a', '/d/b']) }))).toBe('copy');
+  });
+});
+
+describe('isControlTarget', () => {
+  const el = (html: string) => {
+    const host = document.createElement('div');
+    host.innerHTML = html;
+    return host.firstElementChild as HTMLElement;
+  };
+  it.each([
+    ['<button>x</button>', true],
+    ['<a href="#">x</a>', true],
+    ['<a>x</a>', false],
+    ['<select></select>', true],
+    ['<div role="button" tabindex="0">x</div>', true],
+    ['<div role="option">x</div>', true],
+    ['<div tabindex="0">x</div>', false],
+    ['<span>x</span>', false],
+  ])('%s → %s', (html, out) => {
+    expect(isControlTarget(el(html))).toBe(out);
+  });
+  it('is false without an element', () => {
+    expect(isControlTarget(null)).toBe(false);
   });
 });
 

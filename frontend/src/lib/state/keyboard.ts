@@ -16,6 +16,8 @@ export interface ShortcutContext {
   active: boolean;
   /** The key goes to a text input, a text area or an editable element. */
   inTextField: boolean;
+  /** The key goes to a focused control (button, link, option...), which Enter and Space press. */
+  onControl?: boolean;
   selection: ReadonlySet<string>;
   entries: readonly FileEntry[];
 }
@@ -32,6 +34,7 @@ export function shortcutAction(k: KeyInput, ctx: ShortcutContext): ShortcutActio
   if (!ctx.active || ctx.inTextField) return null;
   const cmd = k.metaKey || k.ctrlKey;
   const key = k.key.length === 1 ? k.key.toLowerCase() : k.key;
+  if (ctx.onControl && (key === 'Enter' || key === ' ')) return null;
 
   if (cmd && !k.shiftKey && !k.altKey) {
     if (key === 'v') return 'paste';
@@ -58,4 +61,16 @@ export function isTextTarget(target: EventTarget | null): boolean {
   if (!el || typeof el.tagName !== 'string') return false;
   const tag = el.tagName.toLowerCase();
   return tag === 'input' || tag === 'textarea' || el.isContentEditable === true;
+}
+
+const CONTROL_TAGS = new Set(['button', 'select', 'summary']);
+const CONTROL_ROLES = new Set(['button', 'link', 'menuitem', 'option', 'tab', 'checkbox', 'radio', 'switch', 'treeitem']);
+
+/** True for an element that Enter or Space presses itself: a button, a link, or an element with a control's role. */
+export function isControlTarget(target: EventTarget | null): boolean {
+  const el = target as HTMLElement | null;
+  if (!el || typeof el.tagName !== 'string') return false;
+  const tag = el.tagName.toLowerCase();
+  if (CONTROL_TAGS.has(tag) || (tag === 'a' && el.hasAttribute('href'))) return true;
+  return CONTROL_ROLES.has(el.getAttribute('role') ?? '');
 }

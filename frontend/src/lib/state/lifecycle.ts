@@ -2,21 +2,20 @@ import { useEffect, useRef } from 'react';
 import { inShell, setWindowTitle } from '../api';
 import { t } from '../i18n';
 import type { AppStore } from './appState';
-import { isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
-import { openModal } from './messages';
-import { goBack, goUp, openEntry } from './navigation';
+import { isControlTarget, isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
+import { openModal } from './slices/dialogs';
+import { goBack, goUp, openEntry } from './slices/navigation';
+import { showView } from './slices/views';
 import { startUp, type StartupOptions } from './startup';
 import { useStoreSelector } from './store';
-import { VOLUME_REFRESH_MS, refreshVolumes } from './volumes';
-
-const started = new WeakSet<AppStore>();
+import { VOLUME_REFRESH_MS, refreshVolumes } from './slices/volumes';
 
 /** Runs the start-up once per store, however often the component mounts. */
 export function useStartup(store: AppStore, options: StartupOptions): void {
   const opts = useRef(options);
   useEffect(() => {
-    if (started.has(store)) return;
-    started.add(store);
+    if (store.runtime.started) return;
+    store.runtime.started = true;
     void startUp(store, opts.current);
   }, [store]);
 }
@@ -93,6 +92,7 @@ export function useShortcuts(store: AppStore, extra: ShortcutHandlers = {}): voi
         isMac: s.platform?.os === 'macos',
         active: s.currentView === 'files' && s.modal === null && s.contextMenu === null,
         inTextField: isTextTarget(e.target),
+        onControl: isControlTarget(e.target),
         selection: s.selection,
         entries: s.entries,
       });
@@ -130,7 +130,7 @@ export function useMobileHistory(store: AppStore): void {
     const onPop = () => {
       skipNext.current = true;
       const s = store.get();
-      if (s.currentView !== 'files') store.set({ currentView: 'files' });
+      if (s.currentView !== 'files') showView(store, 'files');
       else if (s.historyIndex > 0) void goBack(store);
       else void goUp(store);
     };

@@ -5,7 +5,7 @@ import { createFakeBridge, settle } from '../../test/fakeBridge';
 import { setShell } from '../shell';
 import { createAppStore, type AppStore } from './appState';
 import { useMobileHistory } from './lifecycle';
-import { navigateTo } from './navigation';
+import { navigateTo } from './slices/navigation';
 
 function Probe({ store }: { store: AppStore }) {
   useMobileHistory(store);

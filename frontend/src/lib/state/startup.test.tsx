@@ -8,9 +8,9 @@ import type { PlatformInfo } from '../types';
 import { AppProvider } from './AppContext';
 import { createAppStore, type AppStore } from './appState';
 import { useVolumeRefresh } from './lifecycle';
-import { navigateTo } from './navigation';
+import { navigateTo } from './slices/navigation';
 import { FALLBACK_DISK_TOTAL, FALLBACK_DISK_USED, firstFolder, startUp } from './startup';
-import { VOLUME_REFRESH_MS } from './volumes';
+import { VOLUME_REFRESH_MS } from './slices/volumes';
 
 const PLATFORM: PlatformInfo = {
   os: 'linux',

@@ -1,10 +1,10 @@
 import { callCommand, showWindow } from '../api';
 import { initLocale, type KeyValueStore } from '../i18n';
-import type { DiskInfo, PlatformInfo } from '../types';
+import type { PlatformInfo } from '../types';
 import type { AppStore } from './appState';
-import { navigateTo } from './navigation';
-import { defaultTags, refreshTags } from './tags';
-import { refreshVolumes } from './volumes';
+import { navigateTo } from './slices/navigation';
+import { defaultTags, refreshTags } from './slices/tags';
+import { refreshVolumes } from './slices/volumes';
 
 /** Stand-ins for a home disk whose figures read 0: 256 GiB, 160 GiB used. */
 export const FALLBACK_DISK_TOTAL = 274_877_906_944;
@@ -29,7 +29,7 @@ export function firstFolder(platform: PlatformInfo): string {
 
 async function readHomeDisk(store: AppStore, home: string): Promise<void> {
   try {
-    const disk = await callCommand<DiskInfo>('disk_info', { path: home });
+    const disk = await callCommand('disk_info', { path: home });
     store.set({
       homeDiskTotal: disk?.total || FALLBACK_DISK_TOTAL,
       homeDiskUsed: disk?.used || FALLBACK_DISK_USED,
@@ -51,14 +51,14 @@ export async function startUp(store: AppStore, options: StartupOptions = {}): Pr
   await initLocale({
     storage: options.storage,
     browserLanguage: options.browserLanguage,
-    osLocale: () => callCommand<string | null>('get_os_locale'),
+    osLocale: () => callCommand('get_os_locale'),
   });
   store.set((s) => ({ localeVersion: s.localeVersion + 1, tags: defaultTags() }));
   void refreshTags(store);
 
   let platform: PlatformInfo;
   try {
-    const answer = await callCommand<unknown>('get_platform_info');
+    const answer = await callCommand('get_platform_info');
     if (!isPlatformInfo(answer)) throw new Error('bad platform record');
     platform = { ...answer, quick_access: Array.isArray(answer.quick_access) ? answer.quick_access : [] };
   } catch {

@@ -1,5 +1,6 @@
 import type { FileEntry } from '../types';
-import type { SortField, ViewKey } from './appState';
+import type { SortField } from './slices/files';
+import type { ViewKey } from './slices/views';
 
 export interface VisibleEntriesInput {
   currentView: ViewKey;

@@ -1,17 +1,41 @@
-import { callCommand } from '../api';
-import { formatSize } from '../format';
-import { t, type TextKey } from '../i18n';
-import { errorText } from '../shell';
-import type { VolumeInfo } from '../types';
-import type { AppStore, StorageScope } from './appState';
-import { showToast } from './messages';
+import { callCommand } from '../../api';
+import { formatSize } from '../../format';
+import { t, type TextKey } from '../../i18n';
+import { errorText } from '../../shell';
+import type { VolumeInfo } from '../../types';
+import type { AppStore } from '../appState';
+import { showToast } from './dialogs';
+
+export interface VolumeMenuState {
+  x: number;
+  y: number;
+  mountPoint: string;
+  name: string;
+  removable: boolean;
+}
+
+/** Storage scope: "home", "all" or a volume's mount point. */
+export type StorageScope = string;
+
+/** The sidebar's volumes and storage figures; the scope is shared with the storage screen. */
+export interface VolumesState {
+  volumes: VolumeInfo[];
+  volumeMenu: VolumeMenuState | null;
+  homeDiskTotal: number;
+  homeDiskUsed: number;
+  storageScope: StorageScope;
+}
+
+export function initialVolumesState(): VolumesState {
+  return { volumes: [], volumeMenu: null, homeDiskTotal: 0, homeDiskUsed: 0, storageScope: 'home' };
+}
 
 export const VOLUME_REFRESH_MS = 15_000;
 
 /** Replaces the volume list; a failure leaves it as it was. */
 export async function refreshVolumes(store: AppStore): Promise<void> {
   try {
-    const volumes = await callCommand<VolumeInfo[]>('list_volumes');
+    const volumes = await callCommand('list_volumes');
     if (Array.isArray(volumes)) store.set({ volumes });
   } catch {
     // keep the last list

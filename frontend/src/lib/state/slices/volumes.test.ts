@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { createFakeBridge } from '../../test/fakeBridge';
-import { setLocale } from '../i18n';
-import { setShell } from '../shell';
-import type { VolumeInfo } from '../types';
-import { createAppStore } from './appState';
+import { createFakeBridge } from '../../../test/fakeBridge';
+import { setLocale } from '../../i18n';
+import { setShell } from '../../shell';
+import type { VolumeInfo } from '../../types';
+import { createAppStore } from '../appState';
 import { ejectVolume, refreshVolumes, scopeOptions, storageFigures, usagePercent, volumeTypeInfo } from './volumes';
 
 const GiB = 1024 ** 3;

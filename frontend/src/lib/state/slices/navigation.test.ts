@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { createFakeBridge, deferred, settle } from '../../test/fakeBridge';
-import { setShell } from '../shell';
-import type { FileEntry } from '../types';
-import { canGoBack, canGoForward, createAppStore } from './appState';
-import { chooseLocation, goBack, goForward, goToCrumb, goUp, navigateTo, openEntry, refreshListing } from './navigation';
+import { createFakeBridge, deferred, settle } from '../../../test/fakeBridge';
+import { setShell } from '../../shell';
+import type { FileEntry } from '../../types';
+import { createAppStore } from '../appState';
+import { canGoBack, canGoForward, chooseLocation, goBack, goForward, goToCrumb, goUp, navigateTo, openEntry, refreshListing } from './navigation';
 
 const file = (path: string, is_dir = false): FileEntry => ({
   name: path.split('/').pop()!,
@@ -130,6 +130,16 @@ describe('navigateTo', () => {
     expect(s.listError).toBe('');
     expect(s.history).toEqual(['/c']);
     expect(s.listing).toBe(false);
+  });
+
+  it('a listing in one store does not supersede one in another', async () => {
+    const bridge = backend(TREE);
+    setShell(bridge.shell);
+    const a = createAppStore();
+    const b = createAppStore();
+    const listed = await Promise.all([navigateTo(a, '/home'), navigateTo(b, '/home/u')]);
+    expect(listed).toEqual([true, true]);
+    expect([a.get().currentPath, b.get().currentPath]).toEqual(['/home', '/home/u']);
   });
 
   it('a late failure of an older listing does not hide the newer one, and the newest failure shows', async () => {

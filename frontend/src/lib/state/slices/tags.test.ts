@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { createFakeBridge } from '../../test/fakeBridge';
-import { setShell } from '../shell';
-import type { FileEntry } from '../types';
-import { TAG_COLORS, createAppStore } from './appState';
-import { applyTagFilter, clearAllTags, createTag, defaultTags, deleteTag, mergeStoredTags, refreshTags, renameTag } from './tags';
+import { createFakeBridge } from '../../../test/fakeBridge';
+import { setShell } from '../../shell';
+import type { FileEntry } from '../../types';
+import { createAppStore } from '../appState';
+import { TAG_COLORS, applyTagFilter, clearAllTags, createTag, defaultTags, deleteTag, mergeStoredTags, refreshTags, renameTag } from './tags';
 
 const NOT_BUILT = (name: string) => () => {
   throw `Command ${name} is not implemented yet`;

@@ -1,8 +1,63 @@
-import { callCommand } from '../api';
-import { t, type TextKey } from '../i18n';
-import type { FileEntry } from '../types';
-import { TAG_COLORS, type AppStore, type Tag } from './appState';
-import { showToast } from './messages';
+import { callCommand } from '../../api';
+import { t, type TextKey } from '../../i18n';
+import type { FileEntry } from '../../types';
+import type { AppStore } from '../appState';
+import { showToast } from './dialogs';
+
+/** The fourteen tag colours, in palette order. */
+export const TAG_COLORS = [
+  'red',
+  'orange',
+  'amber',
+  'yellow',
+  'lime',
+  'green',
+  'emerald',
+  'teal',
+  'cyan',
+  'sky',
+  'blue',
+  'indigo',
+  'purple',
+  'pink',
+] as const;
+
+export interface Tag {
+  label: string;
+  color: string;
+}
+
+export interface TagEditMenuState {
+  x: number;
+  y: number;
+  label: string;
+  renaming: boolean;
+}
+
+/** The sidebar's tags: the page's list, the stored counts, the filter, and which menu or dialog is open. */
+export interface TagsState {
+  tags: Tag[];
+  tagFiles: Record<string, string[]>;
+  tagFilter: string | null;
+  tagFilterEntries: FileEntry[] | null;
+  newTagOpen: boolean;
+  tagEditMenu: TagEditMenuState | null;
+  tagDeleteConfirm: string | null;
+  clearAllTagsConfirm: boolean;
+}
+
+export function initialTagsState(): TagsState {
+  return {
+    tags: [],
+    tagFiles: {},
+    tagFilter: null,
+    tagFilterEntries: null,
+    newTagOpen: false,
+    tagEditMenu: null,
+    tagDeleteConfirm: null,
+    clearAllTagsConfirm: false,
+  };
+}
 
 const DEFAULT_TAGS: [TextKey, string][] = [
   ['tagWork', 'red'],
@@ -32,7 +87,7 @@ function isObject(v: unknown): v is Record<string, unknown> {
 /** Reloads the tag counts and merges the stored tags into the list; failures change nothing. */
 export async function refreshTags(store: AppStore): Promise<void> {
   try {
-    const files = await callCommand<unknown>('ai_get_tag_files');
+    const files = await callCommand('ai_get_tag_files');
     const tagFiles: Record<string, string[]> = {};
     if (isObject(files)) {
       for (const [label, paths] of Object.entries(files)) tagFiles[label] = Array.isArray(paths) ? paths.map(String) : [];
@@ -42,7 +97,7 @@ export async function refreshTags(store: AppStore): Promise<void> {
     // counts stay as they were
   }
   try {
-    const stored = await callCommand<unknown>('ai_get_tags');
+    const stored = await callCommand('ai_get_tags');
     if (isObject(stored)) {
       store.set((s) => ({ tags: mergeStoredTags(s.tags, stored as Record<string, string>) }));
     }
@@ -57,7 +112,7 @@ export async function applyTagFilter(store: AppStore, label: string | null): Pro
   if (label === null) return;
   let entries: FileEntry[] = [];
   try {
-    const answer = await callCommand<FileEntry[]>('ai_tag_file_entries', { tag: label });
+    const answer = await callCommand('ai_tag_file_entries', { tag: label });
     if (Array.isArray(answer)) entries = answer;
   } catch {
     entries = [];
@@ -74,7 +129,6 @@ export function createTag(store: AppStore, name: string): boolean {
   store.set((s) => ({
     tags: [...s.tags, { label, color: TAG_COLORS[s.tags.length % TAG_COLORS.length] }],
     newTagOpen: false,
-    newTagName: '',
   }));
   showToast(store, t('tagCreated'));
   return true;

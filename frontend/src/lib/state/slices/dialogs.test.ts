@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { FileEntry } from '../types';
-import { createAppStore } from './appState';
-import { TOAST_MS, closeModal, openModal, runBusy, showToast } from './messages';
+import type { FileEntry } from '../../types';
+import { createAppStore } from '../appState';
+import { TOAST_MS, closeModal, openModal, runBusy, showToast } from './dialogs';
 
 describe('message line', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -17,6 +17,17 @@ describe('message line', () => {
     expect(store.get().toastMessage).toBe('two');
     vi.advanceTimersByTime(1);
     expect(store.get().toastMessage).toBe('');
+  });
+
+  it('keeps each store\'s time apart', () => {
+    const a = createAppStore();
+    const b = createAppStore();
+    showToast(a, 'a');
+    vi.advanceTimersByTime(TOAST_MS - 1000);
+    showToast(b, 'b');
+    vi.advanceTimersByTime(1000);
+    expect(a.get().toastMessage).toBe('');
+    expect(b.get().toastMessage).toBe('b');
   });
 
   it('shows the busy line while work runs and clears it on failure too', async () => {
@@ -36,11 +47,11 @@ describe('message line', () => {
 });
 
 describe('modal switch', () => {
-  it('opens one dialog at a time, with a fresh input and its entry', () => {
+  it('opens one dialog at a time, with its entry and no old hash', () => {
     const entry: FileEntry = { name: 'a', path: '/a', is_dir: false, size: 0, modified: 0, kind: 'other' };
-    const store = createAppStore({ modalInput: 'typed', hashResult: { hex: 'x' } });
+    const store = createAppStore({ hashResult: { hex: 'x' } });
     openModal(store, 'delete-confirm', entry);
-    expect(store.get()).toMatchObject({ modal: 'delete-confirm', modalTarget: entry, modalInput: '', hashResult: null });
+    expect(store.get()).toMatchObject({ modal: 'delete-confirm', modalTarget: entry, hashResult: null });
     openModal(store, 'new-folder');
     expect(store.get()).toMatchObject({ modal: 'new-folder', modalTarget: null });
     closeModal(store);

@@ -1,11 +1,41 @@
-import { callCommand } from '../api';
-import { errorText } from '../shell';
-import type { FileEntry, QuickAccessEntry } from '../types';
-import type { AppStore } from './appState';
-import { crumbPath, pushHistory, stepHistory, upPath } from './history';
+import { callCommand } from '../../api';
+import { errorText } from '../../shell';
+import type { FileEntry, PlatformInfo, QuickAccessEntry } from '../../types';
+import type { AppStore } from '../appState';
+import { crumbPath, pushHistory, stepHistory, upPath } from '../history';
 
-/** The latest listing asked for, per store: older answers that arrive late are dropped. */
-const listingTickets = new WeakMap<AppStore, number>();
+/** The folder listed, its history and the platform's places, shared by every screen. */
+export interface NavigationState {
+  currentPath: string | null;
+  entries: FileEntry[];
+  listError: string;
+  listing: boolean;
+  history: string[];
+  historyIndex: number;
+  homePath: string;
+  platform: PlatformInfo | null;
+  quickAccess: QuickAccessEntry[];
+  activeLocation: string | null;
+}
+
+export function initialNavigationState(): NavigationState {
+  return {
+    currentPath: null,
+    entries: [],
+    listError: '',
+    listing: false,
+    history: [],
+    historyIndex: -1,
+    homePath: '',
+    platform: null,
+    quickAccess: [],
+    activeLocation: null,
+  };
+}
+
+export const canGoBack = (s: Pick<NavigationState, 'historyIndex'>): boolean => s.historyIndex > 0;
+export const canGoForward = (s: Pick<NavigationState, 'historyIndex' | 'history'>): boolean =>
+  s.historyIndex >= 0 && s.historyIndex < s.history.length - 1;
 
 /**
  * Lists `path` and makes it current. Search results, the search text, a tag filter
@@ -15,9 +45,8 @@ const listingTickets = new WeakMap<AppStore, number>();
  * this answer (success or failure) changes nothing; it then resolves false.
  */
 export async function navigateTo(store: AppStore, path: string, withHistory = true): Promise<boolean> {
-  const ticket = (listingTickets.get(store) ?? 0) + 1;
-  listingTickets.set(store, ticket);
-  const current = () => listingTickets.get(store) === ticket;
+  const ticket = ++store.runtime.listingTicket;
+  const current = () => store.runtime.listingTicket === ticket;
   store.set({
     listing: true,
     listError: '',
@@ -30,7 +59,7 @@ export async function navigateTo(store: AppStore, path: string, withHistory = tr
     selectMode: false,
   });
   try {
-    const answer = await callCommand<FileEntry[]>('list_directory', { path });
+    const answer = await callCommand('list_directory', { path });
     if (!current()) return false;
     store.set((s) => ({
       entries: Array.isArray(answer) ? answer : [],

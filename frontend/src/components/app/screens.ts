@@ -1,0 +1,15 @@
+import type { ViewKey } from '../../lib/state';
+import { FilesScreen } from '../browser';
+import type { Screen } from './screen';
+
+/**
+ * The screens of the main column by view. A screen plugs in here; a view without
+ * one shows an empty content region.
+ */
+export const SCREENS: Record<ViewKey, Screen | null> = {
+  files: FilesScreen,
+  search: null,
+  duplicates: null,
+  'ai-classify': null,
+  'storage-analysis': null,
+};

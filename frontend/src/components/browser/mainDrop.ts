@@ -1,0 +1,39 @@
+import type { DragEvent } from 'react';
+import { carriesOutsideFiles, decodeDragPayload, DRAG_DATA_TYPE, nativeDropPaths } from '../../lib/browser/dnd';
+import { copyDroppedFiles, moveByDrop } from '../../lib/browser/operations';
+import type { AppStore } from '../../lib/state';
+
+/**
+ * Drops on the main column: files dragged in from outside are copied into the
+ * current folder; entries dropped on the background are moved into it.
+ */
+export function mainDropHandlers(store: AppStore) {
+  const onDragOver = (e: DragEvent) => {
+    e.preventDefault();
+    if (carriesOutsideFiles(e.dataTransfer?.types)) {
+      if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
+      if (!store.get().externalDragOver) store.set({ externalDragOver: true });
+    }
+  };
+  const onDragLeave = (e: DragEvent) => {
+    const to = e.relatedTarget as Node | null;
+    if (to && (e.currentTarget as Node).contains(to)) return;
+    if (store.get().externalDragOver) store.set({ externalDragOver: false });
+  };
+  const onDrop = (e: DragEvent) => {
+    e.preventDefault();
+    store.set({ externalDragOver: false, dropTarget: null });
+    const folder = store.get().currentPath;
+    if (folder === null || !e.dataTransfer) return;
+    const dt = e.dataTransfer;
+    const internal = carriesOutsideFiles(dt.types) ? null : decodeDragPayload(dt.getData(DRAG_DATA_TYPE));
+    if (internal) {
+      void moveByDrop(store, internal, folder);
+      return;
+    }
+    if (dt.files.length === 0) return;
+    const paths = nativeDropPaths({ files: dt.files, uriList: dt.getData('text/uri-list') });
+    void copyDroppedFiles(store, paths);
+  };
+  return { onDragOver, onDragLeave, onDrop };
+}

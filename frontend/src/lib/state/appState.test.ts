@@ -1,0 +1,44 @@
+import { describe, expect, it } from 'vitest';
+import { createAppStore, initialAppState } from './appState';
+import { initialDialogsState } from './slices/dialogs';
+import { initialFilesState } from './slices/files';
+import { initialLayoutState } from './slices/layout';
+import { initialNavigationState } from './slices/navigation';
+import { initialSearchState } from './slices/search';
+import { initialTagsState } from './slices/tags';
+import { initialViewsState } from './slices/views';
+import { initialVolumesState } from './slices/volumes';
+
+const SLICES = {
+  navigation: initialNavigationState,
+  views: initialViewsState,
+  files: initialFilesState,
+  search: initialSearchState,
+  tags: initialTagsState,
+  volumes: initialVolumesState,
+  dialogs: initialDialogsState,
+  layout: initialLayoutState,
+};
+
+describe('state by screen', () => {
+  it('no two slices share a key, and the store holds every slice whole', () => {
+    const owner = new Map<string, string>();
+    for (const [name, initial] of Object.entries(SLICES)) {
+      for (const key of Object.keys(initial())) {
+        expect(owner.get(key), `${key} of ${name}`).toBeUndefined();
+        owner.set(key, name);
+      }
+    }
+    expect(Object.keys(initialAppState()).sort()).toEqual([...owner.keys()].sort());
+  });
+
+  it('gives each store its own sets and runtime', () => {
+    const a = createAppStore();
+    const b = createAppStore();
+    a.get().selection.add('/x');
+    a.runtime.listingTicket = 5;
+    expect(b.get().selection.size).toBe(0);
+    expect(b.runtime.listingTicket).toBe(0);
+    expect(a.runtime.browser).not.toBe(b.runtime.browser);
+  });
+});

@@ -1,0 +1,38 @@
+import { setLocale, type Locale } from '../../i18n';
+import type { AppStore } from '../appState';
+
+export type MobileSheet = 'locations' | 'tags' | 'more';
+
+/** The frame around the screens: the sidebar's folds, the language, the mobile layout. */
+export interface LayoutState {
+  sidebarCollapsed: boolean;
+  locationsExpanded: boolean;
+  volumesExpanded: boolean;
+  tagsExpanded: boolean;
+  languagePickerOpen: boolean;
+  /** Raised on each language change, so that every text is drawn again. */
+  localeVersion: number;
+  isMobile: boolean;
+  drawerOpen: boolean;
+  mobileSheet: MobileSheet | null;
+}
+
+export function initialLayoutState(): LayoutState {
+  return {
+    sidebarCollapsed: false,
+    locationsExpanded: true,
+    volumesExpanded: true,
+    tagsExpanded: true,
+    languagePickerOpen: false,
+    localeVersion: 0,
+    isMobile: false,
+    drawerOpen: false,
+    mobileSheet: null,
+  };
+}
+
+/** Switches the interface language at once (no reload) and closes the picker. */
+export function changeLanguage(store: AppStore, code: Locale): void {
+  setLocale(code);
+  store.set((s) => ({ localeVersion: s.localeVersion + 1, languagePickerOpen: false }));
+}

@@ -1,0 +1,235 @@
+// The browser scripts' shared harness: command-line options, temporary folders, the
+// relay with its headless back end, Chromium and its page, screenshots, the tally of
+// checks, and the cleanup at the end. Each script describes only its fixture and steps.
+
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { startRelay } from '../relay.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+/** The front end's folder and the repository's build folder. */
+export const FRONTEND = path.resolve(here, '..', '..');
+export const BUILD = path.join(FRONTEND, '..', 'build');
+/** The stand-in back end of the relay's tests. */
+export const FAKE_HEADLESS = path.join(here, '..', 'fake-headless.mjs');
+
+/** The value after `name` on the command line, else `fallback`. */
+export function cliArg(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+/** --headless, else SORVANTA_HEADLESS, else `fallback`; without any, the script ends with status 2. */
+export function headlessArg(fallback) {
+  const given = cliArg('--headless', process.env.SORVANTA_HEADLESS ?? fallback);
+  if (!given) {
+    console.log('this script needs the real back end: --headless PATH');
+    process.exit(2);
+  }
+  return path.resolve(given);
+}
+
+/** --artifacts, else `fallback`; the folder is made. */
+export function artifactsArg(fallback) {
+  const dir = path.resolve(cliArg('--artifacts', fallback));
+  mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+const cleanups = [];
+
+/** Runs `fn` at the end, after the steps; the latest registered runs first. */
+export function onCleanup(fn) {
+  cleanups.push(fn);
+}
+
+/** A new temporary folder, removed at the end. */
+export function tempDir(prefix) {
+  const dir = mkdtempSync(path.join(tmpdir(), prefix));
+  onCleanup(() => rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+/**
+ * Gives the back end started next a home folder and, when asked, an English system
+ * locale (it inherits this process's environment).
+ */
+export function backendEnvironment({ home, english = false }) {
+  process.env.HOME = home;
+  if (english) {
+    process.env.LANGUAGE = 'en_US';
+    process.env.LANG = 'en_US.UTF-8';
+    delete process.env.LC_ALL;
+    delete process.env.LC_MESSAGES;
+  }
+}
+
+/** The relay serving `dist/` in front of the headless back end at `headless`. */
+export async function startBackend(headless) {
+  const relay = await startRelay({
+    headless,
+    dist: path.join(FRONTEND, 'dist'),
+    port: 0,
+    host: '127.0.0.1',
+    pickFolder: null,
+    extra: [],
+  });
+  onCleanup(() => relay.close());
+
+  /** One command straight to the back end: {ok} or {err}. */
+  async function ipc(cmd, args = {}) {
+    const res = await fetch(relay.url + 'ipc', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ id: 1, cmd, args }),
+    });
+    return res.json();
+  }
+
+  /** The first of `probes` ([cmd, args]) that the back end answers "not implemented", with its answer. */
+  async function notImplemented(probes) {
+    for (const [cmd, args] of probes) {
+      const answer = await ipc(cmd, args);
+      if (typeof answer.err === 'string' && answer.err.includes('not implemented')) return { cmd, err: answer.err };
+    }
+    return null;
+  }
+
+  /** Skips the current step when one of the commands is not built in this back end. */
+  async function need(probes) {
+    const missing = [];
+    for (const [cmd, args] of probes) {
+      const answer = await ipc(cmd, args);
+      if (typeof answer.err === 'string' && answer.err.includes('is not implemented yet')) missing.push(cmd);
+    }
+    if (missing.length > 0) throw new Skip(`the back end does not implement ${missing.join(', ')} yet`);
+  }
+
+  return { relay, ipc, notImplemented, need };
+}
+
+/** Debian's Chromium, headless and without the sandbox (the tests run as root). */
+export async function launchBrowser({ lang } = {}) {
+  const args = ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'];
+  if (lang) args.push(`--lang=${lang}`);
+  const browser = await chromium.launch({
+    executablePath: cliArg('--chromium', process.env.CHROMIUM ?? '/usr/bin/chromium'),
+    headless: true,
+    args,
+  });
+  onCleanup(() => browser.close());
+  return browser;
+}
+
+/**
+ * A 1280×800 page that collects what goes wrong in it: script errors, console errors,
+ * and on request failed responses and unexpected dialogs (dismissed).
+ */
+export async function openPage(browser, { locale, failedResponses = false, dialogs = false } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...(locale ? { locale } : {}) });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(m.text());
+  });
+  if (failedResponses) {
+    page.on('response', (r) => {
+      if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`);
+    });
+  }
+  if (dialogs) {
+    page.on('dialog', (d) => {
+      problems.push(`dialog: ${d.message()}`);
+      void d.dismiss();
+    });
+  }
+  return { page, problems };
+}
+
+/**
+ * Screenshots into `dir`: `<prefix><name>.png`, or numbered in order
+ * (`01-<name>.png`); failures to take one are ignored when `quiet`.
+ */
+export function screenshots(page, dir, { prefix = '', numbered = false, announce = false, quiet = false } = {}) {
+  let count = 0;
+  return async function shot(name) {
+    const p = typeof page === 'function' ? page() : page;
+    if (!p) return;
+    count += 1;
+    const base = numbered ? `${String(count).padStart(2, '0')}-${name}` : `${prefix}${name}`;
+    const file = path.join(dir, `${base}.png`);
+    const taking = p.screenshot({ path: file });
+    if (quiet) await taking.catch(() => {});
+    else await taking;
+    if (announce) console.log(`# screenshot: ${file}`);
+  };
+}
+
+/** A step that cannot run against this back end; counted as skipped. */
+export class Skip extends Error {}
+
+export function assert(cond, message) {
+  if (!cond) throw new Error(message);
+}
+
+/** A file-name piece made of a step's name. */
+export function slug(name) {
+  return name.replace(/[^a-z0-9]+/gi, '-').toLowerCase();
+}
+
+/**
+ * The tally of one script: `step(name, fn)` runs a check and prints "ok", "not ok"
+ * or "skip"; `onFailure(name)` runs after a failed one (a screenshot, say).
+ */
+export function createTally({ onFailure } = {}) {
+  const counts = { passed: 0, failed: 0, skipped: 0 };
+  async function step(name, fn) {
+    try {
+      await fn();
+      counts.passed += 1;
+      console.log(`ok - ${name}`);
+    } catch (e) {
+      if (e instanceof Skip) {
+        counts.skipped += 1;
+        console.log(`skip - ${name}: ${e.message}`);
+        return;
+      }
+      counts.failed += 1;
+      console.log(`not ok - ${name}: ${e?.message ?? e}`);
+      try {
+        await onFailure?.(name);
+      } catch {
+        // the failure is reported already
+      }
+    }
+  }
+  return { step, counts };
+}
+
+/**
+ * Runs the script's `body`, then the cleanups; prints the tally's last line and ends
+ * with a failure status when a step failed or the body stopped with an error.
+ */
+export async function run(tally, body) {
+  try {
+    await body();
+  } catch (e) {
+    tally.counts.failed += 1;
+    console.log(`not ok - the script stopped: ${e?.stack ?? e}`);
+  }
+  for (const fn of cleanups.reverse()) {
+    try {
+      await fn();
+    } catch (e) {
+      console.log(`# cleanup failed: ${e?.message ?? e}`);
+    }
+  }
+  const { passed, failed, skipped } = tally.counts;
+  console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
+  process.exit(failed === 0 ? 0 : 1);
+}

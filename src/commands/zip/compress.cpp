@@ -1,0 +1,152 @@
+#include "commands/zip/compress.h"
+
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
+#include <tbb/parallel_for.h>
+
+#include "common/text.h"
+
+namespace commands {
+namespace {
+
+namespace fs = std::filesystem;
+using error::AppError;
+
+// One path's kind, links followed: 'f' file, 'd' folder, 0 neither.
+char kind_of(const fs::path& path, platform::FileSystem& files) {
+  auto st = files.status(path, true);
+  if (!st) return 0;
+  if (S_ISDIR(st.value().st_mode)) return 'd';
+  return S_ISREG(st.value().st_mode) ? 'f' : 0;
+}
+
+std::string entry_text(const fs::path& path) { return common::lossy_utf8(path.native()); }
+
+// The name of `path` below `base`.
+std::string relative_name(const fs::path& base, const fs::path& path) {
+  const std::string& full = path.native();
+  std::string rel = full.substr(std::min(full.size(), base.native().size()));
+  while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
+  return common::lossy_utf8(rel);
+}
+
+// Opens each selected file on the data-parallel pool: the first that cannot be read fails.
+error::AppResult<error::Unit> check_readable(const std::vector<fs::path>& selected, platform::FileSystem& files) {
+  std::vector<std::error_code> results(selected.size());
+  tbb::parallel_for(std::size_t{0}, selected.size(), [&](std::size_t i) {
+    auto opened = files.open_regular(selected[i]);
+    if (!opened) results[i] = opened.error();
+  });
+  for (const auto& ec : results) {
+    if (ec) return error::err(AppError::from_error_code(ec));
+  }
+  return error::Unit{};
+}
+
+using Ancestors = std::set<std::pair<dev_t, ino_t>>;
+
+error::AppResult<error::Unit> add_dir(ZipWriter& writer, const fs::path& base, const fs::path& dir,
+                                      platform::FileSystem& files, Ancestors& ancestors) {
+  auto reader = files.read_dir(dir);
+  if (!reader) return error::err(AppError::from_error_code(reader.error()));
+  while (true) {
+    auto next = reader.value().next();
+    if (!next) return error::err(AppError::from_error_code(next.error().code));
+    if (!next.value()) return error::Unit{};
+    const fs::path full = dir / next.value()->name;
+    const std::string name = relative_name(base, full);
+    auto st = files.status(full, true);
+    if (st && S_ISDIR(st.value().st_mode)) {
+      const std::pair key{st.value().st_dev, st.value().st_ino};
+      if (ancestors.count(key) != 0) continue;  // a link back into a folder being walked
+      if (auto added = writer.add_folder(name); !added) return added;
+      ancestors.insert(key);
+      auto inner = add_dir(writer, base, full, files, ancestors);
+      ancestors.erase(key);
+      if (!inner) return inner;
+      continue;
+    }
+    if (auto added = writer.add_file(full, name, files); !added) return added;
+  }
+}
+
+}  // namespace
+
+error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const fs::path& base, const fs::path& dir,
+                                             platform::FileSystem& files) {
+  Ancestors ancestors;
+  if (auto st = files.status(dir, true)) ancestors.insert({st.value().st_dev, st.value().st_ino});
+  return add_dir(writer, base, dir, files, ancestors);
+}
+
+error::AppResult<std::string> compress(const std::vector<std::string>& paths, const std::string& dest,
+                                       platform::FileSystem& files) {
+  if (paths.empty()) return error::err(AppError::Other("No files selected"));
+  std::vector<fs::path> selected_files;
+  std::vector<fs::path> folders;
+  for (const auto& text : paths) {
+    const char kind = kind_of(text, files);
+    if (kind == 'f') selected_files.emplace_back(text);
+    if (kind == 'd') folders.emplace_back(text);
+  }
+  if (auto readable = check_readable(selected_files, files); !readable) return error::err(readable.error());
+  auto writer = ZipWriter::create(dest);
+  if (!writer) return error::err(writer.error());
+  for (const auto& folder : folders) {
+    if (auto added = add_dir_to_zip(writer.value(), folder, folder, files); !added) return error::err(added.error());
+  }
+  for (const auto& file : selected_files) {
+    const std::string name = entry_text(file.filename());
+    if (auto added = writer.value().add_file(file, name, files); !added) return error::err(added.error());
+  }
+  if (auto finished = writer.value().finish(); !finished) return error::err(finished.error());
+  return dest;
+}
+
+std::error_code make_folders(const fs::path& path, platform::FileSystem& files) {
+  fs::path current;
+  for (const auto& part : path) {
+    current /= part;
+    if (part.empty() || part == "/" ) continue;
+    const std::error_code ec = files.make_dir(current);
+    if (!ec) continue;
+    if (ec != std::errc::file_exists) return ec;
+    auto st = files.status(current, true);
+    if (!st) return st.error();
+    if (!S_ISDIR(st.value().st_mode)) return std::make_error_code(std::errc::file_exists);
+  }
+  return {};
+}
+
+error::AppResult<OpenArchive> open_archive(const fs::path& path, platform::FileSystem& files,
+                                           AppError (*reader_error)(std::string)) {
+  auto opened = files.open_regular(path);
+  if (!opened) return error::err(AppError::from_error_code(opened.error()));
+  const std::uint64_t size = opened.value().size;
+  int code = 0;
+  const int fd = opened.value().fd.get();
+  ZipPtr archive(zip_fdopen(fd, 0, &code));
+  if (!archive) return error::err(reader_error(zip_code_text(code)));
+  opened.value().fd.release();  // the archive owns it now
+  return OpenArchive{std::move(archive), size};
+}
+
+error::AppResult<std::string> decompress(const std::string& path, const std::string& dest_dir,
+                                         platform::FileSystem& files, const ExtractLimits& limits) {
+  auto opened = open_archive(path, files, &AppError::Parse);
+  if (!opened) return error::err(opened.error());
+  zip_t* archive = opened.value().archive.get();
+  if (auto beyond = exceeds_limits(archive, opened.value().size, limits)) return error::err(AppError::Parse(*beyond));
+  if (auto ec = make_folders(dest_dir, files)) return error::err(AppError::from_error_code(ec));
+  auto done = extract_all(archive, dest_dir, nullptr);
+  if (!done) {
+    const auto& failure = done.error();
+    if (failure.stage == ExtractFailure::Stage::Write) return error::err(AppError::Io(failure.text));
+    return error::err(AppError::Parse(failure.text));
+  }
+  return dest_dir;
+}
+
+}  // namespace commands

@@ -1,0 +1,51 @@
+// Commands `compress` and `decompress`: a plain ZIP archive of files and folders, and the
+// extraction of one into a folder. Both run as async commands on the worker that runs them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/zip/extract.h"
+#include "commands/zip/zip_writer.h"
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+// Writes `dest` holding the contents of each selected folder (folder by folder), then each
+// selected file under its bare name; answers `dest`. Paths that are neither are left out.
+// "No files selected" for an empty list; "IO error: {}" when a selected file cannot be read
+// (checked on the data-parallel pool before the archive is created), when `dest` cannot be
+// created, or for any entry the writer refuses or cannot write.
+error::AppResult<std::string> compress(const std::vector<std::string>& paths, const std::string& dest,
+                                       platform::FileSystem& files = platform::host_file_system());
+
+// Adds every entry below `dir`, depth first in listing order, named by its path relative to
+// `base` ("/" after folders); links to folders are followed except back into a folder being
+// walked. "IO error: {}" for a folder that cannot be listed or a file that cannot be read.
+error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const std::filesystem::path& base,
+                                             const std::filesystem::path& dir,
+                                             platform::FileSystem& files = platform::host_file_system());
+
+// Extracts the archive `path` into `dest_dir` (created with its parents once the archive's
+// directory has been read) and answers `dest_dir`. "IO error: {}" when the archive cannot be
+// opened or anything cannot be written; "Parse error: {}" for a file that is not an archive,
+// an entry that cannot be opened or read, or an archive beyond `limits`.
+error::AppResult<std::string> decompress(const std::string& path, const std::string& dest_dir,
+                                         platform::FileSystem& files = platform::host_file_system(),
+                                         const ExtractLimits& limits = {});
+
+// Opens the archive at `path` for reading: its size, or "IO error: {}" (the system's text) /
+// the reader's text through `reader_error`.
+struct OpenArchive {
+  ZipPtr archive;
+  std::uint64_t size = 0;
+};
+error::AppResult<OpenArchive> open_archive(const std::filesystem::path& path, platform::FileSystem& files,
+                                           error::AppError (*reader_error)(std::string));
+
+// Creates `path` and every missing parent folder; a folder already there is fine.
+std::error_code make_folders(const std::filesystem::path& path, platform::FileSystem& files);
+
+}  // namespace commands

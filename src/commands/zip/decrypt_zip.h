@@ -1,0 +1,21 @@
+// Command `decrypt_zip` (on the blocking pool): extracts a passphrase-protected archive into a
+// new folder next to it.
+#pragma once
+
+#include <string>
+
+#include "commands/zip/extract.h"
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+// Extracts `archive` into the first free folder of "{stem}", "{stem} ({n})" beside it and
+// answers that folder's path. "wrong_password" when the passphrase does not open an entry, or
+// an entry's data then fails its checks; after that, or any other entry that cannot be opened,
+// the folder is removed again. "IO error: {}" otherwise (the folder stays).
+error::AppResult<std::string> decrypt_zip(const std::string& archive, std::string passphrase,
+                                          platform::FileSystem& files = platform::host_file_system(),
+                                          const ExtractLimits& limits = {});
+
+}  // namespace commands

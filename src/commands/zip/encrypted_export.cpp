@@ -1,0 +1,190 @@
+#include "commands/zip/encrypted_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <exception>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commands/zip/passphrase.h"
+#include "commands/zip/zip_writer.h"
+#include "common/text.h"
+
+namespace commands {
+namespace {
+
+namespace fs = std::filesystem;
+using error::AppError;
+
+constexpr std::string_view kEvent = "enc-zip-progress";
+
+struct Item {
+  fs::path source;
+  std::string name;
+  bool folder = false;
+};
+
+std::string text_of(const fs::path& path) { return common::lossy_utf8(path.native()); }
+
+// Every entry below `dir`, each folder's entries sorted by name bytes, depth first, links not followed.
+error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::string& prefix, std::vector<Item>& items,
+                                             platform::FileSystem& files) {
+  auto reader = files.read_dir(dir);
+  if (!reader) return error::err(fmt::format("{}: {}", text_of(dir), error::describe_errno(reader.error().value())));
+  std::vector<platform::DirEntry> entries;
+  while (true) {
+    auto next = reader.value().next();
+    if (!next) return error::err(fmt::format("{}: {}", text_of(dir), error::describe_errno(next.error().code.value())));
+    if (!next.value()) break;
+    entries.push_back(std::move(*next.value()));
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  for (const auto& entry : entries) {
+    const bool folder = S_ISDIR(entry.status.st_mode);
+    const std::string name = prefix + "/" + common::lossy_utf8(entry.name);
+    items.push_back({dir / entry.name, name, folder});
+    if (folder) {
+      if (auto inner = walk(dir / entry.name, name, items, files); !inner) return inner;
+    }
+  }
+  return error::Unit{};
+}
+
+error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::string>& paths,
+                                                        platform::FileSystem& files) {
+  std::vector<Item> items;
+  for (const auto& text : paths) {
+    auto st = files.status(text, true);
+    if (!st) continue;
+    const fs::path path = fs::path(text).lexically_normal();
+    fs::path last = path.filename();
+    if (last.empty() && path.has_parent_path()) last = path.parent_path().filename();
+    if (last.empty() || last == "." || last == "..") return error::err(std::string("invalid path"));
+    const std::string selection = text_of(last);
+    if (!S_ISDIR(st.value().st_mode)) {
+      items.push_back({text, selection, false});
+      continue;
+    }
+    items.push_back({text, selection, true});
+    if (auto walked = walk(text, selection, items, files); !walked) return error::err(walked.error());
+  }
+  return items;
+}
+
+void emit_progress(const std::shared_ptr<app::AppHandle>& app, std::size_t done, std::size_t total) {
+  if (!app) return;
+  common::Json payload = common::Json::object();
+  payload["done"] = done;
+  payload["total"] = total;
+  app->emit(kEvent, payload);
+}
+
+void emit_end(const std::shared_ptr<app::AppHandle>& app, const std::optional<std::string>& error,
+              const std::string& name) {
+  if (!app) return;
+  common::Json payload = common::Json::object();
+  if (error) payload["error"] = *error;
+  payload["finished"] = true;
+  if (!error) payload["name"] = name;
+  payload["ok"] = !error;
+  app->emit(kEvent, payload);
+}
+
+std::string local_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+  return buffer;
+}
+
+// Creates the first free name of "archive-{stamp}.zip", "archive-{stamp}-{n}.zip" in `folder`.
+error::AppResult<fs::path> reserve_archive(const fs::path& folder) {
+  const std::string stamp = local_stamp();
+  for (unsigned n = 0; n < 1000; ++n) {
+    const std::string name = n == 0 ? fmt::format("archive-{}.zip", stamp) : fmt::format("archive-{}-{}.zip", stamp, n);
+    const fs::path candidate = folder / name;
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST) return error::err(AppError::from_errno(errno));
+  }
+  return error::err(AppError::from_errno(EEXIST));
+}
+
+}  // namespace
+
+error::Result<std::string, std::string> build_encrypted_zip(const std::vector<std::string>& paths,
+                                                            std::string passphrase, const fs::path& output,
+                                                            const std::shared_ptr<app::AppHandle>& app,
+                                                            platform::FileSystem& files) {
+  if (paths.empty()) return error::err(std::string("No files selected"));
+  if (auto code = check_passphrase_strength(passphrase)) {
+    wipe(passphrase);
+    return error::err(*code);
+  }
+  auto items = item_list(paths, files);
+  if (!items) {
+    wipe(passphrase);
+    return error::err(items.error());
+  }
+  const std::size_t total = items.value().size();
+  auto writer = ZipWriter::create(output, std::move(passphrase));
+  if (!writer) return error::err(writer.error().to_string());
+  std::size_t done = 0;
+  for (const auto& item : items.value()) {
+    auto added = item.folder ? writer.value().add_folder(item.name) : writer.value().add_file(item.source, item.name, files);
+    if (!added) return error::err(added.error().to_string());
+    ++done;
+    if (done % 20 == 0 || done == total) emit_progress(app, done, total);
+  }
+  if (auto finished = writer.value().finish(); !finished) return error::err(finished.error().to_string());
+  return text_of(output);
+}
+
+error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::shared_ptr<app::AppHandle>& app,
+                                                                const std::shared_ptr<app::Runtime>& runtime,
+                                                                const std::shared_ptr<platform::FileSystem>& files,
+                                                                const std::vector<std::string>& paths,
+                                                                std::string passphrase) {
+  if (auto code = check_passphrase_strength(passphrase)) {
+    wipe(passphrase);
+    return error::err(AppError::Other(*code));
+  }
+  const auto first = std::find_if(paths.begin(), paths.end(), [&](const auto& p) { return files->status(p, true).ok(); });
+  if (first == paths.end()) {
+    wipe(passphrase);
+    return error::err(AppError::Other("No files selected"));
+  }
+  fs::path folder = fs::path(*first).parent_path();
+  if (folder.empty()) folder = ".";
+  auto output = reserve_archive(folder);
+  if (!output) {
+    wipe(passphrase);
+    return error::err(output.error());
+  }
+  const fs::path path = output.value();
+  runtime->spawn_blocking([app, files, paths, key = std::move(passphrase), path]() mutable {
+    const std::string name = text_of(path.filename());
+    std::optional<std::string> failure;
+    try {
+      auto built = build_encrypted_zip(paths, std::move(key), path, app, *files);
+      if (!built) failure = built.error();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    wipe(key);
+    if (failure) files->remove_tree(path);
+    emit_end(app, failure, name);
+  });
+  return std::vector<std::string>{text_of(path)};
+}
+
+}  // namespace commands

@@ -1,0 +1,45 @@
+// Extracting every entry of an open archive below one folder, for `decompress` and
+// `decrypt_zip`. Nothing is written outside the folder: unsafe names and names that lead
+// through a symbolic link are skipped; each file is written under a hidden name and named
+// only once complete (a regular file of that name is replaced, nothing else is).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <zip.h>
+
+#include "error/app_error.h"
+
+namespace commands {
+
+// What a hostile archive may make one extraction write.
+struct ExtractLimits {
+  std::uint64_t max_entries = 1'000'000;
+  std::uint64_t max_total = 64ull << 30;  // bytes of content, all entries together
+  std::uint64_t max_ratio = 200;          // content bytes per archive byte ...
+  std::uint64_t ratio_floor = 256ull << 20;  // ... once the content passes this size
+};
+
+// Why the directory promises more than the limits allow, or nothing.
+std::optional<std::string> exceeds_limits(zip_t* archive, std::uint64_t archive_size, const ExtractLimits& limits);
+
+struct ExtractFailure {
+  enum class Stage {
+    Open,   // an entry could not be opened (its reader's text)
+    Read,   // an entry's stored data could not be read or decoded (its reader's text)
+    Write,  // a folder or file could not be created or written (the system's text)
+  };
+  Stage stage;
+  std::string text;
+  bool wrong_password = false;  // the passphrase does not open the entry
+};
+
+// Extracts every entry, in index order, into the existing folder `dest`. `password`, when
+// given, opens encrypted entries. A file's content may not pass its declared size.
+error::Result<error::Unit, ExtractFailure> extract_all(zip_t* archive, const std::filesystem::path& dest,
+                                                       const char* password);
+
+}  // namespace commands

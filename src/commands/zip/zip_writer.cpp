@@ -1,0 +1,90 @@
+#include "commands/zip/zip_writer.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <unistd.h>
+
+namespace commands {
+namespace {
+
+// The time whose local MS-DOS fields (as libzip writes them) show the current UTC time.
+std::time_t utc_as_local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  utc.tm_isdst = -1;
+  return std::mktime(&utc);
+}
+
+error::AppError writer_error(zip_t* archive) { return error::AppError::Io(zip_text(archive)); }
+
+}  // namespace
+
+void wipe(std::string& secret) {
+  if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
+  secret.clear();
+}
+
+ZipWriter::ZipWriter(ZipPtr archive, std::string passphrase)
+    : archive_(std::move(archive)), passphrase_(std::move(passphrase)), mtime_(utc_as_local_now()) {}
+
+ZipWriter::~ZipWriter() { wipe(passphrase_); }
+
+error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest, std::string passphrase) {
+  const int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    wipe(passphrase);
+    return error::err(error::AppError::from_errno(errno));
+  }
+  ::close(fd);
+  int code = 0;
+  ZipPtr archive(zip_open(dest.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  if (!archive) {
+    wipe(passphrase);
+    return error::err(error::AppError::Io(zip_code_text(code)));
+  }
+  return ZipWriter(std::move(archive), std::move(passphrase));
+}
+
+error::AppResult<error::Unit> ZipWriter::settle(zip_int64_t index, bool encrypt) {
+  const auto at = static_cast<zip_uint64_t>(index);
+  if (zip_file_set_mtime(archive_.get(), at, mtime_, 0) != 0) return error::err(writer_error(archive_.get()));
+  if (encrypt && zip_file_set_encryption(archive_.get(), at, ZIP_EM_AES_256, passphrase_.c_str()) != 0) {
+    return error::err(writer_error(archive_.get()));
+  }
+  return error::Unit{};
+}
+
+error::AppResult<error::Unit> ZipWriter::add_folder(const std::string& name) {
+  const zip_int64_t index = zip_dir_add(archive_.get(), name.c_str(), ZIP_FL_ENC_UTF_8);
+  if (index < 0) return error::err(writer_error(archive_.get()));
+  return settle(index, false);
+}
+
+error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& source, const std::string& name,
+                                                  platform::FileSystem& files) {
+  auto readable = files.open_regular(source);
+  if (!readable) return error::err(error::AppError::from_error_code(readable.error()));
+  zip_source_t* content = zip_source_file(archive_.get(), source.c_str(), 0, -1);
+  if (content == nullptr) return error::err(writer_error(archive_.get()));
+  const zip_int64_t index = zip_file_add(archive_.get(), name.c_str(), content, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(content);
+    return error::err(writer_error(archive_.get()));
+  }
+  if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0) {
+    return error::err(writer_error(archive_.get()));
+  }
+  return settle(index, !passphrase_.empty());
+}
+
+error::AppResult<error::Unit> ZipWriter::finish() {
+  if (zip_close(archive_.get()) != 0) return error::err(writer_error(archive_.get()));
+  archive_.release();  // closed and freed by zip_close
+  wipe(passphrase_);
+  return error::Unit{};
+}
+
+}  // namespace commands

@@ -1,0 +1,58 @@
+#include "vector_index/chars.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "common/text.h"
+
+namespace vector_index::chars {
+namespace {
+
+// The character at `i` and the offset after it; invalid bytes give a negative value.
+UChar32 next(std::string_view text, std::size_t& i) {
+  UChar32 c = 0;
+  auto offset = static_cast<int32_t>(i);
+  U8_NEXT(text.data(), offset, static_cast<int32_t>(text.size()), c);
+  i = static_cast<std::size_t>(offset);
+  return c;
+}
+
+bool is_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+
+}  // namespace
+
+std::size_t count(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++n) next(text, i);
+  return n;
+}
+
+std::vector<std::size_t> boundaries(std::string_view text) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    out.push_back(i);
+    next(text, i);
+  }
+  out.push_back(text.size());
+  return out;
+}
+
+std::string_view prefix(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < n && i < text.size(); ++k) next(text, i);
+  return text.substr(0, i);
+}
+
+std::string_view trim_end(std::string_view text) {
+  std::size_t end = 0;  // just after the last non-space character
+  for (std::size_t i = 0; i < text.size();) {
+    if (!is_space(next(text, i))) end = i;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim(std::string_view text) { return common::trim_white_space(text); }
+
+bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+}  // namespace vector_index::chars

@@ -1,0 +1,131 @@
+// A thin RAII layer over SQLite's C API: a connection, its statements and a transaction that
+// always ends. Errors are `error::AppError::Other` with SQLite's own message.
+// A connection is used by one thread at a time; its owner supplies the lock.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/app_error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vector_index::sql {
+
+using error::AppResult;
+using error::Unit;
+
+// One prepared statement. Owned statements are finalized at the end; borrowed ones (from a
+// connection's cache) are reset and their bindings cleared instead, ready for the next use.
+class Statement {
+ public:
+  Statement(sqlite3_stmt* stmt, bool owned) : stmt_(stmt), owned_(owned) {}
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+
+  // Parameters count from 1, as in SQL's ?1.
+  AppResult<Unit> bind(int index, std::int64_t value);
+  AppResult<Unit> bind(int index, std::string_view text);
+  AppResult<Unit> bind_blob(int index, std::span<const std::uint8_t> bytes);
+
+  // Binds the arguments as ?1, ?2, ... and steps to the end.
+  template <class... Args>
+  AppResult<Unit> execute(const Args&... args) {
+    AppResult<Unit> bound = Unit{};
+    int index = 0;
+    ((bound ? (void)(bound = bind_arg(++index, args)) : (void)0), ...);
+    if (!bound) return bound;
+    return run();
+  }
+
+  // One step: true when a row is ready, false when the statement is done.
+  AppResult<bool> step();
+  // Steps to the end, for statements that return no rows.
+  AppResult<Unit> run();
+
+  // Column values of the current row, only when stored with that exact type.
+  std::optional<std::int64_t> column_int(int index) const;
+  std::optional<std::string> column_text(int index) const;
+  std::vector<std::uint8_t> column_blob(int index) const;
+
+ private:
+  AppResult<Unit> check(int rc);
+  AppResult<Unit> bind_arg(int i, std::int64_t v) { return bind(i, v); }
+  AppResult<Unit> bind_arg(int i, std::uint64_t v) { return bind(i, static_cast<std::int64_t>(v)); }
+  AppResult<Unit> bind_arg(int i, int v) { return bind(i, static_cast<std::int64_t>(v)); }
+  AppResult<Unit> bind_arg(int i, std::string_view v) { return bind(i, v); }
+  AppResult<Unit> bind_arg(int i, const std::string& v) { return bind(i, std::string_view(v)); }
+  AppResult<Unit> bind_arg(int i, const char* v) { return bind(i, std::string_view(v)); }
+  AppResult<Unit> bind_arg(int i, const std::vector<std::uint8_t>& v) { return bind_blob(i, v); }
+  sqlite3_stmt* stmt_;
+  bool owned_;
+};
+
+class Connection {
+ public:
+  // Opens with `sqlite3_open_v2` and the given SQLITE_OPEN_* flags; extended error codes on.
+  // The path always names a file, even when it looks like a "file:" URI.
+  static AppResult<Connection> open(const std::filesystem::path& path, int flags);
+  ~Connection();
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+
+  // Runs one or more statements separated by semicolons.
+  AppResult<Unit> exec(std::string_view sql);
+  // A new statement, finalized when the returned value ends.
+  AppResult<Statement> prepare(std::string_view sql);
+  // Prepares (cached) and runs `sql` with the arguments bound as ?1, ?2, ...
+  template <class... Args>
+  AppResult<Unit> run_cached(const std::string& sql, const Args&... args) {
+    auto stmt = cached(sql);
+    if (!stmt) return error::err(std::move(stmt).error());
+    return stmt->execute(args...);
+  }
+  // A statement kept for the life of the connection and reused on every call with the same SQL.
+  AppResult<Statement> cached(const std::string& sql);
+  void busy_timeout(int milliseconds);
+  // False between BEGIN and its COMMIT or ROLLBACK.
+  bool autocommit() const;
+  std::string last_error() const;
+
+  // The first row's column 0 as the exact type; none when there is no row, NULL, another type
+  // or a failure.
+  std::optional<std::string> single_text(const std::string& sql, std::optional<std::string_view> param = {});
+  std::optional<std::int64_t> single_count(const std::string& sql);
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  void close();
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+};
+
+// BEGIN on construction; the destructor rolls back unless `commit` succeeded, so every path out
+// of a writer, an error included, ends the transaction and leaves the connection usable.
+class Transaction {
+ public:
+  static AppResult<Transaction> begin(Connection& conn);
+  ~Transaction();
+  Transaction(Transaction&& other) noexcept : conn_(other.conn_) { other.conn_ = nullptr; }
+  Transaction(const Transaction&) = delete;
+
+  AppResult<Unit> commit();
+  // Commits what is written so far and opens the next transaction (large batches).
+  AppResult<Unit> commit_and_continue();
+
+ private:
+  explicit Transaction(Connection& conn) : conn_(&conn) {}
+  Connection* conn_;  // borrowed; null once ended
+};
+
+}  // namespace vector_index::sql

@@ -1,0 +1,170 @@
+// One indexed folder's database: its files, their text chunks with one embedding each, and a
+// trigram full-text index over the chunk texts (SQLite, WAL). The handle is shared by reference
+// counting (registry, build task, searches) and never copied; the last owner closes it.
+//
+// Threads: any. Writers lock the read-write connection for their whole run (so the writers
+// of one index run one at a time); counts, stored text and searches lock the read-only
+// connection and see the last committed state beside a running writer. No call takes both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "error/app_error.h"
+#include "pdf_meta/pdf_metadata.h"
+#include "vector_index/chunking.h"
+#include "vector_index/embedder.h"
+#include "vector_index/sqlite.h"
+#include "vector_index/vector_blob.h"
+
+namespace vector_index {
+
+inline constexpr std::string_view kModelVersion = "multilingual-e5-small-v3";
+inline constexpr std::string_view kModelId = "multilingual-e5-small";
+inline constexpr std::size_t kPreviewChars = 200;
+inline constexpr std::size_t kEncodeGroup = 32;   // texts per encoder call
+inline constexpr std::size_t kCommitEvery = 500;  // rows per transaction in large batches
+
+// One file of `index_files_batch`: its path, its full extracted text and the label of the
+// extraction that produced it ("plain", "zip_xml", "pdfkit").
+struct IndexItem {
+  std::filesystem::path path;
+  std::string text;
+  std::string text_source;
+};
+
+// One PDF of the metadata stage: its path and the search text of its metadata.
+struct MetadataItem {
+  std::filesystem::path path;
+  std::string search_text;
+};
+
+struct IndexStats {
+  std::uint64_t file_count = 0;   // distinct paths with chunk rows (metadata rows count)
+  std::uint64_t chunk_count = 0;  // chunk rows
+  std::optional<std::string> indexed_root;
+};
+
+// (files written, chunk rows written)
+using BatchCount = std::pair<std::size_t, std::size_t>;
+
+class VectorIndex {
+ public:
+  // Opens (or creates) the database at `db_path`: the shared engine first (nothing is created
+  // on disk when that fails), then the read-write connection, WAL and the other pragmas, the
+  // schema and its migrations, the full-text triggers, the read-only connection, the stored
+  // vector format (a stored "int8" or "float32" wins over `use_int8`), the model-version wipe
+  // and the metadata keys. Errors: the engine's, the database's, or "Failed to open read-only
+  // connection: {}". Prints the format and wipe notices to standard error.
+  static error::AppResult<std::shared_ptr<VectorIndex>> open(const std::filesystem::path& db_path,
+                                                             const std::filesystem::path& model_path,
+                                                             const std::filesystem::path& tokenizer_path,
+                                                             bool use_int8);
+
+  VectorIndex(const VectorIndex&) = delete;
+  VectorIndex& operator=(const VectorIndex&) = delete;
+
+  // The stored form of a vector (vector_blob.h) and the chunks of a text (chunking.h).
+  static std::vector<std::uint8_t> vector_to_blob(std::span<const float> values, bool use_int8) {
+    return vector_index::vector_to_blob(values, use_int8);
+  }
+  static std::vector<std::string> chunk_text(std::string_view text) { return vector_index::chunk_text(text); }
+
+  bool use_int8() const { return use_int8_; }
+  const SharedEmbedder& embedder() const { return embedder_; }
+  // The engine's passage encoding (one vector per text, in order).
+  error::AppResult<std::vector<Embedding>> encode_passage_batch(const std::vector<std::string>& texts) const;
+
+  // Replaces the passage encoding used by the writers (tests plant failures, benchmarks time
+  // it). Call before the index is shared between threads.
+  using PassageEncoder = std::function<error::AppResult<std::vector<Embedding>>(const std::vector<std::string>&)>;
+  void replace_passage_encoder(PassageEncoder encoder) { passage_encoder_ = std::move(encoder); }
+
+  // Counts and the stored root on the read-only connection; failures read 0 and none.
+  IndexStats get_stats() const;
+
+  // ---- writers (read-write connection) ----
+
+  // Indexes new and changed files. Per item, in order: the stored row has the file's time and
+  // stage 'fulltext': skipped. Same time and stage 'metadata': the metadata row stays. A blank
+  // text: skipped, stored rows kept. The stored hash equals the text's and the stage is
+  // 'fulltext': only the time is updated (not counted). Otherwise the file is re-chunked.
+  // Every distinct chunk text of the batch is encoded once, before anything is written; the
+  // writes then go in one transaction (committed after the file that reaches each 500 rows),
+  // so an encoder or database failure leaves every file with its old rows. Files whose status
+  // cannot be read are left out. Errors: the clock's, the encoder's, the database's.
+  error::AppResult<BatchCount> index_files_batch(const std::vector<IndexItem>& items);
+
+  // The metadata stage of PDFs: every item whose stored row has another time than the file
+  // (or none) gets all its chunk rows replaced by one row -1 with a zero vector, and stage
+  // 'metadata'. Items with a blank search text are dropped. Returns (n, n).
+  error::AppResult<BatchCount> index_pdf_metadata_batch(const std::vector<MetadataItem>& items);
+
+  // The same for PDFs with their metadata: the search text is `PdfMetadata::to_search_text`
+  // (none: the item is dropped).
+  error::AppResult<BatchCount> index_pdf_metadata_batch(
+      const std::vector<std::pair<std::filesystem::path, pdf_meta::PdfMetadata>>& items);
+
+  // Files that yield no text: their text chunks go (a metadata row stays), and they are
+  // recorded as 'fulltext' with the digest of empty input and the file's time (now when it
+  // cannot be read).
+  error::AppResult<error::Unit> mark_files_indexed(const std::vector<std::filesystem::path>& paths);
+
+  // Removes every file recorded in `file_meta` for which `is_unsupported(path)` holds, with its
+  // chunk rows, in one transaction; the number of files removed. None: 0, no transaction.
+  error::AppResult<std::size_t> purge_files(const std::function<bool(std::string_view)>& is_unsupported);
+
+  // `purge_files` of every path whose document kind (by its extension) is `Unsupported`.
+  error::AppResult<std::size_t> purge_non_documents();
+
+  // Removes the file's chunk rows and its file row, together.
+  error::AppResult<error::Unit> remove_file(const std::filesystem::path& path);
+
+  error::AppResult<error::Unit> set_indexed_root(std::string_view root);
+
+  // ---- readers (read-only connection) ----
+
+  // The paths, in input order, with no stored row, a stage other than 'fulltext', or another
+  // time than the file's (0 when unreadable). A failing read selects every path.
+  std::vector<std::filesystem::path> filter_files_needing_fulltext(const std::vector<std::filesystem::path>& paths) const;
+
+  // The stored text chunks of `path` (the metadata row excluded), each trimmed and ended by a
+  // line break, gathered until `max_chars` characters, then trimmed and cut to `max_chars`.
+  // None when nothing is stored or a read fails.
+  std::optional<std::string> get_file_text(const std::filesystem::path& path, std::size_t max_chars) const;
+
+  // Runs `read` with the read-only connection locked (the searches).
+  template <class F>
+  auto with_read_connection(F&& read) const {
+    std::lock_guard lock(read_mutex_);
+    return read(read_conn_);
+  }
+
+ private:
+  VectorIndex(SharedEmbedder embedder, sql::Connection conn, sql::Connection read_conn, bool use_int8)
+      : embedder_(std::move(embedder)), conn_(std::move(conn)), read_conn_(std::move(read_conn)), use_int8_(use_int8) {}
+
+  SharedEmbedder embedder_;
+  PassageEncoder passage_encoder_;  // empty: the engine's
+  std::mutex conn_mutex_;
+  sql::Connection conn_;
+  mutable std::mutex read_mutex_;
+  mutable sql::Connection read_conn_;
+  bool use_int8_;
+};
+
+// File and chunk counts of a database that is not open: read-only (a missing file is not
+// created), 2 s busy timeout. The database error's text on the first failure.
+error::AppResult<std::pair<std::uint64_t, std::uint64_t>> db_stats(const std::filesystem::path& path);
+
+}  // namespace vector_index
