@@ -1,0 +1,59 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createDebouncer, isPathWithin, splitByCodePoints } from '.';
+
+describe('splitByCodePoints', () => {
+  it.each([
+    ['ascii', 'hello world', 6, 11, ['hello ', 'world', '']],
+    ['emoji before the match', '😀 needle here', 2, 8, ['😀 ', 'needle', ' here']],
+    ['emoji is the match', 'a😀b', 1, 2, ['a', '😀', 'b']],
+    ['CJK', '文件搜索结果', 2, 4, ['文件', '搜索', '结果']],
+    ['CJK after an astral char', '𠀀中文abc', 1, 3, ['𠀀', '中文', 'abc']],
+    ['end past the line', 'abc', 1, 99, ['a', 'bc', '']],
+    ['start after end', 'abc', 2, 1, ['ab', '', 'c']],
+  ])('%s', (_name, line, start, end, [before, match, after]) => {
+    expect(splitByCodePoints(line, start, end)).toEqual({ before, match, after });
+  });
+});
+
+describe('isPathWithin', () => {
+  it.each([
+    ['/a/foo', '/a/foo', true],
+    ['/a/foo', '/a/foo/bar', true],
+    ['/a/foo/', '/a/foo/bar', true],
+    ['/a/fo', '/a/foo', false],
+    ['/a/foo', '/a/foobar/x', false],
+    ['/', '/anything', true],
+    ['/a/foo/bar', '/a/foo', false],
+    ['', '/a', false],
+  ])('%s within %s is %s', (root, path, expected) => {
+    expect(isPathWithin(root, path)).toBe(expected);
+  });
+});
+
+describe('createDebouncer', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('runs only the last scheduled call, after its delay', () => {
+    const d = createDebouncer();
+    const calls: string[] = [];
+    d.schedule(() => calls.push('a'), 500);
+    vi.advanceTimersByTime(400);
+    d.schedule(() => calls.push('ab'), 500);
+    vi.advanceTimersByTime(499);
+    expect(calls).toEqual([]);
+    expect(d.pending).toBe(true);
+    vi.advanceTimersByTime(1);
+    expect(calls).toEqual(['ab']);
+    expect(d.pending).toBe(false);
+  });
+
+  it('drops the pending call when cancelled', () => {
+    const d = createDebouncer();
+    const fn = vi.fn();
+    d.schedule(fn, 700);
+    d.cancel();
+    vi.advanceTimersByTime(1000);
+    expect(fn).not.toHaveBeenCalled();
+  });
+});
