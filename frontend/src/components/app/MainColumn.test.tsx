@@ -41,7 +41,8 @@ describe('main column', () => {
     const others: ViewKey[] = ['search', 'duplicates', 'ai-classify', 'storage-analysis'];
     for (const view of others) {
       act(() => store.set({ currentView: view }));
-      expect(content().textContent).toBe('');
+      if (SCREENS[view] === null) expect(content().textContent).toBe('');
+      else expect(content().textContent).not.toContain('a.txt');
       expect(paste()).toBeNull();
     }
     act(() => store.set({ currentView: 'files' }));

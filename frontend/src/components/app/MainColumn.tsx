@@ -2,6 +2,7 @@ import { useMemo } from 'react';
 import { applyTagFilter, useAppState, useAppStore, useT, visibleEntries } from '../../lib/state';
 import { mainDropHandlers } from '../browser';
 import { StatusBar } from '../statusbar/StatusBar';
+import { ReturnBar } from '../search/SearchScreen';
 import { Toolbar } from '../toolbar/Toolbar';
 import { SCREENS } from './screens';
 
@@ -60,6 +61,7 @@ export function MainColumn() {
           </button>
         </div>
       )}
+      <ReturnBar />
       {dragOver && <div className="zq-drop-zone">{t('dropToCopy')}</div>}
       <div className="zq-content" data-region="content">
         {screen && <screen.Content entries={shown} />}

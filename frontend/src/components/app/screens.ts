@@ -1,5 +1,6 @@
 import type { ViewKey } from '../../lib/state';
 import { FilesScreen } from '../browser';
+import { SearchScreen } from '../search/SearchScreen';
 import type { Screen } from './screen';
 
 /**
@@ -8,7 +9,7 @@ import type { Screen } from './screen';
  */
 export const SCREENS: Record<ViewKey, Screen | null> = {
   files: FilesScreen,
-  search: null,
+  search: SearchScreen,
   duplicates: null,
   'ai-classify': null,
   'storage-analysis': null,

@@ -1,3 +1,4 @@
+import { SearchGroup } from '../search/SearchGroup';
 import { useEffect, useRef } from 'react';
 import { Svg } from '../icons/Svg';
 import { dropTargetHandlers } from '../browser/dropTarget';
@@ -137,7 +138,9 @@ export function Toolbar() {
         </div>
       </nav>
       <div className="zq-toolbar-fixed">
-        <div className="zq-search-group" data-region="search" />
+        <div className="zq-search-group" data-region="search">
+          <SearchGroup />
+        </div>
         <div data-region="ai-button" />
         <div className="zq-toolbar-sep" />
         <div className="zq-actions">

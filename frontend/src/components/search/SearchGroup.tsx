@@ -1,0 +1,51 @@
+import { useAppState, useAppStore, useT } from '../../lib/state';
+import { clearSearch, setContentSearchMode, setSearchScope, submitSearch, typeSearchText } from '../../lib/search';
+
+/** The toolbar's search group: the scope segment, the box, its clear button and the content toggle. */
+export function SearchGroup() {
+  const t = useT();
+  const store = useAppStore();
+  const searchText = useAppState((s) => s.searchText);
+  const scope = useAppState((s) => s.searchScope);
+  const contentMode = useAppState((s) => s.contentSearchMode);
+  return (
+    <>
+      <div className="zq-scope-seg" role="group">
+        <button type="button" data-scope="machine" className={scope === 'machine' ? 'on' : undefined} aria-pressed={scope === 'machine'} onClick={() => setSearchScope(store, 'machine')}>
+          {t('scopeThisMac')}
+        </button>
+        <button type="button" data-scope="cwd" className={scope === 'cwd' ? 'on' : undefined} aria-pressed={scope === 'cwd'} onClick={() => setSearchScope(store, 'cwd')}>
+          {t('scopeCurrentDir')}
+        </button>
+      </div>
+      <div className="zq-search" title={t('deepSearchLabel')}>
+        <input
+          className="zq-search-input"
+          data-search-input=""
+          value={searchText}
+          placeholder={contentMode ? t('contentSearchPlaceholder') : t('deepSearchPlaceholder')}
+          onChange={(e) => typeSearchText(store, e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') submitSearch(store);
+          }}
+        />
+        {searchText !== '' && (
+          <button type="button" className="zq-search-clear" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => clearSearch(store)}>
+            ✕
+          </button>
+        )}
+      </div>
+      <button
+        type="button"
+        className={contentMode ? 'zq-search-mode-toggle on' : 'zq-search-mode-toggle'}
+        data-content-toggle=""
+        title={t('contentSearchToggle')}
+        aria-label={t('contentSearchToggle')}
+        aria-pressed={contentMode}
+        onClick={() => setContentSearchMode(store, !contentMode)}
+      >
+        📝
+      </button>
+    </>
+  );
+}

@@ -1,0 +1,121 @@
+import { openPreview } from '../../lib/browser/operations';
+import { backToFiles, cancelSearch, returnToSearch, saveSearchSnapshot } from '../../lib/search';
+import { navigateTo, SEARCH_PAGE, useAppState, useAppStore, useT } from '../../lib/state';
+import type { FileEntry } from '../../lib/types';
+import type { Screen, ScreenProps } from '../app/screen';
+import { ListView } from '../browser/ListView';
+import { ContentRow } from './ContentRow';
+
+function LoadMore({ shown, total, onMore }: { shown: number; total: number; onMore: () => void }) {
+  const t = useT();
+  if (total <= shown) return null;
+  return (
+    <button type="button" className="zq-btn zq-load-more" data-load-more="" onClick={onMore}>
+      {t('loadMore')} · {t('shown')} {Math.min(shown, total)}/{total}
+    </button>
+  );
+}
+
+/** The results of the name and content searches, replacing the listing. */
+function SearchContent({ entries }: ScreenProps) {
+  const t = useT();
+  const store = useAppStore();
+  const nameSearching = useAppState((s) => s.nameSearching);
+  const contentSearching = useAppState((s) => s.contentSearching);
+  const contentMode = useAppState((s) => s.contentSearchMode);
+  const scope = useAppState((s) => s.searchScope);
+  const searchResults = useAppState((s) => s.searchResults);
+  const semantic = useAppState((s) => s.semanticResults);
+  const content = useAppState((s) => s.contentSearchResults) ?? [];
+  const searchShown = useAppState((s) => s.searchShown);
+  const contentShown = useAppState((s) => s.contentShown);
+  const showContent = contentMode && !semantic;
+  const count = showContent ? content.length : entries.length;
+  const busy = nameSearching || contentSearching;
+  const openResult = (entry: FileEntry) => {
+    if (!entry.is_dir) {
+      void openPreview(store, entry);
+      return;
+    }
+    saveSearchSnapshot(store);
+    store.set({ currentView: 'files' });
+    void navigateTo(store, entry.path);
+  };
+  return (
+    <div className="zq-search-view" data-view="search">
+      <div className="zq-view-header">
+        <button type="button" className="zq-btn" data-action="search-back" onClick={() => backToFiles(store)}>
+          {t('backToFileList')}
+        </button>
+        <span className="zq-view-title">
+          {semantic ? `🤖 ${t('aiSearchResults')}` : `📝 ${t('deepSearchResult')}${scope === 'machine' ? ` · ${t('scopeThisMac')}` : ''}`}
+        </span>
+        <span className="zq-view-count" data-result-count={count}>
+          {count} {t('items')}
+        </span>
+      </div>
+      {busy && (
+        <div className="zq-search-busy" data-searching="">
+          {nameSearching && <span className="zq-spinner" />}
+          {nameSearching ? t('searching') : t('searchingContent')}
+          <button type="button" className="zq-btn" data-action="stop-search" onClick={() => cancelSearch(store)}>
+            ⏹ {t('stopSearch')}
+          </button>
+        </div>
+      )}
+      {!busy && !semantic && count === 0 && <div className="zq-empty">{t('noResults')}</div>}
+      {!semantic && !contentMode && searchResults && searchResults.length > 0 && (
+        <div className="zq-result-section">
+          {t('searchNameSection')} · {entries.length}
+        </div>
+      )}
+      {!showContent && entries.length > 0 && (
+        <div className="zq-search-list" onClickCapture={(e) => {
+          const row = (e.target as HTMLElement).closest<HTMLElement>('[data-path]');
+          const entry = row && entries.find((x) => x.path === row.dataset.path);
+          if (entry?.is_dir) {
+            e.stopPropagation();
+            openResult(entry);
+          }
+        }}>
+          <ListView entries={entries.slice(0, searchShown)} />
+        </div>
+      )}
+      {!semantic && (
+        <LoadMore shown={searchShown} total={entries.length} onMore={() => store.set((s) => ({ searchShown: s.searchShown + SEARCH_PAGE }))} />
+      )}
+      {showContent && content.length > 0 && (
+        <>
+          <div className="zq-result-section">
+            {t('searchContentSection')} · {content.length}
+          </div>
+          {content.slice(0, contentShown).map((r, i) => (
+            <ContentRow key={`${r.path}:${r.line_number}:${i}`} result={r} onOpen={() => openResult({ name: r.name, path: r.path, is_dir: false, size: 0, modified: 0, kind: 'file' } as FileEntry)} />
+          ))}
+          <LoadMore shown={contentShown} total={content.length} onMore={() => store.set((s) => ({ contentShown: s.contentShown + SEARCH_PAGE }))} />
+        </>
+      )}
+    </div>
+  );
+}
+
+/** The return bar: back to the results the user left for a folder. */
+export function ReturnBar() {
+  const t = useT();
+  const store = useAppStore();
+  const snapshot = useAppState((s) => s.searchSnapshot);
+  const view = useAppState((s) => s.currentView);
+  if (!snapshot || view !== 'files') return null;
+  return (
+    <div className="zq-search-return-bar" data-return-bar="">
+      <button type="button" className="zq-btn" onClick={() => returnToSearch(store)}>
+        {t('returnToSearch')}
+      </button>
+      <button type="button" className="zq-search-return-close" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => store.set({ searchSnapshot: null })}>
+        ✕
+      </button>
+    </div>
+  );
+}
+
+export const SearchScreen: Screen = { Content: SearchContent };

@@ -1,0 +1,2 @@
+export { SearchGroup } from './SearchGroup';
+export { ReturnBar, SearchScreen } from './SearchScreen';
