@@ -1,0 +1,93 @@
+#!/usr/bin/env node
+// Search journeys against the real headless back end in a temporary home folder:
+// a name search whose rows stream in and page with "Load More", and a content
+// search whose match is highlighted whole even after an emoji. Screenshots are kept.
+//
+//   node tests/browser/search-journeys.mjs --headless ../build/sorvanta-headless
+//        [--artifacts ../build/test-artifacts/search] [--chromium /usr/bin/chromium]
+
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import {
+  BUILD,
+  artifactsArg,
+  assert,
+  backendEnvironment,
+  createTally,
+  headlessArg,
+  launchBrowser,
+  openPage,
+  run,
+  screenshots,
+  slug,
+  startBackend,
+  tempDir,
+} from './harness.mjs';
+
+const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
+const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'search'));
+
+let page = null;
+const screenshot = screenshots(() => page, artifacts, { numbered: true, quiet: true });
+const tally = createTally({ onFailure: (name) => screenshot(`failed-${slug(name)}`) });
+const NAME_MATCHES = 620;
+
+await run(tally, async () => {
+  // The fixture: a desktop with many "report" files spread over folders, and one
+  // text file whose matching line starts with an emoji.
+  const home = path.join(tempDir('sorvanta-search-'), 'home');
+  const desktop = path.join(home, 'Desktop');
+  for (let d = 0; d < 4; d++) {
+    const dir = path.join(desktop, `batch${d}`);
+    mkdirSync(dir, { recursive: true });
+    for (let i = 0; i < NAME_MATCHES / 4; i++) writeFileSync(path.join(dir, `report-${d}-${i}.txt`), 'x\n');
+  }
+  writeFileSync(path.join(desktop, 'diary.txt'), 'first line\n😀 the zebra crossing\n');
+  backendEnvironment({ home, english: true });
+  const { relay, notImplemented } = await startBackend(headless);
+  const missing = await notImplemented([
+    ['list_directory', { path: home }],
+    ['search_files', { root: desktop, options: { pattern: 'zzz', max_depth: 1, include_hidden: false } }],
+  ]);
+  if (missing) {
+    tally.counts.skipped += 1;
+    console.log(`SKIP - search journeys: the back end answers "${missing.err}"`);
+    return;
+  }
+  const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US' });
+  page = opened.page;
+  await page.goto(relay.url);
+  await page.locator('[data-path]').filter({ hasText: 'diary.txt' }).first().waitFor({ timeout: 15000 });
+  const box = page.locator('[data-search-input]');
+
+  await tally.step('a name search streams its results and pages them with Load More', async () => {
+    await box.fill('report');
+    await page.locator(`[data-result-count="${NAME_MATCHES}"]`).waitFor({ timeout: 20000 });
+    await page.locator('[data-searching]').waitFor({ state: 'detached', timeout: 20000 });
+    const more = page.locator('[data-load-more]');
+    const label = await more.textContent();
+    assert(label.includes(`Load More · shown 500/${NAME_MATCHES}`), `load more "${label}"`);
+    await screenshot('name-search');
+    await more.click();
+    await more.waitFor({ state: 'detached', timeout: 5000 });
+  });
+
+  await tally.step('a content search highlights the whole match after an emoji', async () => {
+    await page.locator('[data-content-toggle]').click();
+    await box.fill('zebra');
+    const mark = page.locator('.zq-content-row mark');
+    await mark.waitFor({ timeout: 20000 });
+    assert((await mark.textContent()) === 'zebra', `highlighted "${await mark.textContent()}"`);
+    const line = await page.locator('.zq-content-row-match').textContent();
+    assert(line.includes('😀 the zebra crossing'), `line "${line}"`);
+    await screenshot('content-search');
+  });
+
+  await tally.step('clearing the box goes back to the listing', async () => {
+    await page.locator('.zq-search-clear').click();
+    await page.locator('[data-view="search"]').waitFor({ state: 'detached', timeout: 5000 });
+    assert((await box.inputValue()) === '', 'box not empty');
+  });
+
+  assert(opened.problems.length === 0, `page errors: ${opened.problems.join('; ')}`);
+});
