@@ -43,6 +43,10 @@ await run(tally, async () => {
     for (let i = 0; i < NAME_MATCHES / 4; i++) writeFileSync(path.join(dir, `report-${d}-${i}.txt`), 'x\n');
   }
   writeFileSync(path.join(desktop, 'diary.txt'), 'first line\n😀 the zebra crossing\n');
+  const twins = path.join(desktop, 'twins');
+  mkdirSync(twins, { recursive: true });
+  for (const name of ['memo.txt', 'memo copy.txt', 'memo again.txt']) writeFileSync(path.join(twins, name), 'same bytes '.repeat(400));
+  for (const name of ['song.mp3', 'song (1).mp3']) writeFileSync(path.join(twins, name), 'tune '.repeat(100));
   backendEnvironment({ home, english: true });
   const { relay, notImplemented } = await startBackend(headless);
   const missing = await notImplemented([
@@ -54,7 +58,7 @@ await run(tally, async () => {
     console.log(`SKIP - search journeys: the back end answers "${missing.err}"`);
     return;
   }
-  const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US' });
+  const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', failedResponses: true });
   page = opened.page;
   await page.goto(relay.url);
   await page.locator('[data-path]').filter({ hasText: 'diary.txt' }).first().waitFor({ timeout: 15000 });
@@ -87,6 +91,28 @@ await run(tally, async () => {
     await page.locator('.zq-search-clear').click();
     await page.locator('[data-view="search"]').waitFor({ state: 'detached', timeout: 5000 });
     assert((await box.inputValue()) === '', 'box not empty');
+  });
+
+  await tally.step('finds duplicates in a folder and cleans them, keeping one of each', async () => {
+    await page.locator('[data-path]').filter({ hasText: 'twins' }).first().dblclick();
+    await page.locator('[data-path]').filter({ hasText: 'song.mp3' }).first().waitFor({ timeout: 10000 });
+    await page.locator('[data-action="dedup"]').click();
+    await page.locator('[data-view="duplicates"] [data-group]').nth(1).waitFor({ timeout: 20000 });
+    await page.locator('[data-scanning]').waitFor({ state: 'detached', timeout: 20000 });
+    const figures = await page.locator('[data-figure]').allTextContents();
+    assert(figures[0] === '2' && figures[1] === '5', `figures ${figures.join(' ')}`);
+    const firstGroup = await page.locator('[data-group]').first().textContent();
+    assert(firstGroup.includes('×3'), `largest group first: ${firstGroup}`);
+    await screenshot('duplicates');
+    await page.locator('[data-action="clean-all"]').click();
+    const confirm = await page.locator('[data-trash-confirm]').textContent();
+    assert(confirm.includes('3 file(s)'), `confirmation "${confirm}"`);
+    await page.locator('[data-action="confirm-trash"]').click();
+    await page.locator('[data-view="duplicates"]').waitFor({ state: 'detached', timeout: 5000 });
+    await page.waitForFunction(() => document.querySelectorAll('[data-region="files"] [data-path]').length === 2, null, { timeout: 10000 });
+    const left = await page.locator('[data-region="files"] [data-path]').allTextContents();
+    assert(left.some((n) => n.includes('memo')) && left.some((n) => n.includes('song')), `left ${left.join(', ')}`);
+    await screenshot('duplicates-cleaned');
   });
 
   assert(opened.problems.length === 0, `page errors: ${opened.problems.join('; ')}`);

@@ -1,5 +1,6 @@
 import type { ViewKey } from '../../lib/state';
 import { FilesScreen } from '../browser';
+import { DuplicatesScreen } from '../duplicates/DuplicatesScreen';
 import { SearchScreen } from '../search/SearchScreen';
 import type { Screen } from './screen';
 
@@ -10,7 +11,7 @@ import type { Screen } from './screen';
 export const SCREENS: Record<ViewKey, Screen | null> = {
   files: FilesScreen,
   search: SearchScreen,
-  duplicates: null,
+  duplicates: DuplicatesScreen,
   'ai-classify': null,
   'storage-analysis': null,
 };

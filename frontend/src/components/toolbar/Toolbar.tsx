@@ -1,3 +1,4 @@
+import { startDuplicateScan } from '../../lib/duplicates';
 import { SearchGroup } from '../search/SearchGroup';
 import { useEffect, useRef } from 'react';
 import { Svg } from '../icons/Svg';
@@ -144,6 +145,9 @@ export function Toolbar() {
         <div data-region="ai-button" />
         <div className="zq-toolbar-sep" />
         <div className="zq-actions">
+          <button type="button" className="zq-btn" data-action="dedup" title={t('scanDupFiles')} onClick={() => void startDuplicateScan(store)}>
+            <span className="zq-btn-label">{t('dedup')}</span>
+          </button>
           <button
             type="button"
             className="zq-btn"

@@ -5,6 +5,7 @@ import { initialFilesState } from './slices/files';
 import { initialLayoutState } from './slices/layout';
 import { initialNavigationState } from './slices/navigation';
 import { initialSearchState } from './slices/search';
+import { initialDuplicatesState } from './slices/duplicates';
 import { initialTagsState } from './slices/tags';
 import { initialViewsState } from './slices/views';
 import { initialVolumesState } from './slices/volumes';
@@ -14,6 +15,7 @@ const SLICES = {
   views: initialViewsState,
   files: initialFilesState,
   search: initialSearchState,
+  duplicates: initialDuplicatesState,
   tags: initialTagsState,
   volumes: initialVolumesState,
   dialogs: initialDialogsState,

@@ -1,5 +1,6 @@
 import { createAppRuntime, type AppRuntime } from './runtime';
 import { initialDialogsState, type DialogsState } from './slices/dialogs';
+import { initialDuplicatesState, type DuplicatesState } from './slices/duplicates';
 import { initialFilesState, type FilesState } from './slices/files';
 import { initialLayoutState, type LayoutState } from './slices/layout';
 import { initialNavigationState, type NavigationState } from './slices/navigation';
@@ -17,6 +18,7 @@ export type AppState = NavigationState &
   ViewsState &
   FilesState &
   SearchState &
+  DuplicatesState &
   TagsState &
   VolumesState &
   DialogsState &
@@ -28,6 +30,7 @@ export function initialAppState(): AppState {
     ...initialViewsState(),
     ...initialFilesState(),
     ...initialSearchState(),
+    ...initialDuplicatesState(),
     ...initialTagsState(),
     ...initialVolumesState(),
     ...initialDialogsState(),

@@ -1,0 +1,135 @@
+import { useState } from 'react';
+import { cleanAllPlan, leaveDuplicates, startDuplicateScan, stopDuplicateScan, trashDuplicates, trashOneDuplicate } from '../../lib/duplicates';
+import { formatDate, formatSize } from '../../lib/format';
+import { useAppState, useAppStore, useT } from '../../lib/state';
+import type { DuplicateGroup } from '../../lib/types';
+import type { Screen } from '../app/screen';
+import { TrashConfirm, type TrashRequest } from '../common/TrashConfirm';
+import { SmallFileIcon } from '../icons';
+
+const GROUP_ROWS = 10;
+
+function Group({ group, index, onDelete }: { group: DuplicateGroup; index: number; onDelete: (r: TrashRequest) => void }) {
+  const t = useT();
+  const store = useAppStore();
+  const kept = useAppState((s) => s.dupKeep[group.hash] ?? 0);
+  const shown = useAppState((s) => s.dupShown[group.hash] ?? GROUP_ROWS);
+  const setKept = (i: number) => store.set((s) => ({ dupKeep: { ...s.dupKeep, [group.hash]: i } }));
+  const hidden = group.files.length - shown;
+  return (
+    <div className="zq-dup-group" data-group={group.hash}>
+      <div className="zq-dup-group-head">
+        <strong>#{index + 1}</strong> {group.files[0]?.name ?? '—'} <span>×{group.files.length} {t('copies')}</span>
+        <span className="zq-dup-wasted">
+          {t('wasted')} {formatSize(group.size * (group.files.length - 1))}
+        </span>
+      </div>
+      {group.files.slice(0, shown).map((file, i) => (
+        <div key={file.path} className={i === kept ? 'zq-dup-row kept' : 'zq-dup-row'} data-dup-path={file.path}>
+          <SmallFileIcon path={file.path} name={file.name} />
+          <div className="zq-dup-row-text">
+            <div>{file.name}</div>
+            <div className="zq-dup-row-path">{file.path}</div>
+          </div>
+          <span className="zq-dup-row-date">{formatDate(file.modified)}</span>
+          {i === kept ? (
+            <button type="button" className="zq-btn zq-dup-keep" data-action="unkeep" onClick={() => setKept(-1)}>
+              ✓ {t('keep')}
+            </button>
+          ) : (
+            <>
+              <button type="button" className="zq-btn" data-action="keep-this" onClick={() => setKept(i)}>
+                {t('keepThis')}
+              </button>
+              <button type="button" className="zq-btn zq-btn-danger" data-action="delete-one" onClick={() => onDelete({ paths: [file.path], name: file.name })}>
+                {t('deleteLabel')}
+              </button>
+            </>
+          )}
+        </div>
+      ))}
+      {hidden > 0 && (
+        <button type="button" className="zq-btn" onClick={() => store.set((s) => ({ dupShown: { ...s.dupShown, [group.hash]: group.files.length } }))}>
+          {t('showMoreFiles')}（{hidden} {t('items')}）
+        </button>
+      )}
+    </div>
+  );
+}
+
+/** The duplicate groups of the current folder, largest first, with the kept file of each. */
+function DuplicatesContent() {
+  const t = useT();
+  const store = useAppStore();
+  const groups = useAppState((s) => s.dupGroups);
+  const scanning = useAppState((s) => s.dupScanning);
+  const error = useAppState((s) => s.dupError);
+  const progress = useAppState((s) => s.dupProgress);
+  const [pending, setPending] = useState<TrashRequest | null>(null);
+  const files = groups.reduce((n, g) => n + g.files.length, 0);
+  const freeable = groups.reduce((n, g) => n + g.size * (g.files.length - 1), 0);
+  const confirm = () => {
+    const request = pending!;
+    setPending(null);
+    if (request.name !== undefined) void trashOneDuplicate(store, request.paths[0], request.name);
+    else void trashDuplicates(store, request.paths);
+  };
+  const cleanAll = () => {
+    const plan = cleanAllPlan(store);
+    if (plan) setPending({ paths: plan.paths, space: plan.space });
+  };
+  return (
+    <div className="zq-dup-view" data-view="duplicates">
+      <div className="zq-view-header">
+        <button type="button" className="zq-btn" onClick={() => leaveDuplicates(store)}>
+          {t('backToFileList')}
+        </button>
+        <span className="zq-view-title">{t('dupScanResult')}</span>
+        {groups.length > 0 && error === '' && (
+          <button type="button" className="zq-btn zq-btn-danger zq-view-action" data-action="clean-all" onClick={cleanAll}>
+            {t('cleanAllDup')}
+          </button>
+        )}
+      </div>
+      {pending && <TrashConfirm request={pending} onConfirm={confirm} onCancel={() => setPending(null)} />}
+      {error !== '' && (
+        <div className="zq-scan-error" role="alert">
+          ⚠️ {t('scanFailed')} <span>{error}</span>
+          <button type="button" className="zq-btn" onClick={() => store.set({ currentView: 'files', dupError: '' })}>
+            {t('backToFileList')}
+          </button>
+          <button type="button" className="zq-btn" onClick={() => void startDuplicateScan(store)}>
+            {t('retry')}
+          </button>
+        </div>
+      )}
+      {error === '' && scanning && (
+        <div className="zq-search-busy" data-scanning="">
+          <span className="zq-spinner" />
+          {t('scanningDup')}
+          {progress &&
+            (progress.candidates_total === null
+              ? ` ${t('analyzing')}`
+              : ` ${t('dupScanProgress', { scanned: progress.scanned, candidates: progress.candidates_total })}`)}
+          <button type="button" className="zq-btn" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
+            ⏹ {t('stopSearch')}
+          </button>
+        </div>
+      )}
+      {error === '' && groups.length > 0 && (
+        <>
+          <div className="zq-figures">
+            <div><strong data-figure="groups">{groups.length}</strong> {t('groupsDup')}</div>
+            <div><strong data-figure="files">{files}</strong> {t('dupFiles')}</div>
+            <div><strong data-figure="freeable">{formatSize(freeable)}</strong> {t('freeableSpace')}</div>
+          </div>
+          <div className="zq-hint">💡 {t('dupKeepHint')}<br />🛡️ {t('dupScopeHint')}</div>
+        </>
+      )}
+      {error === '' && !scanning && groups.length === 0 && <div className="zq-empty">✅ {t('noDupFound')}</div>}
+      {error === '' && groups.map((g, i) => <Group key={g.hash} group={g} index={i} onDelete={setPending} />)}
+    </div>
+  );
+}
+
+export const DuplicatesScreen: Screen = { Content: DuplicatesContent };
