@@ -115,5 +115,28 @@ await run(tally, async () => {
     await screenshot('duplicates-cleaned');
   });
 
+  await tally.step('the storage view shows the kinds, lists one and trashes a selected file', async () => {
+    await page.locator('[data-region="storage"] [role="button"]').click();
+    await page.locator('[data-view="storage-analysis"]').waitFor({ timeout: 30000 });
+    const text = page.locator('[data-kind="text"]');
+    await text.waitFor({ timeout: 5000 });
+    assert((await text.textContent()).includes('Text'), `text category "${await text.textContent()}"`);
+    await screenshot('storage');
+    await text.click();
+    await page.locator('[data-kind-list] [data-storage-path]').first().waitFor({ timeout: 20000 });
+    await page.waitForFunction(() => !document.querySelector('[data-kind-badge]')?.textContent.includes('Analyzing'), null, { timeout: 20000 });
+    const badge = await page.locator('[data-kind-badge]').textContent();
+    assert(/Category Filter: Text \(\d+ files\)/.test(badge), `badge "${badge}"`);
+    const diary = page.locator('[data-kind-list] [data-storage-path$="diary.txt"]');
+    await diary.click();
+    const bar = await page.locator('[data-selection-bar]').textContent();
+    assert(bar.includes('1 selected') && bar.includes('Estimated freed space'), `bar "${bar}"`);
+    await screenshot('storage-kind-list');
+    await page.locator('[data-action="delete-selection"]').click();
+    await page.locator('[data-action="confirm-trash"]').click();
+    await diary.waitFor({ state: 'detached', timeout: 10000 });
+    assert((await page.locator('[data-selection-bar]').count()) === 0, 'selection kept after deleting');
+  });
+
   assert(opened.problems.length === 0, `page errors: ${opened.problems.join('; ')}`);
 });

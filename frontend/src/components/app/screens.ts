@@ -2,6 +2,7 @@ import type { ViewKey } from '../../lib/state';
 import { FilesScreen } from '../browser';
 import { DuplicatesScreen } from '../duplicates/DuplicatesScreen';
 import { SearchScreen } from '../search/SearchScreen';
+import { StorageScreen } from '../storage/StorageScreen';
 import type { Screen } from './screen';
 
 /**
@@ -13,5 +14,5 @@ export const SCREENS: Record<ViewKey, Screen | null> = {
   search: SearchScreen,
   duplicates: DuplicatesScreen,
   'ai-classify': null,
-  'storage-analysis': null,
+  'storage-analysis': StorageScreen,
 };

@@ -1,6 +1,7 @@
 import { activationKeys } from '../../lib/activationKeys';
 import { formatSize } from '../../lib/format';
 import { storageFigures, usagePercent, useAppState, useAppStore, useT } from '../../lib/state';
+import { startStorageAnalysis } from '../../lib/storage';
 import { ScopeDropdown } from './ScopeDropdown';
 
 /** Usage of the chosen storage scope; hidden while the sidebar is collapsed. */
@@ -18,9 +19,9 @@ export function StorageWidget() {
   const figures = storageFigures(scope, volumes, homePath, { total: homeTotal, used: homeUsed });
   const percent = usagePercent(figures.used, figures.total);
   const startAnalysis = () => {
-    // The storage analysis view starts from here, for the current folder's machine.
     if (store.get().currentPath === null) return;
     store.set({ drawerOpen: false });
+    void startStorageAnalysis(store);
   };
   return (
     <div className="zq-storage" data-region="storage" title={t('storageAnalysis')}>

@@ -6,6 +6,7 @@ import { initialLayoutState } from './slices/layout';
 import { initialNavigationState } from './slices/navigation';
 import { initialSearchState } from './slices/search';
 import { initialDuplicatesState } from './slices/duplicates';
+import { initialStorageState } from './slices/storage';
 import { initialTagsState } from './slices/tags';
 import { initialViewsState } from './slices/views';
 import { initialVolumesState } from './slices/volumes';
@@ -16,6 +17,7 @@ const SLICES = {
   files: initialFilesState,
   search: initialSearchState,
   duplicates: initialDuplicatesState,
+  storage: initialStorageState,
   tags: initialTagsState,
   volumes: initialVolumesState,
   dialogs: initialDialogsState,

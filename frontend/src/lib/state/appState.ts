@@ -5,6 +5,7 @@ import { initialFilesState, type FilesState } from './slices/files';
 import { initialLayoutState, type LayoutState } from './slices/layout';
 import { initialNavigationState, type NavigationState } from './slices/navigation';
 import { initialSearchState, type SearchState } from './slices/search';
+import { initialStorageState, type StorageState } from './slices/storage';
 import { initialTagsState, type TagsState } from './slices/tags';
 import { initialViewsState, type ViewsState } from './slices/views';
 import { initialVolumesState, type VolumesState } from './slices/volumes';
@@ -19,6 +20,7 @@ export type AppState = NavigationState &
   FilesState &
   SearchState &
   DuplicatesState &
+  StorageState &
   TagsState &
   VolumesState &
   DialogsState &
@@ -31,6 +33,7 @@ export function initialAppState(): AppState {
     ...initialFilesState(),
     ...initialSearchState(),
     ...initialDuplicatesState(),
+    ...initialStorageState(),
     ...initialTagsState(),
     ...initialVolumesState(),
     ...initialDialogsState(),

@@ -1,0 +1,162 @@
+import { useState } from 'react';
+import { openPreview } from '../../lib/browser/operations';
+import { formatDate, formatSize } from '../../lib/format';
+import { useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  closeKindFiles,
+  estimatedSpace,
+  kindLabel,
+  leaveStorage,
+  openKindFiles,
+  sharePercent,
+  startStorageAnalysis,
+  toggleAll,
+  toggleStorageSelection,
+  trashStorageFile,
+  trashStorageSelection,
+} from '../../lib/storage';
+import type { FileEntry } from '../../lib/types';
+import type { Screen } from '../app/screen';
+import { TrashConfirm, type TrashRequest } from '../common/TrashConfirm';
+import { ScopeDropdown } from '../sidebar/ScopeDropdown';
+
+const KIND_ROWS = 200;
+const TOP_ROWS = 10;
+
+function FileRow({ entry, onDelete }: { entry: FileEntry; onDelete: () => void }) {
+  const t = useT();
+  const store = useAppStore();
+  const selected = useAppState((s) => s.storageSelection.includes(entry.path));
+  const isMobile = useAppState((s) => s.isMobile);
+  return (
+    <div className={selected ? 'zq-storage-row selected' : 'zq-storage-row'} data-storage-path={entry.path} onClick={() => toggleStorageSelection(store, entry.path)}>
+      <input type="checkbox" checked={selected} readOnly />
+      <span aria-hidden="true">📄</span>
+      <div className="zq-dup-row-text">
+        <div>{entry.name}</div>
+        <div className="zq-dup-row-path">{entry.path}</div>
+      </div>
+      <span className="zq-dup-row-date">{formatDate(entry.modified)}</span>
+      <span className="zq-storage-row-size">{formatSize(entry.size)}</span>
+      {!isMobile && (
+        <button type="button" className="zq-btn" onClick={(e) => { e.stopPropagation(); void openPreview(store, entry); }}>
+          {t('preview')}
+        </button>
+      )}
+      <button type="button" className="zq-btn zq-btn-danger" data-action="delete-one" onClick={(e) => { e.stopPropagation(); onDelete(); }}>
+        {t('deleteLabel')}
+      </button>
+    </div>
+  );
+}
+
+function SelectAllButton({ paths }: { paths: string[] }) {
+  const t = useT();
+  const store = useAppStore();
+  const selection = useAppState((s) => s.storageSelection);
+  const all = paths.length > 0 && paths.every((p) => selection.includes(p));
+  return (
+    <button type="button" className="zq-btn" data-action="select-all" onClick={() => store.set({ storageSelection: toggleAll(selection, paths) })}>
+      {all ? t('deselectAll') : t('selectAll')}
+    </button>
+  );
+}
+
+/** How much space each kind takes in the chosen scope, the largest files and one kind's files. */
+function StorageContent() {
+  const t = useT();
+  const store = useAppStore();
+  const result = useAppState((s) => s.storageResult);
+  const scope = useAppState((s) => s.storageScope);
+  const volumes = useAppState((s) => s.volumes);
+  const kind = useAppState((s) => s.storageKind);
+  const kindFiles = useAppState((s) => s.kindFiles);
+  const loading = useAppState((s) => s.kindFilesLoading);
+  const showAll = useAppState((s) => s.kindFilesShowAll);
+  const selection = useAppState((s) => s.storageSelection);
+  const [pending, setPending] = useState<{ request: TrashRequest; entry?: FileEntry } | null>(null);
+  if (!result) return null;
+  const label = (k: string, fallback?: string) => kindLabel(k, fallback, t);
+  const categories = [...result.categories].sort((a, b) => b.size - a.size);
+  const top = result.largest_files.slice(0, TOP_ROWS);
+  const shownKind = kindFiles ? (showAll ? kindFiles : kindFiles.slice(0, KIND_ROWS)) : [];
+  const confirm = () => {
+    const p = pending!;
+    setPending(null);
+    if (p.entry) void trashStorageFile(store, p.entry);
+    else void trashStorageSelection(store);
+  };
+  const askOne = (entry: FileEntry) => setPending({ request: { paths: [entry.path], name: entry.name }, entry });
+  return (
+    <div className="zq-storage-view" data-view="storage-analysis">
+      <div className="zq-view-header">
+        <button type="button" className="zq-btn" onClick={() => leaveStorage(store)}>
+          {t('backToFileList')}
+        </button>
+        <span className="zq-view-title">{t('storageAnalysis')}</span>
+        <span className="zq-view-action">
+          <ScopeDropdown value={scope} volumes={volumes} onChange={(next) => { store.set({ storageScope: next }); void startStorageAnalysis(store, next); }} />
+        </span>
+      </div>
+      {kind !== null && (
+        <div className="zq-tag-badge" data-kind-badge="">
+          {t('kindFilter')}: {label(kind)} ({loading ? t('analyzing') : `${kindFiles?.length ?? 0} ${t('files')}`})
+          <button type="button" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => closeKindFiles(store)}>
+            ✕
+          </button>
+        </div>
+      )}
+      <div className="zq-figures">
+        <div><strong>{formatSize(result.total_analyzed)}</strong> {t('totalAnalyzed')}</div>
+        <div><strong>{result.categories.length}</strong> {t('categoryCount')}</div>
+        <div><strong>{result.largest_files.length}</strong> {t('largeFiles')}</div>
+      </div>
+      {pending && <TrashConfirm request={pending.request} onConfirm={confirm} onCancel={() => setPending(null)} />}
+      {selection.length > 0 && (
+        <div className="zq-trash-confirm" data-selection-bar="">
+          ✓ {t('selectedN', { count: selection.length })} · {t('estimatedFree')}: <strong>{formatSize(estimatedSpace(selection, result, kindFiles))}</strong>
+          <button type="button" className="zq-btn zq-btn-danger" data-action="delete-selection" onClick={() => setPending({ request: { paths: selection, space: estimatedSpace(selection, result, kindFiles) } })}>
+            {t('deleteLabel')}
+          </button>
+          <button type="button" className="zq-btn" onClick={() => store.set({ storageSelection: [] })}>
+            {t('deselectAll')}
+          </button>
+        </div>
+      )}
+      <div className="zq-categories">
+        {categories.map((c) => (
+          <button type="button" key={c.kind} className={c.kind === kind ? 'zq-category active' : 'zq-category'} data-kind={c.kind} title={t('kindFilter')} onClick={() => void openKindFiles(store, c.kind)}>
+            <span className="zq-category-name">{label(c.kind, c.label)}</span>
+            <span className="zq-bar"><span className="zq-bar-fill" style={{ width: `${sharePercent(c.size, result.total_analyzed)}%` }} /></span>
+            <span className="zq-category-share">{sharePercent(c.size, result.total_analyzed)}%</span>
+            <span className="zq-category-size">{formatSize(c.size)} ({c.count})</span>
+            <span aria-hidden="true">›</span>
+          </button>
+        ))}
+      </div>
+      {kind !== null && (
+        <div className="zq-storage-section" data-kind-list="">
+          <div className="zq-result-section">
+            {label(kind)} {kindFiles && kindFiles.length > 0 && <SelectAllButton paths={kindFiles.map((f) => f.path)} />}
+          </div>
+          {loading && <div className="zq-empty">{t('analyzing')}</div>}
+          {!loading && (!kindFiles || kindFiles.length === 0) && <div className="zq-empty">{t('noFilesInCategory')}</div>}
+          {shownKind.map((f) => <FileRow key={f.path} entry={f} onDelete={() => askOne(f)} />)}
+          {kindFiles && !showAll && kindFiles.length > KIND_ROWS && (
+            <button type="button" className="zq-btn" onClick={() => store.set({ kindFilesShowAll: true })}>
+              {t('showMoreFiles')}（{kindFiles.length - KIND_ROWS} {t('items')}）
+            </button>
+          )}
+        </div>
+      )}
+      <div className="zq-storage-section" data-top-files="">
+        <div className="zq-result-section">
+          {t('top10Large')} <SelectAllButton paths={top.map((f) => f.path)} />
+        </div>
+        {top.map((f) => <FileRow key={f.path} entry={f} onDelete={() => askOne(f)} />)}
+      </div>
+    </div>
+  );
+}
+
+export const StorageScreen: Screen = { Content: StorageContent };

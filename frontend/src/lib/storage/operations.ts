@@ -1,0 +1,119 @@
+import { callCommand } from '../api';
+import { t } from '../i18n';
+import { errorText } from '../shell';
+import type { AppStore } from '../state/appState';
+import { runBusy, showToast } from '../state/slices/dialogs';
+import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../streaming';
+import type { FileEntry } from '../types';
+import { scopeDepth, scopeRoots } from './scope';
+
+const counters = new WeakMap<AppStore, RequestCounter>();
+
+function counterOf(store: AppStore): RequestCounter {
+  let c = counters.get(store);
+  if (!c) counters.set(store, (c = createRequestCounter()));
+  return c;
+}
+
+function rootsOf(store: AppStore, scope: string): string[] {
+  const s = store.get();
+  return scopeRoots(scope, s.volumes, s.homePath, s.currentPath);
+}
+
+/** Analyses the scope and opens the view; a failure keeps the previous analysis. */
+export async function startStorageAnalysis(store: AppStore, scope = store.get().storageScope): Promise<void> {
+  if (store.get().currentPath === null) return;
+  try {
+    const result = await runBusy(store, t('busyStorage'), () =>
+      callCommand('analyze_storage', { roots: rootsOf(store, scope), maxDepth: scopeDepth(scope) }),
+    );
+    closeKindFiles(store);
+    store.set({ storageResult: result, currentView: 'storage-analysis' });
+  } catch (e) {
+    showToast(store, t('analysisFailed', { error: errorText(e) }));
+  }
+}
+
+/** Streams the files of one kind, largest first; refused while a listing runs. */
+export async function openKindFiles(store: AppStore, kind: string): Promise<void> {
+  if (store.get().kindFilesLoading) return;
+  const scope = store.get().storageScope;
+  const append = (items: FileEntry[]) =>
+    store.set((s) => ({ kindFiles: [...(s.kindFiles ?? []), ...items].sort((a, b) => b.size - a.size) }));
+  await runStreamingFlow({
+    counter: counterOf(store),
+    command: 'list_files_by_kind',
+    idArg: 'taskId',
+    args: { roots: rootsOf(store, scope), kinds: [kind], maxDepth: scopeDepth(scope) },
+    streams: [{ event: 'kind-files-partial', idKey: 'task_id', items: (p) => p.entries, deliver: append }],
+    onStart: () =>
+      store.set({ storageKind: kind, kindFilesLoading: true, kindFilesShowAll: false, storageSelection: [], kindFiles: [] }),
+    onError: (error) => {
+      showToast(store, t('analysisFailed', { error }));
+      store.set({ storageKind: null, kindFiles: null });
+    },
+    onFinally: (_id, current) => {
+      if (current) store.set({ kindFilesLoading: false });
+    },
+  });
+}
+
+/** Closes the kind list; a listing still running is cancelled and its late entries dropped. */
+export function closeKindFiles(store: AppStore): void {
+  const counter = counterOf(store);
+  if (store.get().kindFilesLoading) {
+    cancelTask(counter.current);
+    counter.current += 1;
+  }
+  store.set({ storageKind: null, kindFiles: null, kindFilesShowAll: false, kindFilesLoading: false, storageSelection: [] });
+}
+
+export function toggleStorageSelection(store: AppStore, path: string): void {
+  store.set((s) => ({
+    storageSelection: s.storageSelection.includes(path) ? s.storageSelection.filter((p) => p !== path) : [...s.storageSelection, path],
+  }));
+}
+
+function dropPaths(store: AppStore, paths: readonly string[], fromLargest: boolean): void {
+  const gone = new Set(paths);
+  store.set((s) => ({
+    kindFiles: s.kindFiles && s.kindFiles.filter((f) => !gone.has(f.path)),
+    storageResult:
+      fromLargest && s.storageResult
+        ? { ...s.storageResult, largest_files: s.storageResult.largest_files.filter((f) => !gone.has(f.path)) }
+        : s.storageResult,
+  }));
+}
+
+/** Trashes the selected files; they leave both lists, the figures stay as analysed. */
+export async function trashStorageSelection(store: AppStore): Promise<void> {
+  const paths = store.get().storageSelection;
+  if (paths.length === 0) return;
+  try {
+    const result = await runBusy(store, t('busyDeleting'), () => callCommand('move_to_trash_batch', { paths }));
+    const failed = new Set(result.failed);
+    dropPaths(store, paths.filter((p) => !failed.has(p)), true);
+    store.set({ storageSelection: [] });
+    showToast(store, failed.size > 0 ? t('deleteFailedCount', { n: failed.size }) : t('deletedCount', { count: result.moved }));
+  } catch {
+    showToast(store, t('opFailed'));
+  }
+}
+
+/** Trashes one file; on success it leaves both lists. */
+export async function trashStorageFile(store: AppStore, entry: FileEntry): Promise<void> {
+  try {
+    await callCommand('move_to_trash', { path: entry.path });
+  } catch (e) {
+    showToast(store, t('deleteFailed', { error: errorText(e) }));
+    return;
+  }
+  dropPaths(store, [entry.path], true);
+  store.set((s) => ({ storageSelection: s.storageSelection.filter((p) => p !== entry.path) }));
+  showToast(store, t('deletedName', { name: entry.name }));
+}
+
+export function leaveStorage(store: AppStore): void {
+  closeKindFiles(store);
+  store.set({ currentView: 'files', storageResult: null });
+}
