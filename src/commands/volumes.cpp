@@ -1,10 +1,12 @@
 #include "commands/volumes.h"
 
 #include <charconv>
+#include <map>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "commands/home.h"
 #include "commands/path_names.h"
 #include "common/text.h"
 #include "platform/names.h"
@@ -101,6 +103,12 @@ VolumeInfo make_volume(std::string name, std::string mount_point, Sizes sizes, b
   return v;
 }
 
+// A mount point as a `df` line yields it: lossy UTF-8, runs of blanks joined into one.
+std::string as_df_shows(std::string_view mount_point) {
+  const std::string text = common::lossy_utf8(mount_point);
+  return join_fields(split_fields(text), 0);
+}
+
 std::string trimmed(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
@@ -169,12 +177,30 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
   return volumes;
 }
 
+std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const std::vector<platform::MountEntry>& mounts,
+                                         const std::optional<std::string>& home) {
+  // The last mount at a mount point is the one on top.
+  std::map<std::string, const platform::MountEntry*> on_top;
+  for (const auto& mount : mounts) on_top[as_df_shows(mount.mount_point)] = &mount;
+  std::erase_if(volumes, [&](const DfVolume& v) {
+    if (v.info.mount_point == "/") return false;
+    const auto found = on_top.find(v.info.mount_point);
+    return found == on_top.end() || !platform::shown_to_user(*found->second, home);
+  });
+  return volumes;
+}
+
 namespace {
 
 std::vector<DfVolume> df_volumes() {
   auto outcome = platform::run_child({"df", "-k", "-P"}, kDfLimit);
   if (!outcome) return {};
-  return parse_df_output(outcome->out, platform::kHost.root_volume_name);
+  auto volumes = parse_df_output(outcome->out, platform::kHost.root_volume_name);
+  const auto mounts = platform::read_mount_table();
+  if (!mounts) return volumes;
+  std::optional<std::string> home;
+  if (const auto dir = dirs_home()) home = dir->string();
+  return keep_shown_volumes(std::move(volumes), *mounts, home);
 }
 
 }  // namespace

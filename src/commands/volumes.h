@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "common/json.h"
 #include "error/app_error.h"
 #include "platform/child_process.h"
+#include "platform/mounts.h"
 
 namespace commands {
 
@@ -44,8 +46,16 @@ struct DfVolume {
 // left out. Sizes that are not unsigned decimal numbers count as 0.
 std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view root_volume_name);
 
-// Runs `df -k -P` (10 s limit) and parses its output with the host's root volume name.
-// Never fails: a tool that cannot be started gives an empty list. Runs on the calling thread.
+// The volumes a desktop file manager shows, in their order: "/" and those whose mount point
+// holds a mount that `platform::shown_to_user` accepts (the last one mounted there when
+// several are stacked), compared as `df` shows it (lossy UTF-8, runs of blanks as one). Pure.
+std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const std::vector<platform::MountEntry>& mounts,
+                                         const std::optional<std::string>& home);
+
+// Runs `df -k -P` (10 s limit), parses its output with the host's root volume name and keeps
+// the volumes the mount table shows to the user (all of them when /proc/self/mountinfo cannot
+// be read). Never fails: a tool that cannot be started gives an empty list. Runs on the
+// calling thread.
 std::vector<VolumeInfo> list_volumes();
 
 // How `eject_volume` runs a tool: argv in, the child's outcome or its start failure out.
