@@ -4,6 +4,8 @@ ASAN_BUILD ?= build/asan
 JOBS       ?= $(shell nproc)
 
 ARTIFACTS  ?= $(BUILD)/test-artifacts
+# Both builds start cold on a fresh clone: compile in batches (see CMakeLists.txt).
+CMAKE_ARGS ?= -DSORVANTA_UNITY_BUILD=ON
 
 .PHONY: all setup build build-asan frontend test test-fast test-frontend bench run clean
 
@@ -13,16 +15,18 @@ setup:
 	@scripts/bootstrap
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANTA_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANTA_SANITIZE=ON $(CMAKE_ARGS)
 
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only what its tests run: the test program and the headless host, not the desktop program,
+# the page or the benchmarks.
 build-asan: setup $(ASAN_BUILD)/build.ninja
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target sorvanta_tests
 
 # The page: exactly one HTML, one script and one style sheet in frontend/dist/.
 frontend: setup

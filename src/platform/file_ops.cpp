@@ -9,12 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/errno_code.h"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::error_code errno_code(int e) { return {e, std::generic_category()}; }
 std::error_code last_errno() { return errno_code(errno); }
 
 class FsCategory final : public std::error_category {

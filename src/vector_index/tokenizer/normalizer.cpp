@@ -137,7 +137,7 @@ private:
     std::string prefix_;
 };
 
-TokResult<NormalizerPtr> parse_sequence(const nlohmann::json& spec) {
+TokResult<NormalizerPtr> parse_normalizer_sequence(const nlohmann::json& spec) {
     const nlohmann::json* list = find_field(spec, "normalizers");
     if (!list || !list->is_array()) return tok_error("normalizer Sequence: missing list \"normalizers\"");
     std::vector<NormalizerPtr> steps;
@@ -209,7 +209,7 @@ TokResult<std::unique_ptr<Normalizer>> parse_normalizer(const nlohmann::json& sp
     auto type = component_type(spec, "normalizer");
     if (!type) return tok_error(type.error());
     const std::string& name = type.value();
-    if (name == "Sequence") return parse_sequence(spec);
+    if (name == "Sequence") return parse_normalizer_sequence(spec);
     if (name == "Precompiled") return parse_precompiled(spec);
     if (name == "Replace") return parse_replace(spec);
     if (name == "NFC" || name == "NFD" || name == "NFKC" || name == "NFKD") return parse_unicode_form(name);

@@ -105,7 +105,7 @@ TokResult<PreTokenizerPtr> parse_metaspace(const nlohmann::json& spec) {
     return PreTokenizerPtr(std::make_unique<Metaspace>(rep, scheme.value(), split.value()));
 }
 
-TokResult<PreTokenizerPtr> parse_sequence(const nlohmann::json& spec) {
+TokResult<PreTokenizerPtr> parse_pre_tokenizer_sequence(const nlohmann::json& spec) {
     const nlohmann::json* list = find_field(spec, "pretokenizers");
     if (!list || !list->is_array()) return tok_error("pre-tokenizer Sequence: missing list \"pretokenizers\"");
     std::vector<PreTokenizerPtr> steps;
@@ -123,7 +123,7 @@ TokResult<std::unique_ptr<PreTokenizer>> parse_pre_tokenizer(const nlohmann::jso
     auto type = component_type(spec, "pre-tokenizer");
     if (!type) return tok_error(type.error());
     if (type.value() == "Metaspace") return parse_metaspace(spec);
-    if (type.value() == "Sequence") return parse_sequence(spec);
+    if (type.value() == "Sequence") return parse_pre_tokenizer_sequence(spec);
     return tok_error("unsupported pre-tokenizer type \"" + type.value() + "\"");
 }
 
