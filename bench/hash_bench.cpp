@@ -18,7 +18,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/hashing.h"
+#include "commands/files/calculate_hash.h"
+#include "commands/shared/hashing.h"
 
 extern char** environ;
 

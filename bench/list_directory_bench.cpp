@@ -17,7 +17,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/listing.h"
+#include "commands/files/list_directory.h"
 #include "common/json.h"
 #include "platform/child_process.h"
 

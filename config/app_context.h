@@ -13,6 +13,7 @@
 
 #include "error/result.h"
 #include "shell_core/asset_resolver.h"
+#include "shell_core/capability.h"
 #include "shell_core/csp.h"
 #include "shell_core/embedded_frontend.h"
 
@@ -61,20 +62,7 @@ struct UpdaterConfig {
 };
 
 // Which plugin commands the page of which window may call.
-struct Capability {
-  std::string identifier;
-  std::vector<std::string> windows;
-  bool local = true;  // pages of the application only
-  std::map<std::string, std::set<std::string>> allow;  // "core:window" / "dialog" → commands
-  std::vector<std::string> fs_scope;
-  std::vector<std::string> opener_scope;  // URL patterns with a trailing "*"
-
-  // `plugin` as the page names it ("window", "dialog"); core modules are looked up as "core:X".
-  bool allows(std::string_view plugin, std::string_view command) const;
-  bool grants_window(std::string_view label) const;
-  // Whether `url` matches one of the opener's patterns.
-  bool opener_allows(std::string_view url) const;
-};
+using Capability = shell_core::Capability;
 
 struct ApplicationContext {
   Identity identity;

@@ -43,8 +43,7 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
-// "invalid args `{}` for command `{}`: {}".
-std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
+using common::invalid_args_text;
 
 template <class T>
 bool decode_arg(const Call& call, const Arg<T>& a, std::optional<T>& slot, std::string& failure) {

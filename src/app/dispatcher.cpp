@@ -48,10 +48,6 @@ void run_async(const CommandSpec& spec, const Services& services, common::Json a
 
 }  // namespace
 
-std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason) {
-  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
-}
-
 std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
 void execute(const CommandSpec& spec, const Services& services, Request request) {

@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_handle.h"
-#include "app/runtime.h"
-#include "commands/index_registry.h"
+#include "app/services.h"
 #include "common/json.h"
 #include "error/result.h"
 
@@ -25,13 +23,6 @@ struct Request {
   std::string cmd;
   common::Json args;  // the argument object; keys the command does not declare are ignored
   Responder respond;
-};
-
-// What the host supplies besides the arguments.
-struct Services {
-  std::shared_ptr<AppHandle> app;
-  commands::VectorIndexState state;
-  std::shared_ptr<Runtime> runtime;
 };
 
 enum class Runs {

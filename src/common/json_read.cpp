@@ -65,4 +65,8 @@ ReadResult<float> JsonRead<float>::read(const Json& v) {
   return static_cast<float>(v.get<double>());
 }
 
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
+}
+
 }  // namespace common

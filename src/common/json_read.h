@@ -25,6 +25,9 @@ std::string describe_json(const Json& value);
 std::string invalid_type(const Json& value, std::string_view expected);
 std::string invalid_value(const Json& value, std::string_view expected);
 
+// A command argument that does not read: "invalid args `{key}` for command `{command}`: {reason}".
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
+
 // Specialised for every type that crosses as JSON.
 template <class T>
 struct JsonRead;

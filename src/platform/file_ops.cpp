@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "platform/errno_code.h"
+#include "platform/file_status.h"
+#include "platform/opener.h"
 
 namespace platform {
 namespace {
@@ -17,17 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::error_code last_errno() { return errno_code(errno); }
-
-class FsCategory final : public std::error_category {
- public:
-  const char* name() const noexcept override { return "sorvanta-fs"; }
-  std::string message(int value) const override {
-    switch (static_cast<FsErrc>(value)) {
-      case FsErrc::not_regular_file: return "not a regular file";
-    }
-    return "unknown file-system error";
-  }
-};
 
 constexpr std::size_t kCopyBuffer = 1 << 20;
 
@@ -92,48 +83,6 @@ std::error_code rename_over_placeholder(const fs::path& from, const fs::path& to
 
 }  // namespace
 
-const std::error_category& fs_category() {
-  static const FsCategory category;
-  return category;
-}
-
-std::error_code make_error_code(FsErrc e) { return {static_cast<int>(e), fs_category()}; }
-
-OwnedFd::~OwnedFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-error::Result<OwnedFd, std::error_code> open_regular_for_reading(const fs::path& path) {
-  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return error::err(last_errno());
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return error::err(last_errno());
-  if (S_ISDIR(st.st_mode)) return error::err(errno_code(EISDIR));
-  if (!S_ISREG(st.st_mode)) return error::err(make_error_code(FsErrc::not_regular_file));
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
-}
-
-std::error_code read_some(int fd, unsigned char* buffer, std::size_t size, std::size_t& got) {
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, size);
-    if (n >= 0) {
-      got = static_cast<std::size_t>(n);
-      return {};
-    }
-    if (errno != EINTR) return last_errno();
-  }
-}
-
 std::error_code rename_no_replace_fallback(const fs::path& from, const fs::path& to) {
   struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return last_errno();
@@ -160,13 +109,13 @@ std::error_code FileSystem::rename_no_replace(const fs::path& from, const fs::pa
 }
 
 std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& to) {
-  auto in = open_regular_for_reading(from);
+  auto in = open_regular_file(from);
   if (!in) return in.error();
   struct stat st {};
-  if (::fstat(in->get(), &st) != 0) return last_errno();
-  OwnedFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (out.get() < 0) return last_errno();
-  std::error_code ec = copy_contents(in->get(), out.get(), st.st_size);
+  if (::fstat(in->fd.get(), &st) != 0) return last_errno();
+  UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!out.valid()) return last_errno();
+  std::error_code ec = copy_contents(in->fd.get(), out.get(), st.st_size);
   if (!ec && ::fchmod(out.get(), st.st_mode & 07777) != 0) ec = last_errno();
   if (!ec && ::close(out.release()) != 0) ec = last_errno();
   if (ec) ::unlink(to.c_str());
@@ -195,9 +144,60 @@ std::error_code FileSystem::remove_tree(const fs::path& path) {
   return ec;
 }
 
+error::Result<struct stat, std::error_code> FileSystem::status(const fs::path& path, bool follow_links) {
+  return file_status(path.native(), follow_links);
+}
+
+error::Result<fs::path, std::error_code> FileSystem::canonical(const fs::path& path) {
+  std::error_code ec;
+  fs::path out = fs::canonical(path, ec);
+  if (ec) return error::err(ec);
+  return out;
+}
+
+error::Result<fs::path, std::error_code> FileSystem::weakly_canonical(const fs::path& path) {
+  std::error_code ec;
+  fs::path out = fs::weakly_canonical(path, ec);
+  if (ec) return error::err(ec);
+  return out;
+}
+
+error::Result<DirReader, std::error_code> FileSystem::read_dir(const fs::path& path) {
+  return DirReader::open(path.native());
+}
+
+error::Result<RegularFile, std::error_code> FileSystem::open_regular(const fs::path& path) {
+  return open_regular_file(path);
+}
+
+std::optional<FileSystemCounts> FileSystem::space(const fs::path& path) { return file_system_counts(path.native()); }
+
+error::Result<ChildOutcome, std::error_code> FileSystem::run_child(const std::vector<std::string>& argv,
+                                                                   std::chrono::milliseconds timeout,
+                                                                   const ChildOptions& options) {
+  return platform::run_child(argv, timeout, options);
+}
+
+std::optional<std::vector<MountEntry>> FileSystem::mounts() { return read_mount_table(); }
+
+std::optional<std::string> FileSystem::open_with_desktop(const fs::path& path) {
+  return open_with_default_application(path);
+}
+
+void FileSystem::log(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  std::fputs(text.c_str(), stderr);
+}
+
 FileSystem& host_file_system() {
   static FileSystem fs;
   return fs;
+}
+
+std::shared_ptr<FileSystem> shared_host_file_system() {
+  // The host lives for the whole process; the pointer only borrows it.
+  return std::shared_ptr<FileSystem>(&host_file_system(), [](FileSystem*) {});
 }
 
 }  // namespace platform

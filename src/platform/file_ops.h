@@ -1,58 +1,52 @@
-// The file-system calls behind the file operations, in one place so tests can fail them.
-// Nothing here replaces an existing entry: every call that creates a name fails with
-// EEXIST when something is already there.
+// The platform seam: every call into the operating system that a test may want to fail goes
+// through one `FileSystem`, in the manner of LevelDB's Env. The base class is the host itself;
+// a test overrides single calls (see tests/support/fault_fs.h). Commands take the seam from
+// the service bundle (`app::Services::files`) or, by default, `host_file_system()`.
+// Nothing here replaces an existing entry: every call that creates a name fails with EEXIST
+// when something is already there.
 #pragma once
 
-#include <cstddef>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "error/result.h"
+#include "platform/child_process.h"
+#include "platform/dir_reader.h"
+#include "platform/disk_space.h"
+#include "platform/mounts.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
-// Errors of our own that have no errno.
-enum class FsErrc {
-  not_regular_file = 1,  // "not a regular file"
-};
-const std::error_category& fs_category();
-std::error_code make_error_code(FsErrc e);
-
-// Owns one file descriptor and closes it at the end of its scope.
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  ~OwnedFd();
-  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-// Opens the regular file that `path` names or leads to, for reading. Never blocks on a FIFO.
-// A folder fails with EISDIR, any other kind that is not a regular file with
-// FsErrc::not_regular_file.
-error::Result<OwnedFd, std::error_code> open_regular_for_reading(const std::filesystem::path& path);
-
-// Reads up to `size` bytes into `buffer`; `got` is 0 at the end of the file. Retries EINTR.
-std::error_code read_some(int fd, unsigned char* buffer, std::size_t size, std::size_t& got);
-
-// The seam for the calls that tests want to fail. The base class is the host's own file
-// system; a test overrides single calls. Safe from any thread.
+// Safe from any thread, for the host and for every double; errors are the system's.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // The metadata of `path`, following a final symbolic link when `follow_links` (stat/lstat).
+  virtual error::Result<struct stat, std::error_code> status(const std::filesystem::path& path, bool follow_links);
+
+  // The absolute path without links, "." or ".."; every component must exist.
+  virtual error::Result<std::filesystem::path, std::error_code> canonical(const std::filesystem::path& path);
+  // `canonical` of the longest existing leading part, the rest appended as written.
+  virtual error::Result<std::filesystem::path, std::error_code> weakly_canonical(const std::filesystem::path& path);
+
+  // Opens a folder for reading its entries (see DirReader).
+  virtual error::Result<DirReader, std::error_code> read_dir(const std::filesystem::path& path);
+
+  // `open_regular_file`: the one way to open a file for reading.
+  virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path);
+
+  // Creates one folder (0777 before the umask); EEXIST when anything is there.
+  virtual std::error_code make_dir(const std::filesystem::path& path);
 
   // Renames `from` to `to` unless something (even a dangling link) is at `to`: then EEXIST and
   // both stay as they were. renameat2(RENAME_NOREPLACE), or `rename_no_replace_fallback` where the
@@ -68,16 +62,34 @@ class FileSystem {
   // Creates a symbolic link at `to` with the same target text as the link `from`.
   virtual std::error_code copy_symlink(const std::filesystem::path& from, const std::filesystem::path& to);
 
-  // Creates one folder (0777 before the umask); EEXIST when anything is there.
-  virtual std::error_code make_dir(const std::filesystem::path& path);
-
   // Removes `path`: a folder with everything in it, anything else (a link too) by itself.
   // A missing path is ENOENT.
   virtual std::error_code remove_tree(const std::filesystem::path& path);
+
+  // The capacity counts (statvfs) of the file system holding `path`; nothing when it cannot
+  // be queried.
+  virtual std::optional<FileSystemCounts> space(const std::filesystem::path& path);
+
+  // `run_child`: a helper program with a time limit. Blocks the calling thread.
+  virtual error::Result<ChildOutcome, std::error_code> run_child(const std::vector<std::string>& argv,
+                                                                 std::chrono::milliseconds timeout,
+                                                                 const ChildOptions& options = {});
+
+  // The mounts of this process (/proc/self/mountinfo); nothing when the table cannot be read.
+  virtual std::optional<std::vector<MountEntry>> mounts();
+
+  // Opens `path` with the desktop's default application for it; nothing on success, else the
+  // desktop's description of the failure.
+  virtual std::optional<std::string> open_with_desktop(const std::filesystem::path& path);
+
+  // The program's diagnostic log: one line (a newline is added), standard error on the host.
+  virtual void log(std::string_view line);
 };
 
 // The host's file system, shared by every caller.
 FileSystem& host_file_system();
+// The same, for owners of a service bundle.
+std::shared_ptr<FileSystem> shared_host_file_system();
 
 // The rename without renameat2, for file systems that lack RENAME_NOREPLACE: link + unlink for
 // anything but a folder (an exclusive placeholder file replaced by rename where hard links are
@@ -85,6 +97,3 @@ FileSystem& host_file_system();
 std::error_code rename_no_replace_fallback(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace platform
-
-template <>
-struct std::is_error_code_enum<platform::FsErrc> : std::true_type {};

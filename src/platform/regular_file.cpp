@@ -6,28 +6,66 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fmt/format.h>
-
 namespace platform {
+namespace {
 
-error::Result<RegularFile, FileRefusal> open_regular_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int e = errno;
-    const auto kind = (e == ENOENT || e == ENOTDIR) ? FileRefusalKind::NotFound : FileRefusalKind::Forbidden;
-    return error::err(FileRefusal{kind, fmt::format("{}: {}", path.native(), std::strerror(e))});
+std::error_code errno_code(int e) { return {e, std::generic_category()}; }
+
+class FsCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "sorvanta-fs"; }
+  std::string message(int value) const override {
+    switch (static_cast<FsErrc>(value)) {
+      case FsErrc::not_regular_file: return "not a regular file";
+    }
+    return "unknown file-system error";
   }
-  UniqueFd owned(fd);
+};
+
+// The refusal for anything that is not a regular file, or nothing.
+std::error_code refuse_kind(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return errno_code(EISDIR);
+  return make_error_code(FsErrc::not_regular_file);
+}
+
+}  // namespace
+
+const std::error_category& fs_category() {
+  static const FsCategory category;
+  return category;
+}
+
+std::error_code make_error_code(FsErrc e) { return {static_cast<int>(e), fs_category()}; }
+
+error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    return error::err(FileRefusal{FileRefusalKind::Forbidden, fmt::format("{}: {}", path.native(), std::strerror(errno))});
+  if (::stat(path.c_str(), &st) != 0) return error::err(errno_code(errno));
+  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return error::err(errno_code(errno));
+  if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
+  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
+FileRefusalKind refusal_kind(const std::error_code& ec) {
+  const bool missing = ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+  return missing ? FileRefusalKind::NotFound : FileRefusalKind::Forbidden;
+}
+
+std::error_code read_some(int fd, unsigned char* buffer, std::size_t size, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return {};
+    }
+    if (errno != EINTR) return errno_code(errno);
   }
-  if (!S_ISREG(st.st_mode)) {
-    return error::err(FileRefusal{FileRefusalKind::Forbidden, fmt::format("{}: not a regular file", path.native())});
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return RegularFile{std::move(owned), static_cast<std::uint64_t>(st.st_size)};
 }
 
 error::Result<std::string, std::string> read_at(int fd, std::uint64_t offset, std::uint64_t length) {

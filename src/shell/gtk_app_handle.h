@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/app_handle.h"
+#include "runtime/app_handle.h"
 #include "shell/page_link.h"
 #include "shell_core/event_subscriptions.h"
 

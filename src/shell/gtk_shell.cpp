@@ -33,7 +33,7 @@ error::Result<error::Unit, std::string> GtkShellBuilder::run(config::Application
   auto subscriptions = std::make_shared<shell_core::EventSubscriptions>();
   auto state = std::make_unique<ShellState>(ShellState{
       std::move(context),
-      app::Services{std::make_shared<GtkAppHandle>(page, subscriptions), state_, std::make_shared<app::Runtime>()},
+      app::make_services(std::make_shared<GtkAppHandle>(page, subscriptions), state_),
       handler_,
       plugins_,
       open_links_externally_,

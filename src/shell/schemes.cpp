@@ -99,8 +99,8 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
   if (!path) return finish(request, status_reply(400, "Bad Request"));
   auto file = platform::open_regular_file(path.value());
   if (!file) {
-    return finish(request, file.error().kind == platform::FileRefusalKind::NotFound ? status_reply(404, "Not Found")
-                                                                                     : status_reply(403, "Forbidden"));
+    const bool missing = platform::refusal_kind(file.error()) == platform::FileRefusalKind::NotFound;
+    return finish(request, missing ? status_reply(404, "Not Found") : status_reply(403, "Forbidden"));
   }
   const std::uint64_t size = file->size;
   const std::string content_type = shell_core::content_type_for(path.value());

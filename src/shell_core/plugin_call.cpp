@@ -4,9 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "app/command_binding.h"
 #include "common/json_read.h"
-#include "config/app_context.h"
+#include "shell_core/capability.h"
 #include "shell_core/navigation.h"
 
 namespace shell_core {
@@ -20,7 +19,7 @@ error::Result<T, std::string> read_arg(std::string_view cmd, const Json& args, s
   static const Json kNull = nullptr;
   const Json* value = common::find_last(args, key);
   auto read = common::read_json<T>(value ? *value : kNull);
-  if (!read) return error::err(app::invalid_args_text(key, cmd, read.error()));
+  if (!read) return error::err(common::invalid_args_text(key, cmd, read.error()));
   return std::move(read).value();
 }
 
@@ -38,7 +37,7 @@ error::Result<PluginCall, std::string> event_call(std::string_view cmd, std::str
   auto event = read_arg<std::string>(cmd, args, "event");
   if (!event) return error::err(std::move(event).error());
   if (!is_valid_event_name(event.value())) {
-    return error::err(app::invalid_args_text("event", cmd, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+    return error::err(common::invalid_args_text("event", cmd, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
   }
   if (command == "listen") return PluginCall(EventListen{std::move(event).value()});
   return PluginCall(EventUnlisten{std::move(event).value()});
@@ -57,7 +56,7 @@ bool is_valid_event_name(std::string_view name) {
 }
 
 error::Result<PluginCall, std::string> route_plugin_call(std::string_view cmd, const Json& args,
-                                                         const config::Capability& capability,
+                                                         const Capability& capability,
                                                          const std::set<ShellPlugin>& plugins) {
   const std::string_view body = cmd.substr(7);
   const auto bar = body.find('|');

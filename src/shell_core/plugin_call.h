@@ -11,11 +11,9 @@
 #include "common/json.h"
 #include "error/result.h"
 
-namespace config {
-struct Capability;
-}
-
 namespace shell_core {
+
+struct Capability;
 
 // The plugins a shell can be built with.
 enum class ShellPlugin { FileSystem, Dialog, Opener, Updater, Process };
@@ -63,7 +61,7 @@ bool is_valid_event_name(std::string_view name);
 // "Not allowed to open path {path}" for a relative path.
 // `process|relaunch` is the page's name for the granted `process|restart`.
 error::Result<PluginCall, std::string> route_plugin_call(std::string_view cmd, const common::Json& args,
-                                                         const config::Capability& capability,
+                                                         const Capability& capability,
                                                          const std::set<ShellPlugin>& plugins);
 
 }  // namespace shell_core

@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/open_item.h"
+#include "commands/files/open_in_system.h"
 #include "common/json.h"
 #include "support/child.h"
+#include "support/fault_fs.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -80,11 +81,13 @@ TEST(FileCommandsHeadless, OpenInSystemReportsTheOpenersFailure) {
 
 TEST(OpenInSystem, PassesThePathAsReceivedToTheOpener) {
   std::vector<fs::path> asked;
-  const platform::Opener ok = [&](const fs::path& p) -> std::optional<std::string> {
+  testsupport::FaultFs ok;
+  ok.desktop = [&](const fs::path& p) -> std::optional<std::string> {
     asked.push_back(p);
     return std::nullopt;
   };
-  const platform::Opener failing = [](const fs::path&) -> std::optional<std::string> { return "no application"; };
+  testsupport::FaultFs failing;
+  failing.desktop = [](const fs::path&) -> std::optional<std::string> { return "no application"; };
 
   EXPECT_TRUE(commands::open_in_system("-rf ./x y.txt", ok));
   EXPECT_EQ(asked, std::vector<fs::path>{"-rf ./x y.txt"});

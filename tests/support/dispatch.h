@@ -31,9 +31,14 @@ class RecordingHandle final : public app::AppHandle {
   std::filesystem::path resource_dir = "/nonexistent-resources";
 };
 
+// The service bundle over a recording handle, small pools and the seam `files` (the host's
+// unless a test brings a fault double).
 struct TestServices {
+  explicit TestServices(std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system())
+      : services(app::make_services(handle, commands::make_vector_index_state({}), {std::move(files), 2, 4})) {}
+
   std::shared_ptr<RecordingHandle> handle = std::make_shared<RecordingHandle>();
-  app::Services services{handle, commands::make_vector_index_state({}), std::make_shared<app::Runtime>(2, 4)};
+  app::Services services;
 };
 
 // Dispatches one request and waits for its answer.

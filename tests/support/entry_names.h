@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/file_entry.h"
+#include "commands/shared/file_entry.h"
 
 namespace testsupport {
 

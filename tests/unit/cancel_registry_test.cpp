@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/cancel.h"
+#include "commands/shared/cancel.h"
 
 using commands::cancel_task;
 using commands::register_cancel_flag;

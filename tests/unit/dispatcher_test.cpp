@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_table.h"
-#include "commands/cancel.h"
+#include "commands/shared/cancel.h"
 #include "support/dispatch.h"
 
 using app::Answer;

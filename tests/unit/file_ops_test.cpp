@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/file_ops.h"
-#include "commands/item_paths.h"
+#include "commands/files/file_ops.h"
+#include "commands/shared/path_names.h"
 #include "support/other_device.h"
 #include "support/temp_home.h"
 

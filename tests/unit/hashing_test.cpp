@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/hashing.h"
+#include "commands/files/calculate_hash.h"
+#include "commands/shared/hashing.h"
 #include "support/child.h"
 #include "support/temp_home.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/home.h"
+#include "commands/shared/home.h"
 
 TEST(DirsHome, HomeThenUserProfileWhenSetAndValidUnicode) {
   const std::string saved = std::getenv("HOME");

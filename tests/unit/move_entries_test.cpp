@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/move_entries.h"
+#include "commands/files/move_entries.h"
+#include "support/fault_fs.h"
 #include "support/other_device.h"
 #include "support/temp_home.h"
 
@@ -18,25 +19,8 @@ using testsupport::write_file;
 using testsupport::read_file;
 using Paths = std::vector<std::string>;
 
-// The host's file system with single calls replaced.
-class ScriptedFs : public platform::FileSystem {
- public:
-  using Call = std::function<std::error_code(const fs::path&, const fs::path&)>;
-  Call rename, copy_file;
-  std::function<std::error_code(const fs::path&)> remove;
-
-  std::error_code rename_no_replace(const fs::path& from, const fs::path& to) override {
-    return rename ? rename(from, to) : FileSystem::rename_no_replace(from, to);
-  }
-  std::error_code copy_file_new(const fs::path& from, const fs::path& to) override {
-    return copy_file ? copy_file(from, to) : FileSystem::copy_file_new(from, to);
-  }
-  std::error_code remove_tree(const fs::path& path) override {
-    return remove ? remove(path) : FileSystem::remove_tree(path);
-  }
-};
-
-std::error_code cross_device(const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); }
+using testsupport::Call;
+using testsupport::FaultFs;
 
 class MoveEntries : public testing::Test {
  protected:
@@ -99,15 +83,15 @@ TEST_F(MoveEntries, IntoItsOwnFolderTakesTheNextName) {
 TEST_F(MoveEntries, NameThatAppearsBeforeTheRenameIsKept) {
   write_file(at("in/a.txt"), "mine");
   fs::create_directories(at("dest"));
-  ScriptedFs files;
+  FaultFs files;
   bool raced = false;
-  files.rename = [&](const fs::path& from, const fs::path& to) {
+  files.fail_when(Call::Rename, [&](const fs::path&, const fs::path& to) {
     if (!raced) {
       raced = true;
       write_file(to, "someone else's");
     }
-    return files.FileSystem::rename_no_replace(from, to);
-  };
+    return std::error_code{};
+  });
   auto moved = commands::move_entries({at("in/a.txt")}, at("dest"), files);
   ASSERT_TRUE(moved) << moved.error().to_string();
   EXPECT_EQ(moved.value(), Paths{at("dest/a.txt (1)")});
@@ -147,8 +131,8 @@ TEST_F(MoveEntries, FailedRenameFallsBackToCopyThenRemove) {
   make_tree("tree");
   write_file(at("file.txt"), "file");
   write_file(at("dest/tree"), "taken");
-  ScriptedFs files;
-  files.rename = cross_device;
+  FaultFs files;
+  files.fail_every(Call::Rename, EXDEV);
 
   auto moved = commands::move_entries({at("file.txt"), at("tree")}, at("dest"), files);
   ASSERT_TRUE(moved) << moved.error().to_string();
@@ -163,11 +147,11 @@ TEST_F(MoveEntries, FailedRenameFallsBackToCopyThenRemove) {
 TEST_F(MoveEntries, SourceStaysUntilTheCopyIsComplete) {
   make_tree("tree");
   fs::create_directories(at("dest"));
-  ScriptedFs files;
-  files.rename = cross_device;
-  files.copy_file = [](const fs::path& from, const fs::path&) {
+  FaultFs files;
+  files.fail_every(Call::Rename, EXDEV);
+  files.fail_when(Call::CopyFile, [](const fs::path& from, const fs::path&) {
     return from.filename() == "deep.txt" ? std::make_error_code(std::errc::no_space_on_device) : std::error_code{};
-  };
+  });
   auto moved = commands::move_entries({at("tree")}, at("dest"), files);
   ASSERT_FALSE(moved);
   EXPECT_EQ(moved.error().to_string(), "IO error: No space left on device");
@@ -177,9 +161,9 @@ TEST_F(MoveEntries, SourceStaysUntilTheCopyIsComplete) {
 TEST_F(MoveEntries, FailedRemovalKeepsBothAndSaysSo) {
   write_file(at("a.txt"), "alpha");
   fs::create_directories(at("dest"));
-  ScriptedFs files;
-  files.rename = cross_device;
-  files.remove = [](const fs::path&) { return std::make_error_code(std::errc::permission_denied); };
+  FaultFs files;
+  files.fail_every(Call::Rename, EXDEV);
+  files.fail_every(Call::RemoveTree, EACCES);
   auto moved = commands::move_entries({at("a.txt")}, at("dest"), files);
   ASSERT_FALSE(moved);
   EXPECT_EQ(moved.error().to_string(), "IO error: Permission denied");

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ai_classify/records.h"
-#include "commands/file_entry.h"
-#include "commands/search_options.h"
-#include "commands/sort_options.h"
+#include "commands/shared/file_entry.h"
+#include "commands/shared/search_options.h"
+#include "commands/shared/sort_options.h"
 
 using common::Json;
 

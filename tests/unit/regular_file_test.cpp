@@ -21,7 +21,7 @@ TEST(RegularFile, OpensRegularFilesAndLinksToThem) {
   std::filesystem::create_symlink(dir.path() / "a.txt", dir.path() / "link.txt");
   for (const char* name : {"a.txt", "link.txt"}) {
     auto file = open_regular_file(dir.path() / name);
-    ASSERT_TRUE(file) << file.error().text;
+    ASSERT_TRUE(file) << file.error().message();
     EXPECT_EQ(file->size, 11u);
     EXPECT_EQ(read_at(file->fd.get(), 6, 5).value(), "world");
     EXPECT_EQ(read_at(file->fd.get(), 6, 100).value(), "world");
@@ -35,21 +35,28 @@ TEST(RegularFile, RefusesEverythingElseWithoutBlocking) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::filesystem::create_directory(dir.path() / "folder");
   std::filesystem::create_symlink(dir.path() / "missing", dir.path() / "dangling");
-  const std::pair<std::filesystem::path, FileRefusalKind> cases[] = {
-      {fifo, FileRefusalKind::Forbidden},  // no writer: a blocking open would hang here
-      {dir.path() / "folder", FileRefusalKind::Forbidden},
-      {"/dev/null", FileRefusalKind::Forbidden},
-      {"/dev/zero", FileRefusalKind::Forbidden},
-      {dir.path() / "missing", FileRefusalKind::NotFound},
-      {dir.path() / "dangling", FileRefusalKind::NotFound},
-      {dir.path() / "fifo" / "below", FileRefusalKind::NotFound},
+  const std::error_code not_regular = FsErrc::not_regular_file;
+  const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
+  const struct {
+    std::filesystem::path path;
+    FileRefusalKind kind;
+    std::error_code error;
+  } cases[] = {
+      {fifo, FileRefusalKind::Forbidden, not_regular},  // no writer: a blocking open would hang here
+      {dir.path() / "folder", FileRefusalKind::Forbidden, std::make_error_code(std::errc::is_a_directory)},
+      {"/dev/null", FileRefusalKind::Forbidden, not_regular},
+      {"/dev/zero", FileRefusalKind::Forbidden, not_regular},
+      {dir.path() / "missing", FileRefusalKind::NotFound, missing},
+      {dir.path() / "dangling", FileRefusalKind::NotFound, missing},
+      {dir.path() / "fifo" / "below", FileRefusalKind::NotFound, std::make_error_code(std::errc::not_a_directory)},
+      {std::string("a\0b", 3), FileRefusalKind::NotFound, missing},  // cut short by the C call otherwise
   };
-  for (const auto& [path, kind] : cases) {
+  for (const auto& [path, kind, error] : cases) {
     SCOPED_TRACE(path.native());
     auto file = open_regular_file(path);
     ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().kind, kind);
-    EXPECT_EQ(file.error().text.rfind(path.native() + ": ", 0), 0u);
+    EXPECT_EQ(file.error(), error);
+    EXPECT_EQ(refusal_kind(file.error()), kind);
   }
 }
 

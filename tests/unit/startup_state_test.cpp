@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/index_registry.h"
+#include "commands/shared/index_registry.h"
 #include "platform/locale.h"
 #include "support/temp_home.h"
 #include "vector_index/ort_runtime.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "commands/index_registry.h"
+#include "commands/shared/index_registry.h"
 #include "headless/host.h"
 #include "vector_index/ort_runtime.h"
 
@@ -19,7 +19,6 @@ int main() {
   std::error_code ec;
   const auto exe_dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
   auto out = std::make_shared<headless::LineWriter>(std::cout);
-  app::Services services{std::make_shared<headless::HeadlessHandle>(out, exe_dir), state,
-                         std::make_shared<app::Runtime>()};
+  const app::Services services = app::make_services(std::make_shared<headless::HeadlessHandle>(out, exe_dir), state);
   return headless::serve(std::cin, out, services);
 }

@@ -1,4 +1,4 @@
-#include "commands/file_kinds.h"
+#include "commands/shared/file_kinds.h"
 
 #include <gtest/gtest.h>
 

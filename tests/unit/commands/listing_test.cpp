@@ -1,4 +1,4 @@
-#include "commands/listing.h"
+#include "commands/files/list_directory.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/system_entries.h"
+#include "commands/files/system_entries.h"
 #include "support/entry_names.h"
 #include "support/temp_home.h"
 

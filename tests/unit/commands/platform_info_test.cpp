@@ -1,4 +1,4 @@
-#include "commands/platform_info.h"
+#include "commands/files/get_platform_info.h"
 
 #include <cstdlib>
 #include <optional>

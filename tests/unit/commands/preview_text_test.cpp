@@ -1,4 +1,4 @@
-#include "commands/preview_text.h"
+#include "commands/files/read_text_file.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "commands/sort_entries.h"
+#include "commands/files/sort_entries.h"
 
 #include <gtest/gtest.h>
 

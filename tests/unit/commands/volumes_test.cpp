@@ -1,12 +1,14 @@
-#include "commands/volumes.h"
+#include "commands/files/list_volumes.h"
+#include "commands/shared/volumes.h"
 
 #include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
 
-#include "commands/disk_info.h"
+#include "commands/files/disk_info.h"
 #include "platform/names.h"
+#include "support/fault_fs.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -160,6 +162,30 @@ TEST(KeepShownVolumes, DropsPseudoAndSystemMountsThatDfLists) {
   EXPECT_EQ(kept, (std::vector<std::string>{"/", "/media/me/USB Stick"}));
 }
 
+// df through the seam, then the seam's mount table; without a table df's list stays whole.
+TEST(ListVolumes, FiltersDfByTheMountTableOfTheSeam) {
+  testsupport::FaultFs files;
+  files.children = [](const std::vector<std::string>& argv) {
+    EXPECT_EQ(argv, (std::vector<std::string>{"df", "-k", "-P"}));
+    platform::ChildOutcome o;
+    o.exit_code = 0;
+    o.out = "/dev/vda 100 1 99 1% /\nunavailable 4 0 4 0% /mnt/sandbox/python\n/dev/sdb1 100 1 99 1% /media/me/USB\n";
+    return error::Result<platform::ChildOutcome, std::error_code>(o);
+  };
+  files.mountinfo =
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "29 28 0:26 / /mnt/sandbox/python ro - tmpfs unavailable ro,size=4k\n"
+      "90 28 8:17 / /media/me/USB rw - vfat /dev/sdb1 rw\n";
+  const auto mount_points = [&] {
+    std::vector<std::string> out;
+    for (const auto& v : commands::list_volumes(files)) out.push_back(v.mount_point);
+    return out;
+  };
+  EXPECT_EQ(mount_points(), (std::vector<std::string>{"/", "/media/me/USB"}));
+  files.fail_every(testsupport::Call::Mounts, EACCES);
+  EXPECT_EQ(mount_points(), (std::vector<std::string>{"/", "/mnt/sandbox/python", "/media/me/USB"}));
+}
+
 TEST(ListVolumes, NeverListsAPseudoFileSystem) {
   const auto mounts = platform::read_mount_table();
   ASSERT_TRUE(mounts.has_value());
@@ -183,19 +209,19 @@ platform::ChildOutcome exited(int code, std::string out, std::string err) {
   return o;
 }
 
-// Tools that answer what each test sets, exit 0 otherwise; records every argv.
+// Tools that answer what each test sets, exit 0 otherwise; the seam records every argv.
 struct FakeTools {
-  std::vector<std::vector<std::string>> calls;
-  std::map<std::string, error::Result<platform::ChildOutcome, std::error_code>> by_tool;
-
-  commands::ToolRunner runner() {
-    return [this](const std::vector<std::string>& argv) {
-      calls.push_back(argv);
+  FakeTools() {
+    files.children = [this](const std::vector<std::string>& argv) {
       const auto it = by_tool.find(argv[0]);
       return it == by_tool.end() ? error::Result<platform::ChildOutcome, std::error_code>(exited(0, "", ""))
                                  : it->second;
     };
   }
+  std::vector<std::vector<std::string>> calls() const { return files.children_run(); }
+
+  testsupport::FaultFs files;
+  std::map<std::string, error::Result<platform::ChildOutcome, std::error_code>> by_tool;
 };
 
 const std::error_code kMissing(ENOENT, std::generic_category());
@@ -209,11 +235,11 @@ std::vector<DfVolume> mounted() {
 TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
   FakeTools tools;
   for (const std::string mp : {"/media/ann/Other", "--help", "/media/ann/USB  Stick", ""}) {
-    const auto r = commands::eject_volume_using(mp, mounted(), tools.runner());
+    const auto r = commands::eject_volume_using(mp, mounted(), tools.files);
     ASSERT_FALSE(r) << mp;
     EXPECT_EQ(r.error().to_string(), "Not a mounted volume: " + mp);
   }
-  EXPECT_TRUE(tools.calls.empty());
+  EXPECT_TRUE(tools.calls().empty());
   const auto real = commands::eject_volume("/definitely/not/a/volume");
   ASSERT_FALSE(real);
   EXPECT_EQ(real.error().to_string(), "Not a mounted volume: /definitely/not/a/volume");
@@ -222,18 +248,18 @@ TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
 TEST(EjectVolume, UnmountsTheDeviceWithUdisksAsSeparateArguments) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", exited(0, "Unmounted /dev/sdb1.\n", ""));
-  EXPECT_TRUE(commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.runner()));
-  EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"}}));
+  EXPECT_TRUE(commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.files));
+  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"}}));
 }
 
 TEST(EjectVolume, FallsBackToUmountWhenUdisksIsMissing) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", error::err(kMissing));
   tools.by_tool.emplace("umount", exited(32, "  target is busy.\n", " \n"));
-  const auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.runner());
+  const auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.files);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "target is busy.");  // stderr blank: trimmed stdout
-  EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"},
+  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"},
                                                                 {"umount", "--", "/media/ann/USB Stick"}}));
 }
 
@@ -241,22 +267,22 @@ TEST(EjectVolume, ReportsTheFirstToolThatRan) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", exited(1, "", "\nError unmounting /dev/sdb1: Not authorized\n"));
   tools.by_tool.emplace("umount", exited(32, "", "umount: must be superuser\n"));
-  const auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.runner());
+  const auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.files);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Error unmounting /dev/sdb1: Not authorized");
 }
 
 TEST(EjectVolume, NetworkShareGoesStraightToUmount) {
   FakeTools tools;
-  EXPECT_TRUE(commands::eject_volume_using("/mnt/share", mounted(), tools.runner()));
-  EXPECT_EQ(tools.calls, (std::vector<std::vector<std::string>>{{"umount", "--", "/mnt/share"}}));
+  EXPECT_TRUE(commands::eject_volume_using("/mnt/share", mounted(), tools.files));
+  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"umount", "--", "/mnt/share"}}));
 }
 
 TEST(EjectVolume, StartFailuresAndTimeLimit) {
   FakeTools missing;
   missing.by_tool.emplace("udisksctl", error::err(kMissing));
   missing.by_tool.emplace("umount", error::err(kMissing));
-  auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), missing.runner());
+  auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), missing.files);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), kMissing.message());
 
@@ -265,7 +291,7 @@ TEST(EjectVolume, StartFailuresAndTimeLimit) {
   killed.timed_out = true;
   killed.term_signal = 9;
   slow.by_tool.emplace("umount", killed);
-  r = commands::eject_volume_using("/mnt/share", mounted(), slow.runner());
+  r = commands::eject_volume_using("/mnt/share", mounted(), slow.files);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "umount did not finish within 60 seconds");
 }

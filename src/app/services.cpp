@@ -1,0 +1,13 @@
+#include "app/services.h"
+
+#include <utility>
+
+namespace app {
+
+Services make_services(std::shared_ptr<AppHandle> app, commands::VectorIndexState state,
+                       const ServiceOptions& options) {
+  return Services{std::move(app), std::move(state), std::make_shared<Runtime>(options.workers, options.blocking),
+                  options.files};
+}
+
+}  // namespace app

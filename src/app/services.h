@@ -1,0 +1,33 @@
+// The service bundle: what every command may use besides its arguments. The desktop program,
+// the headless host and the tests each build it with `make_services`, so they differ only in
+// their `AppHandle` and, for tests, in the seam and the size of the pools.
+#pragma once
+
+#include <memory>
+
+#include "commands/shared/index_registry.h"
+#include "platform/file_ops.h"
+#include "runtime/app_handle.h"
+#include "runtime/runtime.h"
+
+namespace app {
+
+struct Services {
+  std::shared_ptr<AppHandle> app;
+  commands::VectorIndexState state;
+  std::shared_ptr<Runtime> runtime;  // the worker pool and the blocking pool
+  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the platform seam
+};
+
+struct ServiceOptions {
+  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();
+  unsigned workers = 0;    // threads of the worker pool; 0: one per processor
+  unsigned blocking = 64;  // threads of the blocking pool
+};
+
+// The bundle over `app` and `state`, with a new runtime of the given pools. Call once per
+// host, from any thread; the pools start at once and end when the last copy of the bundle goes.
+Services make_services(std::shared_ptr<AppHandle> app, commands::VectorIndexState state,
+                       const ServiceOptions& options = {});
+
+}  // namespace app

@@ -1,0 +1,28 @@
+// The command table's rows for classification, in table order.
+#include "app/table/rows.h"
+
+#include "ai_classify/model_status.h"
+#include "ai_classify/records.h"
+
+namespace app::table {
+namespace {
+
+using Triples = std::vector<ai_classify::FileTriple>;
+using Plan = ai_classify::ClassifyPlan;
+
+const CommandSpec kRows[] = {
+    {"ai_model_status", Runs::Sync, kOwnReport,
+     [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::get_model_status()); }); }},
+    {"list_all_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Str>("root"))},
+    {"ai_classify_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<OptStr>("strategy"))},
+    {"ai_classify_custom", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<Str>("schemeText"))},
+    {"ai_execute_classify", Runs::Async, kOwnReport, LATER(arg<Plan>("plan"))},
+    {"ai_tag_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Plan>("plan"))},
+    {"ai_tag_file_entries", Runs::AsyncPool, kTaskFailed, LATER(arg<Str>("tag"))},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> classify_commands() { return kRows; }
+
+}  // namespace app::table

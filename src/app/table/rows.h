@@ -1,0 +1,44 @@
+// What the command table's files share: short names for argument types, the abnormal-end
+// texts, the shorthand for rows whose body comes later, and one list of rows per subsystem.
+// The rows of subsystem X live in app/table/X.cpp and call bodies under commands/X/.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_table.h"
+
+namespace app::table {
+
+using Str = std::string;
+using OptStr = std::optional<std::string>;
+using Strs = std::vector<std::string>;
+using OptStrs = std::optional<std::vector<std::string>>;
+using U32 = std::uint32_t;
+using OptU32 = std::optional<std::uint32_t>;
+using OptU64 = std::optional<std::uint64_t>;
+using OptBool = std::optional<bool>;
+
+inline constexpr std::string_view kOwnReport = "{}";
+inline constexpr std::string_view kTaskFailed = "Task execution failed: {}";
+
+// Shorthand for a row whose body comes later: its arguments still decode first.
+#define LATER(...) [](const Call& c) { return bind_args(c, not_implemented(c.name) __VA_OPT__(, ) __VA_ARGS__); }
+
+// Each subsystem's rows, in table order; `command_specs` joins them in this order.
+std::span<const CommandSpec> system_commands();
+std::span<const CommandSpec> files_commands();
+std::span<const CommandSpec> trash_commands();
+std::span<const CommandSpec> icons_commands();
+std::span<const CommandSpec> zip_commands();
+std::span<const CommandSpec> clipboard_commands();
+std::span<const CommandSpec> index_commands();
+std::span<const CommandSpec> tags_commands();
+std::span<const CommandSpec> classify_commands();
+std::span<const CommandSpec> scan_commands();
+
+}  // namespace app::table

@@ -1,0 +1,34 @@
+// The command table's rows for the program itself: the system language and cancelling a task, in table order.
+#include "app/table/rows.h"
+
+#include "commands/shared/cancel.h"
+#include "platform/locale.h"
+
+namespace app::table {
+namespace {
+
+const CommandSpec kRows[] = {
+    {"get_os_locale", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [] {
+         auto tag = platform::preferred_language();
+         return answer(tag ? common::Json(*tag) : common::Json(nullptr));
+       });
+     }},
+    {"cancel_task", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [](U32 id) {
+             commands::cancel_task(id);
+             return answer(error::Unit{});
+           },
+           arg<U32>("taskId"));
+     }},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> system_commands() { return kRows; }
+
+}  // namespace app::table

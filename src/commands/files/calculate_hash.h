@@ -1,0 +1,25 @@
+// Command `calculate_hash` (async, on a worker): the digest of one file for the hash dialog.
+#pragma once
+
+#include <string>
+
+#include "common/json.h"
+#include "error/app_error.h"
+
+namespace commands {
+
+struct HashResult {
+  std::string path;       // as received
+  std::string algorithm;  // as requested, lower-cased
+  std::string hex;        // 64 lower-case hexadecimal digits
+};
+
+void to_json(common::Json& j, const HashResult& r);
+
+// Body of `calculate_hash` (async, runs on its worker thread): SHA-256 when the lower-cased
+// `algorithm` is exactly "sha256"; BLAKE3 for any other name. "IO error: {}" when the file
+// cannot be read (a folder: the system's is-a-directory text; FIFOs, devices and sockets:
+// "not a regular file").
+error::AppResult<HashResult> calculate_hash(const std::string& path, const std::string& algorithm);
+
+}  // namespace commands

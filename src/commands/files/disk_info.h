@@ -1,0 +1,30 @@
+// Command `disk_info` (sync, on the delivering thread): capacity of the file system that holds a path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/json.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+struct DiskInfo {
+  std::uint64_t total = 0;
+  std::uint64_t used = 0;
+  std::uint64_t available = 0;
+
+  bool operator==(const DiskInfo&) const = default;
+};
+
+void to_json(common::Json& j, const DiskInfo& d);
+
+// total = frsize × blocks, available = frsize × bavail, used = total − frsize × bfree (0 when
+// that would be negative), in wrapping unsigned 64-bit arithmetic. Pure.
+DiskInfo disk_info_from(const platform::FileSystemCounts& counts);
+
+// Body of `disk_info`: never fails; a path that cannot be queried gives all zeros.
+// Runs on the calling thread.
+DiskInfo disk_info(const std::string& path, platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace commands

@@ -1,0 +1,45 @@
+// Commands `get_platform_info` and `home_dir` (sync, on the delivering thread): the platform
+// description with the sidebar's quick-access folders, and the home folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "error/app_error.h"
+
+namespace commands {
+
+struct QuickAccessEntry {
+  std::string label;
+  std::string icon_type;
+  std::string path;
+
+  bool operator==(const QuickAccessEntry&) const = default;
+};
+
+struct PlatformInfo {
+  std::string os;
+  bool is_mobile = false;
+  std::string home;       // lossy text of the home folder, "/" when there is none
+  std::string separator;  // "/"
+  std::vector<QuickAccessEntry> quick_access;  // Home, Desktop, Documents, Downloads, Pictures, Music, Movies
+};
+
+void to_json(common::Json& j, const QuickAccessEntry& e);
+void to_json(common::Json& j, const PlatformInfo& p);
+
+// The description for a given home folder (none: "/") and platform name. Pure.
+PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home, std::string_view os);
+
+// Body of `get_platform_info`: `dirs_home()` and the host's platform name. Never fails.
+PlatformInfo get_platform_info();
+
+// Body of `home_dir`: the home folder as text; "Cannot get home directory" (Other) when
+// neither HOME nor USERPROFILE is usable.
+error::AppResult<std::string> home_dir();
+
+}  // namespace commands

@@ -1,0 +1,66 @@
+#include "commands/files/list_volumes.h"
+
+#include <chrono>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+
+namespace commands {
+namespace {
+
+constexpr auto kEjectLimit = std::chrono::seconds(60);
+
+struct ToolFailure {
+  bool started;  // false when the tool could not be started at all
+  std::string text;
+};
+
+// The failure of one tool run, or nothing when it succeeded.
+std::optional<ToolFailure> run_failure(const std::vector<std::string>& argv, platform::FileSystem& files) {
+  auto outcome = files.run_child(argv, kEjectLimit);
+  if (!outcome) return ToolFailure{false, outcome.error().message()};
+  if (outcome->timed_out) {
+    return ToolFailure{true, fmt::format("{} did not finish within {} seconds", argv[0], kEjectLimit.count())};
+  }
+  if (outcome->exit_code == 0) return std::nullopt;
+  std::string text = trim_blanks(common::lossy_utf8(outcome->err));
+  if (text.empty()) text = trim_blanks(common::lossy_utf8(outcome->out));
+  return ToolFailure{true, std::move(text)};
+}
+
+}  // namespace
+
+std::vector<VolumeInfo> list_volumes(platform::FileSystem& files) {
+  std::vector<VolumeInfo> out;
+  for (auto& v : df_volumes(files)) out.push_back(std::move(v.info));
+  return out;
+}
+
+error::AppResult<error::Unit> eject_volume(const std::string& mount_point, platform::FileSystem& files) {
+  return eject_volume_using(mount_point, df_volumes(files), files);
+}
+
+error::AppResult<error::Unit> eject_volume_using(const std::string& mount_point, const std::vector<DfVolume>& volumes,
+                                                 platform::FileSystem& files) {
+  const DfVolume* volume = nullptr;
+  for (const auto& v : volumes) {
+    if (v.info.mount_point == mount_point) volume = &v;
+  }
+  if (volume == nullptr) return error::err(error::AppError::Other(fmt::format("Not a mounted volume: {}", mount_point)));
+
+  // udisks unmounts as the desktop user; plain umount where udisks is absent or refuses.
+  std::optional<ToolFailure> desktop_failure;
+  if (volume->file_system.starts_with("/dev/")) {
+    desktop_failure = run_failure({"udisksctl", "unmount", "-b", volume->file_system}, files);
+    if (!desktop_failure) return error::Unit{};
+  }
+  const auto failure = run_failure({"umount", "--", mount_point}, files);
+  if (!failure) return error::Unit{};
+  // The reason of the first tool that ran says most about why the volume stays mounted.
+  const bool desktop_ran = desktop_failure && desktop_failure->started;
+  return error::err(error::AppError::Other(desktop_ran ? desktop_failure->text : failure->text));
+}
+
+}  // namespace commands

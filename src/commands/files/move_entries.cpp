@@ -1,0 +1,62 @@
+#include "commands/files/move_entries.h"
+
+#include <fmt/format.h>
+
+#include "commands/shared/copy_tree.h"
+#include "commands/shared/path_names.h"
+#include "common/text.h"
+
+namespace commands {
+namespace {
+
+namespace fs = std::filesystem;
+using error::AppError;
+using error::AppResult;
+
+// Renames `source` into `folder` under the first free name from the bare name on; when the
+// rename fails for another reason than a taken name, copies and then removes the source.
+AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, const fs::path& name,
+                             platform::FileSystem& files) {
+  for (unsigned long counter = 0;; ++counter) {
+    const fs::path target = folder / (counter == 0 ? name : numbered_name(name, counter));
+    if (files.status(target, true)) continue;
+    const std::error_code renamed = files.rename_no_replace(source, target);
+    if (!renamed) return target;
+    if (renamed == std::errc::file_exists) continue;
+
+    auto copied = copy_to_free_name(source, folder, name, counter, LinkPolicy::Keep, files);
+    if (!copied) return copied;
+    if (auto ec = files.remove_tree(source)) return error::err(AppError::from_error_code(ec));
+    return copied;
+  }
+}
+
+}  // namespace
+
+AppResult<std::vector<std::string>> move_entries(const std::vector<std::string>& paths, const std::string& dest_dir,
+                                                 platform::FileSystem& files) {
+  if (paths.empty()) return error::err(AppError::Other("No files selected"));
+  const auto dest_status = files.status(dest_dir, true);
+  if (!dest_status || !S_ISDIR(dest_status->st_mode)) {
+    return error::err(AppError::Other(fmt::format("Destination is not a directory: {}", dest_dir)));
+  }
+  const auto destination = files.canonical(dest_dir);
+  if (!destination) return error::err(AppError::from_error_code(destination.error()));
+
+  std::vector<std::string> moved;
+  for (const auto& path : paths) {
+    const fs::path source(path);
+    const auto canonical_source = files.canonical(source);
+    if (canonical_source && is_same_or_inside(destination.value(), canonical_source.value())) {
+      return error::err(AppError::Other(fmt::format("Cannot move a folder into itself: {}", path)));
+    }
+    const auto name = final_name(source);
+    if (!name) return error::err(AppError::Other("invalid path"));
+    auto target = move_one(source, dest_dir, *name, files);
+    if (!target) return error::err(std::move(target).error());
+    moved.push_back(common::path_text(target.value()));
+  }
+  return moved;
+}
+
+}  // namespace commands

@@ -1,0 +1,17 @@
+// Command `open_in_system` (async, on a worker): opening an item with its default application.
+#pragma once
+
+#include <string>
+
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+// Asks the desktop, through `files`, to open `path` with the default application for it.
+// Async command, runs on its worker thread. "Failed to open in system: {}" with the desktop's
+// description.
+error::AppResult<error::Unit> open_in_system(const std::string& path,
+                                             platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace commands

@@ -1,0 +1,20 @@
+// File digests: SHA-256 and BLAKE3 for the hash dialog, BLAKE3 for the duplicate finder.
+// Files are read in pieces of 1 MiB, never held whole in memory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "error/app_error.h"
+
+namespace commands {
+
+// The BLAKE3 digest (unkeyed, 32 bytes) of the file's contents as lower-case hexadecimal.
+// "IO error: {}" when the file cannot be read (a folder: the system's is-a-directory text;
+// FIFOs, devices and sockets: "not a regular file"). Safe to call from many threads at once.
+error::AppResult<std::string> blake3_of(const std::filesystem::path& path);
+
+// The SHA-256 digest of the file's contents as lower-case hexadecimal. Errors as `blake3_of`.
+error::AppResult<std::string> sha256_of(const std::filesystem::path& path);
+
+}  // namespace commands

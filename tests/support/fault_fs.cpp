@@ -1,0 +1,138 @@
+#include "support/fault_fs.h"
+
+namespace testsupport {
+namespace {
+
+std::error_code errno_code(int e) { return {e, std::generic_category()}; }
+
+}  // namespace
+
+void FaultFs::fail(Call kind, unsigned nth, int errnum) {
+  std::lock_guard lock(mutex_);
+  nth_[{kind, nth}] = errnum;
+}
+
+void FaultFs::fail_every(Call kind, int errnum) {
+  std::lock_guard lock(mutex_);
+  every_[kind] = errnum;
+}
+
+void FaultFs::fail_when(Call kind, Rule rule) {
+  std::lock_guard lock(mutex_);
+  rules_[kind] = std::move(rule);
+}
+
+unsigned FaultFs::count(Call kind) const {
+  std::lock_guard lock(mutex_);
+  const auto it = counts_.find(kind);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+std::vector<std::vector<std::string>> FaultFs::children_run() const {
+  std::lock_guard lock(mutex_);
+  return children_run_;
+}
+
+std::vector<std::string> FaultFs::logged() const {
+  std::lock_guard lock(mutex_);
+  return logged_;
+}
+
+std::error_code FaultFs::fault(Call kind, const Path& first, const Path& second) {
+  Rule rule;
+  {
+    std::lock_guard lock(mutex_);
+    const unsigned n = ++counts_[kind];
+    if (const auto it = nth_.find({kind, n}); it != nth_.end()) return errno_code(it->second);
+    if (const auto it = every_.find(kind); it != every_.end()) return errno_code(it->second);
+    if (const auto it = rules_.find(kind); it != rules_.end()) rule = it->second;
+  }
+  // Outside the lock: a rule may call the seam itself.
+  return rule ? rule(first, second) : std::error_code{};
+}
+
+error::Result<struct stat, std::error_code> FaultFs::status(const Path& path, bool follow_links) {
+  if (auto ec = fault(Call::Status, path)) return error::err(ec);
+  return FileSystem::status(path, follow_links);
+}
+
+error::Result<FaultFs::Path, std::error_code> FaultFs::canonical(const Path& path) {
+  if (auto ec = fault(Call::Canonical, path)) return error::err(ec);
+  return FileSystem::canonical(path);
+}
+
+error::Result<FaultFs::Path, std::error_code> FaultFs::weakly_canonical(const Path& path) {
+  if (auto ec = fault(Call::WeaklyCanonical, path)) return error::err(ec);
+  return FileSystem::weakly_canonical(path);
+}
+
+error::Result<platform::DirReader, std::error_code> FaultFs::read_dir(const Path& path) {
+  if (auto ec = fault(Call::ReadDir, path)) return error::err(ec);
+  return FileSystem::read_dir(path);
+}
+
+error::Result<platform::RegularFile, std::error_code> FaultFs::open_regular(const Path& path) {
+  if (auto ec = fault(Call::OpenRegular, path)) return error::err(ec);
+  return FileSystem::open_regular(path);
+}
+
+std::error_code FaultFs::make_dir(const Path& path) {
+  if (auto ec = fault(Call::MakeDir, path)) return ec;
+  return FileSystem::make_dir(path);
+}
+
+std::error_code FaultFs::rename_no_replace(const Path& from, const Path& to) {
+  if (auto ec = fault(Call::Rename, from, to)) return ec;
+  return FileSystem::rename_no_replace(from, to);
+}
+
+std::error_code FaultFs::copy_file_new(const Path& from, const Path& to) {
+  if (auto ec = fault(Call::CopyFile, from, to)) return ec;
+  return FileSystem::copy_file_new(from, to);
+}
+
+std::error_code FaultFs::copy_symlink(const Path& from, const Path& to) {
+  if (auto ec = fault(Call::CopySymlink, from, to)) return ec;
+  return FileSystem::copy_symlink(from, to);
+}
+
+std::error_code FaultFs::remove_tree(const Path& path) {
+  if (auto ec = fault(Call::RemoveTree, path)) return ec;
+  return FileSystem::remove_tree(path);
+}
+
+std::optional<platform::FileSystemCounts> FaultFs::space(const Path& path) {
+  if (fault(Call::Space, path)) return std::nullopt;
+  return FileSystem::space(path);
+}
+
+error::Result<platform::ChildOutcome, std::error_code> FaultFs::run_child(const std::vector<std::string>& argv,
+                                                                          std::chrono::milliseconds timeout,
+                                                                          const platform::ChildOptions& options) {
+  {
+    std::lock_guard lock(mutex_);
+    children_run_.push_back(argv);
+  }
+  if (auto ec = fault(Call::RunChild, argv.empty() ? Path() : Path(argv.front()))) return error::err(ec);
+  if (children) return children(argv);
+  return FileSystem::run_child(argv, timeout, options);
+}
+
+std::optional<std::vector<platform::MountEntry>> FaultFs::mounts() {
+  if (fault(Call::Mounts, "/proc/self/mountinfo")) return std::nullopt;
+  if (mountinfo) return platform::parse_mountinfo(*mountinfo);
+  return FileSystem::mounts();
+}
+
+std::optional<std::string> FaultFs::open_with_desktop(const Path& path) {
+  if (auto ec = fault(Call::OpenWithDesktop, path)) return ec.message();
+  if (desktop) return desktop(path);
+  return std::nullopt;
+}
+
+void FaultFs::log(std::string_view line) {
+  std::lock_guard lock(mutex_);
+  logged_.emplace_back(line);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,105 @@
+// FaultFs: the platform seam with chosen calls failing, for tests that prove what a command
+// does when the system refuses (a cross-device rename, a full disk, a removal refused, a tool
+// that cannot start). Every call not failed goes to the host's file system.
+//
+//   FaultFs fs;
+//   fs.fail(Call::Rename, /*nth=*/2, EXDEV);        // the second rename fails
+//   fs.fail_every(Call::RemoveTree, EACCES);         // every removal fails
+//   fs.fail_when(Call::CopyFile, [](const auto& from, const auto&) { ... });  // by path
+//
+// Safe from any thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/file_ops.h"
+
+namespace testsupport {
+
+// The calls of the seam, by kind.
+enum class Call {
+  Status,
+  Canonical,
+  WeaklyCanonical,
+  ReadDir,
+  OpenRegular,
+  MakeDir,
+  Rename,
+  CopyFile,
+  CopySymlink,
+  RemoveTree,
+  Space,
+  RunChild,
+  Mounts,
+  OpenWithDesktop,
+};
+
+class FaultFs : public platform::FileSystem {
+ public:
+  using Path = std::filesystem::path;
+  // Decides one call from its paths (the second is empty for one-path calls): an error fails
+  // it, nothing lets it through to the host. May act first (create what races the call).
+  using Rule = std::function<std::error_code(const Path& first, const Path& second)>;
+
+  // The `nth` call of `kind` (counting from 1) fails with `errnum`.
+  void fail(Call kind, unsigned nth, int errnum);
+  // Every call of `kind` fails with `errnum`.
+  void fail_every(Call kind, int errnum);
+  // Calls of `kind` go through `rule` first.
+  void fail_when(Call kind, Rule rule);
+
+  // What child processes answer instead of running (argv in); unset: the host runs them.
+  std::function<error::Result<platform::ChildOutcome, std::error_code>(const std::vector<std::string>&)> children;
+  // What the desktop answers to an open instead of opening; unset: nothing is opened and the
+  // open succeeds.
+  std::function<std::optional<std::string>(const Path&)> desktop;
+  // The mount table as /proc/self/mountinfo would read instead of the host's; unset: the host's.
+  std::optional<std::string> mountinfo;
+
+  // How many calls of `kind` were made, failed ones included.
+  unsigned count(Call kind) const;
+  // The argument vectors of the child processes asked for, in order.
+  std::vector<std::vector<std::string>> children_run() const;
+  // The lines written to the log (kept here, not written to standard error).
+  std::vector<std::string> logged() const;
+
+  error::Result<struct stat, std::error_code> status(const Path& path, bool follow_links) override;
+  error::Result<Path, std::error_code> canonical(const Path& path) override;
+  error::Result<Path, std::error_code> weakly_canonical(const Path& path) override;
+  error::Result<platform::DirReader, std::error_code> read_dir(const Path& path) override;
+  error::Result<platform::RegularFile, std::error_code> open_regular(const Path& path) override;
+  std::error_code make_dir(const Path& path) override;
+  std::error_code rename_no_replace(const Path& from, const Path& to) override;
+  std::error_code copy_file_new(const Path& from, const Path& to) override;
+  std::error_code copy_symlink(const Path& from, const Path& to) override;
+  std::error_code remove_tree(const Path& path) override;
+  std::optional<platform::FileSystemCounts> space(const Path& path) override;
+  error::Result<platform::ChildOutcome, std::error_code> run_child(const std::vector<std::string>& argv,
+                                                                   std::chrono::milliseconds timeout,
+                                                                   const platform::ChildOptions& options) override;
+  std::optional<std::vector<platform::MountEntry>> mounts() override;
+  std::optional<std::string> open_with_desktop(const Path& path) override;
+  void log(std::string_view line) override;
+
+ private:
+  // Counts the call and answers its fault, if any.
+  std::error_code fault(Call kind, const Path& first, const Path& second = {});
+
+  mutable std::mutex mutex_;
+  std::map<Call, unsigned> counts_;
+  std::map<std::pair<Call, unsigned>, int> nth_;
+  std::map<Call, int> every_;
+  std::map<Call, Rule> rules_;
+  std::vector<std::vector<std::string>> children_run_;
+  std::vector<std::string> logged_;
+};
+
+}  // namespace testsupport
