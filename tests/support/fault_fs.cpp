@@ -1,11 +1,10 @@
 #include "support/fault_fs.h"
 
+#include "platform/errno_code.h"
+
 namespace testsupport {
-namespace {
 
-std::error_code errno_code(int e) { return {e, std::generic_category()}; }
-
-}  // namespace
+using platform::errno_code;
 
 void FaultFs::fail(Call kind, unsigned nth, int errnum) {
   std::lock_guard lock(mutex_);
