@@ -11,11 +11,12 @@ constexpr std::size_t kMountTableLimit = 16 * 1024 * 1024;
 
 // Kernel, memory and packaging file systems: never a place for the user's files.
 constexpr std::string_view kPseudoTypes[] = {
-    "autofs",  "binfmt_misc", "bpf",     "cgroup",  "cgroup2",   "configfs",   "debugfs",  "devfs",
-    "devpts",  "devtmpfs",    "ecryptfs", "efivarfs", "fusectl", "hugetlbfs",  "mqueue",   "nfsd",
-    "nsfs",    "overlay",     "aufs",    "proc",    "pstore",    "ramfs",      "rpc_pipefs", "rootfs",
-    "securityfs", "selinuxfs", "squashfs", "sysfs", "tmpfs",     "tracefs",    "fuse.gvfsd-fuse",
-    "fuse.portal", "fuse.lxcfs", "fuse.snapfuse", "fuse.squashfuse"};
+    "aufs",     "autofs",     "binfmt_misc", "bpf",     "cgroup",     "cgroup2",   "configfs",        "debugfs",
+    "devfs",    "devpts",     "devtmpfs",    "ecryptfs", "efivarfs",  "fusectl",   "hugetlbfs",       "mqueue",
+    "nfsd",     "nsfs",       "overlay",     "proc",    "pstore",     "ramfs",     "rpc_pipefs",      "rootfs",
+    "securityfs", "selinuxfs", "squashfs",   "sysfs",   "tmpfs",      "tracefs",   "fuse.gvfsd-fuse", "fuse.lxcfs",
+    "fuse.portal", "fuse.snapfuse", "fuse.squashfuse",
+};
 
 // Folders whose sub-folders hold the user's mounted media.
 constexpr std::string_view kMediaFolders[] = {"/media/", "/run/media/", "/Volumes/"};
