@@ -6,8 +6,11 @@ JOBS       ?= $(shell nproc)
 ARTIFACTS  ?= $(BUILD)/test-artifacts
 # Both builds start cold on a fresh clone: compile in batches (see CMakeLists.txt).
 CMAKE_ARGS ?= -DSORVANTA_UNITY_BUILD=ON
+FUZZ_BUILD ?= build/fuzz
+FUZZ_TIME  ?= 600
+CLANGXX    := $(shell command -v clang++ 2>/dev/null)
 
-.PHONY: all setup build build-asan frontend test test-fast test-frontend bench run clean
+.PHONY: all setup build build-asan frontend test test-fast test-frontend fuzz fuzz-brief fuzz-build bench run clean
 
 all: build
 
@@ -28,6 +31,26 @@ build: setup $(BUILD)/build.ninja
 build-asan: setup $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target sorvanta_tests
 
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSORVANTA_FUZZ=ON -DBUILD_TESTING=OFF
+
+# The libFuzzer harnesses, built with clang when it is installed.
+fuzz-build: setup
+	@if [ -z "$(CLANGXX)" ]; then echo "fuzz: clang++ is not installed; harnesses not built"; exit 0; fi; \
+	  $(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja && cmake --build $(FUZZ_BUILD) -j $(JOBS) --target request_fuzz
+
+# A short run of each harness over its seeds (part of `make test`); `make fuzz` runs long.
+fuzz-brief: fuzz-build
+	@if [ -n "$(CLANGXX)" ]; then \
+	  mkdir -p $(FUZZ_BUILD)/corpus/requests && \
+	  $(FUZZ_BUILD)/request_fuzz -artifact_prefix=$(FUZZ_BUILD)/ -runs=20000 -max_len=2048 $(FUZZ_BUILD)/corpus/requests tests/fuzz/corpus/requests; fi
+
+fuzz: fuzz-build
+	@if [ -n "$(CLANGXX)" ]; then \
+	  mkdir -p $(FUZZ_BUILD)/corpus/requests && \
+	  $(FUZZ_BUILD)/request_fuzz -artifact_prefix=$(FUZZ_BUILD)/ -max_total_time=$(FUZZ_TIME) $(FUZZ_BUILD)/corpus/requests tests/fuzz/corpus/requests; fi
+
 # The page: exactly one HTML, one script and one style sheet in frontend/dist/.
 frontend: setup
 	cd frontend && npm run build
@@ -37,6 +60,7 @@ test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-brief
 	$(MAKE) --no-print-directory test-frontend
 
 # Unit and component tests, then the browser tests against the real headless back end.

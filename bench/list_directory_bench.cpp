@@ -1,9 +1,14 @@
 // Benchmark: `list_directory` of a folder with 100,000 entries against GNU `ls -l`, both
-// measured in this run on the same generated folder. Prints the median times and ratios.
+// measured in this run on the same generated folder. Prints the median times and ratios, and
+// the time and peak memory of turning the listing into its answer: through a JSON tree and its
+// dump (the former way) against the direct text writer, each in a child process of its own.
 //   list_directory_bench [entries]      (default 100000)
 // Not a test: nothing here asserts a time.
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +24,10 @@
 
 #include "commands/files/list_directory.h"
 #include "common/json.h"
+#include "common/json_write.h"
 #include "platform/child_process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -74,6 +82,76 @@ void must_succeed(const error::Result<platform::ChildOutcome, std::error_code>& 
   if (!r->succeeded()) throw std::runtime_error(fmt::format("{} failed: {}", what, r->err));
 }
 
+// Peak resident memory of a finished child, in MiB.
+double peak_mib(const rusage& usage) { return static_cast<double>(usage.ru_maxrss) / 1024.0; }
+
+struct Measured {
+  double ms = 0;
+  double peak = 0;  // MiB
+  std::size_t bytes = 0;
+};
+
+// Lists `folder` and turns the listing into answer text in a forked child, so that the child's
+// peak memory is this one way's alone. The time covers building, writing and freeing.
+Measured answer_in_child(const fs::path& folder, bool through_tree) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    auto listed = commands::list_directory(folder.string());
+    if (!listed) _exit(1);
+    Measured m;
+    const auto start = Clock::now();
+    if (through_tree) {
+      const common::Json tree = listed.value();
+      m.bytes = common::dump_json(tree).size();
+    } else {
+      m.bytes = common::to_json_text(listed.value()).text.size();
+    }
+    m.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    (void)!write(pipe_fds[1], &m, sizeof m);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  Measured m;
+  const bool got = read(pipe_fds[0], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+  close(pipe_fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("listing child failed");
+  m.peak = peak_mib(usage);
+  return m;
+}
+
+// Median time and the largest peak of `runs` children.
+Measured median_in_child(const fs::path& folder, bool through_tree) {
+  std::vector<Measured> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(answer_in_child(folder, through_tree));
+  std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.ms < b.ms; });
+  Measured out = runs[runs.size() / 2];
+  for (const auto& r : runs) out.peak = std::max(out.peak, r.peak);
+  return out;
+}
+
+// Peak memory of the headless host answering the request file.
+double headless_peak_mib(const fs::path& requests) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, requests.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(SORVANTA_HEADLESS_BIN), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("sorvanta-headless did not start");
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return peak_mib(usage);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,10 +186,20 @@ int main(int argc, char** argv) {
     must_succeed(platform::run_child({"ls", "-l", "--", folder.string()}, limit, ls_options), "ls -l");
   });
 
+  const Measured tree = median_in_child(folder, /*through_tree=*/true);
+  const Measured direct = median_in_child(folder, /*through_tree=*/false);
+  const double headless_peak = headless_peak_mib(requests);
+
   std::printf("list_directory of %zu entries (%zu listed), median of %d runs\n", count, listed, kRuns);
   std::printf("  GNU ls -l                          %9.1f ms\n", ls_ms);
   std::printf("  list_directory in process          %9.1f ms   ratio to ls -l %.2f\n", core_ms, core_ms / ls_ms);
   std::printf("  sorvanta-headless (start+JSON)     %9.1f ms   ratio to ls -l %.2f\n", headless_ms,
               headless_ms / ls_ms);
+  std::printf("  sorvanta-headless peak memory      %9.1f MiB\n", headless_peak);
+  std::printf("answer text of the listing (%zu bytes): build, write and free; peak memory of the process\n",
+              direct.bytes);
+  std::printf("  through a JSON tree and its dump   %9.1f ms   peak %7.1f MiB\n", tree.ms, tree.peak);
+  std::printf("  direct text writer                 %9.1f ms   peak %7.1f MiB\n", direct.ms, direct.peak);
+  if (tree.bytes != direct.bytes) std::printf("  (the two texts differ in length: %zu against %zu)\n", tree.bytes, direct.bytes);
   return 0;
 }

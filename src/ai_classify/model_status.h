@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/json.h"
+#include "common/json_record.h"
 
 namespace ai_classify {
 
@@ -14,9 +14,16 @@ struct ModelStatus {
   std::uint64_t model_size = 0;  // 0 when missing
 };
 
-void to_json(common::Json& j, const ModelStatus& status);
-
 // Reads the model file's size; never fails. Any thread.
 ModelStatus get_model_status();
 
 }  // namespace ai_classify
+
+template <>
+struct common::JsonRecord<ai_classify::ModelStatus> {
+  using R = ai_classify::ModelStatus;
+  static constexpr std::string_view name = "struct ModelStatus";
+  static constexpr auto fields = std::tuple{required("loaded", &R::loaded),
+                                            required("model_path", &R::model_path),
+                                            required("model_size", &R::model_size)};
+};

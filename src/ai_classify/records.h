@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/json.h"
-#include "common/json_read.h"
+#include "common/json_record.h"
 
 namespace ai_classify {
 
@@ -43,21 +42,41 @@ struct ClassifyPlan {
   float confidence_avg = 0.0f;
 };
 
-void to_json(common::Json& j, const FileTriple& t);
-void to_json(common::Json& j, const ClassifyItem& item);
-void to_json(common::Json& j, const ClassifyPlan& plan);
-
 }  // namespace ai_classify
 
 template <>
-struct common::JsonRead<ai_classify::FileTriple> {
-  static common::ReadResult<ai_classify::FileTriple> read(const common::Json& v);
+struct common::JsonRecord<ai_classify::FileTriple> {
+  using R = ai_classify::FileTriple;
+  static constexpr std::string_view name = "a tuple of size 3";
+  static constexpr bool as_tuple = true;
+  static constexpr auto fields = std::tuple{required("path", &R::path), required("name", &R::name),
+                                            required("kind", &R::kind)};
 };
+
 template <>
-struct common::JsonRead<ai_classify::ClassifyItem> {
-  static common::ReadResult<ai_classify::ClassifyItem> read(const common::Json& v);
+struct common::JsonRecord<ai_classify::ClassifyItem> {
+  using R = ai_classify::ClassifyItem;
+  static constexpr std::string_view name = "struct ClassifyItem";
+  static constexpr auto fields = std::tuple{required("file_path", &R::file_path),
+                                            required("file_name", &R::file_name),
+                                            required("category", &R::category),
+                                            defaulted("category_id", &R::category_id),
+                                            required("tag", &R::tag),
+                                            required("target_folder", &R::target_folder),
+                                            required("confidence", &R::confidence),
+                                            required("reason", &R::reason),
+                                            required("is_protected", &R::is_protected),
+                                            required("protection_reason", &R::protection_reason)};
 };
+
 template <>
-struct common::JsonRead<ai_classify::ClassifyPlan> {
-  static common::ReadResult<ai_classify::ClassifyPlan> read(const common::Json& v);
+struct common::JsonRecord<ai_classify::ClassifyPlan> {
+  using R = ai_classify::ClassifyPlan;
+  static constexpr std::string_view name = "struct ClassifyPlan";
+  static constexpr auto fields = std::tuple{required("categories", &R::categories),
+                                            defaulted("category_ids", &R::category_ids),
+                                            required("unclassified", &R::unclassified),
+                                            required("protected", &R::protected_items),
+                                            required("total_files", &R::total_files),
+                                            required("confidence_avg", &R::confidence_avg)};
 };

@@ -13,6 +13,7 @@
 
 #include "app/dispatcher.h"
 #include "common/json_read.h"
+#include "common/json_write.h"
 #include "error/app_error.h"
 
 namespace app {
@@ -88,9 +89,9 @@ Prepared bind_args(const Call& call, Body body, const Arg<Ts>&... args) {
 // A command's value as its answer.
 template <class T>
 Answer answer(const T& value) {
-  return common::Json(value);
+  return common::to_json_text(value);
 }
-inline Answer answer(error::Unit) { return common::Json(nullptr); }
+inline Answer answer(error::Unit) { return common::JsonText{"null"}; }
 
 template <class T>
 Answer answer(error::AppResult<T> result) {

@@ -10,12 +10,13 @@
 
 #include "app/services.h"
 #include "common/json.h"
+#include "common/json_write.h"
 #include "error/result.h"
 
 namespace app {
 
-// A command's value as JSON, or its error text.
-using Answer = error::Result<common::Json, std::string>;
+// A command's value as JSON text (written straight from the value, no tree), or its error text.
+using Answer = error::Result<common::JsonText, std::string>;
 // Takes the one answer of a request; may be called from any thread.
 using Responder = std::function<void(Answer)>;
 

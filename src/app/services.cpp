@@ -7,7 +7,11 @@ namespace app {
 Services make_services(std::shared_ptr<AppHandle> app, commands::VectorIndexState state,
                        const ServiceOptions& options) {
   return Services{std::move(app), std::move(state), std::make_shared<Runtime>(options.workers, options.blocking),
-                  options.files};
+                  options.files, options.clipboard};
+}
+
+std::shared_ptr<platform::Clipboard> no_clipboard() {
+  return platform::unavailable_clipboard("No system clipboard is available in this program");
 }
 
 }  // namespace app

@@ -6,23 +6,30 @@
 #include <memory>
 
 #include "commands/shared/index_registry.h"
+#include "platform/clipboard.h"
 #include "platform/file_ops.h"
 #include "runtime/app_handle.h"
 #include "runtime/runtime.h"
 
 namespace app {
 
+// A clipboard whose calls fail with "No system clipboard is available in this program".
+std::shared_ptr<platform::Clipboard> no_clipboard();
+
 struct Services {
   std::shared_ptr<AppHandle> app;
   commands::VectorIndexState state;
   std::shared_ptr<Runtime> runtime;  // the worker pool and the blocking pool
   std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the platform seam
+  // The system clipboard's file lists; hosts without one keep the one that says so.
+  std::shared_ptr<platform::Clipboard> clipboard = no_clipboard();
 };
 
 struct ServiceOptions {
   std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();
   unsigned workers = 0;    // threads of the worker pool; 0: one per processor
   unsigned blocking = 64;  // threads of the blocking pool
+  std::shared_ptr<platform::Clipboard> clipboard = no_clipboard();
 };
 
 // The bundle over `app` and `state`, with a new runtime of the given pools. Call once per

@@ -23,6 +23,7 @@ class Builder {
   bool string(Json::string_t& v) { return put(Json(std::move(v))); }
   bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))); }
   bool start_object(std::size_t) {
+    if (too_deep()) return false;
     stack_.push_back(Frame{Json::object(), {}});
     return true;
   }
@@ -37,6 +38,7 @@ class Builder {
   }
   bool end_object() { return close(); }
   bool start_array(std::size_t) {
+    if (too_deep()) return false;
     stack_.push_back(Frame{Json::array(), {}});
     return true;
   }
@@ -55,6 +57,12 @@ class Builder {
     std::string key;
   };
 
+  // Values deeper than the bound would later be copied, compared and written recursively.
+  bool too_deep() {
+    if (stack_.size() < kMaxJsonDepth) return false;
+    error_ = fmt::format("JSON nests deeper than {} levels", kMaxJsonDepth);
+    return true;
+  }
   bool close() {
     Json done = std::move(stack_.back().value);
     stack_.pop_back();
@@ -81,7 +89,61 @@ class Builder {
   std::string error_;
 };
 
+// Follows the top-level object only, remembering the last scalar value given for one key.
+// Nested values are skipped without being built, so any depth is fine.
+class LeadingMember {
+ public:
+  explicit LeadingMember(std::string_view key) : key_(key) {}
+
+  bool null() { return scalar(Json(nullptr)); }
+  bool boolean(bool v) { return scalar(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return scalar(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return scalar(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string&) { return scalar(Json(v)); }
+  bool string(Json::string_t& v) { return scalar(Json(std::move(v))); }
+  bool binary(Json::binary_t&) { return scalar(Json()); }
+  bool start_object(std::size_t) { return open(true); }
+  bool key(Json::string_t& k) {
+    if (depth_ == 1) at_key_ = k == key_;
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  Json take() { return std::move(found_); }
+
+ private:
+  bool open(bool is_object) {
+    if (depth_ == 0 && !is_object) return false;  // not an object: nothing to find
+    if (depth_ == 1 && at_key_) found_ = nullptr;
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  bool scalar(Json v) {
+    if (depth_ == 1 && at_key_) found_ = std::move(v);
+    return depth_ > 0;
+  }
+
+  std::string_view key_;
+  std::size_t depth_ = 0;
+  bool at_key_ = false;
+  Json found_;
+};
+
 }  // namespace
+
+Json leading_member(std::string_view text, std::string_view key) {
+  LeadingMember scan(key);
+  Json::sax_parse(text.begin(), text.end(), &scan, nlohmann::detail::input_format_t::json, /*strict=*/false,
+                  /*ignore_comments=*/false);
+  return scan.take();
+}
 
 error::Result<Json, std::string> parse_json(std::string_view text, DuplicateKeys mode) {
   Builder builder(mode);

@@ -1,9 +1,9 @@
 // Strict reading of JSON values into typed values, with the reader's complaint as the error:
 // "invalid type: string \"x\", expected u32", "missing field `kind`", "duplicate field `pattern`".
+// Records read by their field lists are in `json_record.h`.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -98,84 +98,6 @@ struct JsonRead<std::map<std::string, T>> {
     }
     return out;
   }
-};
-
-// Reads a record given as a JSON object (or as an array of its fields in order).
-// Known keys are read in document order; a repeated known key, a missing required one or
-// an ill-typed value is refused; unknown keys are ignored.
-template <class R>
-class RecordReader {
- public:
-  explicit RecordReader(std::string type_name) : type_name_(std::move(type_name)) {}
-
-  template <class F>
-  RecordReader& required(std::string name, F R::*member) {
-    fields_.push_back({std::move(name), setter(member), true, {}});
-    return *this;
-  }
-  // Absent (or null, for optional members) gives `fallback`.
-  template <class F>
-  RecordReader& defaulted(std::string name, F R::*member, F fallback = F{}) {
-    auto set = setter(member);
-    fields_.push_back({std::move(name), set, false, [member, fallback](R& r) { r.*member = fallback; }});
-    return *this;
-  }
-
-  ReadResult<R> read(const Json& v) const {
-    R record{};
-    if (v.is_array()) return read_array(v, record);
-    if (!v.is_object()) return error::err(invalid_type(v, type_name_));
-    std::vector<bool> seen(fields_.size(), false);
-    for (const auto& [key, value] : v.get_ref<const Json::object_t&>()) {
-      for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].name != key) continue;
-        if (seen[i]) return error::err(fmt::format("duplicate field `{}`", key));
-        seen[i] = true;
-        if (auto complaint = fields_[i].set(record, value)) return error::err(std::move(*complaint));
-      }
-    }
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (seen[i]) continue;
-      if (fields_[i].is_required) return error::err(fmt::format("missing field `{}`", fields_[i].name));
-      fields_[i].fill_default(record);
-    }
-    return record;
-  }
-
- private:
-  struct Field {
-    std::string name;
-    std::function<std::optional<std::string>(R&, const Json&)> set;
-    bool is_required;
-    std::function<void(R&)> fill_default;
-  };
-
-  template <class F>
-  static std::function<std::optional<std::string>(R&, const Json&)> setter(F R::*member) {
-    return [member](R& r, const Json& v) -> std::optional<std::string> {
-      auto value = read_json<F>(v);
-      if (!value) return std::move(value).error();
-      r.*member = std::move(value).value();
-      return std::nullopt;
-    };
-  }
-
-  ReadResult<R> read_array(const Json& v, R& record) const {
-    if (v.size() > fields_.size()) {
-      return error::err(fmt::format("invalid length {}, expected fewer elements in array", v.size()));
-    }
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (i >= v.size()) {
-        return error::err(fmt::format("invalid length {}, expected {} with {} elements", v.size(), type_name_,
-                                      fields_.size()));
-      }
-      if (auto complaint = fields_[i].set(record, v[i])) return error::err(std::move(*complaint));
-    }
-    return std::move(record);
-  }
-
-  std::string type_name_;
-  std::vector<Field> fields_;
 };
 
 }  // namespace common

@@ -23,4 +23,7 @@ std::string to_lower(std::string_view text);
 // Number of Unicode scalar values in valid UTF-8 text.
 std::size_t char_count(std::string_view text);
 
+// `text` without Unicode white space (line breaks included) at either end.
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace common

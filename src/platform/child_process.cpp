@@ -133,6 +133,10 @@ error::Result<ChildOutcome, std::error_code> run_child(const std::vector<std::st
                                                        std::chrono::milliseconds timeout,
                                                        const ChildOptions& options) {
   if (argv.empty()) return error::err(errno_code(EINVAL));
+  // An argument with a NUL byte would reach the child cut short.
+  for (const auto& a : argv) {
+    if (a.find('\0') != std::string::npos) return error::err(errno_code(EINVAL));
+  }
   ChildOutcome outcome;
   Sink out{UniqueFd(), &outcome.out, options.max_output};
   Sink err{UniqueFd(), &outcome.err, options.max_output};

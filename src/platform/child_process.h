@@ -35,7 +35,8 @@ struct ChildOutcome {
 // its own; at the time limit the whole group gets SIGKILL. Once the child has exited, the
 // output already written is collected and the call returns even when a descendant still
 // holds the pipes. The error is the reason the child could not be started (for instance
-// "No such file or directory"). Blocks the calling thread; safe from any thread.
+// "No such file or directory"; "Invalid argument" for an argument holding a NUL byte). Blocks
+// the calling thread; safe from any thread.
 error::Result<ChildOutcome, std::error_code> run_child(const std::vector<std::string>& argv,
                                                        std::chrono::milliseconds timeout,
                                                        const ChildOptions& options = {});

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/bounded_read.h"
 #include "platform/errno_code.h"
+#include "platform/file_copy.h"
 #include "platform/file_status.h"
 #include "platform/opener.h"
 
@@ -20,48 +22,13 @@ namespace fs = std::filesystem;
 
 std::error_code last_errno() { return errno_code(errno); }
 
-constexpr std::size_t kCopyBuffer = 1 << 20;
-
-// Plain read/write, for file systems where copy_file_range does not apply.
-std::error_code copy_by_reading(int in, int out) {
-  std::vector<unsigned char> buffer(kCopyBuffer);
-  for (;;) {
-    std::size_t got = 0;
-    if (auto ec = read_some(in, buffer.data(), buffer.size(), got)) return ec;
-    if (got == 0) return {};
-    std::size_t done = 0;
-    while (done < got) {
-      const ssize_t n = ::write(out, buffer.data() + done, got - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return last_errno();
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
-}
-
-// In-kernel copy (reflinks where the file system has them), falling back to read/write.
-std::error_code copy_contents(int in, int out, off_t size) {
-  bool copied_any = false;
-  for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-    if (n > 0) {
-      copied_any = true;
-      continue;
-    }
-    if (n == 0) {
-      // Files such as those of procfs report size 0 and copy nothing: read them instead.
-      if (!copied_any && size == 0) return copy_by_reading(in, out);
-      return {};
-    }
-    if (errno == EINTR) continue;
-    const int e = errno;
-    if (!copied_any && (e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EPERM)) {
-      return copy_by_reading(in, out);
-    }
-    return errno_code(e);
-  }
+// A new file with a hidden temporary name in `folder`, for a copy to fill before it gets its name.
+error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder, fs::path& name) {
+  std::string pattern = (folder.empty() ? fs::path(".") : folder) / ".sorvanta-copy-XXXXXX";
+  UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd.valid()) return error::err(last_errno());
+  name = pattern;
+  return fd;
 }
 
 // Claims `to` with an empty file or folder, then lets rename replace the placeholder.
@@ -111,14 +78,22 @@ std::error_code FileSystem::rename_no_replace(const fs::path& from, const fs::pa
 std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& to) {
   auto in = open_regular_file(from);
   if (!in) return in.error();
+  if (auto ec = refuse_pseudo_file(in->fd.get())) return ec;
   struct stat st {};
   if (::fstat(in->fd.get(), &st) != 0) return last_errno();
-  UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (!out.valid()) return last_errno();
-  std::error_code ec = copy_contents(in->fd.get(), out.get(), st.st_size);
-  if (!ec && ::fchmod(out.get(), st.st_mode & 07777) != 0) ec = last_errno();
-  if (!ec && ::close(out.release()) != 0) ec = last_errno();
-  if (ec) ::unlink(to.c_str());
+  // A taken name fails before anything is copied (and again, atomically, at the rename).
+  struct stat existing {};
+  if (::lstat(to.c_str(), &existing) == 0) return errno_code(EEXIST);
+  // Filled under a temporary name and renamed once complete, mode set: a copy cut short
+  // never leaves a partial file under the final name.
+  fs::path temporary;
+  auto out = create_temporary(to.parent_path(), temporary);
+  if (!out) return out.error();
+  std::error_code ec = copy_file_contents(in->fd.get(), out->get(), st.st_size);
+  if (!ec && ::fchmod(out->get(), st.st_mode & 07777) != 0) ec = last_errno();
+  if (!ec && ::close(out->release()) != 0) ec = last_errno();
+  if (!ec) ec = FileSystem::rename_no_replace(temporary, to);
+  if (ec) ::unlink(temporary.c_str());
   return ec;
 }
 
@@ -133,6 +108,10 @@ std::error_code FileSystem::copy_symlink(const fs::path& from, const fs::path& t
 std::error_code FileSystem::make_dir(const fs::path& path) {
   if (::mkdir(path.c_str(), 0777) != 0) return last_errno();
   return {};
+}
+
+std::error_code FileSystem::remove_empty_folder(const fs::path& path) {
+  return ::rmdir(path.c_str()) == 0 ? std::error_code{} : last_errno();
 }
 
 std::error_code FileSystem::remove_tree(const fs::path& path) {

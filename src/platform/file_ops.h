@@ -31,6 +31,15 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Whether a path received as text may be acted on; every command that takes a path asks
+  // first (the listing commands excepted), so no path ever names another one:
+  //   FsErrc::nul_in_path    a NUL byte, where the system calls would cut the path short;
+  //   FsErrc::name_not_utf8  a component holding U+FFFD whose folder has a name that is not
+  //                          valid UTF-8 and reads the same once shown (the listing shows such
+  //                          names with U+FFFD), so the path could mean either of them.
+  // Not virtual: no double can skip it.
+  std::error_code check_path(std::string_view path) const;
+
   // The metadata of `path`, following a final symbolic link when `follow_links` (stat/lstat).
   virtual error::Result<struct stat, std::error_code> status(const std::filesystem::path& path, bool follow_links);
 
@@ -55,12 +64,17 @@ class FileSystem {
 
   // Creates the new file `to` with the contents and permission bits of the regular file that
   // `from` names or leads to. EEXIST when anything is at `to` (never truncated); EISDIR for a
-  // folder; FsErrc::not_regular_file for FIFOs, devices and sockets. A failed copy removes the
-  // file it created.
+  // folder; FsErrc::not_regular_file for FIFOs, devices and sockets; ReadErrc::pseudo_file for
+  // the kernel's pseudo files (/proc, /sys). The copy is written under a hidden temporary name
+  // in the folder of `to`, gets its mode, and is renamed to `to` without replacing once
+  // complete: a copy cut short never leaves a partial file under that name. Holes stay holes.
   virtual std::error_code copy_file_new(const std::filesystem::path& from, const std::filesystem::path& to);
 
   // Creates a symbolic link at `to` with the same target text as the link `from`.
   virtual std::error_code copy_symlink(const std::filesystem::path& from, const std::filesystem::path& to);
+
+  // Removes the folder `path` only when it is empty: ENOTEMPTY (or EEXIST) when it is not.
+  virtual std::error_code remove_empty_folder(const std::filesystem::path& path);
 
   // Removes `path`: a folder with everything in it, anything else (a link too) by itself.
   // A missing path is ENOENT.

@@ -1,5 +1,6 @@
 #include "platform/mounts.h"
 
+#include <charconv>
 #include <cstddef>
 
 #include "platform/file_read.h"
@@ -77,13 +78,28 @@ std::vector<std::string_view> split_blanks(std::string_view line) {
   return fields;
 }
 
+// "MAJOR:MINOR" into the entry; false when the field is not that.
+bool parse_device(std::string_view field, MountEntry& entry) {
+  const auto colon = field.find(':');
+  if (colon == std::string_view::npos) return false;
+  const char* end = field.data() + field.size();
+  const auto major = std::from_chars(field.data(), field.data() + colon, entry.major);
+  const auto minor = std::from_chars(field.data() + colon + 1, end, entry.minor);
+  return major.ec == std::errc() && major.ptr == field.data() + colon && minor.ec == std::errc() && minor.ptr == end;
+}
+
 // ID PARENT MAJOR:MINOR ROOT MOUNT_POINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPER_OPTIONS
 std::optional<MountEntry> parse_line(std::string_view line) {
   const auto f = split_blanks(line);
   std::size_t dash = 6;
   while (dash < f.size() && f[dash] != "-") ++dash;
   if (f.size() < 6 || dash + 1 >= f.size()) return std::nullopt;
-  MountEntry entry{unescape(f[3]), unescape(f[4]), std::string(f[5]), unescape(f[dash + 1]), {}, {}};
+  MountEntry entry;
+  if (!parse_device(f[2], entry)) return std::nullopt;
+  entry.mount_point = unescape(f[4]);
+  entry.root = unescape(f[3]);
+  entry.options = std::string(f[5]);
+  entry.fs_type = unescape(f[dash + 1]);
   if (dash + 2 < f.size()) entry.source = unescape(f[dash + 2]);
   if (dash + 3 < f.size()) entry.super_options = std::string(f[dash + 3]);
   return entry;

@@ -1,4 +1,5 @@
 // The mount table from /proc/self/mountinfo, and which mounts a desktop file manager shows.
+// (platform/mount_point.h finds the mount that holds a path in the same table.)
 #pragma once
 
 #include <optional>
@@ -10,8 +11,10 @@ namespace platform {
 
 // One line of /proc/self/mountinfo, with its octal escapes (\040 for a blank...) decoded.
 struct MountEntry {
-  std::string root;         // the folder of the file system mounted here ("/" unless a bind mount)
+  unsigned major = 0;  // the device number of the mounted file system
+  unsigned minor = 0;
   std::string mount_point;
+  std::string root;         // the folder of the file system mounted here ("/" unless a bind mount)
   std::string options;      // per-mount options, e.g. "rw,nosuid,relatime"
   std::string fs_type;      // e.g. "ext4", "tmpfs", "fuse.sshfs"
   std::string source;       // e.g. "/dev/sda1", "server:/export", "tmpfs"
@@ -21,7 +24,7 @@ struct MountEntry {
 };
 
 // The entries of a mountinfo text in its order; lines that do not have the format's fields
-// are skipped. Pure.
+// (a device number, a mount point, the "-" separator and a type) are skipped. Pure.
 std::vector<MountEntry> parse_mountinfo(std::string_view text);
 
 // Whether a file manager lists this mount as a place, as GIO decides it: "/" always; never a

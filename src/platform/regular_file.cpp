@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/errno_code.h"
 
@@ -17,6 +18,8 @@ class FsCategory final : public std::error_category {
   std::string message(int value) const override {
     switch (static_cast<FsErrc>(value)) {
       case FsErrc::not_regular_file: return "not a regular file";
+      case FsErrc::nul_in_path: return "the path contains a NUL byte";
+      case FsErrc::name_not_utf8: return "a name on the path is not valid UTF-8 and cannot be told apart";
     }
     return "unknown file-system error";
   }
@@ -40,15 +43,15 @@ std::error_code make_error_code(FsErrc e) { return {static_cast<int>(e), fs_cate
 
 error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path) {
   if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!where.valid()) return error::err(errno_code(errno));
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return error::err(errno_code(errno));
+  if (::fstat(where.get(), &st) != 0) return error::err(errno_code(errno));
   if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
+  UniqueFd fd(::open(same.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) return error::err(errno_code(errno));
   if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
-  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
 }
 

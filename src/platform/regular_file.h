@@ -17,18 +17,21 @@ namespace platform {
 // Errors of our own that have no errno.
 enum class FsErrc {
   not_regular_file = 1,  // "not a regular file"
+  nul_in_path,           // "the path contains a NUL byte"
+  name_not_utf8,         // "a name on the path is not valid UTF-8 and cannot be told apart"
 };
 const std::error_category& fs_category();
 std::error_code make_error_code(FsErrc e);
 
 struct RegularFile {
-  UniqueFd fd;  // open read-only, close-on-exec, blocking mode restored
+  UniqueFd fd;  // open read-only, close-on-exec
   std::uint64_t size = 0;
 };
 
-// Opens the regular file that `path` names or leads to. Its kind is checked before the open,
-// so a device or FIFO is never opened at all, and again on the open descriptor (opened with
-// O_NONBLOCK), in case the path changed in between. Errors: the system's (a path holding a
+// Opens the regular file that `path` names or leads to. Its kind is checked on an O_PATH
+// descriptor, which opens nothing, so a device or FIFO is never opened at all; that same file
+// is then opened for reading, which waits only while another program gives up a lease on it
+// (a file server, a sync client), as any reader would. Errors: the system's (a path holding a
 // NUL byte is ENOENT); EISDIR for a folder; FsErrc::not_regular_file for FIFOs, devices and
 // sockets. Safe from any thread.
 error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "shell/gtk_app_handle.h"
+#include "shell/gtk_clipboard.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 #include "shell/smoke_hook.h"
@@ -33,7 +34,8 @@ error::Result<error::Unit, std::string> GtkShellBuilder::run(config::Application
   auto subscriptions = std::make_shared<shell_core::EventSubscriptions>();
   auto state = std::make_unique<ShellState>(ShellState{
       std::move(context),
-      app::make_services(std::make_shared<GtkAppHandle>(page, subscriptions), state_),
+      app::make_services(std::make_shared<GtkAppHandle>(page, subscriptions), state_,
+                         app::ServiceOptions{.clipboard = gtk_clipboard()}),
       handler_,
       plugins_,
       open_links_externally_,

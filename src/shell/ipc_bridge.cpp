@@ -44,7 +44,7 @@ app::Responder page_responder(std::shared_ptr<PageLink> page, common::Json id) {
   return [page = std::move(page), id = std::move(id), answered](app::Answer answer) {
     if (answered->exchange(true)) return;
     std::string script = answer ? shell_core::resolve_script(id, true, answer.value())
-                                : shell_core::resolve_script(id, false, common::Json(answer.error()));
+                                : shell_core::resolve_script(id, false, common::to_json_text(answer.error()));
     evaluate_from_any_thread(page, std::move(script));
   };
 }

@@ -14,7 +14,7 @@ namespace {
 using common::Json;
 using namespace shell_core;
 
-app::Answer null_answer() { return Json(nullptr); }
+app::Answer null_answer() { return common::JsonText{"null"}; }
 
 struct DialogWait {
   app::Responder respond;
@@ -35,7 +35,7 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       answer = paths.front();
     }
   }
-  wait->respond(answer);
+  wait->respond(common::to_json_text(answer));
   g_object_unref(dialog);
 }
 
@@ -85,10 +85,10 @@ void run_plugin_call(ShellState& state, PluginCall call, app::Responder respond)
           gtk_window_set_title(state.window, c.title.c_str());
           respond(null_answer());
         } else if constexpr (std::is_same_v<T, WindowIsVisible>) {
-          respond(Json(static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(state.window)))));
+          respond(common::to_json_text(static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(state.window)))));
         } else if constexpr (std::is_same_v<T, WindowTitle>) {
           const char* title = gtk_window_get_title(state.window);
-          respond(Json(title ? title : ""));
+          respond(common::to_json_text(std::string(title ? title : "")));
         } else if constexpr (std::is_same_v<T, DialogOpen>) {
           open_dialog(state, c, std::move(respond));
         } else if constexpr (std::is_same_v<T, OpenUrl>) {

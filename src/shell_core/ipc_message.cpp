@@ -8,7 +8,11 @@ using common::Json;
 
 error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view text) {
   auto parsed = common::parse_json(text, common::DuplicateKeys::Keep);
-  if (!parsed) return error::err(IpcMessageError{nullptr, "request is not JSON: " + parsed.error()});
+  if (!parsed) {
+    Json id = common::leading_member(text, "id");
+    if (!id.is_number() && !id.is_string()) id = nullptr;
+    return error::err(IpcMessageError{std::move(id), "request is not JSON: " + parsed.error()});
+  }
   const Json& request = parsed.value();
   if (!request.is_object()) return error::err(IpcMessageError{nullptr, "request must be a JSON object"});
   Json id = nullptr;
@@ -30,9 +34,9 @@ std::string script_json(const Json& value) {
   return value.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
 }
 
-std::string resolve_script(const Json& id, bool ok, const Json& value) {
+std::string resolve_script(const Json& id, bool ok, const common::JsonText& value) {
   return fmt::format("window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve({}, {}, {});", script_json(id),
-                     ok ? "true" : "false", script_json(value));
+                     ok ? "true" : "false", common::ascii_json(value.text));
 }
 
 std::string emit_script(std::string_view event, const Json& payload) {

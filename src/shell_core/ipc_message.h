@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/json.h"
+#include "common/json_write.h"
 #include "error/result.h"
 
 namespace shell_core {
@@ -22,7 +23,8 @@ struct IpcMessageError {
   std::string text;
 };
 
-// Reads one posted message. Errors: "request is not JSON: {}", "request must be a JSON
+// Reads one posted message; a message that is not JSON (or nests deeper than the JSON reader's
+// bound) keeps the id it gives before the point where reading stopped. Errors: "request is not JSON: {}", "request must be a JSON
 // object", "request needs a numeric \"id\" and a string \"cmd\"", "\"args\" must be a JSON object".
 error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view text);
 
@@ -30,8 +32,9 @@ error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view te
 // escaped), invalid UTF-8 replaced. Safe to place inside a script.
 std::string script_json(const common::Json& value);
 
-// "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(<id>, <ok>, <value>);"
-std::string resolve_script(const common::Json& id, bool ok, const common::Json& value);
+// "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(<id>, <ok>, <value>);", the value
+// made ASCII only as `script_json` does.
+std::string resolve_script(const common::Json& id, bool ok, const common::JsonText& value);
 
 // "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit(<name>, <payload>);"
 std::string emit_script(std::string_view event, const common::Json& payload);

@@ -1,9 +1,11 @@
 #include <map>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "common/json.h"
+#include "headless/limits.h"
 #include "support/child.h"
 #include "support/temp_home.h"
 
@@ -83,4 +85,40 @@ TEST(HeadlessHost, EmptyInputExitsCleanly) {
   auto o = run_host("");
   EXPECT_EQ(o.exit_status, 0);
   EXPECT_TRUE(o.lines.empty());
+}
+
+namespace {
+
+// `args` whose one value nests `depth - 1` arrays.
+std::string deeply_nested_request(int id, std::size_t depth) {
+  const std::string value = std::string(depth - 1, '[') + std::string(depth - 1, ']');
+  return fmt::format("{{\"id\":{},\"cmd\":\"cancel_task\",\"args\":{{\"x\":{}}}}}\n", id, value);
+}
+
+}  // namespace
+
+TEST(HeadlessHost, DeeplyNestedRequestsAreRefusedAndTheHostGoesOn) {
+  auto o = run_host(deeply_nested_request(1, 70000) + deeply_nested_request(2, 129) + deeply_nested_request(3, 126) +
+                    "{\"id\":4,\"cmd\":\"get_os_locale\",\"args\":{}}\n");
+  EXPECT_EQ(o.exit_status, 0);
+  ASSERT_EQ(o.lines.size(), 4u) << testing::PrintToString(o.lines);
+  EXPECT_EQ(o.by_id["1"]["err"], "request is not JSON: JSON nests deeper than 128 levels");
+  EXPECT_EQ(o.by_id["2"]["err"], "request is not JSON: JSON nests deeper than 128 levels");
+  // Within the bound the request reaches its command.
+  EXPECT_EQ(o.by_id["3"]["err"], "invalid args `taskId` for command `cancel_task`: command cancel_task missing required key taskId");
+  EXPECT_TRUE(o.by_id["4"].contains("ok"));
+}
+
+TEST(HeadlessHost, OverLongLinesAreRefusedWithTheirIdWhenItLeads) {
+  const std::string padding(headless::kMaxRequestBytes, 'x');
+  const std::string input = "{\"id\":5,\"cmd\":\"get_os_locale\",\"args\":{\"pad\":\"" + padding + "\"}}\n" +
+                            "{\"args\":{\"pad\":\"" + padding + "\"},\"id\":6}\n" +
+                            "{\"id\":7,\"cmd\":\"get_os_locale\",\"args\":{}}";  // the last line may lack its newline
+  auto o = run_host(input);
+  EXPECT_EQ(o.exit_status, 0);
+  ASSERT_EQ(o.lines.size(), 3u) << testing::PrintToString(o.lines);
+  const std::string refusal = fmt::format("request is longer than {} bytes", headless::kMaxRequestBytes);
+  EXPECT_EQ(o.by_id["5"].dump(), Json({{"id", 5}, {"err", refusal}}).dump());
+  EXPECT_EQ(o.lines[1].dump(), Json({{"id", nullptr}, {"err", refusal}}).dump());
+  EXPECT_TRUE(o.by_id["7"].contains("ok"));
 }

@@ -370,7 +370,7 @@ TEST(ModelDownloadCommand, EmitsProgressEventsWithSortedKeysAndAnswersComplete) 
   testsupport::TestServices t;
   auto answer = testsupport::call(t.services, "download_embedding_model", common::Json::object());
   ASSERT_TRUE(answer) << answer.error();
-  EXPECT_EQ(answer.value(), "Model download complete");
+  EXPECT_EQ(answer.value().text, "\"Model download complete\"");
   EXPECT_EQ(fs::file_size(get_model_dir() / "model.onnx"), model_bytes().size());
 
   const auto events = t.handle->events_copy();

@@ -52,4 +52,11 @@ inline app::Answer call(const app::Services& services, const std::string& cmd, c
   return future.get();
 }
 
+// An answer's value as a tree, for tests that look inside it; null for an error.
+inline common::Json answer_tree(const app::Answer& answer) {
+  if (!answer) return nullptr;
+  auto parsed = common::parse_json(answer.value().text, common::DuplicateKeys::Keep);
+  return parsed ? std::move(parsed).value() : common::Json();
+}
+
 }  // namespace testsupport

@@ -32,6 +32,11 @@ std::vector<std::vector<std::string>> FaultFs::children_run() const {
   return children_run_;
 }
 
+std::vector<std::chrono::milliseconds> FaultFs::child_limits() const {
+  std::lock_guard lock(mutex_);
+  return child_limits_;
+}
+
 std::vector<std::string> FaultFs::logged() const {
   std::lock_guard lock(mutex_);
   return logged_;
@@ -95,6 +100,11 @@ std::error_code FaultFs::copy_symlink(const Path& from, const Path& to) {
   return FileSystem::copy_symlink(from, to);
 }
 
+std::error_code FaultFs::remove_empty_folder(const Path& path) {
+  if (auto ec = fault(Call::RemoveEmptyFolder, path)) return ec;
+  return FileSystem::remove_empty_folder(path);
+}
+
 std::error_code FaultFs::remove_tree(const Path& path) {
   if (auto ec = fault(Call::RemoveTree, path)) return ec;
   return FileSystem::remove_tree(path);
@@ -111,6 +121,7 @@ error::Result<platform::ChildOutcome, std::error_code> FaultFs::run_child(const 
   {
     std::lock_guard lock(mutex_);
     children_run_.push_back(argv);
+    child_limits_.push_back(timeout);
   }
   if (auto ec = fault(Call::RunChild, argv.empty() ? Path() : Path(argv.front()))) return error::err(ec);
   if (children) return children(argv);

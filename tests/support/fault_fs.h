@@ -35,6 +35,7 @@ enum class Call {
   Rename,
   CopyFile,
   CopySymlink,
+  RemoveEmptyFolder,
   RemoveTree,
   Space,
   RunChild,
@@ -66,8 +67,9 @@ class FaultFs : public platform::FileSystem {
 
   // How many calls of `kind` were made, failed ones included.
   unsigned count(Call kind) const;
-  // The argument vectors of the child processes asked for, in order.
+  // The argument vectors of the child processes asked for, in order, and their time limits.
   std::vector<std::vector<std::string>> children_run() const;
+  std::vector<std::chrono::milliseconds> child_limits() const;
   // The lines written to the log (kept here, not written to standard error).
   std::vector<std::string> logged() const;
 
@@ -80,6 +82,7 @@ class FaultFs : public platform::FileSystem {
   std::error_code rename_no_replace(const Path& from, const Path& to) override;
   std::error_code copy_file_new(const Path& from, const Path& to) override;
   std::error_code copy_symlink(const Path& from, const Path& to) override;
+  std::error_code remove_empty_folder(const Path& path) override;
   std::error_code remove_tree(const Path& path) override;
   std::optional<platform::FileSystemCounts> space(const Path& path) override;
   error::Result<platform::ChildOutcome, std::error_code> run_child(const std::vector<std::string>& argv,
@@ -99,6 +102,7 @@ class FaultFs : public platform::FileSystem {
   std::map<Call, int> every_;
   std::map<Call, Rule> rules_;
   std::vector<std::vector<std::string>> children_run_;
+  std::vector<std::chrono::milliseconds> child_limits_;
   std::vector<std::string> logged_;
 };
 

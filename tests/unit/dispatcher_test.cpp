@@ -18,7 +18,7 @@ using testsupport::TestServices;
 
 namespace {
 
-std::string error_of(const Answer& a) { return a.ok() ? "<ok " + a.value().dump() + ">" : a.error(); }
+std::string error_of(const Answer& a) { return a.ok() ? "<ok " + a.value().text + ">" : a.error(); }
 
 // Runs a row of our own through the same execution path as the table's rows.
 Answer run_spec(const app::CommandSpec& spec, const app::Services& services, Json args) {
@@ -40,7 +40,10 @@ TEST(CommandTable, HasEveryCommandOnceWithItsPlaceToRun) {
                                       "search_file_content", "find_duplicates", "list_files_by_kind",
                                       "analyze_storage", "load_existing_index", "get_vector_index_status",
                                       "probe_text_extraction", "list_all_files", "ai_classify_files",
-                                      "ai_classify_custom", "ai_tag_files", "ai_tag_file_entries"};
+                                      "ai_classify_custom", "ai_tag_files", "ai_tag_file_entries",
+                                      // long file-system work and the download leave the async workers free
+                                      "create_dir", "delete_item", "rename_item", "move_item", "copy_item",
+                                      "open_in_system", "calculate_hash", "download_embedding_model"};
   const std::set<std::string> detached = {"export_encrypted_zip", "build_vector_index"};
   std::set<std::string> names;
   for (const auto& info : app::command_table()) {
@@ -139,7 +142,7 @@ TEST(CommandDispatcher, NothingRunsBeforeEveryArgumentDecodes) {
   }
   auto ok = call(t.services, "cancel_task", Json::parse(R"({"taskId":4242,"extra":true})"));
   ASSERT_TRUE(ok.ok());
-  EXPECT_TRUE(ok.value().is_null());
+  EXPECT_EQ(ok.value().text, "null");
   EXPECT_TRUE(flag->load());
 }
 
@@ -187,7 +190,7 @@ TEST(CommandDispatcher, OptionalArgumentsMissingOrNullAreAbsent) {
     auto args = common::parse_json(c.args, common::DuplicateKeys::Keep);
     auto a = run_spec(spec, t.services, args.value());
     ASSERT_TRUE(a.ok()) << c.args << " " << a.error();
-    EXPECT_EQ(a.value().dump(), c.expected) << c.args;
+    EXPECT_EQ(a.value().text, c.expected) << c.args;
   }
 }
 
@@ -232,11 +235,11 @@ TEST(CommandDispatcher, TwoAsyncRequestsAreAnsweredIndependently) {
   app::execute(waits, t.services, app::Request{"waits_cmd", Json::object(), [&](Answer a) { first.set_value(a); }});
   auto second = run_spec(quick, t.services, Json::object());
   ASSERT_TRUE(second.ok());
-  EXPECT_EQ(second.value(), "second");
+  EXPECT_EQ(second.value().text, "\"second\"");
   second_answered.set_value();
   auto a = first_answer.get();
   ASSERT_TRUE(a.ok()) << a.error();
-  EXPECT_EQ(a.value(), "first");
+  EXPECT_EQ(a.value().text, "\"first\"");
 }
 
 TEST(CommandDispatcher, AbnormalEndOfBlockingWorkIsAnsweredWithItsText) {
@@ -260,5 +263,5 @@ TEST(GetOsLocale, AnswersATagOrNull) {
   TestServices t;
   auto a = call(t.services, "get_os_locale", Json::object());
   ASSERT_TRUE(a.ok());
-  EXPECT_TRUE(a.value().is_null() || a.value().is_string());
+  EXPECT_TRUE(a.value().text == "null" || a.value().text.starts_with('"'));
 }

@@ -45,6 +45,11 @@ TEST_F(FileOps, ItemPaths) {
   EXPECT_FALSE(commands::is_same_or_inside("/ab", "/a"));
   EXPECT_FALSE(commands::is_same_or_inside("/a", "/a/b"));
   EXPECT_EQ(commands::numbered_name("report.pdf", 2), fs::path("report.pdf (2)"));
+  const std::vector<std::pair<std::string, std::string>> items = {
+      {"/a/link/", "/a/link"}, {"/a/link/.", "/a/link"}, {"/a//link/./", "/a/link"}, {"link/", "link"},
+      {"./x/", "./x"},         {"/", "/"},               {"/a/..", "/a/.."},         {"", ""},
+  };
+  for (const auto& [in, out] : items) EXPECT_EQ(commands::item_path(in).native(), out) << in;
 }
 
 TEST_F(FileOps, CreateDir) {
@@ -62,6 +67,9 @@ TEST_F(FileOps, DeleteItem) {
   fs::create_directory_symlink(at("tree"), at("link"));
   write_file(at("plain"), "p");
 
+  // A path without a last name would delete a folder it does not name.
+  EXPECT_EQ(outcome(commands::delete_item(at("tree/sub/.."))), "invalid path");
+  EXPECT_EQ(read_file(at("tree/sub/f.txt")), "f");
   EXPECT_EQ(outcome(commands::delete_item(at("link"))), "ok");
   EXPECT_FALSE(fs::exists(fs::symlink_status(at("link"))));
   EXPECT_EQ(read_file(at("tree/sub/f.txt")), "f");

@@ -58,13 +58,13 @@ TEST(ModelStatusCommand, AnswersLoadedFromTheModelFileSize) {
 
   auto none = testsupport::call(t.services, "ai_model_status", common::Json::object());
   ASSERT_TRUE(none) << none.error();
-  EXPECT_EQ(common::dump_json(none.value()),
+  EXPECT_EQ(none.value().text,
             R"({"loaded":false,"model_path":")" + dir + R"(","model_size":0})");
 
   make_sized(get_model_dir() / "model.onnx", 1);
   auto one = testsupport::call(t.services, "ai_model_status", common::Json::object());
   ASSERT_TRUE(one);
-  EXPECT_EQ(common::dump_json(one.value()), R"({"loaded":true,"model_path":")" + dir + R"(","model_size":1})");
+  EXPECT_EQ(one.value().text, R"({"loaded":true,"model_path":")" + dir + R"(","model_size":1})");
 }
 
 TEST(ModelSources, LabelsNameTheSource) {

@@ -171,6 +171,63 @@ TEST_F(MoveEntries, FailedRemovalKeepsBothAndSaysSo) {
   EXPECT_EQ(read_file(at("dest/a.txt")), "alpha");
 }
 
+// Renames fail across devices; after each file copy `after` runs (the user saving while the
+// move copies).
+class SavingFs : public FaultFs {
+ public:
+  explicit SavingFs(std::function<void(const fs::path&)> after) : after_(std::move(after)) {
+    fail_every(Call::Rename, EXDEV);
+  }
+  std::error_code copy_file_new(const Path& from, const Path& to) override {
+    const auto ec = FaultFs::copy_file_new(from, to);
+    after_(from);
+    return ec;
+  }
+
+ private:
+  std::function<void(const fs::path&)> after_;
+};
+
+std::string kept_text(const std::string& target, const std::string& source) {
+  return "Moved to " + target + ", but items that changed meanwhile stay at " + source;
+}
+
+TEST_F(MoveEntries, AFileEditedWhileItIsCopiedStaysWithTheEdit) {
+  write_file(at("a.txt"), "alpha");
+  fs::create_directories(at("dest"));
+  SavingFs files([](const fs::path& from) { write_file(from, "alpha, edited"); });
+  auto moved = commands::move_entries({at("a.txt")}, at("dest"), files);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().to_string(), kept_text(at("dest/a.txt"), at("a.txt")));
+  EXPECT_EQ(read_file(at("a.txt")), "alpha, edited");
+  EXPECT_EQ(read_file(at("dest/a.txt")), "alpha");
+}
+
+TEST_F(MoveEntries, WhatChangesInAFolderWhileItIsCopiedIsNeverLost) {
+  make_tree("tree");
+  fs::create_directories(at("dest"));
+  SavingFs files([this](const fs::path& from) {
+    if (from.filename() != "deep.txt") return;
+    write_file(from, "deep, edited");         // saved over after it was copied
+    write_file(at("tree/saved.txt"), "new");  // saved into a folder being moved
+    write_file(at("tree/sub/more.txt"), "more");
+  });
+  auto moved = commands::move_entries({at("tree")}, at("dest"), files);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().to_string(), kept_text(at("dest/tree"), at("tree")));
+  EXPECT_EQ(read_file(at("tree/sub/deep.txt")), "deep, edited");
+  EXPECT_EQ(read_file(at("dest/tree/sub/deep.txt")), "deep");
+  // The new files are either copied or still in place, never gone.
+  for (const char* name : {"saved.txt", "sub/more.txt"}) {
+    const std::string there = read_file(at(std::string("tree/") + name)) + read_file(at(std::string("dest/tree/") + name));
+    EXPECT_TRUE(there == "new" || there == "more" || there == "newnew" || there == "moremore") << name;
+  }
+  // What was copied unchanged is gone from the source.
+  EXPECT_FALSE(fs::exists(at("tree/top.txt")));
+  EXPECT_FALSE(fs::is_symlink(at("tree/link")));
+  EXPECT_EQ(read_file(at("dest/tree/top.txt")), "top");
+}
+
 TEST_F(MoveEntries, AcrossRealFileSystems) {
   const auto far = testsupport::temp_dir_on_other_device(dir_.path());
   if (!far) GTEST_SKIP() << "no second file system at /dev/shm";

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "ai_classify/records.h"
+#include "ai_classify/model_status.h"
+#include "commands/files/calculate_hash.h"
+#include "commands/files/disk_info.h"
+#include "commands/files/get_platform_info.h"
 #include "commands/shared/file_entry.h"
 #include "commands/shared/search_options.h"
 #include "commands/shared/sort_options.h"
+#include "commands/shared/volumes.h"
 
 using common::Json;
 
@@ -155,4 +160,31 @@ TEST(ClassifyPlanRecord, WritesFieldsInOrderWithShortestFloats) {
   EXPECT_EQ(j["confidence_avg"].dump(), "0.3");
   EXPECT_EQ(j["unclassified"][0]["confidence"].dump(), "0.1");
   EXPECT_EQ(Json(ai_classify::FileTriple{"/p", "p", "text"}).dump(), R"(["/p","p","text"])");
+}
+
+TEST(Records, DirectTextIsTheTreeDumpByteForByte) {
+  ai_classify::ClassifyPlan plan;
+  ai_classify::ClassifyItem item{"/a/\xE5\x9B\xBE.pdf", "\xE5\x9B\xBE.pdf", "Docs", "docs", "Docs", "/a/Docs",
+                                 0.7f, "tab\there", true, "bad \xFF byte"};
+  plan.categories["Docs"] = {item, item};
+  plan.categories["A"] = {};
+  plan.category_ids["Docs"] = "docs";
+  plan.unclassified.push_back(item);
+  plan.total_files = 3;
+  plan.confidence_avg = 0.3f;
+  const auto same = [](const auto& record) {
+    EXPECT_EQ(common::to_json_text(record).text, common::dump_json(Json(record)));
+  };
+  same(plan);
+  same(std::vector<commands::FileEntry>{{"a\nb", "/d/a\nb", true, 0, 0, "folder"}, {"\x01", "/\x01", false, 9, 1, "x"}});
+  same(commands::SearchOptions{"p", std::nullopt, true});
+  same(commands::SearchOptions{"p", 7, false});
+  same(commands::SortOptions{"size", false});
+  same(ai_classify::FileTriple{"/p", "p", "text"});
+  same(ai_classify::ModelStatus{true, "/m", 5});
+  same(commands::DiskInfo{1, 2, 3});
+  same(commands::HashResult{"/f", "sha256", "ab"});
+  same(commands::PlatformInfo{"linux", false, "/home/u", "/", {{"Home", "home", "/home/u"}}});
+  same(commands::VolumeInfo{"File System", "File System", "/", 10, 5, 5, false, "fixed"});
+  EXPECT_EQ(common::to_json_text(plan).text.substr(0, 14), R"({"categories":)");
 }

@@ -37,14 +37,26 @@ TEST(IpcMessage, RefusesMalformedRequestsWithTheirIdWhenThereIsOne) {
   EXPECT_EQ(not_json.error().text.rfind("request is not JSON: ", 0), 0u);
 }
 
+TEST(IpcMessage, DeeplyNestedArgsAreRefusedWithTheirId) {
+  for (const std::size_t depth : {std::size_t{129}, std::size_t{70000}}) {
+    std::string args;
+    for (std::size_t i = 0; i < depth; ++i) args += "[";
+    args.append(depth, ']');
+    auto m = parse_ipc_message(R"({"id":11,"cmd":"cancel_task","args":)" + args + "}");
+    ASSERT_FALSE(m) << depth;
+    EXPECT_EQ(m.error().id, Json(11));
+    EXPECT_EQ(m.error().text, "request is not JSON: JSON nests deeper than 128 levels");
+  }
+}
+
 TEST(IpcMessage, ScriptsEscapeEverythingThatCouldBreakOut) {
   const Json value = std::string("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c</script>\"'\\\n\xE5\x9B\xBE\xFF");
-  const std::string script = resolve_script(Json(12), true, value);
+  const std::string script = resolve_script(Json(12), true, common::to_json_text(value));
   EXPECT_EQ(script,
             "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(12, true, "
             "\"a\\u2028b\\u2029c</script>\\\"'\\\\\\n\\u56fe\\ufffd\");");
   for (unsigned char c : script) EXPECT_LT(c, 0x80);
-  EXPECT_EQ(resolve_script(Json(3), false, Json("Command x not found")),
+  EXPECT_EQ(resolve_script(Json(3), false, common::to_json_text(Json("Command x not found"))),
             "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(3, false, \"Command x not found\");");
   EXPECT_EQ(emit_script("index-progress", Json::parse(R"({"processed":1,"total":2})")),
             "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit(\"index-progress\", "

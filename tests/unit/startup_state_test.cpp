@@ -6,6 +6,7 @@
 
 #include "commands/shared/index_registry.h"
 #include "platform/locale.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "vector_index/ort_runtime.h"
 
@@ -14,23 +15,7 @@ using testsupport::TempDir;
 using testsupport::write_file;
 using testsupport::read_file;
 
-namespace {
-
-// Sets an environment variable for the scope, restoring the old value after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-}  // namespace
+using testsupport::ScopedEnv;
 
 TEST(PreferredLanguage, LocaleNamesBecomeLanguageTags) {
   struct Case {
@@ -75,11 +60,15 @@ TEST(IndexRegistryFile, MissingOrDamagedFileGivesAnEmptyRegistry) {
   EXPECT_TRUE(commands::IndexRegistry::load_from_disk().roots.empty());
   EXPECT_FALSE(fs::exists(file.parent_path())) << "loading creates nothing";
 
+  // A damaged file is kept aside, so the next registration cannot destroy it.
   for (const char* text : {"{\"a\":1}", "[\"/a\", 3]", "[\"/a\"", "", "\"/a\"", "[\"/a\"] x"}) {
+    fs::remove_all(file.parent_path());
     write_file(file, text);
     auto registry = commands::IndexRegistry::load_from_disk();
     EXPECT_TRUE(registry.roots.empty()) << text;
     EXPECT_TRUE(registry.loaded.empty());
+    EXPECT_FALSE(fs::exists(file)) << text;
+    EXPECT_EQ(read_file(fs::path(file.string() + ".bad")), text);
   }
   write_file(file, "[\"/b\", \"/a\"]");
   EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, (std::vector<std::string>{"/b", "/a"}));

@@ -59,6 +59,35 @@ TEST(ParseJson, MalformedTextIsAnError) {
   }
 }
 
+TEST(ParseJson, NestingIsBoundedAt128Levels) {
+  const auto nested = [](std::size_t depth, const char* open, const char* close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    text += "0";
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{"{\"k\":", "}"}}) {
+    SCOPED_TRACE(open);
+    EXPECT_TRUE(common::parse_json(nested(common::kMaxJsonDepth, open, close), common::DuplicateKeys::Keep));
+    for (const std::size_t depth : {common::kMaxJsonDepth + 1, std::size_t{70000}}) {
+      auto deep = common::parse_json(nested(depth, open, close), common::DuplicateKeys::Keep);
+      ASSERT_FALSE(deep) << depth;
+      EXPECT_EQ(deep.error(), "JSON nests deeper than 128 levels");
+    }
+  }
+}
+
+TEST(ParseJson, LeadingMemberIsFoundInTextThatDoesNotParse) {
+  using common::leading_member;
+  EXPECT_EQ(leading_member(R"({"id":3,"args":[[[)", "id"), Json(3));
+  EXPECT_EQ(leading_member(R"({"args":{"id":9},"id":"a","id":4,"cmd":)", "id"), Json(4));
+  EXPECT_EQ(leading_member(R"({"id":{"x":1},"cmd":"a"})", "id"), Json());
+  EXPECT_EQ(leading_member(R"({"cmd":"a","args":{"pad":"xxxx)", "id"), Json());
+  EXPECT_EQ(leading_member(R"([{"id":1}])", "id"), Json());
+  EXPECT_EQ(leading_member("not json", "id"), Json());
+}
+
 TEST(JsonF32, ShortestFormThatReadsBack) {
   EXPECT_EQ(common::dump_json(common::json_f32(0.1f)), "0.1");
   EXPECT_EQ(common::dump_json(common::json_f32(0.85f)), "0.85");

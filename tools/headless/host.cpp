@@ -3,20 +3,31 @@
 #include <istream>
 #include <ostream>
 
+#include <fmt/format.h>
+
+#include "headless/limits.h"
+
 namespace headless {
 namespace {
 
 using common::Json;
 
+// {"id":<id>,"ok":<value>} or {"id":<id>,"err":"<text>"}; the value's text goes out as it is.
 void answer(LineWriter& out, const Json& id, const app::Answer& result) {
-  Json line = Json::object();
-  line["id"] = id;
+  std::string head;
+  common::JsonWriter w(head);
+  w.begin_object();
+  w.key("id");
+  common::write_json(w, id);
   if (result) {
-    line["ok"] = result.value();
-  } else {
-    line["err"] = result.error();
+    w.key("ok");
+    out.write_parts({head, result.value().text, "}"});
+    return;
   }
-  out.write(line);
+  w.key("err");
+  w.string(result.error());
+  w.end_object();
+  out.write_parts({head});
 }
 
 // The id to answer with, when the line is a request at all.
@@ -25,10 +36,16 @@ Json request_id(const Json& request) {
   return nullptr;
 }
 
+// The id of a line that cannot be read whole, when it comes before the point where reading stopped.
+Json salvaged_id(std::string_view text) {
+  Json id = common::leading_member(text, "id");
+  return id.is_number() || id.is_string() ? id : Json();
+}
+
 void handle_line(const std::string& text, const std::shared_ptr<LineWriter>& out, const app::Services& services) {
   auto parsed = common::parse_json(text, common::DuplicateKeys::Keep);
   if (!parsed) {
-    answer(*out, nullptr, error::err("request is not JSON: " + parsed.error()));
+    answer(*out, salvaged_id(text), error::err("request is not JSON: " + parsed.error()));
     return;
   }
   const Json& request = parsed.value();
@@ -54,10 +71,12 @@ void handle_line(const std::string& text, const std::shared_ptr<LineWriter>& out
 
 }  // namespace
 
-void LineWriter::write(const Json& value) {
-  const std::string line = common::dump_json(value);
+void LineWriter::write(const Json& value) { write_parts({common::dump_json(value)}); }
+
+void LineWriter::write_parts(std::initializer_list<std::string_view> parts) {
   std::lock_guard lock(mutex_);
-  out_ << line << '\n';
+  for (const auto part : parts) out_.write(part.data(), static_cast<std::streamsize>(part.size()));
+  out_ << '\n';
   out_.flush();
 }
 
@@ -72,11 +91,59 @@ std::optional<std::filesystem::path> HeadlessHandle::resolve_resource(const std:
   return resource_dir_ / relative;
 }
 
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services) {
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    handle_line(line, out, services);
+namespace {
+
+// One input line, read in chunks. Past `limit` bytes only the first `kKeptPrefix` bytes are kept.
+struct Line {
+  std::string text;
+  bool too_long = false;
+};
+constexpr std::size_t kKeptPrefix = 64 * 1024;
+
+bool read_line(std::istream& in, std::size_t limit, Line& line) {
+  line.text.clear();
+  line.too_long = false;
+  static thread_local char chunk[64 * 1024];
+  bool read_any = false;
+  for (;;) {
+    in.getline(chunk, sizeof chunk);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    const bool chunk_full = in.fail() && !in.eof();  // the line goes on past this chunk
+    const bool line_ended = !in.fail() && !in.eof();
+    const std::size_t stored = line_ended ? got - 1 : got;  // the newline is counted, not stored
+    read_any = read_any || got > 0;
+    if (!line.too_long && line.text.size() + stored > limit) {
+      line.too_long = true;
+      line.text.resize(std::min(line.text.size(), kKeptPrefix));
+      line.text.shrink_to_fit();
+    }
+    if (!line.too_long) {
+      line.text.append(chunk, stored);
+    } else if (line.text.size() < kKeptPrefix) {
+      line.text.append(chunk, std::min(stored, kKeptPrefix - line.text.size()));
+    }
+    if (!chunk_full) return read_any;
+    in.clear();
+  }
+}
+
+}  // namespace
+
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
+          const Deliver& deliver) {
+  Line line;
+  while (read_line(in, kMaxRequestBytes, line)) {
+    if (line.too_long) {
+      answer(*out, salvaged_id(line.text),
+             error::err(fmt::format("request is longer than {} bytes", kMaxRequestBytes)));
+      continue;
+    }
+    if (line.text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (deliver) {
+      deliver([&] { handle_line(line.text, out, services); });
+    } else {
+      handle_line(line.text, out, services);
+    }
   }
   services.runtime->wait_idle();
   return 0;

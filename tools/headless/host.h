@@ -4,10 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "app/dispatcher.h"
 
@@ -18,6 +21,8 @@ class LineWriter {
  public:
   explicit LineWriter(std::ostream& out) : out_(out) {}
   void write(const common::Json& value);
+  // One line made of `parts` in order, so a large answer is not copied into a line first.
+  void write_parts(std::initializer_list<std::string_view> parts);
 
  private:
   std::mutex mutex_;
@@ -36,8 +41,13 @@ class HeadlessHandle final : public app::AppHandle {
   std::filesystem::path resource_dir_;
 };
 
+// Runs one request's delivery on the thread that delivers requests.
+using Deliver = std::function<void(const std::function<void()>& delivery)>;
+
 // Serves requests from `in` until its end, then waits for every command and the background
-// work they started. Sync commands run on the calling thread. Returns the exit status.
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services);
+// work they started. Requests are delivered (and sync commands run) through `deliver`, on the
+// calling thread when it is empty. Returns the exit status.
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
+          const Deliver& deliver = {});
 
 }  // namespace headless

@@ -5,6 +5,7 @@
 
 #include "commands/shared/index_registry.h"
 #include "headless/host.h"
+#include "shell/gtk_clipboard.h"
 #include "vector_index/ort_runtime.h"
 
 int main() {
@@ -19,6 +20,14 @@ int main() {
   std::error_code ec;
   const auto exe_dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
   auto out = std::make_shared<headless::LineWriter>(std::cout);
-  const app::Services services = app::make_services(std::make_shared<headless::HeadlessHandle>(out, exe_dir), state);
-  return headless::serve(std::cin, out, services);
+  // With a display the clipboard is the desktop's, served by GTK on this thread while
+  // requests are read on another; without one the clipboard commands say so.
+  auto clipboard = shell::open_gtk_clipboard();
+  app::ServiceOptions options;
+  options.clipboard = clipboard ? clipboard.value() : platform::unavailable_clipboard(clipboard.error());
+  const app::Services services =
+      app::make_services(std::make_shared<headless::HeadlessHandle>(out, exe_dir), state, options);
+  if (!clipboard) return headless::serve(std::cin, out, services);
+  return shell::serve_beside_gtk_main_loop(
+      [&](const shell::RunOnMain& on_main) { return headless::serve(std::cin, out, services, on_main); });
 }

@@ -2,8 +2,8 @@
 // Browser journeys of the file browser: the built page in Chromium, served by the relay,
 // against the real headless back end in a temporary home folder. Browses in the three
 // views, renames in place, copies and pastes onto a taken name, drags a file into a
-// folder, drops a file from outside, previews a text file and opens and scrolls a folder
-// of 10,000 entries (the times are printed, not asserted).
+// folder, drops a file from outside, previews a text file, opens and scrolls a folder
+// of 10,000 entries (the times are printed, not asserted), and shows the system's icons.
 //
 //   node tests/browser/browser-journeys.mjs --headless ../build/sorvanta-headless
 //        [--artifacts DIR] [--chromium PATH]
@@ -392,6 +392,48 @@ try {
     console.log(`# ${BIG} entries: grid jumped to the end in ${Date.now() - g0} ms`);
     await shot('big-folder');
     await setView('list');
+  });
+
+  await journey('rows show the system icons, fetched once per kind', async () => {
+    await need([PROBE.list, ['get_file_icon', { path: home, size: 48 }]]);
+    let iconRequests = 0;
+    const countIcons = (request) => {
+      if (request.url().endsWith('/ipc') && (request.postData() ?? '').includes('"get_file_icon"')) iconRequests += 1;
+    };
+    page.on('request', countIcons);
+    try {
+      await openDesktop();
+      await setView('list');
+      for (const name of ['docs', 'zeta.log']) {
+        await row(name)
+          .locator('img.zq-icon-sys[src^="data:image/png;base64,"]')
+          .waitFor({ timeout: 15000 })
+          .catch(() => {
+            throw new Error(`no system icon on the row of ${name}`);
+          });
+      }
+      await row('big').click();
+      await page.waitForFunction((n) => document.querySelector('.zq-statusbar')?.textContent?.startsWith(`${n} items`), BIG, {
+        timeout: 30000,
+      });
+      const before = iconRequests;
+      await page.evaluate(async () => {
+        const list = document.querySelector('.zq-list');
+        const frame = () => new Promise((r) => requestAnimationFrame(r));
+        const step = Math.ceil(list.scrollHeight / 40);
+        for (let y = 0; y <= list.scrollHeight; y += step) {
+          list.scrollTop = y;
+          await frame();
+        }
+      });
+      const during = iconRequests - before;
+      // Every row is a .txt file: the page asks once for the kind, never once per row.
+      assert(during <= 2, `${during} icon requests while scrolling ${BIG} rows`);
+      const sysIcons = await page.locator('.zq-list-row img.zq-icon-sys').count();
+      assert(sysIcons > 0, 'the rows of the big folder show the system icon');
+    } finally {
+      page.off('request', countIcons);
+    }
   });
 
   await journey('no script errors', async () => {

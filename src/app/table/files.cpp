@@ -68,19 +68,19 @@ const CommandSpec kRows[] = {
      }},
     {"get_platform_info", Runs::Sync, kOwnReport,
      [](const Call& c) { return bind_args(c, [] { return answer(commands::get_platform_info()); }); }},
-    {"create_dir", Runs::Async, kOwnReport,
+    {"create_dir", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [files = c.services.files](const Str& path) { return answer(commands::create_dir(path, *files)); },
            arg<Str>("path"));
      }},
-    {"delete_item", Runs::Async, kOwnReport,
+    {"delete_item", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [files = c.services.files](const Str& path) { return answer(commands::delete_item(path, *files)); },
            arg<Str>("path"));
      }},
-    {"rename_item", Runs::Async, kOwnReport,
+    {"rename_item", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,
@@ -89,7 +89,7 @@ const CommandSpec kRows[] = {
            },
            arg<Str>("oldPath"), arg<Str>("newName"));
      }},
-    {"move_item", Runs::Async, kOwnReport,
+    {"move_item", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,
@@ -98,7 +98,7 @@ const CommandSpec kRows[] = {
            },
            arg<Str>("src"), arg<Str>("destDir"));
      }},
-    {"copy_item", Runs::Async, kOwnReport,
+    {"copy_item", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,
@@ -116,13 +116,13 @@ const CommandSpec kRows[] = {
            },
            arg<Strs>("paths"), arg<Str>("destDir"));
      }},
-    {"open_in_system", Runs::Async, kOwnReport,
+    {"open_in_system", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [files = c.services.files](const Str& path) { return answer(commands::open_in_system(path, *files)); },
            arg<Str>("path"));
      }},
-    {"calculate_hash", Runs::Async, kOwnReport,
+    {"calculate_hash", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [](const Str& path, const Str& algorithm) { return answer(commands::calculate_hash(path, algorithm)); },

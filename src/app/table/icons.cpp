@@ -1,11 +1,21 @@
 // The command table's rows for file icons, in table order.
 #include "app/table/rows.h"
 
+#include "commands/icons/file_icon.h"
+
 namespace app::table {
 namespace {
 
 const CommandSpec kRows[] = {
-    {"get_file_icon", Runs::Sync, kOwnReport, LATER(arg<Str>("path"), arg<OptU32>("size"))},
+    {"get_file_icon", Runs::Sync, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [app = c.services.app, files = c.services.files](const Str& path, const OptU32& size) {
+             return answer(commands::get_file_icon(*app, path, size, *files));
+           },
+           arg<Str>("path"), arg<OptU32>("size"));
+     }},
 };
 
 }  // namespace

@@ -7,12 +7,12 @@ namespace app::table {
 namespace {
 
 const CommandSpec kRows[] = {
-    {"download_embedding_model", Runs::Async, kOwnReport,
+    {"download_embedding_model", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [app = c.services.app, files = c.services.files]() -> Answer {
          auto done = commands::download_embedding_model(app, *files);
          if (!done) return error::err(std::move(done).error());
-         return common::Json(done.value());
+         return answer(done.value());
        });
      }},
     {"load_existing_index", Runs::AsyncPool, "Load index failed: {}", LATER(arg<Str>("root"))},

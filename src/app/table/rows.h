@@ -23,6 +23,8 @@ using OptU32 = std::optional<std::uint32_t>;
 using OptU64 = std::optional<std::uint64_t>;
 using OptBool = std::optional<bool>;
 
+// Rows whose work can wait long (file-system work, a download) are Runs::AsyncPool, so the
+// async workers stay free for the quick commands that keep the page alive.
 inline constexpr std::string_view kOwnReport = "{}";
 inline constexpr std::string_view kTaskFailed = "Task execution failed: {}";
 

@@ -10,10 +10,7 @@ namespace {
 const CommandSpec kRows[] = {
     {"get_os_locale", Runs::Sync, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [] {
-         auto tag = platform::preferred_language();
-         return answer(tag ? common::Json(*tag) : common::Json(nullptr));
-       });
+       return bind_args(c, [] { return answer(platform::preferred_language()); });
      }},
     {"cancel_task", Runs::Sync, kOwnReport,
      [](const Call& c) {

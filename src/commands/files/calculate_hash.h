@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/json.h"
+#include "common/json_record.h"
 #include "error/app_error.h"
 
 namespace commands {
@@ -14,8 +14,6 @@ struct HashResult {
   std::string hex;        // 64 lower-case hexadecimal digits
 };
 
-void to_json(common::Json& j, const HashResult& r);
-
 // Body of `calculate_hash` (async, runs on its worker thread): SHA-256 when the lower-cased
 // `algorithm` is exactly "sha256"; BLAKE3 for any other name. "IO error: {}" when the file
 // cannot be read (a folder: the system's is-a-directory text; FIFOs, devices and sockets:
@@ -23,3 +21,11 @@ void to_json(common::Json& j, const HashResult& r);
 error::AppResult<HashResult> calculate_hash(const std::string& path, const std::string& algorithm);
 
 }  // namespace commands
+
+template <>
+struct common::JsonRecord<commands::HashResult> {
+  using R = commands::HashResult;
+  static constexpr std::string_view name = "struct HashResult";
+  static constexpr auto fields = std::tuple{required("path", &R::path), required("algorithm", &R::algorithm),
+                                            required("hex", &R::hex)};
+};

@@ -2,13 +2,6 @@
 
 namespace commands {
 
-void to_json(common::Json& j, const DiskInfo& d) {
-  j = common::Json::object();
-  j["total"] = d.total;
-  j["used"] = d.used;
-  j["available"] = d.available;
-}
-
 DiskInfo disk_info_from(const platform::FileSystemCounts& c) {
   DiskInfo d;
   d.total = c.fragment_size * c.blocks;

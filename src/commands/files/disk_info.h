@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/json.h"
+#include "common/json_record.h"
 #include "platform/file_ops.h"
 
 namespace commands {
@@ -17,8 +17,6 @@ struct DiskInfo {
   bool operator==(const DiskInfo&) const = default;
 };
 
-void to_json(common::Json& j, const DiskInfo& d);
-
 // total = frsize × blocks, available = frsize × bavail, used = total − frsize × bfree (0 when
 // that would be negative), in wrapping unsigned 64-bit arithmetic. Pure.
 DiskInfo disk_info_from(const platform::FileSystemCounts& counts);
@@ -28,3 +26,12 @@ DiskInfo disk_info_from(const platform::FileSystemCounts& counts);
 DiskInfo disk_info(const std::string& path, platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands
+
+template <>
+struct common::JsonRecord<commands::DiskInfo> {
+  using R = commands::DiskInfo;
+  static constexpr std::string_view name = "struct DiskInfo";
+  static constexpr auto fields = std::tuple{required("total", &R::total),
+                                            required("used", &R::used),
+                                            required("available", &R::available)};
+};

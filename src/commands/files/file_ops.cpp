@@ -6,6 +6,7 @@
 
 #include "commands/shared/copy_tree.h"
 #include "commands/shared/path_names.h"
+#include "commands/shared/path_check.h"
 #include "common/text.h"
 
 namespace commands {
@@ -43,32 +44,45 @@ bool is_plain_name(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
+std::optional<AppError> refuse_paths(const std::string& src, const std::string& dest_dir,
+                                     const platform::FileSystem& files) {
+  if (auto refusal = refuse_path(src, files)) return refusal;
+  return refuse_path(dest_dir, files);
+}
+
 }  // namespace
 
 AppResult<Unit> create_dir(const std::string& path, platform::FileSystem& files) {
+  if (auto refusal = refuse_path(path, files)) return error::err(*refusal);
   return done(create_dir_all(path, files));
 }
 
 AppResult<Unit> delete_item(const std::string& path, platform::FileSystem& files) {
-  return done(files.remove_tree(path));
+  if (auto refusal = refuse_path(path, files)) return error::err(*refusal);
+  // "/", "." or "a/..": no item of its own, the deletion would take a folder it does not name.
+  if (!final_name(path)) return error::err(invalid_path());
+  return done(files.remove_tree(item_path(path)));
 }
 
 AppResult<std::string> rename_item(const std::string& old_path, const std::string& new_name,
                                    platform::FileSystem& files) {
+  if (auto refusal = refuse_path(old_path, files)) return error::err(*refusal);
   if (!is_plain_name(new_name)) return error::err(invalid_path());
-  const fs::path source(old_path);
+  const fs::path source = item_path(old_path);
   const fs::path folder = parent_folder(source).value_or(source);
   return rename_into(source, folder, folder, new_name, files);
 }
 
 AppResult<std::string> move_item(const std::string& src, const std::string& dest_dir, platform::FileSystem& files) {
-  const fs::path source(src);
+  if (auto refusal = refuse_paths(src, dest_dir, files)) return error::err(*refusal);
+  const fs::path source = item_path(src);
   const auto name = final_name(source);
   if (!name) return error::err(invalid_path());
   return rename_into(source, parent_folder(source).value_or(fs::path()), dest_dir, *name, files);
 }
 
 AppResult<std::string> copy_item(const std::string& src, const std::string& dest_dir, platform::FileSystem& files) {
+  if (auto refusal = refuse_paths(src, dest_dir, files)) return error::err(*refusal);
   const fs::path source(src);
   const auto name = final_name(source);
   if (!name) return error::err(invalid_path());

@@ -28,22 +28,6 @@ constexpr std::array<QuickFolder, 7> kQuickFolders = {{
 
 }  // namespace
 
-void to_json(common::Json& j, const QuickAccessEntry& e) {
-  j = common::Json::object();
-  j["label"] = e.label;
-  j["icon_type"] = e.icon_type;
-  j["path"] = e.path;
-}
-
-void to_json(common::Json& j, const PlatformInfo& p) {
-  j = common::Json::object();
-  j["os"] = p.os;
-  j["is_mobile"] = p.is_mobile;
-  j["home"] = p.home;
-  j["separator"] = p.separator;
-  j["quick_access"] = p.quick_access;
-}
-
 PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home, std::string_view os) {
   const std::string home_raw = home ? home->native() : std::string("/");
   PlatformInfo info{.os = std::string(os),

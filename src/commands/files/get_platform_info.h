@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.h"
+#include "common/json_record.h"
 #include "error/app_error.h"
 
 namespace commands {
@@ -29,9 +29,6 @@ struct PlatformInfo {
   std::vector<QuickAccessEntry> quick_access;  // Home, Desktop, Documents, Downloads, Pictures, Music, Movies
 };
 
-void to_json(common::Json& j, const QuickAccessEntry& e);
-void to_json(common::Json& j, const PlatformInfo& p);
-
 // The description for a given home folder (none: "/") and platform name. Pure.
 PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home, std::string_view os);
 
@@ -43,3 +40,23 @@ PlatformInfo get_platform_info();
 error::AppResult<std::string> home_dir();
 
 }  // namespace commands
+
+template <>
+struct common::JsonRecord<commands::QuickAccessEntry> {
+  using R = commands::QuickAccessEntry;
+  static constexpr std::string_view name = "struct QuickAccessEntry";
+  static constexpr auto fields = std::tuple{required("label", &R::label),
+                                            required("icon_type", &R::icon_type),
+                                            required("path", &R::path)};
+};
+
+template <>
+struct common::JsonRecord<commands::PlatformInfo> {
+  using R = commands::PlatformInfo;
+  static constexpr std::string_view name = "struct PlatformInfo";
+  static constexpr auto fields = std::tuple{required("os", &R::os),
+                                            required("is_mobile", &R::is_mobile),
+                                            required("home", &R::home),
+                                            required("separator", &R::separator),
+                                            required("quick_access", &R::quick_access)};
+};

@@ -4,6 +4,7 @@
 
 #include "commands/shared/copy_tree.h"
 #include "commands/shared/path_names.h"
+#include "commands/shared/path_check.h"
 #include "common/text.h"
 
 namespace commands {
@@ -13,8 +14,14 @@ namespace fs = std::filesystem;
 using error::AppError;
 using error::AppResult;
 
+AppError kept_in_place(const fs::path& target, const fs::path& source) {
+  return AppError::Other(fmt::format("Moved to {}, but items that changed meanwhile stay at {}",
+                                     common::path_text(target), common::path_text(source)));
+}
+
 // Renames `source` into `folder` under the first free name from the bare name on; when the
-// rename fails for another reason than a taken name, copies and then removes the source.
+// rename fails for another reason than a taken name, copies and then removes from the source
+// what was copied, unless it changed meanwhile.
 AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, const fs::path& name,
                              platform::FileSystem& files) {
   for (unsigned long counter = 0;; ++counter) {
@@ -24,9 +31,12 @@ AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, con
     if (!renamed) return target;
     if (renamed == std::errc::file_exists) continue;
 
-    auto copied = copy_to_free_name(source, folder, name, counter, LinkPolicy::Keep, files);
+    CopyManifest manifest;
+    auto copied = copy_to_free_name(source, folder, name, counter, LinkPolicy::Keep, files, &manifest);
     if (!copied) return copied;
-    if (auto ec = files.remove_tree(source)) return error::err(AppError::from_error_code(ec));
+    auto removed = remove_copied(manifest, files);
+    if (!removed) return error::err(std::move(removed).error());
+    if (!removed.value()) return error::err(kept_in_place(copied.value(), source));
     return copied;
   }
 }
@@ -36,6 +46,11 @@ AppResult<fs::path> move_one(const fs::path& source, const fs::path& folder, con
 AppResult<std::vector<std::string>> move_entries(const std::vector<std::string>& paths, const std::string& dest_dir,
                                                  platform::FileSystem& files) {
   if (paths.empty()) return error::err(AppError::Other("No files selected"));
+  // Every path is checked before anything moves.
+  if (auto refusal = refuse_path(dest_dir, files)) return error::err(*refusal);
+  for (const auto& path : paths) {
+    if (auto refusal = refuse_path(path, files)) return error::err(*refusal);
+  }
   const auto dest_status = files.status(dest_dir, true);
   if (!dest_status || !S_ISDIR(dest_status->st_mode)) {
     return error::err(AppError::Other(fmt::format("Destination is not a directory: {}", dest_dir)));
@@ -45,7 +60,7 @@ AppResult<std::vector<std::string>> move_entries(const std::vector<std::string>&
 
   std::vector<std::string> moved;
   for (const auto& path : paths) {
-    const fs::path source(path);
+    const fs::path source = item_path(path);
     const auto canonical_source = files.canonical(source);
     if (canonical_source && is_same_or_inside(destination.value(), canonical_source.value())) {
       return error::err(AppError::Other(fmt::format("Cannot move a folder into itself: {}", path)));

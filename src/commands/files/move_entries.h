@@ -14,9 +14,10 @@ namespace commands {
 // the same order. A name already taken in `dest_dir` (the item's own folder included) gives
 // the first free "{name} ({n})", n = 1, 2, ...; nothing there is ever replaced, not even an
 // item that appears between the check and the rename. Where a rename fails (another file
-// system) the item is copied, links kept as links, and the source removed once the copy is
-// complete. Runs on the blocking pool. The first error ends the call; items before it stay
-// moved. Errors:
+// system) the item is copied, links kept as links, and once the copy is complete the source
+// loses what was copied: anything added or changed in it meanwhile stays where it is, and the
+// call ends with "Moved to {target}, but items that changed meanwhile stay at {source}".
+// Runs on the blocking pool. The first error ends the call; items before it stay moved. Errors:
 //   "No files selected"                      `paths` is empty
 //   "Destination is not a directory: {}"     `dest_dir` as received (links followed)
 //   "Cannot move a folder into itself: {}"   a source (as received) is `dest_dir` or contains it

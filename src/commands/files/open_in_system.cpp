@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "commands/shared/path_check.h"
+
 namespace commands {
 
 error::AppResult<error::Unit> open_in_system(const std::string& path, platform::FileSystem& files) {
+  if (auto refusal = refuse_path(path, files)) return error::err(*refusal);
   if (auto failure = files.open_with_desktop(path)) {
     return error::err(error::AppError::Other(fmt::format("Failed to open in system: {}", *failure)));
   }

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "error/app_error.h"
 #include "platform/file_ops.h"
@@ -14,6 +17,20 @@ namespace commands {
 // is success; anything else in the way is EEXIST.
 std::error_code create_dir_all(const std::filesystem::path& path,
                                platform::FileSystem& files = platform::host_file_system());
+
+// One item a copy took from its source, as it was when copied, so that a move removes that
+// and nothing the user put there or changed meanwhile.
+struct CopiedItem {
+  enum class Kind { File, Link, Folder };
+  std::filesystem::path source;
+  Kind kind;
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+};
+// Folders come after everything copied from inside them.
+using CopyManifest = std::vector<CopiedItem>;
 
 enum class LinkPolicy {
   Follow,  // a link is copied as what it leads to (a folder tree or a file's contents)
@@ -29,9 +46,10 @@ enum class LinkPolicy {
 //                                           written; the source as received), or a link or mount
 //                                           inside the tree leads back to a folder being copied or
 //                                           written (that entry's path)
-// Safe from any thread; shares nothing between calls.
+// With a `manifest`, every item copied is added to it as it was just before its copy. Safe from any thread; shares nothing between calls.
 error::AppResult<error::Unit> copy_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
-                                        LinkPolicy links, platform::FileSystem& files = platform::host_file_system());
+                                        LinkPolicy links, platform::FileSystem& files = platform::host_file_system(),
+                                        CopyManifest* manifest = nullptr);
 
 // `copy_tree` that follows links.
 error::AppResult<error::Unit> copy_dir_recursive(const std::filesystem::path& source,
@@ -47,6 +65,15 @@ error::AppResult<std::filesystem::path> copy_to_free_name(const std::filesystem:
                                                           const std::filesystem::path& folder,
                                                           const std::filesystem::path& name,
                                                           unsigned long first_counter, LinkPolicy links,
-                                                          platform::FileSystem& files = platform::host_file_system());
+                                                          platform::FileSystem& files = platform::host_file_system(),
+                                                          CopyManifest* manifest = nullptr);
+
+// Removes from the source what `manifest` lists, each only while it is still as it was
+// copied (same file, size and modification time); folders only once empty. Answers true
+// when everything went, false when something stayed because it changed or was added.
+// A removal that fails otherwise is "IO error: {}". Uses `files.remove_tree` for files and
+// links and `files.remove_empty_folder` for folders.
+error::AppResult<bool> remove_copied(const CopyManifest& manifest,
+                                     platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/json.h"
-#include "common/json_read.h"
+#include "common/json_record.h"
 
 namespace commands {
 
@@ -20,12 +19,14 @@ struct FileEntry {
   bool operator==(const FileEntry&) const = default;
 };
 
-void to_json(common::Json& j, const FileEntry& e);
-
 }  // namespace commands
 
 // All six keys are required with their JSON types; other keys are ignored.
 template <>
-struct common::JsonRead<commands::FileEntry> {
-  static common::ReadResult<commands::FileEntry> read(const common::Json& v);
+struct common::JsonRecord<commands::FileEntry> {
+  using R = commands::FileEntry;
+  static constexpr std::string_view name = "struct FileEntry";
+  static constexpr auto fields = std::tuple{required("name", &R::name),         required("path", &R::path),
+                                            required("is_dir", &R::is_dir),     required("size", &R::size),
+                                            required("modified", &R::modified), required("kind", &R::kind)};
 };

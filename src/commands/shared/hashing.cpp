@@ -9,6 +9,7 @@
 #include <blake3.h>
 #include <openssl/evp.h>
 
+#include "platform/bounded_read.h"
 #include "platform/regular_file.h"
 
 namespace commands {
@@ -17,23 +18,19 @@ namespace {
 using error::AppError;
 using error::AppResult;
 
-constexpr std::size_t kChunk = 1 << 20;
-
 using Feed = std::function<void(const unsigned char*, std::size_t)>;
 
 // Passes the file's contents to `feed` piece by piece.
 AppResult<error::Unit> read_in_chunks(const std::filesystem::path& path, const Feed& feed) {
   auto file = platform::open_regular_file(path);
   if (!file) return error::err(AppError::from_error_code(file.error()));
-  std::vector<unsigned char> buffer(kChunk);
-  for (;;) {
-    std::size_t got = 0;
-    if (auto ec = platform::read_some(file->fd.get(), buffer.data(), buffer.size(), got)) {
-      return error::err(AppError::from_error_code(ec));
-    }
-    if (got == 0) return error::Unit{};
-    feed(buffer.data(), got);
-  }
+  if (auto ec = platform::refuse_pseudo_file(file->fd.get())) return error::err(AppError::from_error_code(ec));
+  const auto ec = platform::read_to_end(file->fd.get(), file->size, [&](const unsigned char* data, std::size_t size) {
+    feed(data, size);
+    return std::error_code{};
+  });
+  if (ec) return error::err(AppError::from_error_code(ec));
+  return error::Unit{};
 }
 
 template <std::size_t N>

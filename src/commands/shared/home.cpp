@@ -1,23 +1,9 @@
 #include "commands/shared/home.h"
 
-#include <cstdlib>
-
-#include "common/text.h"
+#include "common/own_files.h"
 
 namespace commands {
-namespace {
 
-std::optional<std::filesystem::path> unicode_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !common::is_valid_utf8(value)) return std::nullopt;
-  return std::filesystem::path(value);
-}
-
-}  // namespace
-
-std::optional<std::filesystem::path> dirs_home() {
-  if (auto home = unicode_env("HOME")) return home;
-  return unicode_env("USERPROFILE");
-}
+std::optional<std::filesystem::path> dirs_home() { return common::home_folder(); }
 
 }  // namespace commands

@@ -17,14 +17,16 @@ namespace commands {
 // A root is identified by its exact string: no normalisation, no case folding.
 class IndexRegistry {
  public:
-  // The saved roots, nothing loaded. A missing, unreadable or malformed file gives an
-  // empty list, silently. Never fails.
+  // The saved roots, nothing loaded. A missing or unreadable file gives an empty list; a file
+  // that is not a JSON array of strings is set aside as `index_roots.json.bad` (so the next save
+  // does not destroy it) and reported on standard error. Never fails.
   static IndexRegistry load_from_disk();
   // `HOME` (else ".") joined with ".sorvanta/index_roots.json".
   static std::filesystem::path registry_path();
 
-  // Writes the root list as a pretty-printed JSON array; failures are ignored, the list in
-  // memory stays authoritative. The caller holds the state's lock.
+  // Replaces the file with the root list as a pretty-printed JSON array, through the JSON file
+  // store (temporary file, fsync, rename). A failure is reported on standard error and
+  // otherwise ignored: the list in memory stays authoritative. The caller holds the state's lock.
   void save() const;
 
   std::vector<std::string> roots;  // in registration order; saved

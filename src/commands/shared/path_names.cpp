@@ -80,6 +80,13 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
   return out;
 }
 
+fs::path item_path(const fs::path& path) {
+  const auto name = final_name(path);
+  const auto parent = parent_folder(path);
+  if (!name || !parent) return path;
+  return *parent / *name;
+}
+
 bool is_same_or_inside(const fs::path& inner, const fs::path& outer) {
   auto in = inner.begin();
   for (const auto& piece : outer) {

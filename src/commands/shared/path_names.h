@@ -26,6 +26,11 @@ std::string join_path(std::string_view dir, std::string_view name);
 // `path` without its last component ("" for a bare relative name), or nothing for "/" and "".
 std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& path);
 
+// The item `path` names: `path` without trailing separators and "." components, so that a
+// link written "link/" or "link/." is the link itself, never what it leads to. A path
+// without a last name ("/", "..") comes back unchanged.
+std::filesystem::path item_path(const std::filesystem::path& path);
+
 // True when `inner` is `outer` or lies inside it, compared component by component.
 bool is_same_or_inside(const std::filesystem::path& inner, const std::filesystem::path& outer);
 

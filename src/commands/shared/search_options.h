@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/json_read.h"
+#include "common/json_record.h"
 
 namespace commands {
 
@@ -19,6 +19,9 @@ struct SearchOptions {
 
 // `pattern` and `include_hidden` are required; a key given twice is refused.
 template <>
-struct common::JsonRead<commands::SearchOptions> {
-  static common::ReadResult<commands::SearchOptions> read(const common::Json& v);
+struct common::JsonRecord<commands::SearchOptions> {
+  using R = commands::SearchOptions;
+  static constexpr std::string_view name = "struct SearchOptions";
+  static constexpr auto fields = std::tuple{required("pattern", &R::pattern), defaulted("max_depth", &R::max_depth),
+                                            required("include_hidden", &R::include_hidden)};
 };

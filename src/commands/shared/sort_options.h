@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/json_read.h"
+#include "common/json_record.h"
 
 namespace commands {
 
@@ -15,6 +15,8 @@ struct SortOptions {
 }  // namespace commands
 
 template <>
-struct common::JsonRead<commands::SortOptions> {
-  static common::ReadResult<commands::SortOptions> read(const common::Json& v);
+struct common::JsonRecord<commands::SortOptions> {
+  using R = commands::SortOptions;
+  static constexpr std::string_view name = "struct SortOptions";
+  static constexpr auto fields = std::tuple{required("field", &R::field), required("ascending", &R::ascending)};
 };

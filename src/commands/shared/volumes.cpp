@@ -18,7 +18,6 @@ namespace {
 constexpr std::uint64_t kUnit = 1024;
 constexpr std::string_view kDataVolume = "/System/Volumes/Data";
 constexpr std::string_view kDataVolumesPrefix = "/System/Volumes/Data/Volumes/";
-constexpr auto kDfLimit = std::chrono::seconds(10);
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -117,18 +116,6 @@ std::string trim_blanks(std::string_view text) {
   return std::string(text);
 }
 
-void to_json(common::Json& j, const VolumeInfo& v) {
-  j = common::Json::object();
-  j["name"] = v.name;
-  j["label"] = v.label;
-  j["mount_point"] = v.mount_point;
-  j["total"] = v.total;
-  j["used"] = v.used;
-  j["available"] = v.available;
-  j["is_removable"] = v.is_removable;
-  j["volume_type"] = v.volume_type;
-}
-
 std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view root_volume_name) {
   const std::string text = common::lossy_utf8(output);
   std::vector<std::vector<std::string_view>> lines;
@@ -172,8 +159,8 @@ std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const st
   return volumes;
 }
 
-std::vector<DfVolume> df_volumes(platform::FileSystem& files) {
-  auto outcome = files.run_child({"df", "-k", "-P"}, kDfLimit);
+std::vector<DfVolume> df_volumes(platform::FileSystem& files, std::chrono::milliseconds limit) {
+  auto outcome = files.run_child({"df", "-k", "-P"}, limit);
   if (!outcome) return {};
   auto volumes = parse_df_output(outcome->out, platform::kHost.root_volume_name);
   const auto mounts = files.mounts();

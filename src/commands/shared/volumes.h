@@ -1,6 +1,7 @@
 // Mounted volumes from `df -k -P` and the `/Volumes/` path form.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.h"
+#include "common/json_record.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
 #include "platform/mounts.h"
@@ -27,8 +28,6 @@ struct VolumeInfo {
 
   bool operator==(const VolumeInfo&) const = default;
 };
-
-void to_json(common::Json& j, const VolumeInfo& v);
 
 // A listed volume with the file system (device) field of its `df` line.
 struct DfVolume {
@@ -49,11 +48,12 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
 std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const std::vector<platform::MountEntry>& mounts,
                                          const std::optional<std::string>& home);
 
-// Runs `df -k -P` (10 s limit) through `files`, parses its output with the host's root volume
+// Runs `df -k -P` (time limit `limit`) through `files`, parses its output with the host's root volume
 // name and keeps the volumes that `files.mounts()` shows to the user (all of them when the
 // mount table cannot be read). Never fails: a tool that cannot be started gives an empty
 // list. Runs on the calling thread.
-std::vector<DfVolume> df_volumes(platform::FileSystem& files = platform::host_file_system());
+std::vector<DfVolume> df_volumes(platform::FileSystem& files = platform::host_file_system(),
+                                 std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // `text` without leading and trailing ASCII white space. Pure.
 std::string trim_blanks(std::string_view text);
@@ -62,3 +62,17 @@ std::string trim_blanks(std::string_view text);
 std::filesystem::path normalize_volume_path(const std::filesystem::path& path);
 
 }  // namespace commands
+
+template <>
+struct common::JsonRecord<commands::VolumeInfo> {
+  using R = commands::VolumeInfo;
+  static constexpr std::string_view name = "struct VolumeInfo";
+  static constexpr auto fields = std::tuple{required("name", &R::name),
+                                            required("label", &R::label),
+                                            required("mount_point", &R::mount_point),
+                                            required("total", &R::total),
+                                            required("used", &R::used),
+                                            required("available", &R::available),
+                                            required("is_removable", &R::is_removable),
+                                            required("volume_type", &R::volume_type)};
+};

@@ -48,6 +48,8 @@ expect 'smoke: title-kept true'
 expect 'smoke: listen {"ok":true,"value":null}'
 expect 'smoke: events ["smoke-event"]'
 expect 'smoke: event-payload-kept true'
+expect 'smoke: clipboard true'
+expect 'smoke: icon true'
 expect "smoke: csp default-src 'self' ipc: http://ipc.localhost sorvanta: http://sorvanta.localhost; img-src 'self' asset: asset://localhost http://asset.localhost data: blob:; media-src 'self' asset: asset://localhost http://asset.localhost blob: data:"
 expect 'smoke: file loaded 1x1'
 expect 'smoke: fifo refused'

@@ -64,6 +64,13 @@
     report('events ' + JSON.stringify(events.map((e) => e.name)));
     report('event-payload-kept ' + (events.length > 0 && events[0].payload.text === '\u2028</script>"\''));
 
+    const copied = [SMOKE.png, SMOKE.folder];
+    const written = await call('clipboard_write_files', { paths: copied });
+    const pasted = await call('clipboard_read_files');
+    report('clipboard ' + (written.ok && pasted.ok && JSON.stringify(pasted.value) === JSON.stringify(copied)));
+    const icon = await call('get_file_icon', { path: SMOKE.folder, size: 48 });
+    report('icon ' + (icon.ok && icon.value.startsWith('data:image/png;base64,iVBORw0KGgo')));
+
     const response = await fetch('/index.html');
     report('csp ' + response.headers.get('Content-Security-Policy'));
 

@@ -19,7 +19,7 @@ using testsupport::FaultFs;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-std::string outcome_of(const app::Answer& a) { return a.ok() ? a.value().dump() : a.error(); }
+std::string outcome_of(const app::Answer& a) { return a.ok() ? a.value().text : a.error(); }
 
 TEST(Seam, EachFileCommandAnswersTheFailureOfItsOwnCall) {
   struct Case {
@@ -116,8 +116,9 @@ TEST(Seam, ToolsRunThroughTheSeam) {
   testsupport::TestServices t(files);
   const auto listed = testsupport::call(t.services, "list_volumes", Json::object());
   ASSERT_TRUE(listed.ok()) << listed.error();
-  ASSERT_EQ(listed.value().size(), 1u);
-  EXPECT_EQ(listed.value()[0]["mount_point"], "/media/ann/Stick");
+  const Json volumes = testsupport::answer_tree(listed);
+  ASSERT_EQ(volumes.size(), 1u);
+  EXPECT_EQ(volumes[0]["mount_point"], "/media/ann/Stick");
   EXPECT_EQ(files->children_run(), (std::vector<std::vector<std::string>>{{"df", "-k", "-P"}}));
 }
 

@@ -228,14 +228,21 @@ const std::error_code kMissing(ENOENT, std::generic_category());
 
 std::vector<DfVolume> mounted() {
   return commands::parse_df_output(
-      "/dev/vda 100 1 99 1% /\n/dev/sdb1 100 1 99 1% /media/ann/USB Stick\nserver:/share 100 1 99 1% /mnt/share\n",
+      "/dev/vda 100 1 99 1% /\n/dev/sdb1 100 1 99 1% /media/ann/USB Stick\nserver:/share 100 1 99 1% /mnt/share\n"
+      "/dev/vdb 100 1 99 1% /srv/homes\n",
       "File System");
+}
+
+const std::optional<std::filesystem::path> kHome = "/srv/homes/ann";
+
+error::AppResult<error::Unit> eject(const std::string& mount_point, FakeTools& tools) {
+  return commands::eject_volume_using(mount_point, mounted(), kHome, tools.files);
 }
 
 TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
   FakeTools tools;
   for (const std::string mp : {"/media/ann/Other", "--help", "/media/ann/USB  Stick", ""}) {
-    const auto r = commands::eject_volume_using(mp, mounted(), tools.files);
+    const auto r = eject(mp, tools);
     ASSERT_FALSE(r) << mp;
     EXPECT_EQ(r.error().to_string(), "Not a mounted volume: " + mp);
   }
@@ -248,7 +255,7 @@ TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
 TEST(EjectVolume, UnmountsTheDeviceWithUdisksAsSeparateArguments) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", exited(0, "Unmounted /dev/sdb1.\n", ""));
-  EXPECT_TRUE(commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.files));
+  EXPECT_TRUE(eject("/media/ann/USB Stick", tools));
   EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"}}));
 }
 
@@ -256,7 +263,7 @@ TEST(EjectVolume, FallsBackToUmountWhenUdisksIsMissing) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", error::err(kMissing));
   tools.by_tool.emplace("umount", exited(32, "  target is busy.\n", " \n"));
-  const auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.files);
+  const auto r = eject("/media/ann/USB Stick", tools);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "target is busy.");  // stderr blank: trimmed stdout
   EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"},
@@ -267,14 +274,14 @@ TEST(EjectVolume, ReportsTheFirstToolThatRan) {
   FakeTools tools;
   tools.by_tool.emplace("udisksctl", exited(1, "", "\nError unmounting /dev/sdb1: Not authorized\n"));
   tools.by_tool.emplace("umount", exited(32, "", "umount: must be superuser\n"));
-  const auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), tools.files);
+  const auto r = eject("/media/ann/USB Stick", tools);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Error unmounting /dev/sdb1: Not authorized");
 }
 
 TEST(EjectVolume, NetworkShareGoesStraightToUmount) {
   FakeTools tools;
-  EXPECT_TRUE(commands::eject_volume_using("/mnt/share", mounted(), tools.files));
+  EXPECT_TRUE(eject("/mnt/share", tools));
   EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"umount", "--", "/mnt/share"}}));
 }
 
@@ -282,7 +289,7 @@ TEST(EjectVolume, StartFailuresAndTimeLimit) {
   FakeTools missing;
   missing.by_tool.emplace("udisksctl", error::err(kMissing));
   missing.by_tool.emplace("umount", error::err(kMissing));
-  auto r = commands::eject_volume_using("/media/ann/USB Stick", mounted(), missing.files);
+  auto r = eject("/media/ann/USB Stick", missing);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), kMissing.message());
 
@@ -291,9 +298,46 @@ TEST(EjectVolume, StartFailuresAndTimeLimit) {
   killed.timed_out = true;
   killed.term_signal = 9;
   slow.by_tool.emplace("umount", killed);
-  r = commands::eject_volume_using("/mnt/share", mounted(), slow.files);
+  r = eject("/mnt/share", slow);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().to_string(), "umount did not finish within 60 seconds");
+  EXPECT_EQ(r.error().to_string(), "umount did not finish within 2 seconds");
+}
+
+// The request-delivering thread waits for the tools: together they get a few seconds.
+TEST(EjectVolume, HangingToolsAreStoppedWithinAFewSecondsInAll) {
+  FakeTools hanging;
+  platform::ChildOutcome killed;
+  killed.timed_out = true;
+  killed.term_signal = 9;
+  hanging.by_tool.emplace("udisksctl", killed);
+  hanging.by_tool.emplace("umount", killed);
+  const auto r = eject("/media/ann/USB Stick", hanging);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "udisksctl did not finish within 2 seconds");
+  const auto limits = hanging.files.child_limits();
+  ASSERT_EQ(limits.size(), 2u);
+  std::chrono::milliseconds total = commands::kEjectLookupLimit;
+  for (const auto limit : limits) total += limit;
+  EXPECT_LE(total, std::chrono::seconds(5));
+
+  // The real command's volume lookup is bounded as well.
+  FakeTools lookup;
+  (void)commands::eject_volume("/media/ann/USB Stick", lookup.files);
+  ASSERT_FALSE(lookup.files.child_limits().empty());
+  EXPECT_EQ(lookup.files.child_limits().front(), commands::kEjectLookupLimit);
+}
+
+TEST(EjectVolume, RefusesTheSystemVolumeAndTheOneHoldingTheHomeFolder) {
+  FakeTools tools;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/", "Cannot eject the system volume: /"},
+      {"/srv/homes", "Cannot eject the volume that holds the home folder: /srv/homes"},
+  };
+  for (const auto& [mount_point, text] : cases) EXPECT_EQ(testsupport::outcome(eject(mount_point, tools)), text);
+  EXPECT_TRUE(tools.calls().empty());
+  // Without a home folder only the system volume is refused.
+  EXPECT_TRUE(commands::eject_volume_using("/srv/homes", mounted(), std::nullopt, tools.files));
+  EXPECT_EQ(testsupport::outcome(commands::eject_volume("/", tools.files)), "Cannot eject the system volume: /");
 }
 
 // ---- disk_info

@@ -12,11 +12,12 @@ TEST(ParseMountinfo, ReadsFieldsAroundTheOptionalOnes) {
       "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard\n"
       "112 28 8:17 / /media/me/USB\\040Stick rw,nosuid - vfat /dev/sdb1 rw,uid=1000\n"
       "29 28 0:26 / /no/type/field rw\n"
+      "30 28 8x1 / /bad/device rw - ext4 /dev/sdc rw\n"
       "\n");
   const std::vector<MountEntry> want = {
-      {"/mnt1", "/mnt2", "rw,noatime", "ext3", "/dev/root", "rw,errors=continue"},
-      {"/", "/", "rw,relatime", "ext4", "/dev/vda", "rw,discard"},
-      {"/", "/media/me/USB Stick", "rw,nosuid", "vfat", "/dev/sdb1", "rw,uid=1000"},
+      {98, 0, "/mnt2", "/mnt1", "rw,noatime", "ext3", "/dev/root", "rw,errors=continue"},
+      {254, 0, "/", "/", "rw,relatime", "ext4", "/dev/vda", "rw,discard"},
+      {8, 17, "/media/me/USB Stick", "/", "rw,nosuid", "vfat", "/dev/sdb1", "rw,uid=1000"},
   };
   EXPECT_EQ(got, want);
 }

@@ -1,0 +1,35 @@
+// `get_file_icon` (sync, on the delivering thread): the icon the desktop shows for a path,
+// as "data:image/png;base64,…", drawn by the iconpeek helper and cached by icon_cache_key.
+// Errors (AppError::Other): "iconpeek helper not found", "iconpeek exec failed: {}",
+// "iconpeek error: {}" (the helper's standard error, or that it ran past its limit).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "runtime/app_handle.h"
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+// The helper holds the delivering thread while it runs, so it gets a limit.
+constexpr std::chrono::seconds kIconpeekTimeout{10};
+constexpr std::uint32_t kDefaultIconSize = 32;
+
+// `bin/iconpeek` in the resource folder when it exists there, else beside the executable.
+std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app,
+                                                        platform::FileSystem& files = platform::host_file_system());
+
+// The command's body: the cached answer for the path's key, else a helper run (ended at
+// `limit`) whose answer, success or failure, is cached. `size` defaults to 32. Diagnostic
+// lines ("[iconpeek] …") go to the seam's log.
+error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::string& path,
+                                            std::optional<std::uint32_t> size,
+                                            platform::FileSystem& files = platform::host_file_system(),
+                                            std::chrono::milliseconds limit = kIconpeekTimeout);
+
+}  // namespace commands

@@ -1,0 +1,15 @@
+// Where the PDF text helper lives.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "runtime/app_handle.h"
+
+namespace commands {
+
+// `bin/pdfglean` in the resource folder; beside the executable only when the resource path
+// cannot be resolved at all. Nothing when the chosen file does not exist.
+std::optional<std::filesystem::path> pdfglean_tool_path(app::AppHandle& app);
+
+}  // namespace commands

@@ -1,0 +1,115 @@
+// One way to read and replace our own JSON files (`own_files.h` says where they live).
+//
+// Every access to one file goes through that file's lock, shared by the whole process. A file is
+// replaced whole: the new text goes to a unique temporary file beside it, is flushed to disk, and
+// is renamed over the old one, so a crash at any point leaves either the old or the new file. A
+// file that cannot be read as what it should hold is set aside as `<name>.bad` (`<name>.bad.2`,
+// … when that is taken) and reported, never overwritten.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "common/json_read.h"
+#include "error/result.h"
+
+namespace common {
+
+// What reading found.
+struct StoredText {
+  std::optional<std::string> text;  // nothing when the file does not exist
+};
+
+// A file that held something unreadable: where it went and why.
+struct SetAside {
+  std::filesystem::path moved_to;
+  std::string reason;
+  // "damaged file {path} set aside as {moved_to}: {reason}"
+  std::string report(const std::filesystem::path& path) const;
+};
+
+template <class T>
+struct Loaded {
+  std::optional<T> value;             // nothing when the file is missing or was set aside
+  std::optional<SetAside> set_aside;  // set when the file was damaged
+};
+
+class JsonFileStore {
+ public:
+  // Called between the flushed write of the temporary file and its rename (tests only).
+  using BeforeRename = std::function<void(const std::filesystem::path& temporary)>;
+
+  explicit JsonFileStore(std::filesystem::path path, BeforeRename before_rename = {});
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Reads the file as T (strictly, as `read_json<T>`). A missing file gives no value; a file
+  // that is not JSON, nests too deep or does not read as T is set aside and reported. Fails
+  // only when the file exists but cannot be read, or cannot be set aside.
+  template <class T>
+  error::Result<Loaded<T>, std::string> load() const {
+    std::lock_guard lock(*lock_);
+    return load_locked<T>();
+  }
+
+  // Replaces the file's whole content with `text` (creating its folder first).
+  error::Result<error::Unit, std::string> save_text(std::string_view text) const;
+
+  // Replaces the file with `value` written with a two-space indent, "[]"/"{}" when empty, no
+  // final newline.
+  template <class T>
+  error::Result<error::Unit, std::string> save(const T& value) const {
+    return save_text(dump_json(Json(value), 2));
+  }
+
+  // Under the file's lock: reads the value (T{} when missing or set aside), lets `change` edit
+  // it and writes it back. Returns the value written and, when the old file was damaged, where
+  // it went.
+  template <class T>
+  error::Result<Loaded<T>, std::string> update(const std::function<void(T&)>& change) const {
+    std::lock_guard lock(*lock_);
+    auto loaded = load_locked<T>();
+    if (!loaded) return error::err(std::move(loaded).error());
+    T value = loaded->value ? std::move(*loaded->value) : T{};
+    change(value);
+    auto saved = save_text_locked(dump_json(Json(value), 2));
+    if (!saved) return error::err(std::move(saved).error());
+    return Loaded<T>{std::move(value), std::move(loaded->set_aside)};
+  }
+
+ private:
+  template <class T>
+  error::Result<Loaded<T>, std::string> load_locked() const {
+    auto stored = read_text();
+    if (!stored) return error::err(std::move(stored).error());
+    if (!stored->text) return Loaded<T>{};
+    auto parsed = parse_json(*stored->text, DuplicateKeys::Keep);
+    std::string reason;
+    if (parsed) {
+      auto value = read_json<T>(parsed.value());
+      if (value) return Loaded<T>{std::move(value).value(), std::nullopt};
+      reason = std::move(value).error();
+    } else {
+      reason = std::move(parsed).error();
+    }
+    auto moved = set_aside(std::move(reason));
+    if (!moved) return error::err(std::move(moved).error());
+    return Loaded<T>{std::nullopt, std::move(moved).value()};
+  }
+
+  error::Result<StoredText, std::string> read_text() const;
+  error::Result<SetAside, std::string> set_aside(std::string reason) const;
+  error::Result<error::Unit, std::string> save_text_locked(std::string_view text) const;
+
+  std::filesystem::path path_;
+  BeforeRename before_rename_;
+  std::shared_ptr<std::mutex> lock_;  // the one lock of this file in the process
+};
+
+}  // namespace common

@@ -1,0 +1,42 @@
+#include "common/own_files.h"
+
+#include <cstdlib>
+
+#include "common/text.h"
+
+namespace common {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> unicode_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !is_valid_utf8(value)) return std::nullopt;
+  return fs::path(value);
+}
+
+}  // namespace
+
+std::optional<fs::path> home_folder() {
+  if (auto home = unicode_env("HOME")) return home;
+  return unicode_env("USERPROFILE");
+}
+
+std::optional<fs::path> own_file_path(OwnFile file) {
+  switch (file) {
+    case OwnFile::IndexRoots: {
+      const char* home = std::getenv("HOME");
+      return (home ? fs::path(home) : fs::path(".")) / ".sorvanta" / "index_roots.json";
+    }
+    case OwnFile::TrashJournal: {
+      auto home = home_folder();
+      if (!home) return std::nullopt;
+      return *home / ".sorvanta" / "trash_journal.json";
+    }
+    case OwnFile::Tags:
+      return home_folder().value_or(fs::path("/tmp")) / ".sorvanta" / "tags" / "tags.json";
+  }
+  return std::nullopt;
+}
+
+}  // namespace common

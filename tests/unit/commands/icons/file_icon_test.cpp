@@ -1,0 +1,171 @@
+#include "commands/icons/file_icon.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "commands/icons/icon_cache.h"
+#include "commands/icons/icon_cache_key.h"
+#include "support/dispatch.h"
+#include "support/fault_fs.h"
+#include "support/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using commands::get_file_icon;
+using commands::icon_cache_key;
+
+TEST(IconCacheKey, GroupsEntriesByKind) {
+  testsupport::TempDir dir;
+  const auto d = dir.path();
+  fs::create_directories(d / "Documents");
+  fs::create_directories(d / "Tool.app");
+  testsupport::write_file(d / "Report.PDF", "x");
+  testsupport::write_file(d / "Makefile", "x");
+  testsupport::write_file(d / "name.", "x");
+  testsupport::write_file(d / ".bashrc", "x");
+  testsupport::write_file(d / "archive.tar.GZ", "x");
+  const struct {
+    std::string path;
+    std::uint32_t size;
+    std::string key;
+  } cases[] = {
+      {"/", 48, "volroot:/@48"},
+      {"/proc", 48, "volroot:/proc@48"},
+      {"/proc/", 32, "volroot:/proc/@32"},
+      {"/proc/self/fd", 48, "dir@48"},
+      {(d / "Documents").string(), 48, "dir@48"},
+      {(d / "Tool.app").string(), 16, "dir@16"},
+      {(d / "Report.PDF").string(), 48, "pdf.48"},
+      {(d / "Makefile").string(), 48, "file@48"},
+      {(d / "name.").string(), 48, "file@48"},
+      {(d / ".bashrc").string(), 48, "file@48"},
+      {(d / "archive.tar.GZ").string(), 48, "gz.48"},
+      {"/tmp/gone.txt", 48, "txt.48"},
+      {"/tmp/gone.TXT/", 48, "txt.48"},
+      {"/tmp/caf\xC3\x89.\xC3\x89T\xC3\x89", 48, "\xC3\xA9t\xC3\xA9.48"},
+      {"/tmp/bad.\xff", 48, "\xEF\xBF\xBD.48"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(icon_cache_key(c.path, c.size), c.key) << c.path;
+}
+
+// A stand-in helper in the resource folder that counts its runs.
+class GetFileIcon : public testing::Test {
+ protected:
+  void SetUp() override {
+    commands::get_file_icon_macos::CACHE.clear();
+    handle_.resource_dir = resources_.path();
+    fs::create_directories(resources_.path() / "bin");
+  }
+  void TearDown() override { commands::get_file_icon_macos::CACHE.clear(); }
+
+  void install_helper(const std::string& body, unsigned mode = 0755) {
+    const auto tool = resources_.path() / "bin" / "iconpeek";
+    testsupport::write_file(tool, "#!/bin/sh\necho \"$1 $2\" >> '" + runs_file().string() + "'\n" + body);
+    ::chmod(tool.c_str(), mode);
+  }
+  fs::path runs_file() const { return resources_.path() / "runs"; }
+  std::string runs() const { return testsupport::read_file(runs_file()); }
+
+  testsupport::TempDir resources_;
+  testsupport::TempDir files_;
+  testsupport::RecordingHandle handle_;
+};
+
+TEST_F(GetFileIcon, OneRunPerKeyAndTheDataUrlOfItsOutput) {
+  install_helper("printf 'icon for %s' \"$2\"\n");
+  const auto a = get_file_icon(handle_, "/tmp/a.TXT", 48);
+  const auto b = get_file_icon(handle_, "/tmp/b.txt", 48);
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(a.value(), "data:image/png;base64,aWNvbiBmb3IgNDg=");  // "icon for 48"
+  EXPECT_EQ(b.value(), a.value());
+  EXPECT_EQ(runs(), "/tmp/a.TXT 48\n");
+
+  ASSERT_TRUE(get_file_icon(handle_, "/tmp/b.txt", 32));
+  ASSERT_TRUE(get_file_icon(handle_, "/tmp/c.txt", std::nullopt));
+  EXPECT_EQ(runs(), "/tmp/a.TXT 48\n/tmp/b.txt 32\n");
+  EXPECT_EQ(commands::get_file_icon_macos::CACHE.find("txt.32")->text, "data:image/png;base64,aWNvbiBmb3IgMzI=");
+}
+
+TEST_F(GetFileIcon, AllOrdinaryFoldersShareOneIconPerSize) {
+  install_helper("printf '%s' \"$1\"\n");
+  fs::create_directories(files_.path() / "Tool.app");
+  fs::create_directories(files_.path() / "plain");
+  const auto first = get_file_icon(handle_, (files_.path() / "Tool.app").string(), 48);
+  const auto second = get_file_icon(handle_, (files_.path() / "plain").string(), 48);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second.value(), first.value());
+  ASSERT_TRUE(get_file_icon(handle_, "/", 48));
+  EXPECT_EQ(runs(), (files_.path() / "Tool.app").string() + " 48\n/ 48\n");
+}
+
+TEST_F(GetFileIcon, AnEmptyOutputIsAnEmptyDataUrl) {
+  install_helper("exit 0\n");
+  EXPECT_EQ(get_file_icon(handle_, "/tmp/gone.txt", 48).value(), "data:image/png;base64,");
+  EXPECT_EQ(get_file_icon(handle_, "/tmp/other.txt", 48).value(), "data:image/png;base64,");
+  EXPECT_EQ(runs(), "/tmp/gone.txt 48\n");
+}
+
+TEST_F(GetFileIcon, AFailedRunIsAnsweredAndCachedWithoutAnotherRun) {
+  install_helper("echo boom >&2\nexit 1\n");
+  testsupport::FaultFs files;
+  for (int i = 0; i < 3; ++i) {
+    const auto r = get_file_icon(handle_, "/tmp/x.doc", 48, files);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), error::AppError::Kind::Other);
+    EXPECT_EQ(r.error().to_string(), "iconpeek error: boom\n");
+  }
+  EXPECT_EQ(runs(), "/tmp/x.doc 48\n");
+  EXPECT_EQ(files.logged(), std::vector<std::string>{"[iconpeek] helper error for '/tmp/x.doc': boom"});
+}
+
+TEST_F(GetFileIcon, AHelperThatCannotStart) {
+  install_helper("exit 0\n", 0644);
+  testsupport::FaultFs files;
+  const auto r = get_file_icon(handle_, "/tmp/x.odt", 48, files);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "iconpeek exec failed: Permission denied");
+  EXPECT_EQ(runs(), "");
+  const auto tool = (resources_.path() / "bin" / "iconpeek").string();
+  EXPECT_EQ(files.logged(), std::vector<std::string>{"[iconpeek] exec failed: Permission denied (tool=" + tool + ")"});
+}
+
+TEST_F(GetFileIcon, APathWithANulByteIsNotCutShort) {
+  install_helper("printf png\n");
+  const auto r = get_file_icon(handle_, std::string("/tmp/a\0b.txt", 12), 48);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "iconpeek exec failed: Invalid argument");
+  EXPECT_EQ(runs(), "");
+}
+
+TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTheFailureKept) {
+  install_helper("exec sleep 30\n");
+  const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, platform::host_file_system(), std::chrono::milliseconds(300));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "iconpeek error: did not finish within 0.3 seconds");
+  EXPECT_FALSE(
+      get_file_icon(handle_, "/tmp/slower.xls", 48, platform::host_file_system(), std::chrono::milliseconds(300)));
+  EXPECT_EQ(runs(), "/tmp/slow.xls 48\n");
+}
+
+TEST_F(GetFileIcon, TheHelperBesideTheExecutableWhenTheResourcesHaveNone) {
+  // The test program lies in the build folder, where bin/iconpeek is the real helper.
+  const auto r = get_file_icon(handle_, files_.path().string(), 24);
+  ASSERT_TRUE(r) << r.error().to_string();
+  EXPECT_TRUE(r.value().starts_with("data:image/png;base64,iVBORw0KGgo")) << r.value().substr(0, 40);
+}
+
+TEST_F(GetFileIcon, TheCommandAnswersThroughTheDispatcher) {
+  install_helper("printf png\n");
+  testsupport::TestServices services;
+  services.handle->resource_dir = resources_.path();
+  const auto r = testsupport::call(services.services, "get_file_icon", {{"path", "/tmp/a.md"}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.value().text, R"("data:image/png;base64,cG5n")");
+  EXPECT_EQ(runs(), "/tmp/a.md 32\n");
+}
+
+}  // namespace
