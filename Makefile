@@ -4,7 +4,7 @@ ASAN_BUILD ?= build/asan
 JOBS       ?= $(shell nproc)
 
 ARTIFACTS  ?= $(BUILD)/test-artifacts
-# Both builds start cold on a fresh clone: compile in batches (see CMakeLists.txt).
+# Every build starts cold on a fresh clone: compile in batches (see CMakeLists.txt).
 CMAKE_ARGS ?= -DSORVANTA_UNITY_BUILD=ON
 FUZZ_BUILD ?= build/fuzz
 FUZZ_TIME  ?= 600
@@ -33,7 +33,7 @@ build-asan: setup $(ASAN_BUILD)/build.ninja
 
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSORVANTA_FUZZ=ON -DBUILD_TESTING=OFF
+	  -DSORVANTA_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_ARGS)
 
 # The libFuzzer harnesses, built with clang when it is installed.
 fuzz-build: setup
