@@ -20,13 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::error_code last_errno() { return errno_code(errno); }
 
 // A new file with a hidden temporary name in `folder`, for a copy to fill before it gets its name.
 error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder, fs::path& name) {
   std::string pattern = (folder.empty() ? fs::path(".") : folder) / ".sorvanta-copy-XXXXXX";
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!fd.valid()) return error::err(last_errno());
+  if (!fd.valid()) return error::err(errno_code());
   name = pattern;
   return fd;
 }
@@ -34,14 +33,14 @@ error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder
 // Claims `to` with an empty file or folder, then lets rename replace the placeholder.
 std::error_code rename_over_placeholder(const fs::path& from, const fs::path& to, bool folder) {
   if (folder) {
-    if (::mkdir(to.c_str(), 0700) != 0) return last_errno();
+    if (::mkdir(to.c_str(), 0700) != 0) return errno_code();
   } else {
     const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return last_errno();
+    if (fd < 0) return errno_code();
     ::close(fd);
   }
   if (::rename(from.c_str(), to.c_str()) != 0) {
-    const auto ec = last_errno();
+    const auto ec = errno_code();
     folder ? ::rmdir(to.c_str()) : ::unlink(to.c_str());
     return ec;
   }
@@ -52,11 +51,11 @@ std::error_code rename_over_placeholder(const fs::path& from, const fs::path& to
 
 std::error_code rename_no_replace_fallback(const fs::path& from, const fs::path& to) {
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return last_errno();
+  if (::lstat(from.c_str(), &st) != 0) return errno_code();
   if (S_ISDIR(st.st_mode)) return rename_over_placeholder(from, to, true);
   if (::link(from.c_str(), to.c_str()) == 0) {
     if (::unlink(from.c_str()) != 0) {
-      const auto ec = last_errno();
+      const auto ec = errno_code();
       ::unlink(to.c_str());
       return ec;
     }
@@ -80,7 +79,7 @@ std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& 
   if (!in) return in.error();
   if (auto ec = refuse_pseudo_file(in->fd.get())) return ec;
   struct stat st {};
-  if (::fstat(in->fd.get(), &st) != 0) return last_errno();
+  if (::fstat(in->fd.get(), &st) != 0) return errno_code();
   // A taken name fails before anything is copied (and again, atomically, at the rename).
   struct stat existing {};
   if (::lstat(to.c_str(), &existing) == 0) return errno_code(EEXIST);
@@ -90,8 +89,8 @@ std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& 
   auto out = create_temporary(to.parent_path(), temporary);
   if (!out) return out.error();
   std::error_code ec = copy_file_contents(in->fd.get(), out->get(), st.st_size);
-  if (!ec && ::fchmod(out->get(), st.st_mode & 07777) != 0) ec = last_errno();
-  if (!ec && ::close(out->release()) != 0) ec = last_errno();
+  if (!ec && ::fchmod(out->get(), st.st_mode & 07777) != 0) ec = errno_code();
+  if (!ec && ::close(out->release()) != 0) ec = errno_code();
   if (!ec) ec = FileSystem::rename_no_replace(temporary, to);
   if (ec) ::unlink(temporary.c_str());
   return ec;
@@ -101,23 +100,23 @@ std::error_code FileSystem::copy_symlink(const fs::path& from, const fs::path& t
   std::error_code ec;
   const fs::path target = fs::read_symlink(from, ec);
   if (ec) return ec;
-  if (::symlink(target.c_str(), to.c_str()) != 0) return last_errno();
+  if (::symlink(target.c_str(), to.c_str()) != 0) return errno_code();
   return {};
 }
 
 std::error_code FileSystem::make_dir(const fs::path& path) {
-  if (::mkdir(path.c_str(), 0777) != 0) return last_errno();
+  if (::mkdir(path.c_str(), 0777) != 0) return errno_code();
   return {};
 }
 
 std::error_code FileSystem::remove_empty_folder(const fs::path& path) {
-  return ::rmdir(path.c_str()) == 0 ? std::error_code{} : last_errno();
+  return ::rmdir(path.c_str()) == 0 ? std::error_code{} : errno_code();
 }
 
 std::error_code FileSystem::remove_tree(const fs::path& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return last_errno();
-  if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? std::error_code{} : last_errno();
+  if (::lstat(path.c_str(), &st) != 0) return errno_code();
+  if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? std::error_code{} : errno_code();
   std::error_code ec;
   fs::remove_all(path, ec);
   return ec;
