@@ -1,5 +1,5 @@
 import { useAppState, useAppStore, useT } from '../../lib/state';
-import { clearSearch, setContentSearchMode, setSearchScope, submitSearch, typeSearchText } from '../../lib/search';
+import { clearSearch, setAiMode, setContentSearchMode, setSearchScope, submitSearch, typeSearchText } from '../../lib/search';
 
 /** The toolbar's search group: the scope segment, the box, its clear button and the content toggle. */
 export function SearchGroup() {
@@ -8,8 +8,10 @@ export function SearchGroup() {
   const searchText = useAppState((s) => s.searchText);
   const scope = useAppState((s) => s.searchScope);
   const contentMode = useAppState((s) => s.contentSearchMode);
+  const aiMode = useAppState((s) => s.aiMode);
   return (
     <>
+      {!aiMode && (
       <div className="zq-scope-seg" role="group">
         <button type="button" data-scope="machine" className={scope === 'machine' ? 'on' : undefined} aria-pressed={scope === 'machine'} onClick={() => setSearchScope(store, 'machine')}>
           {t('scopeThisMac')}
@@ -18,12 +20,13 @@ export function SearchGroup() {
           {t('scopeCurrentDir')}
         </button>
       </div>
-      <div className="zq-search" title={t('deepSearchLabel')}>
+      )}
+      <div className={aiMode ? 'zq-search ai' : 'zq-search'} title={t('deepSearchLabel')}>
         <input
           className="zq-search-input"
           data-search-input=""
           value={searchText}
-          placeholder={contentMode ? t('contentSearchPlaceholder') : t('deepSearchPlaceholder')}
+          placeholder={aiMode ? t('aiSearchPlaceholder') : contentMode ? t('contentSearchPlaceholder') : t('deepSearchPlaceholder')}
           onChange={(e) => typeSearchText(store, e.target.value)}
           onKeyDown={(e) => {
             if (e.key === 'Enter') submitSearch(store);
@@ -46,6 +49,10 @@ export function SearchGroup() {
       >
         📝
       </button>
+      <label className={aiMode ? 'zq-search-ai-toggle on' : 'zq-search-ai-toggle'} title={t('aiSearchToggle')}>
+        <input type="checkbox" data-ai-toggle="" checked={aiMode} onChange={(e) => void setAiMode(store, e.target.checked)} />
+        AI
+      </label>
     </>
   );
 }

@@ -32,6 +32,7 @@ function SearchContent({ entries }: ScreenProps) {
   const showContent = contentMode && !semantic;
   const count = showContent ? content.length : entries.length;
   const busy = nameSearching || contentSearching;
+  const semanticSearching = useAppState((s) => s.semanticSearching);
   const openResult = (entry: FileEntry) => {
     if (!entry.is_dir) {
       void openPreview(store, entry);
@@ -61,6 +62,12 @@ function SearchContent({ entries }: ScreenProps) {
           <button type="button" className="zq-btn" data-action="stop-search" onClick={() => cancelSearch(store)}>
             ⏹ {t('stopSearch')}
           </button>
+        </div>
+      )}
+      {semanticSearching && (
+        <div className="zq-search-busy" data-searching="semantic">
+          <span className="zq-spinner" />
+          🤖 {t('searching')}
         </div>
       )}
       {!busy && !semantic && count === 0 && <div className="zq-empty">{t('noResults')}</div>}

@@ -2,7 +2,10 @@ import type { AppStore } from '../state/appState';
 import { SEARCH_PAGE, type SearchScope } from '../state/slices/search';
 import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../streaming';
 import type { FileContentSearchResult, FileEntry } from '../types';
-import { createDebouncer, NAME_SEARCH_DELAY_MS, type Debouncer } from './debounce';
+import { createDebouncer, NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS, type Debouncer } from './debounce';
+import { aiReady, refreshIndexStatus, runSemanticSearch } from './semantic';
+import { showToast } from '../state/slices/dialogs';
+import { t } from '../i18n';
 
 interface SearchRuntime {
   counter: RequestCounter;
@@ -66,6 +69,11 @@ export function typeSearchText(store: AppStore, text: string): void {
     return;
   }
   store.set({ searchText: text, semanticResults: null });
+  if (store.get().aiMode) {
+    store.set({ searchResults: null, contentSearchResults: null });
+    if (aiReady(store)) rt.debounce.schedule(() => void runSemanticSearch(store), SEMANTIC_SEARCH_DELAY_MS);
+    return;
+  }
   rt.debounce.schedule(() => void runSearch(store, text), NAME_SEARCH_DELAY_MS);
 }
 
@@ -74,7 +82,21 @@ export function submitSearch(store: AppStore): void {
   const { searchText } = store.get();
   if (searchText.trim() === '') return;
   runtimeOf(store).debounce.cancel();
-  void runSearch(store, searchText);
+  if (store.get().aiMode) void runSemanticSearch(store);
+  else void runSearch(store, searchText);
+}
+
+/** The AI switch: on, the other results go and the index status is checked; no search starts. */
+export async function setAiMode(store: AppStore, on: boolean): Promise<void> {
+  if (!on) {
+    store.set({ aiMode: false, semanticResults: null });
+    return;
+  }
+  store.set({ aiMode: true, contentSearchMode: false, searchResults: null, contentSearchResults: null, searchSnapshot: null });
+  if (!aiReady(store)) {
+    await refreshIndexStatus(store);
+    showToast(store, t('aiSearchDesc'));
+  }
 }
 
 export function setSearchScope(store: AppStore, scope: SearchScope): void {
@@ -87,9 +109,10 @@ export function setSearchScope(store: AppStore, scope: SearchScope): void {
 }
 
 export function setContentSearchMode(store: AppStore, on: boolean): void {
-  store.set({ contentSearchMode: on, ...(on ? { semanticResults: null } : {}) });
+  const wasAi = store.get().aiMode;
+  store.set({ contentSearchMode: on, ...(on ? { semanticResults: null, aiMode: false } : {}) });
   const { searchText } = store.get();
-  if (searchText.trim() === '') return;
+  if (searchText.trim() === '' || wasAi) return;
   runtimeOf(store).debounce.cancel();
   void runSearch(store, searchText);
 }

@@ -24,6 +24,8 @@ export interface SearchState {
   contentSearchResults: FileContentSearchResult[] | null;
   semanticResults: FileEntry[] | null;
   contentSearchMode: boolean;
+  aiMode: boolean;
+  semanticSearching: boolean;
   searchScope: SearchScope;
   nameSearching: boolean;
   contentSearching: boolean;
@@ -42,6 +44,8 @@ export function initialSearchState(): SearchState {
     contentSearchResults: null,
     semanticResults: null,
     contentSearchMode: false,
+    aiMode: false,
+    semanticSearching: false,
     searchScope: 'cwd',
     nameSearching: false,
     contentSearching: false,
