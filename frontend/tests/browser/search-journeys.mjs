@@ -93,6 +93,25 @@ await run(tally, async () => {
     assert((await box.inputValue()) === '', 'box not empty');
   });
 
+  await tally.step('opens a folder from the results and comes back with the return bar', async () => {
+    await page.locator('[data-content-toggle]').click();
+    await box.fill('batch2');
+    const row = page.locator('[data-view="search"] [data-path]').filter({ hasText: 'batch2' }).first();
+    await row.waitFor({ timeout: 20000 });
+    await row.click();
+    await page.locator('[data-region="files"] [data-path]').filter({ hasText: 'report-2-0.txt' }).first().waitFor({ timeout: 10000 });
+    const back = page.locator('[data-return-bar] button').first();
+    assert((await back.textContent()) === 'Back to Search Results', `return bar "${await back.textContent()}"`);
+    await screenshot('return-bar');
+    await back.click();
+    await row.waitFor({ timeout: 5000 });
+    assert((await box.inputValue()) === 'batch2', 'query not restored');
+    await page.locator('[data-action="search-back"]').click();
+    await page.locator('.zq-crumb').filter({ hasText: 'batch2' }).first().waitFor({ timeout: 5000 });
+    await page.locator('[data-nav="up"]').click();
+    await page.locator('[data-region="files"] [data-path]').filter({ hasText: 'twins' }).first().waitFor({ timeout: 10000 });
+  });
+
   await tally.step('finds duplicates in a folder and cleans them, keeping one of each', async () => {
     await page.locator('[data-path]').filter({ hasText: 'twins' }).first().dblclick();
     await page.locator('[data-path]').filter({ hasText: 'song.mp3' }).first().waitFor({ timeout: 10000 });

@@ -80,7 +80,7 @@ function SearchContent({ entries }: ScreenProps) {
         <div className="zq-search-list" onClickCapture={(e) => {
           const row = (e.target as HTMLElement).closest<HTMLElement>('[data-path]');
           const entry = row && entries.find((x) => x.path === row.dataset.path);
-          if (entry?.is_dir) {
+          if (entry && !(e.shiftKey || e.metaKey || e.ctrlKey)) {
             e.stopPropagation();
             openResult(entry);
           }
