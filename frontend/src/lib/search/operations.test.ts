@@ -45,6 +45,12 @@ describe('search flow', () => {
     vi.advanceTimersByTime(200);
     await settle();
     expect(store.get().searchResults?.map((e) => e.path)).toEqual(['/home/u/note.txt']);
+
+    store.set({ searchText: '', searchResults: null });
+    bridge.emit('search-files-partial', { search_id: id, entries: [{ name: 'late.txt', path: '/home/u/late.txt' }] });
+    vi.advanceTimersByTime(200);
+    await settle();
+    expect(store.get().searchResults).toBeNull();
   });
 
   it('cancels the task of a superseded search and of a cleared one', async () => {

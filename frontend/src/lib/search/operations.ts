@@ -124,10 +124,14 @@ export async function runSearch(store: AppStore, text: string, scope?: SearchSco
   const rt = runtimeOf(store);
   stopRunningScan(rt);
   const chosenScope = scope ?? searchScope;
-  const appendEntries = (items: FileEntry[]) =>
-    store.set((s) => ({ searchResults: [...(s.searchResults ?? []), ...items] }));
-  const appendMatches = (items: FileContentSearchResult[]) =>
-    store.set((s) => ({ contentSearchResults: [...(s.contentSearchResults ?? []), ...items] }));
+  // A navigation empties the box and drops the results; rows still arriving then stay out.
+  const dropped = () => store.get().searchText === '';
+  const appendEntries = (items: FileEntry[]) => {
+    if (!dropped()) store.set((s) => ({ searchResults: [...(s.searchResults ?? []), ...items] }));
+  };
+  const appendMatches = (items: FileContentSearchResult[]) => {
+    if (!dropped()) store.set((s) => ({ contentSearchResults: [...(s.contentSearchResults ?? []), ...items] }));
+  };
   const onStart = (id: number) => {
     rt.running = id;
     store.set({
