@@ -1,6 +1,7 @@
 import { useMemo } from 'react';
 import { applyTagFilter, useAppState, useAppStore, useT, visibleEntries } from '../../lib/state';
 import { mainDropHandlers } from '../browser';
+import { BatchBar } from '../fileops';
 import { StatusBar } from '../statusbar/StatusBar';
 import { Toolbar } from '../toolbar/Toolbar';
 import { SCREENS } from './screens';
@@ -64,6 +65,7 @@ export function MainColumn() {
       <div className="zq-content" data-region="content">
         {screen && <screen.Content entries={shown} />}
       </div>
+      <BatchBar />
       <StatusBar entries={shown} />
     </main>
   );

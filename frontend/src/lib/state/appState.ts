@@ -1,5 +1,6 @@
 import { createAppRuntime, type AppRuntime } from './runtime';
 import { initialDialogsState, type DialogsState } from './slices/dialogs';
+import { initialFileOpsState, type FileOpsState } from './slices/fileops';
 import { initialFilesState, type FilesState } from './slices/files';
 import { initialLayoutState, type LayoutState } from './slices/layout';
 import { initialNavigationState, type NavigationState } from './slices/navigation';
@@ -20,6 +21,7 @@ export type AppState = NavigationState &
   TagsState &
   VolumesState &
   DialogsState &
+  FileOpsState &
   LayoutState;
 
 export function initialAppState(): AppState {
@@ -31,6 +33,7 @@ export function initialAppState(): AppState {
     ...initialTagsState(),
     ...initialVolumesState(),
     ...initialDialogsState(),
+    ...initialFileOpsState(),
     ...initialLayoutState(),
   };
 }

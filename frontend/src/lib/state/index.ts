@@ -14,4 +14,5 @@ export * from './slices/search';
 export * from './slices/tags';
 export * from './slices/volumes';
 export * from './slices/dialogs';
+export * from './slices/fileops';
 export * from './slices/layout';
