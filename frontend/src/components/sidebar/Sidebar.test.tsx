@@ -102,7 +102,7 @@ describe('Sidebar', () => {
     });
 
     it('opens the trash from Recently Deleted with its listing', async () => {
-      const entry = { name: 'a.txt', original_path: '/home/u/a.txt', trash_path: '/t/a.txt', deleted_at: 0, size: 1 };
+      const entry = { name: 'a.txt', original_path: '/home/u/a.txt', trash_path: '/t/a.txt', deleted_at: 0, size: 1, is_dir: false };
       const { store } = setup({}, { list_trash: () => [entry] });
       fireEvent.click(screen.getByText('Recently Deleted'));
       await settle();
