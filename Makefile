@@ -69,6 +69,8 @@ test-frontend: frontend build
 	  --artifacts ../$(ARTIFACTS)/journey
 	cd frontend && npm run test:browser-journeys -- --headless ../$(BUILD)/sorvanta-headless \
 	  --artifacts ../$(ARTIFACTS)/browser
+	cd frontend && npm run test:fileops-journeys -- --headless ../$(BUILD)/sorvanta-headless \
+	  --artifacts ../$(ARTIFACTS)/fileops
 
 # The regular build's tests only, for quick iterations.
 test-fast: build
