@@ -4,6 +4,7 @@ import { passwordStrength } from '../../lib/fileops/rules';
 import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
 import type { TextKey } from '../../lib/i18n';
 import { ModalFrame } from './ModalFrame';
+import { PassphraseField } from './PassphraseField';
 
 const STRENGTH: readonly { key: TextKey; className: string }[] = [
   { key: 'passTooWeakOrShort', className: 'weak' },
@@ -26,16 +27,7 @@ export function EncZipDialog() {
   return (
     <ModalFrame title={t('encZipTitle')} name="enc-zip">
       <div className="zq-modal-text">{target ? t('encZipDesc', { name: target.name }) : t('encZipDescMulti', { count })}</div>
-      <input
-        className="zq-modal-input"
-        type="password"
-        autoFocus
-        value={key}
-        placeholder={t('enterEncryptKey')}
-        aria-label={t('enterEncryptKey')}
-        onChange={(e) => setKey(e.target.value)}
-        onKeyDown={(e) => e.key === 'Enter' && confirm()}
-      />
+      <PassphraseField value={key} placeholder={t('enterEncryptKey')} onChange={setKey} onEnter={confirm} />
       {key !== '' && level && (
         <div className={`zq-strength ${level.className}`} data-strength={strength}>
           {t(level.key)}

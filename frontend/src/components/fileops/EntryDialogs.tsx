@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { copyHash, createFolder, decryptArchive, deleteEntry } from '../../lib/fileops/operations';
 import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
 import { ModalFrame } from './ModalFrame';
+import { PassphraseField } from './PassphraseField';
 
 /** The toolbar's New: a name for a folder in the current one. */
 export function NewFolderDialog() {
@@ -67,16 +68,7 @@ export function ZipDecryptDialog() {
   return (
     <ModalFrame title={t('zipDecryptTitle')} name="zip-decrypt">
       <div className="zq-modal-text">{t('zipDecryptDesc', { name: entry.name })}</div>
-      <input
-        className="zq-modal-input"
-        type="password"
-        autoFocus
-        value={key}
-        placeholder={t('enterDecryptKey')}
-        aria-label={t('enterDecryptKey')}
-        onChange={(e) => setKey(e.target.value)}
-        onKeyDown={(e) => e.key === 'Enter' && decrypt()}
-      />
+      <PassphraseField value={key} placeholder={t('enterDecryptKey')} onChange={setKey} onEnter={decrypt} />
       <div className="zq-modal-btns">
         <button type="button" className="zq-btn" onClick={() => closeModal(store)}>
           {t('cancel')}
