@@ -2,7 +2,8 @@
 // File operations against the real headless back end in a temporary home folder: trash a
 // file and restore it, empty the trash, compress a selection and open the archive, export
 // an encrypted archive and decrypt it with a wrong and the right passphrase, delete
-// permanently after the confirmation. A screenshot of each dialog is kept.
+// permanently after the confirmation, move a file to a picked folder, show a file's hash.
+// A screenshot of each dialog is kept.
 //
 //   node tests/browser/fileops-journeys.mjs --headless ../build/sorvanta-headless
 //        [--artifacts ../build/test-artifacts/fileops] [--chromium /usr/bin/chromium]
@@ -40,11 +41,13 @@ await run(tally, async () => {
   const desktop = path.join(home, 'Desktop');
   const vault = path.join(desktop, 'Vault');
   mkdirSync(vault, { recursive: true });
-  for (const name of ['keep.txt', 'alpha.txt', 'beta.txt', 'gone.txt', 'old.txt']) writeFileSync(path.join(desktop, name), `${name}\n`);
+  for (const name of ['keep.txt', 'alpha.txt', 'beta.txt', 'gone.txt', 'old.txt', 'moving.txt', 'hashed.txt']) writeFileSync(path.join(desktop, name), `${name}\n`);
   writeFileSync(path.join(vault, 'secret.txt'), 'secret contents\n');
 
   backendEnvironment({ home, english: true });
-  const { relay, need, ipc } = await startBackend(headless);
+  const target = path.join(home, 'Documents');
+  mkdirSync(target, { recursive: true });
+  const { relay, need, ipc } = await startBackend(headless, { pickFolder: target });
   const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', dialogs: true });
   page = opened.page;
 
@@ -79,8 +82,9 @@ await run(tally, async () => {
     await dialog('trash').waitFor();
     await shot('trash');
     const row = dialog('trash').locator('.zq-trash-row', { hasText: 'keep.txt' });
+    const restored = toast().filter({ hasText: 'keep.txt' }).waitFor({ timeout: 10000 });
     await row.locator('[data-action="restore"]').click();
-    await toast().filter({ hasText: 'keep.txt' }).waitFor({ timeout: 10000 });
+    await restored;
     await page.keyboard.press('Escape');
     await page.locator('.zq-modal-overlay').click({ position: { x: 5, y: 5 } }).catch(() => {});
     await waitListed('keep.txt');
@@ -132,22 +136,25 @@ await run(tally, async () => {
     await enc.locator('input').fill(PASSPHRASE);
     await enc.locator('.zq-strength.strong').waitFor();
     await shot('enc-zip');
+    const exported = toast().filter({ hasText: 'Exported' }).waitFor({ timeout: 15000 });
     await enc.locator('[data-action="confirm"]').click();
-    await toast().filter({ hasText: 'Exported' }).waitFor({ timeout: 15000 });
+    await exported;
     await page.waitForFunction((sel) => [...document.querySelectorAll(sel)].some((e) => e.textContent.trim().endsWith('.zip')), rows);
     const archive = (await names()).find((n) => n.endsWith('.zip'));
 
     await menuItem(archive, 'decrypt');
     const dec = dialog('zip-decrypt');
     await dec.locator('input').fill('Wrong-Horse-42');
+    const refused = toast().filter({ hasText: 'Wrong password' }).waitFor({ timeout: 10000 });
     await dec.locator('[data-action="decrypt"]').click();
-    await toast().filter({ hasText: 'Wrong password' }).waitFor({ timeout: 10000 });
+    await refused;
     await shot('zip-decrypt-wrong');
     assert(await dec.isVisible(), 'the dialog closed after a wrong passphrase');
     await dec.locator('input').fill(PASSPHRASE);
+    const extracted = toast().filter({ hasText: 'Extracted' }).waitFor({ timeout: 10000 });
     await dec.locator('[data-action="decrypt"]').click();
     await dec.waitFor({ state: 'detached', timeout: 10000 });
-    await toast().filter({ hasText: 'Extracted' }).waitFor({ timeout: 10000 });
+    await extracted;
     const folder = archive.replace(/\.zip$/, '');
     await waitListed(folder);
     assert(existsSync(path.join(vault, folder, 'secret.txt')), 'secret.txt not extracted');
@@ -163,6 +170,27 @@ await run(tally, async () => {
     assert(!existsSync(path.join(desktop, 'gone.txt')), 'gone.txt still on disk');
     const listedTrash = await ipc('list_trash');
     assert(!JSON.stringify(listedTrash.ok).includes('gone.txt'), 'gone.txt went to the trash');
+  });
+
+  await tally.step('move a file to the folder picked in the dialog', async () => {
+    await need([['move_entries', { paths: [], destDir: target }]]);
+    const moved = toast().filter({ hasText: 'Moved 1' }).waitFor({ timeout: 10000 });
+    await menuItem('moving.txt', 'move');
+    await waitListed('moving.txt', false);
+    await moved;
+    assert(existsSync(path.join(target, 'moving.txt')), 'moving.txt not in the picked folder');
+  });
+
+  await tally.step("show a file's BLAKE3 hash", async () => {
+    await need([['calculate_hash', { path: path.join(desktop, 'hashed.txt'), algorithm: 'blake3' }]]);
+    const expected = await ipc('calculate_hash', { path: path.join(desktop, 'hashed.txt'), algorithm: 'blake3' });
+    await menuItem('hashed.txt', 'hash');
+    const box = dialog('hash').locator('[data-hash]');
+    await box.waitFor({ timeout: 10000 });
+    await shot('hash');
+    const shown = (await box.textContent()).trim();
+    assert(shown === expected.ok.hex, `hash ${shown}, expected ${expected.ok.hex}`);
+    assert((await dialog('hash').textContent()).includes('BLAKE3'), 'no algorithm name');
   });
 
   assert(opened.problems.length === 0, `page problems: ${opened.problems.join('; ')}`);

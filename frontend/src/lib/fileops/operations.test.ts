@@ -134,6 +134,17 @@ describe('encrypted archives', () => {
     expect(argsOf(bridge, 'export_encrypted_zip')).toEqual([{ paths: ['/a', '/b'], key: 'abcdefg1' }]);
   });
 
+  it('an export that ends before its answer arrives keeps the final message', async () => {
+    const { store } = setup({
+      export_encrypted_zip: () => {
+        onEncZipProgress(store, { finished: true, ok: true, name: 'archive-1.zip' });
+        return [];
+      },
+    });
+    await exportEncrypted(store, file('a'), 'abcdefg1');
+    expect(store.get().toastMessage).toContain('archive-1.zip');
+  });
+
   it.each([
     ['progress', { done: 2, total: 5 }, 'Packing 2/5…'],
     ['the end', { finished: true as const, ok: true as const, name: 'a.zip' }, 'a.zip'],
