@@ -3,7 +3,7 @@ import { openPreview, pasteInto, putOnClipboard, startInlineRename } from '../..
 import { compressEntry, computeHash, decompressEntry, moveTo, tagEntry } from '../../lib/fileops/operations';
 import { isZipPath } from '../../lib/fileops/rules';
 import { openEntry, openModal, useAppState, useAppStore, useT } from '../../lib/state';
-import { ButtonIcon } from '../icons';
+import { ButtonIcon, FileIcon } from '../icons';
 
 /** Where the menu opens: at the pointer, moved in from the right and bottom edges. */
 export function menuPosition(x: number, y: number, width: number, height: number): { left: number; top: number; maxHeight: number } {
@@ -44,15 +44,22 @@ export function ContextMenu() {
       {hint && <span className="zq-ctx-shortcut">{hint}</span>}
     </button>
   );
-  return (
+  const sheet = isMobile;
+  const body = (
     <div
       ref={el}
-      className="zq-ctx-menu"
+      className={sheet ? 'zq-ctx-menu zq-ctx-sheet' : 'zq-ctx-menu'}
       role="menu"
-      style={{ left: pos.left, top: pos.top, maxHeight: pos.maxHeight }}
+      style={sheet ? undefined : { left: pos.left, top: pos.top, maxHeight: pos.maxHeight }}
       onClick={(e) => e.stopPropagation()}
       onContextMenu={(e) => e.preventDefault()}
     >
+      {sheet && (
+        <div className="zq-ctx-sheet-head">
+          <FileIcon entry={entry} />
+          <span className="zq-ctx-sheet-name">{entry.name}</span>
+        </div>
+      )}
       {item('open', t('ctxOpen'), act(() => void openEntry(store, entry)))}
       {!entry.is_dir && !isMobile && item('preview', `\u{1F441} ${t('ctxPreview')}`, act(() => void openPreview(store, entry)))}
       <div className="zq-ctx-sep" />
@@ -93,6 +100,14 @@ export function ContextMenu() {
         <span>{t('ctxDelete')}</span>
         <span className="zq-ctx-shortcut">Del</span>
       </button>
+      {sheet && item('cancel', t('cancel'), close)}
     </div>
+  );
+  if (!sheet) return body;
+  return (
+    <>
+      <div className="zq-ctx-scrim" onClick={close} />
+      {body}
+    </>
   );
 }
