@@ -1,7 +1,6 @@
 import { useMemo } from 'react';
 import { applyTagFilter, useAppState, useAppStore, useT, visibleEntries } from '../../lib/state';
 import { mainDropHandlers } from '../browser';
-import { BatchBar } from '../fileops';
 import { StatusBar } from '../statusbar/StatusBar';
 import { Toolbar } from '../toolbar/Toolbar';
 import { SCREENS } from './screens';
@@ -65,7 +64,6 @@ export function MainColumn() {
       <div className="zq-content" data-region="content">
         {screen && <screen.Content entries={shown} />}
       </div>
-      <BatchBar />
       <StatusBar entries={shown} />
     </main>
   );

@@ -14,13 +14,12 @@ export function BatchBar() {
   return (
     <div className="zq-batch-bar" data-region="batch-bar" onClick={(e) => e.stopPropagation()}>
       <span className="zq-batch-count">{t('selectedN', { count: selection.size })}</span>
-      <span className="zq-batch-sep" />
-      <div className="zq-batch-tag">
+      <div className="zq-batch-tag-wrap">
         <button type="button" className="zq-btn" onClick={() => store.set({ batchTagListOpen: !tagListOpen })}>
           🏷️ {t('batchTag')}
         </button>
         {tagListOpen && (
-          <div className="zq-batch-tag-list" role="menu">
+          <div className="zq-batch-tag-menu" role="menu">
             {tags.map((tag) => (
               <button type="button" key={tag.label} style={{ color: tag.color }} onClick={() => void tagSelection(store, tag.label)}>
                 {tag.label}

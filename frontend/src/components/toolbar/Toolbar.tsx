@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { BatchBar } from '../fileops/BatchBar';
 import { Svg } from '../icons/Svg';
 import { dropTargetHandlers } from '../browser/dropTarget';
 import { useViewportSize } from '../../lib/useViewportSize';
@@ -173,6 +174,7 @@ export function Toolbar() {
           </div>
         </div>
       </div>
+      <BatchBar />
     </div>
   );
 }
