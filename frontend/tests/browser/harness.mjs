@@ -68,14 +68,17 @@ export function backendEnvironment({ home, english = false }) {
   }
 }
 
-/** The relay serving `dist/` in front of the headless back end at `headless`. */
-export async function startBackend(headless) {
+/**
+ * The relay serving `dist/` in front of the headless back end at `headless`; the
+ * folder picker answers `pickFolder` (null: no choice).
+ */
+export async function startBackend(headless, { pickFolder = null } = {}) {
   const relay = await startRelay({
     headless,
     dist: path.join(FRONTEND, 'dist'),
     port: 0,
     host: '127.0.0.1',
-    pickFolder: null,
+    pickFolder,
     extra: [],
   });
   onCleanup(() => relay.close());

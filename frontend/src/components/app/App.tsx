@@ -14,6 +14,7 @@ import {
 } from '../../lib/state';
 import { useViewportSize } from '../../lib/useViewportSize';
 import { browserShortcuts, BrowserOverlays } from '../browser';
+import { MultiDeleteConfirm, SingleDeleteConfirm, useEncZipProgress } from '../fileops';
 import { MessageLines } from '../messages/MessageLines';
 import { ModalHost } from '../modals/ModalHost';
 import { MainColumn } from './MainColumn';
@@ -50,6 +51,7 @@ function Page() {
   useWindowClicks(store);
   useShortcuts(store, browserShortcuts(store));
   useMobileHistory(store);
+  useEncZipProgress(store);
 
   const isTablet = isMobile && viewport.width >= 700;
   const showSidebar = !isMobile || isTablet || drawerOpen;
@@ -65,6 +67,8 @@ function Page() {
       <NewTagDialog />
       <TagDeleteConfirm />
       <ClearAllTagsConfirm />
+      <MultiDeleteConfirm />
+      <SingleDeleteConfirm />
       <TagEditMenu />
       <VolumeMenu />
       <MessageLines />

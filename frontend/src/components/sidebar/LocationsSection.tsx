@@ -1,5 +1,6 @@
 import { NavIcon } from '../icons';
-import { chooseLocation, openModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { chooseLocation, useAppState, useAppStore, useT } from '../../lib/state';
+import { openTrash } from '../../lib/fileops/operations';
 import type { TextKey } from '../../lib/i18n';
 import { dropTargetHandlers } from '../browser/dropTarget';
 import { SectionTitle } from './SectionTitle';
@@ -63,7 +64,7 @@ export function LocationsSection() {
             title={t('recentDeleted')}
             onClick={() => {
               store.set({ drawerOpen: false });
-              openModal(store, 'trash');
+              void openTrash(store);
             }}
           >
             <span className="zq-nav-icon trash">

@@ -101,10 +101,12 @@ describe('Sidebar', () => {
       expect(screen.getByText('Desktop').closest('.zq-nav')!.classList.contains('active')).toBe(true);
     });
 
-    it('opens the trash from Recently Deleted', () => {
-      const { store } = setup();
+    it('opens the trash from Recently Deleted with its listing', async () => {
+      const entry = { name: 'a.txt', original_path: '/home/u/a.txt', trash_path: '/t/a.txt', deleted_at: 0, size: 1, is_dir: false };
+      const { store } = setup({}, { list_trash: () => [entry] });
       fireEvent.click(screen.getByText('Recently Deleted'));
-      expect(store.get().modal).toBe('trash');
+      await settle();
+      expect(store.get()).toMatchObject({ modal: 'trash', trashEntries: [entry] });
     });
 
     it('folds a section by its title', () => {

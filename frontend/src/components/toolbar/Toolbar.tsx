@@ -1,6 +1,7 @@
 import { startDuplicateScan } from '../../lib/duplicates';
 import { SearchGroup } from '../search/SearchGroup';
 import { useEffect, useRef } from 'react';
+import { BatchBar } from '../fileops/BatchBar';
 import { Svg } from '../icons/Svg';
 import { dropTargetHandlers } from '../browser/dropTarget';
 import { useViewportSize } from '../../lib/useViewportSize';
@@ -184,6 +185,7 @@ export function Toolbar() {
           </div>
         </div>
       </div>
+      <BatchBar />
     </div>
   );
 }

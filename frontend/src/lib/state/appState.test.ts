@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createAppStore, initialAppState } from './appState';
 import { initialDialogsState } from './slices/dialogs';
+import { initialFileOpsState } from './slices/fileops';
 import { initialFilesState } from './slices/files';
 import { initialLayoutState } from './slices/layout';
 import { initialNavigationState } from './slices/navigation';
@@ -21,6 +22,7 @@ const SLICES = {
   tags: initialTagsState,
   volumes: initialVolumesState,
   dialogs: initialDialogsState,
+  fileops: initialFileOpsState,
   layout: initialLayoutState,
 };
 

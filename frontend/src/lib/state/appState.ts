@@ -1,6 +1,7 @@
 import { createAppRuntime, type AppRuntime } from './runtime';
 import { initialDialogsState, type DialogsState } from './slices/dialogs';
 import { initialDuplicatesState, type DuplicatesState } from './slices/duplicates';
+import { initialFileOpsState, type FileOpsState } from './slices/fileops';
 import { initialFilesState, type FilesState } from './slices/files';
 import { initialLayoutState, type LayoutState } from './slices/layout';
 import { initialNavigationState, type NavigationState } from './slices/navigation';
@@ -24,6 +25,7 @@ export type AppState = NavigationState &
   TagsState &
   VolumesState &
   DialogsState &
+  FileOpsState &
   LayoutState;
 
 export function initialAppState(): AppState {
@@ -37,6 +39,7 @@ export function initialAppState(): AppState {
     ...initialTagsState(),
     ...initialVolumesState(),
     ...initialDialogsState(),
+    ...initialFileOpsState(),
     ...initialLayoutState(),
   };
 }

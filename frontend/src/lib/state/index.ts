@@ -16,4 +16,5 @@ export * from './slices/storage';
 export * from './slices/tags';
 export * from './slices/volumes';
 export * from './slices/dialogs';
+export * from './slices/fileops';
 export * from './slices/layout';

@@ -279,4 +279,9 @@ export const de: Partial<Record<TextKey, string>> = {
   customSchemePlaceholder: "Eine Kategorie pro Zeile, zum Beispiel:\nVerträge\nRechnungen: Rechnung, Beleg, Spesen\nFotos\nBesprechungsnotizen",
   customSchemeHint: "Eine Kategorie pro Zeile; optional nach dem Namen ein Doppelpunkt und durch Kommas getrennte Stichwörter",
   customSchemeEmpty: "Bitte beschreibe zuerst dein eigenes Ordnungsschema",
+  // File operations
+  operationFailed: "Vorgang fehlgeschlagen: {error}",
+  close: "Schließen",
+  estimatedFree: "Voraussichtlich frei werdender Speicher",
+  items: "Objekte",
 };

@@ -275,4 +275,9 @@ export const es: Partial<Record<TextKey, string>> = {
   customSchemePlaceholder: "Una categoría por línea, por ejemplo:\nContratos\nFacturas: factura, recibo, gasto\nFotos\nActas de reuniones",
   customSchemeHint: "Una categoría por línea; opcionalmente, tras el nombre, dos puntos y palabras clave separadas por comas",
   customSchemeEmpty: "Describe primero tu esquema de clasificación personalizado",
+  // File operations
+  operationFailed: "La operación falló: {error}",
+  close: "Cerrar",
+  estimatedFree: "Espacio que se liberará (estimado)",
+  items: "elementos",
 };

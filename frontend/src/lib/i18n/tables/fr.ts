@@ -275,4 +275,9 @@ export const fr: Partial<Record<TextKey, string>> = {
   customSchemePlaceholder: "Une catégorie par ligne, par exemple :\nContrats\nFactures : facture, reçu, frais\nPhotos\nComptes rendus",
   customSchemeHint: "Une catégorie par ligne ; après le nom, vous pouvez ajouter deux-points et des mots-clés séparés par des virgules",
   customSchemeEmpty: "Décrivez d’abord votre schéma de classement personnalisé",
+  // File operations
+  operationFailed: "L'opération a échoué : {error}",
+  close: "Fermer",
+  estimatedFree: "Espace libéré estimé",
+  items: "éléments",
 };

@@ -279,4 +279,9 @@ export const ja: Partial<Record<TextKey, string>> = {
   customSchemePlaceholder: "1行に1カテゴリ。例:\n契約書\n請求書: 請求書, 領収書, 経費\n写真\n議事録",
   customSchemeHint: "1行に1カテゴリ。名前の後にコロンとカンマ区切りのキーワードを付けられます",
   customSchemeEmpty: "先に整理方式を記述してください",
+  // File operations
+  operationFailed: "操作に失敗しました: {error}",
+  close: "閉じる",
+  estimatedFree: "解放される容量の見込み",
+  items: "項目",
 };

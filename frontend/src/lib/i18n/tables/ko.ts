@@ -275,4 +275,9 @@ export const ko: Partial<Record<TextKey, string>> = {
   customSchemePlaceholder: "한 줄에 분류 하나, 예:\n계약서\n영수증: 영수증, 청구서, 경비\n사진\n회의록",
   customSchemeHint: "한 줄에 분류 하나; 이름 뒤에 콜론과 쉼표로 구분한 키워드를 붙일 수 있습니다",
   customSchemeEmpty: "먼저 원하는 분류 방식을 설명해 주세요",
+  // File operations
+  operationFailed: "작업 실패: {error}",
+  close: "닫기",
+  estimatedFree: "확보될 예상 공간",
+  items: "개 항목",
 };

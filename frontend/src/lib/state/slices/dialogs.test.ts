@@ -49,7 +49,7 @@ describe('message line', () => {
 describe('modal switch', () => {
   it('opens one dialog at a time, with its entry and no old hash', () => {
     const entry: FileEntry = { name: 'a', path: '/a', is_dir: false, size: 0, modified: 0, kind: 'other' };
-    const store = createAppStore({ hashResult: { hex: 'x' } });
+    const store = createAppStore({ hashResult: { path: '/a', algorithm: 'blake3', hex: 'x' } });
     openModal(store, 'delete-confirm', entry);
     expect(store.get()).toMatchObject({ modal: 'delete-confirm', modalTarget: entry, hashResult: null });
     openModal(store, 'new-folder');

@@ -1,4 +1,4 @@
-import type { FileEntry } from '../../types';
+import type { FileEntry, HashResult } from '../../types';
 import type { AppStore } from '../appState';
 
 export type ModalKey =
@@ -26,7 +26,7 @@ export type ModalKey =
 export interface DialogsState {
   modal: ModalKey | null;
   modalTarget: FileEntry | null;
-  hashResult: unknown;
+  hashResult: HashResult | null;
   toastMessage: string;
   busyMessage: string;
 }

@@ -1,0 +1,17 @@
+import type { ReactNode } from 'react';
+import { closeModal, useAppStore, useT } from '../../lib/state';
+
+/** The frame of a dialog of the modal switch: ✕, title and body. */
+export function ModalFrame({ title, name, children }: { title: string; name: string; children: ReactNode }) {
+  const t = useT();
+  const store = useAppStore();
+  return (
+    <div className="zq-modal" role="dialog" aria-label={title} data-dialog={name} onClick={(e) => e.stopPropagation()}>
+      <button type="button" className="zq-modal-close" aria-label={t('close')} title={t('close')} onClick={() => closeModal(store)}>
+        ✕
+      </button>
+      <div className="zq-modal-title">{title}</div>
+      {children}
+    </div>
+  );
+}
