@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kPiece = 1 << 20;
+constexpr std::size_t kCopyPiece = 1 << 20;
 
 
 std::error_code write_all(int out, const unsigned char* data, std::size_t size, off_t at) {
@@ -60,7 +60,7 @@ class RangeCopier {
   }
 
   ssize_t by_reading(off_t from, std::size_t want) {
-    buffer_.resize(kPiece);
+    buffer_.resize(kCopyPiece);
     const ssize_t n = ::pread(in_, buffer_.data(), std::min(want, buffer_.size()), from);
     if (n <= 0) return n;
     if (auto ec = write_all(out_, buffer_.data(), static_cast<std::size_t>(n), from)) {

@@ -13,7 +13,7 @@ namespace commands {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t kBatch = 100;
+constexpr std::size_t kContentBatch = 100;
 constexpr std::uint64_t kZipDocumentLimit = 20 * 1024 * 1024;
 constexpr std::uint64_t kPdfLimit = 50 * 1024 * 1024;
 constexpr std::uint64_t kSnippetReach = 120;
@@ -70,7 +70,7 @@ std::uint64_t search_one_root(const fs::path& root, const std::string& term, std
       },
       [&](Found&& found) {
         for (const auto& r : found) batch.push_back(result_json(r));
-        if (batch.size() >= kBatch) flush();
+        if (batch.size() >= kContentBatch) flush();
         count += found.size();
         return !is_cancelled(flag);
       });

@@ -4,9 +4,15 @@
 
 namespace {
 
-// The host's file system whose `df` answers a fixed listing, or fails.
+// The host's file system whose `df` answers a fixed listing, or fails, over a mount table of real disks.
 struct ScriptedDf : platform::FileSystem {
   std::optional<std::string> listing;
+  std::optional<std::vector<platform::MountEntry>> mounts() override {
+    return std::vector<platform::MountEntry>{
+        {8, 1, "/", "/", "rw,relatime", "ext4", "/dev/sda1", "rw"},
+        {8, 17, "/media/me/Backup", "/", "rw,nosuid,nodev,relatime", "ext4", "/dev/sdb1", "rw"},
+    };
+  }
   error::Result<platform::ChildOutcome, std::error_code> run_child(const std::vector<std::string>&,
                                                                     std::chrono::milliseconds,
                                                                     const platform::ChildOptions&) override {
