@@ -56,7 +56,7 @@ TEST(CommandTable, HasEveryCommandOnceWithItsPlaceToRun) {
                                                  : Runs::Async;
     EXPECT_EQ(info.runs, expected) << name;
   }
-  EXPECT_EQ(names.size(), 57u);
+  EXPECT_EQ(names.size(), 58u);
 }
 
 TEST(CommandDispatcher, EveryNameRoutesAndItsTwinsAreNotFound) {

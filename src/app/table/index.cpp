@@ -1,11 +1,24 @@
 // The command table's rows for the semantic index and its model, in table order.
 #include "app/table/rows.h"
 
+#include "commands/index/build_vector_index.h"
+#include "commands/index/delete_vector_index.h"
 #include "commands/index/download_embedding_model.h"
+#include "commands/index/get_index_log.h"
+#include "commands/index/get_vector_index_status.h"
+#include "commands/index/load_existing_index.h"
 #include "commands/index/probe_text_extraction.h"
+#include "commands/index/remove_index_root.h"
 
 namespace app::table {
 namespace {
+
+// A body's value, or its error text, as the answer.
+template <class T>
+Answer reply(error::Result<T, std::string> result) {
+  if (!result) return error::err(std::move(result).error());
+  return answer(result.value());
+}
 
 const CommandSpec kRows[] = {
     {"download_embedding_model", Runs::AsyncPool, kOwnReport,
@@ -16,13 +29,48 @@ const CommandSpec kRows[] = {
          return answer(done.value());
        });
      }},
-    {"load_existing_index", Runs::AsyncPool, "Load index failed: {}", LATER(arg<Str>("root"))},
-    {"get_vector_index_status", Runs::AsyncPool, "Index status failed: {}", LATER()},
-    {"remove_index_root", Runs::Async, kOwnReport, LATER(arg<Str>("root"))},
-    {"delete_vector_index", Runs::Async, kOwnReport, LATER(arg<Str>("filePath"))},
-    {"get_index_log", Runs::Async, kOwnReport, LATER(arg<Str>("root"))},
+    {"load_existing_index", Runs::AsyncPool, "Load index failed: {}",
+     [](const Call& c) {
+       return bind_args(
+           c, [state = c.services.state](const Str& root) { return reply(commands::load_existing_index(state, root)); },
+           arg<Str>("root"));
+     }},
+    {"get_vector_index_status", Runs::AsyncPool, "Index status failed: {}",
+     [](const Call& c) {
+       return bind_args(c, [state = c.services.state]() { return answer(commands::get_vector_index_status(state)); });
+     }},
+    {"remove_index_root", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c, [state = c.services.state](const Str& root) { return answer(commands::remove_index_root(state, root)); },
+           arg<Str>("root"));
+     }},
+    {"delete_vector_index", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [state = c.services.state](const Str& path) { return reply(commands::delete_vector_index(state, path)); },
+           arg<Str>("filePath"));
+     }},
+    {"get_index_log", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& root) { return reply(commands::get_index_log(root)); }, arg<Str>("root"));
+     }},
     {"semantic_search", Runs::Async, kOwnReport, LATER(arg<Str>("query"), arg<OptU64>("maxResults"))},
-    {"build_vector_index", Runs::AsyncDetached, kOwnReport, LATER(arg<Str>("root"), arg<OptBool>("useInt8"))},
+    {"build_vector_index", Runs::AsyncDetached, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [services = c.services](const Str& root, const OptBool& use_int8) {
+             return reply(commands::build_vector_index(services.app, services.state, *services.runtime, root,
+                                                       use_int8.value_or(true)));
+           },
+           arg<Str>("root"), arg<OptBool>("useInt8"));
+     }},
+    {"cancel_index_build", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(c, [](const Str& root) { return reply(commands::cancel_index_build(root)); }, arg<Str>("root"));
+     }},
     {"probe_text_extraction", Runs::AsyncPool, "probe failed: {}",
      [](const Call& c) {
        return bind_args(

@@ -46,6 +46,7 @@ const ALL_COMMANDS: { [K in CommandName]: true } = {
   get_index_log: true,
   semantic_search: true,
   build_vector_index: true,
+  cancel_index_build: true,
   probe_text_extraction: true,
   ai_add_tag: true,
   ai_remove_tag: true,
@@ -108,7 +109,7 @@ export function wrongCallsDoNotCompile(): void {
 describe('command map', () => {
   it('names exactly the commands of the back end', () => {
     expect(Object.keys(ALL_COMMANDS).sort()).toEqual(backEndCommandNames());
-    expect(Object.keys(ALL_COMMANDS)).toHaveLength(57);
+    expect(Object.keys(ALL_COMMANDS)).toHaveLength(58);
   });
 
   it('types answers and optional arguments', () => {

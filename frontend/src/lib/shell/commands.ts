@@ -81,6 +81,8 @@ export interface CommandMap {
   get_index_log: Command<{ root: string }, string>;
   semantic_search: Command<{ query: string; maxResults?: Opt<number> }, FileEntry[]>;
   build_vector_index: Command<{ root: string; useInt8?: Opt<boolean> }, string>;
+  /** Stops the folder's running build after its current batch. */
+  cancel_index_build: Command<{ root: string }, string>;
   probe_text_extraction: Command<{ path: string }, TextExtractionProbe>;
 
   ai_add_tag: Command<{ path: string; tag: string }, null>;

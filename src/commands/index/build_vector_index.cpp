@@ -1,0 +1,58 @@
+#include "commands/index/build_vector_index.h"
+
+#include <fmt/format.h>
+
+#include "commands/index/index_build_task.h"
+#include "commands/index/index_progress.h"
+#include "commands/index/index_registry_ops.h"
+#include "vector_index/model_files.h"
+
+namespace commands {
+namespace {
+
+// The answer for a root whose last build completed and whose index holds files.
+std::optional<std::string> already_built(const VectorIndexState& state, const std::string& root, bool use_int8) {
+  std::lock_guard lock(state->mutex);
+  auto index = ensure_loaded(state->registry, root, use_int8);
+  if (!index) return std::nullopt;  // the build meets the failure again
+  const auto stats = index.value()->get_stats();
+  if (stats.indexed_root != root || stats.file_count == 0) return std::nullopt;
+  return fmt::format("Index already exists: {} files ({} chunks)", stats.file_count, stats.chunk_count);
+}
+
+}  // namespace
+
+error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
+                                                           const VectorIndexState& state, app::Runtime& runtime,
+                                                           const std::string& root, bool use_int8) {
+  const auto model = vector_index::get_model_status();
+  if (!model.model_downloaded || !model.tokenizer_downloaded) {
+    return error::err(std::string("Model not downloaded, please download first"));
+  }
+  auto slot = claim_build(root);
+  if (!slot) return error::err(fmt::format("Index build already running: {}", root));
+  if (auto done = already_built(state, root, use_int8)) return *done;
+  if (app) {
+    try {
+      app->emit(kIndexProgressEvent, common::record_tree(IndexProgressPayload{.phase = "scan"}));
+    } catch (...) {
+      // A lost progress event does not stop the build.
+    }
+  }
+  auto held = std::make_shared<BuildSlot>(std::move(*slot));
+  runtime.spawn_blocking([job = IndexBuildJob{app, state, root, use_int8}, held] {
+    try {
+      run_index_build(job, *held);
+    } catch (const std::exception& e) {
+      fmt::print(stderr, "Index build ended abnormally: {}\n", e.what());
+    }
+  });
+  return std::string("Index build started in background");
+}
+
+error::Result<std::string, std::string> cancel_index_build(const std::string& root) {
+  if (!cancel_build(root)) return error::err(fmt::format("No index build running: {}", root));
+  return std::string("Index build cancelling");
+}
+
+}  // namespace commands

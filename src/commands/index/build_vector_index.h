@@ -1,0 +1,26 @@
+// Command `build_vector_index` (async): starts the background build of one folder and answers at once.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "commands/shared/index_registry.h"
+#include "error/result.h"
+#include "runtime/app_handle.h"
+#include "runtime/runtime.h"
+
+namespace commands {
+
+// "Index already exists: {} files ({} chunks)" for a completed build whose index holds files,
+// else "Index build started in background" once the build runs on `runtime`'s blocking pool.
+// Errors: "Model not downloaded, please download first"; "Index build already running: {}"
+// while a build of the same folder runs.
+error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
+                                                           const VectorIndexState& state, app::Runtime& runtime,
+                                                           const std::string& root, bool use_int8);
+
+// Command `cancel_index_build`: asks the folder's running build to stop after its current
+// batch. "Index build cancelling" or the error "No index build running: {}".
+error::Result<std::string, std::string> cancel_index_build(const std::string& root);
+
+}  // namespace commands

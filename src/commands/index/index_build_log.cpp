@@ -1,0 +1,46 @@
+#include "commands/index/index_build_log.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "commands/index/get_index_log.h"
+#include "common/text.h"
+
+namespace commands {
+
+std::string local_log_time() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return fmt::format("{}.{:03}", text, millis);
+}
+
+IndexBuildLog::IndexBuildLog(const std::filesystem::path& root) {
+  file_ = std::fopen((root / kIndexLogName).c_str(), "ab");
+  if (!file_) fmt::print(stderr, "Cannot open index log: {}\n", std::strerror(errno));
+}
+
+IndexBuildLog::~IndexBuildLog() {
+  if (file_) std::fclose(file_);
+}
+
+void IndexBuildLog::line(std::string_view message) {
+  const std::string text = fmt::format("[{}] {}\n", local_log_time(), message);
+  std::lock_guard lock(mutex_);
+  if (file_) {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fflush(file_);
+  }
+  fmt::print(stderr, "{}\n", common::trim_white_space(text));
+}
+
+}  // namespace commands

@@ -1,0 +1,31 @@
+// The background build of one folder: walk, choose, skip what is current, then PDF metadata,
+// PDF and office text, plain text; progress as `index-progress` events and lines in the
+// folder's build log. Runs on one thread; the per-file work of a batch runs in parallel.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "commands/index/running_builds.h"
+#include "commands/shared/index_registry.h"
+#include "runtime/app_handle.h"
+
+namespace commands {
+
+inline constexpr std::size_t kPdfBatch = 50;
+inline constexpr std::size_t kOfficeBatch = 50;
+inline constexpr std::size_t kTextBatch = 100;
+
+struct IndexBuildJob {
+  std::shared_ptr<app::AppHandle> app;
+  VectorIndexState state;
+  std::string root;
+  bool use_int8 = true;
+};
+
+// Runs the whole build; `slot` keeps the folder claimed until it returns. A cancelled build
+// stops after its current batch, logs "Index build cancelled" and leaves the index as
+// stored so far (the next build goes on from there).
+void run_index_build(const IndexBuildJob& job, const BuildSlot& slot);
+
+}  // namespace commands

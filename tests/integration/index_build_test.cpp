@@ -1,0 +1,206 @@
+// The index commands and the background build through the dispatcher, with the tiny test model
+// installed as the downloaded model: events, the build log, refusal of a second build,
+// cancellation and the incremental resume, and the registry commands around them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <regex>
+
+#include "commands/index/running_builds.h"
+#include "commands/shared/index_db_path.h"
+#include "support/dispatch.h"
+#include "support/index_fixture.h"
+#include "support/scoped_env.h"
+#include "support/temp_home.h"
+#include "support/zip_maker.h"
+#include "vector_index/model_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::Json;
+using namespace testsupport;
+
+// The tiny model padded past the download floors: an unknown protobuf field (number 1000)
+// after the model and white space after the tokenizer, both ignored by their readers.
+void install_test_model() {
+  const fs::path dir = vector_index::get_model_dir();
+  fs::create_directories(dir);
+  std::string model = read_file(test_models_dir() / "model.onnx");
+  const std::size_t pad = vector_index::kModelSizeFloor;
+  model += std::string("\xC2\x3E", 2);  // key of field 1000, length-delimited
+  for (std::size_t n = pad; ; n >>= 7) {
+    if (n < 0x80) {
+      model += static_cast<char>(n);
+      break;
+    }
+    model += static_cast<char>((n & 0x7F) | 0x80);
+  }
+  model += std::string(pad, '\0');
+  write_file(dir / vector_index::kModelFileName, model);
+  write_file(dir / vector_index::kTokenizerFileName,
+             read_file(test_models_dir() / "tokenizer.json") + std::string(vector_index::kTokenizerSizeFloor, ' '));
+}
+
+std::string err_of(const app::Answer& a) { return a ? "<ok>" : a.error(); }
+std::string ok_text(const app::Answer& a) {
+  const Json tree = answer_tree(a);
+  return tree.is_string() ? tree.get<std::string>() : (a ? tree.dump() : "<err> " + a.error());
+}
+
+class IndexBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_test_onnx_runtime();
+    install_test_model();
+  }
+  app::Answer run(const std::string& cmd, Json args) { return call(t_.services, cmd, std::move(args)); }
+  app::Answer build() { return run("build_vector_index", {{"root", root_}}); }
+  void wait() { t_.services.runtime->wait_idle(); }
+  std::string log() { return read_file(fs::path(root_) / ".sorvanta_index.log"); }
+  // "phase processed/total" of every index-progress event.
+  std::vector<std::string> progress() {
+    std::vector<std::string> out;
+    for (const auto& [name, p] : t_.handle->events_copy()) {
+      if (name != "index-progress") continue;
+      out.push_back(fmt::format("{} {}/{} f{} e{}", p.at("phase").get<std::string>(), p.at("processed").get<int>(),
+                                p.at("total").get<int>(), p.at("file_count").get<int>(), p.at("errors").get<int>()));
+    }
+    return out;
+  }
+
+  TempDir home_dir_{"sorvanta-home"};
+  ScopedEnv home_set_{"HOME", home_dir_.path().c_str()};
+  TempDir dir_{"sorvanta-build"};
+  std::string root_ = dir_.path().string();
+  TestServices t_;
+};
+
+TEST_F(IndexBuild, BuildsEmitsInOrderLogsAndAnswersTheRegistryCommands) {
+  write_file(dir_.path() / "a.txt", "the quarterly report shows strong growth");
+  write_file(dir_.path() / "notes" / "b.md", "holiday photos from the beach at sunset");
+  write_file(dir_.path() / "table.csv", "name,colour\nzebra,striped\n");
+  write_file(dir_.path() / "node_modules" / "pkg" / "readme.md", "never indexed");
+  write_file(dir_.path() / "big.txt", std::string(524'289, 'x'));
+  write_file(dir_.path() / "blank.txt", "   \n");
+  write_zip(dir_.path() / "plan.docx", {{"word/document.xml", "<w:p><w:t>Budget plan for the garden</w:t></w:p>"}});
+
+  EXPECT_EQ(ok_text(build()), "Index build started in background");
+  wait();
+  EXPECT_EQ(progress(), (std::vector<std::string>{"scan 0/0 f0 e0", "scan 0/5 f0 e0", "native 0/1 f0 e0",
+                                                   "fulltext 1/1 f1 e0", "native 1/1 f1 e0", "fulltext 4/4 f4 e0"}));
+  const std::string text = log();
+  const std::regex line(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] .*$)");
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  for (const char* expected :
+       {"═══ Start building index: ", "Reusing registered index instance for this root",
+        "File scan: 0 PDFs, 1 office docs, 4 text files", "Office extraction: 0 via native index, 1 via built-in zip+XML, 0 failed",
+        "Text batch 1/1 done (4 files so far)", "Embedding complete: 5 indexable files, cumulative totals: 4 files / 4 chunks / 0 errors",
+        "Index complete: 4 files (4 chunks), time ", "Performance: metadata "}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+
+  // A completed build is not repeated, and the status reports the root.
+  EXPECT_EQ(ok_text(build()), "Index already exists: 4 files (4 chunks)");
+  const Json status = answer_tree(run("get_vector_index_status", Json::object()));
+  EXPECT_EQ(status.at("indexed_roots"), Json::parse(R"([{"root":")" + root_ + R"(","file_count":4,"chunk_count":4}])"));
+  EXPECT_EQ(status.at("indexed_root"), root_);
+  EXPECT_TRUE(status.at("is_index_loaded").get<bool>());
+  EXPECT_TRUE(status.at("model_downloaded").get<bool>());
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : status.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"model_downloaded", "tokenizer_downloaded", "model_size", "tokenizer_size",
+                                            "is_index_loaded", "indexed_file_count", "indexed_chunk_count",
+                                            "indexed_root", "indexed_roots"}));
+
+  EXPECT_EQ(ok_text(run("delete_vector_index", {{"filePath", root_ + "/a.txt"}})), "Deleted");
+  EXPECT_EQ(answer_tree(run("load_existing_index", {{"root", root_}})).at("indexed_file_count"), 3);
+  EXPECT_NE(ok_text(run("get_index_log", {{"root", root_}})).find("Index complete"), std::string::npos);
+
+  const Json removed = answer_tree(run("remove_index_root", {{"root", root_}}));
+  EXPECT_TRUE(removed.at("indexed_root").is_null());
+  EXPECT_EQ(removed.at("indexed_roots"), Json::array());
+  EXPECT_EQ(read_file(home_dir_.path() / ".sorvanta" / "index_roots.json"), "[]");
+  EXPECT_TRUE(fs::exists(commands::index_db_path(dir_.path())));
+  EXPECT_EQ(err_of(run("delete_vector_index", {{"filePath", root_ + "/a.txt"}})), "Vector index not initialized");
+}
+
+TEST_F(IndexBuild, AnEmptyFolderStoresItsRootAndIsBuiltAgainNextTime) {
+  write_file(dir_.path() / "photo.jpg", "\xFF\xD8\xFF");
+  EXPECT_EQ(ok_text(build()), "Index build started in background");
+  wait();
+  EXPECT_EQ(progress(), (std::vector<std::string>{"scan 0/0 f0 e0", "scan 0/0 f0 e0", "fulltext 1/1 f0 e0"}));
+  EXPECT_NE(log().find("No indexable files, skipping"), std::string::npos);
+  EXPECT_EQ(ok_text(build()), "Index build started in background");
+  wait();
+}
+
+// The first embedding call blocks until the test lets it go; meanwhile a second build of the
+// folder is refused and the first is cancelled. The next build resumes from what was stored.
+TEST_F(IndexBuild, SecondBuildRefusedCancelledBuildResumedIncrementally) {
+  for (int i = 0; i < 150; ++i) write_file(dir_.path() / fmt::format("doc{:03}.txt", i), fmt::format("document number {} about zebras", i));
+  auto opened = open_test_index(commands::index_db_path(dir_.path()));
+  ASSERT_TRUE(opened) << outcome(opened);
+  auto index = opened.value();
+  std::promise<void> started, release;
+  auto released = release.get_future().share();
+  std::atomic<int> calls{0};
+  index->replace_passage_encoder([&, raw = index.get()](const std::vector<std::string>& texts) {
+    if (calls.fetch_add(1) == 0) {
+      started.set_value();
+      released.wait();
+    }
+    return raw->embedder().encode_passage_batch(texts);
+  });
+  {
+    std::lock_guard lock(t_.services.state->mutex);
+    t_.services.state->registry.roots.push_back(root_);
+    t_.services.state->registry.loaded[root_] = index;
+  }
+
+  EXPECT_EQ(ok_text(build()), "Index build started in background");
+  started.get_future().wait();
+  EXPECT_EQ(err_of(build()), "Index build already running: " + root_);
+  EXPECT_EQ(err_of(run("build_vector_index", {{"root", root_ + "/"}})), "Index build already running: " + root_ + "/");
+  EXPECT_EQ(ok_text(run("cancel_index_build", {{"root", root_}})), "Index build cancelling");
+  release.set_value();
+  wait();
+  EXPECT_NE(log().find("Index build cancelled"), std::string::npos) << log();
+  EXPECT_EQ(index->get_stats().file_count, 100u);
+  EXPECT_EQ(err_of(run("cancel_index_build", {{"root", root_}})), "No index build running: " + root_);
+
+  EXPECT_EQ(ok_text(build()), "Index build started in background");
+  wait();
+  EXPECT_NE(log().find("Incremental: 100 unchanged files skipped, 50 to process"), std::string::npos) << log();
+  EXPECT_EQ(index->get_stats().file_count, 150u);
+  EXPECT_EQ(progress().back(), "fulltext 50/50 f50 e0");
+}
+
+TEST_F(IndexBuild, IndexLogTailAndRegistryErrors) {
+  std::string many;
+  for (int i = 1; i <= 1000; ++i) many += fmt::format("line {}\r\n", i);
+  write_file(dir_.path() / ".sorvanta_index.log", many);
+  const std::string tail = ok_text(run("get_index_log", {{"root", root_}}));
+  EXPECT_EQ(tail.substr(0, 9), "line 801\n");
+  EXPECT_EQ(tail.substr(tail.size() - 9), "line 1000");
+  EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 199);
+
+  TempDir empty;
+  EXPECT_EQ(ok_text(run("get_index_log", {{"root", empty.path().string()}})), "");
+  write_file(empty.path() / ".sorvanta_index.log", "bad \xFF byte");
+  EXPECT_EQ(err_of(run("get_index_log", {{"root", empty.path().string()}})).rfind("Failed to read index log: ", 0), 0u);
+
+  EXPECT_EQ(err_of(run("load_existing_index", {{"root", empty.path().string()}})),
+            "Index database does not exist, please build index first");
+  EXPECT_EQ(err_of(run("delete_vector_index", {{"filePath", "/x"}})), "Vector index not initialized");
+  const Json status = answer_tree(run("get_vector_index_status", Json::object()));
+  EXPECT_TRUE(status.at("indexed_root").is_null());
+  EXPECT_FALSE(status.at("is_index_loaded").get<bool>());
+
+  fs::remove(vector_index::get_model_dir() / vector_index::kModelFileName);
+  EXPECT_EQ(err_of(build()), "Model not downloaded, please download first");
+}
+
+}  // namespace
