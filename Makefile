@@ -4,6 +4,8 @@ ASAN_BUILD ?= build/asan
 JOBS       ?= $(shell nproc)
 
 ARTIFACTS  ?= $(BUILD)/test-artifacts
+# Every build starts cold on a fresh clone: compile in batches (see CMakeLists.txt).
+CMAKE_ARGS ?= -DSORVANTA_UNITY_BUILD=ON
 FUZZ_BUILD ?= build/fuzz
 FUZZ_TIME  ?= 600
 CLANGXX    := $(shell command -v clang++ 2>/dev/null)
@@ -16,20 +18,22 @@ setup:
 	@scripts/bootstrap
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANTA_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANTA_SANITIZE=ON $(CMAKE_ARGS)
 
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only what its tests run: the test program and the headless host, not the desktop program,
+# the page or the benchmarks.
 build-asan: setup $(ASAN_BUILD)/build.ninja
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target sorvanta_tests
 
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSORVANTA_FUZZ=ON -DBUILD_TESTING=OFF
+	  -DSORVANTA_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_ARGS)
 
 # The libFuzzer harnesses, built with clang when it is installed.
 fuzz-build: setup

@@ -1,13 +1,13 @@
 #include "net/http_client.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <charconv>
 #include <memory>
 #include <mutex>
 
 #include <fmt/format.h>
+
+#include "net/curl_library.h"
 
 namespace net {
 
@@ -16,19 +16,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  const CurlLibrary* curl;
+  void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-CURLcode global_init_result() {
-  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-  return result;
-}
 
 std::string_view reason_phrase(long code) {
   switch (code) {
@@ -77,24 +74,25 @@ std::string_view trim(std::string_view text) {
 }
 
 // Common settings of every request: timeouts, protocols, redirects, TLS left on.
-void configure(CURL* easy, const HttpClient& client, const std::string& url, char* error_buffer) {
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(client.connect_timeout.count()));
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+void configure(const CurlLibrary& curl, CURL* easy, const HttpClient& client, const std::string& url,
+               char* error_buffer) {
+  curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+  curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(client.connect_timeout.count()));
+  curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   const bool secure = url.rfind("https://", 0) == 0;
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "sorvanta");
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl.easy_setopt(easy, CURLOPT_USERAGENT, "sorvanta");
+  curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
-std::string client_error(CURLcode code, const char* error_buffer) {
+std::string client_error(const CurlLibrary& curl, CURLcode code, const char* error_buffer) {
   if (error_buffer[0] != '\0') return error_buffer;
-  return curl_easy_strerror(code);
+  return curl.easy_strerror(code);
 }
 
 // State of one streamed GET, reached from libcurl's callbacks.
@@ -202,56 +200,62 @@ int tick_callback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 error::Result<HttpClient, std::string> HttpClient::create(std::chrono::milliseconds connect_timeout,
                                                           std::chrono::milliseconds request_timeout) {
-  if (CURLcode rc = global_init_result(); rc != CURLE_OK) return error::err(std::string(curl_easy_strerror(rc)));
+  if (const auto& curl = curl_library(); !curl) return error::err(curl.error());
   return HttpClient{connect_timeout, request_timeout};
 }
 
 std::string status_text(long code) { return fmt::format("{} {}", code, reason_phrase(code)); }
 
 HeadOutcome head(const HttpClient& client, const std::string& url, std::chrono::milliseconds limit) {
+  const auto& loaded = curl_library();
+  if (!loaded) return {HeadOutcome::Kind::Failed, 0, loaded.error()};
+  const CurlLibrary& curl = *loaded.value();
   char error_buffer[CURL_ERROR_SIZE] = {};
-  Easy easy(curl_easy_init());
+  Easy easy(curl.easy_init(), EasyDeleter{&curl});
   if (!easy) return {HeadOutcome::Kind::Failed, 0, "cannot create a request"};
-  configure(easy.get(), client, url, error_buffer);
-  curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
-  const CURLcode rc = curl_easy_perform(easy.get());
-  if (rc == CURLE_OPERATION_TIMEDOUT) return {HeadOutcome::Kind::TimedOut, 0, client_error(rc, error_buffer)};
-  if (rc != CURLE_OK) return {HeadOutcome::Kind::Failed, 0, client_error(rc, error_buffer)};
+  configure(curl, easy.get(), client, url, error_buffer);
+  curl.easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+  curl.easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
+  const CURLcode rc = curl.easy_perform(easy.get());
+  if (rc == CURLE_OPERATION_TIMEDOUT) return {HeadOutcome::Kind::TimedOut, 0, client_error(curl, rc, error_buffer)};
+  if (rc != CURLE_OK) return {HeadOutcome::Kind::Failed, 0, client_error(curl, rc, error_buffer)};
   long status = 0;
-  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
   return {HeadOutcome::Kind::Response, status, {}};
 }
 
 GetOutcome get(const HttpClient& client, const std::string& url, std::optional<std::uint64_t> range_from,
                const GetLimits& limits, const GetHandlers& handlers) {
+  const auto& loaded = curl_library();
+  if (!loaded) return {GetOutcome::End::Failed, false, loaded.error()};
+  const CurlLibrary& curl = *loaded.value();
   char error_buffer[CURL_ERROR_SIZE] = {};
-  Easy easy(curl_easy_init());
+  Easy easy(curl.easy_init(), EasyDeleter{&curl});
   if (!easy) return {GetOutcome::End::Failed, false, "cannot create a request"};
-  configure(easy.get(), client, url, error_buffer);
-  curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(client.request_timeout.count()));
+  configure(curl, easy.get(), client, url, error_buffer);
+  curl.easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(client.request_timeout.count()));
 
-  Slist headers;
+  Slist headers(nullptr, SlistDeleter{&curl});
   std::string range_header;
   if (range_from) {
     range_header = fmt::format("Range: bytes={}-", *range_from);
-    headers.reset(curl_slist_append(nullptr, range_header.c_str()));
-    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
+    headers.reset(curl.slist_append(nullptr, range_header.c_str()));
+    curl.easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
   }
 
   Transfer transfer;
   transfer.limits = &limits;
   transfer.handlers = &handlers;
   transfer.start = Clock::now();
-  curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, header_callback);
-  curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, write_callback);
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, tick_callback);
-  curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, header_callback);
+  curl.easy_setopt(easy.get(), CURLOPT_HEADERDATA, &transfer);
+  curl.easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, write_callback);
+  curl.easy_setopt(easy.get(), CURLOPT_WRITEDATA, &transfer);
+  curl.easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, tick_callback);
+  curl.easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &transfer);
+  curl.easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
 
-  const CURLcode rc = curl_easy_perform(easy.get());
+  const CURLcode rc = curl.easy_perform(easy.get());
   GetOutcome outcome;
   outcome.responded = transfer.responded;
   if (transfer.header_timeout) {
@@ -266,10 +270,10 @@ GetOutcome get(const HttpClient& client, const std::string& url, std::optional<s
     outcome.end = GetOutcome::End::Complete;
   } else if (rc == CURLE_PARTIAL_FILE && transfer.responded) {
     outcome.end = GetOutcome::End::Truncated;
-    outcome.error = client_error(rc, error_buffer);
+    outcome.error = client_error(curl, rc, error_buffer);
   } else {
     outcome.end = GetOutcome::End::Failed;
-    outcome.error = client_error(rc, error_buffer);
+    outcome.error = client_error(curl, rc, error_buffer);
   }
   return outcome;
 }

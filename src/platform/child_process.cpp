@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/errno_code.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -19,7 +20,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-std::error_code errno_code(int e = errno) { return {e, std::generic_category()}; }
 
 // The spawn settings, released however the call ends.
 class SpawnSetup {

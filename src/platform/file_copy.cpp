@@ -8,20 +8,20 @@
 #include <unistd.h>
 
 #include "platform/bounded_read.h"
+#include "platform/errno_code.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kPiece = 1 << 20;
 
-std::error_code last_errno() { return {errno, std::generic_category()}; }
 
 std::error_code write_all(int out, const unsigned char* data, std::size_t size, off_t at) {
   for (std::size_t done = 0; done < size;) {
     const ssize_t n = ::pwrite(out, data + done, size - done, at + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return last_errno();
+      return errno_code();
     }
     done += static_cast<std::size_t>(n);
   }
@@ -43,7 +43,7 @@ class RangeCopier {
       }
       if (n < 0) {
         if (errno == EINTR) continue;
-        return last_errno();
+        return errno_code();
       }
       if (n == 0) return {};
       from += n;
@@ -95,19 +95,19 @@ std::error_code copy_file_contents(int in, int out, off_t size) {
     const off_t data = ::lseek(in, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole (or nothing) from `at` on
     if (data < 0) {
-      if (errno != EINVAL && errno != EOPNOTSUPP) return last_errno();
+      if (errno != EINVAL && errno != EOPNOTSUPP) return errno_code();
       // No hole information: the rest is all data.
       if (auto ec = copier.copy(at, size)) return ec;
       break;
     }
     const off_t hole = ::lseek(in, data, SEEK_HOLE);
-    if (hole < 0) return last_errno();
+    if (hole < 0) return errno_code();
     if (auto ec = copier.copy(data, hole)) return ec;
     at = hole;
   }
   const off_t end = ::lseek(in, 0, SEEK_END);
-  if (end < 0) return last_errno();
-  if (::ftruncate(out, end) != 0) return last_errno();
+  if (end < 0) return errno_code();
+  if (::ftruncate(out, end) != 0) return errno_code();
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/bounded_read.h"
+#include "platform/errno_code.h"
 #include "platform/file_copy.h"
 #include "platform/file_status.h"
 #include "platform/opener.h"
@@ -20,14 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::error_code errno_code(int e) { return {e, std::generic_category()}; }
-std::error_code last_errno() { return errno_code(errno); }
 
 // A new file with a hidden temporary name in `folder`, for a copy to fill before it gets its name.
 error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder, fs::path& name) {
   std::string pattern = (folder.empty() ? fs::path(".") : folder) / ".sorvanta-copy-XXXXXX";
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!fd.valid()) return error::err(last_errno());
+  if (!fd.valid()) return error::err(errno_code());
   name = pattern;
   return fd;
 }
@@ -35,14 +34,14 @@ error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder
 // Claims `to` with an empty file or folder, then lets rename replace the placeholder.
 std::error_code rename_over_placeholder(const fs::path& from, const fs::path& to, bool folder) {
   if (folder) {
-    if (::mkdir(to.c_str(), 0700) != 0) return last_errno();
+    if (::mkdir(to.c_str(), 0700) != 0) return errno_code();
   } else {
     const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return last_errno();
+    if (fd < 0) return errno_code();
     ::close(fd);
   }
   if (::rename(from.c_str(), to.c_str()) != 0) {
-    const auto ec = last_errno();
+    const auto ec = errno_code();
     folder ? ::rmdir(to.c_str()) : ::unlink(to.c_str());
     return ec;
   }
@@ -53,11 +52,11 @@ std::error_code rename_over_placeholder(const fs::path& from, const fs::path& to
 
 std::error_code rename_no_replace_fallback(const fs::path& from, const fs::path& to) {
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return last_errno();
+  if (::lstat(from.c_str(), &st) != 0) return errno_code();
   if (S_ISDIR(st.st_mode)) return rename_over_placeholder(from, to, true);
   if (::link(from.c_str(), to.c_str()) == 0) {
     if (::unlink(from.c_str()) != 0) {
-      const auto ec = last_errno();
+      const auto ec = errno_code();
       ::unlink(to.c_str());
       return ec;
     }
@@ -81,7 +80,7 @@ std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& 
   if (!in) return in.error();
   if (auto ec = refuse_pseudo_file(in->fd.get())) return ec;
   struct stat st {};
-  if (::fstat(in->fd.get(), &st) != 0) return last_errno();
+  if (::fstat(in->fd.get(), &st) != 0) return errno_code();
   // A taken name fails before anything is copied (and again, atomically, at the rename).
   struct stat existing {};
   if (::lstat(to.c_str(), &existing) == 0) return errno_code(EEXIST);
@@ -91,8 +90,8 @@ std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& 
   auto out = create_temporary(to.parent_path(), temporary);
   if (!out) return out.error();
   std::error_code ec = copy_file_contents(in->fd.get(), out->get(), st.st_size);
-  if (!ec && ::fchmod(out->get(), st.st_mode & 07777) != 0) ec = last_errno();
-  if (!ec && ::close(out->release()) != 0) ec = last_errno();
+  if (!ec && ::fchmod(out->get(), st.st_mode & 07777) != 0) ec = errno_code();
+  if (!ec && ::close(out->release()) != 0) ec = errno_code();
   if (!ec) ec = FileSystem::rename_no_replace(temporary, to);
   if (ec) ::unlink(temporary.c_str());
   return ec;
@@ -102,30 +101,30 @@ std::error_code FileSystem::copy_symlink(const fs::path& from, const fs::path& t
   std::error_code ec;
   const fs::path target = fs::read_symlink(from, ec);
   if (ec) return ec;
-  if (::symlink(target.c_str(), to.c_str()) != 0) return last_errno();
+  if (::symlink(target.c_str(), to.c_str()) != 0) return errno_code();
   return {};
 }
 
 std::error_code FileSystem::make_dir(const fs::path& path, mode_t mode) {
-  if (::mkdir(path.c_str(), mode) != 0) return last_errno();
+  if (::mkdir(path.c_str(), mode) != 0) return errno_code();
   return {};
 }
 
 std::error_code FileSystem::write_new_file(const fs::path& path, std::string_view text) {
   UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (!out.valid()) return last_errno();
+  if (!out.valid()) return errno_code();
   std::error_code ec;
   while (!text.empty() && !ec) {
     const ssize_t n = ::write(out.get(), text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ec = n < 0 ? last_errno() : errno_code(EIO);
+      ec = n < 0 ? errno_code() : errno_code(EIO);
       break;
     }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (!ec && ::fsync(out.get()) != 0) ec = last_errno();
-  if (!ec && ::close(out.release()) != 0) ec = last_errno();
+  if (!ec && ::fsync(out.get()) != 0) ec = errno_code();
+  if (!ec && ::close(out.release()) != 0) ec = errno_code();
   if (ec) ::unlink(path.c_str());
   return ec;
 }
@@ -135,13 +134,13 @@ error::Result<fs::path, std::string> FileSystem::move_to_trash(const fs::path& p
 }
 
 std::error_code FileSystem::remove_empty_folder(const fs::path& path) {
-  return ::rmdir(path.c_str()) == 0 ? std::error_code{} : last_errno();
+  return ::rmdir(path.c_str()) == 0 ? std::error_code{} : errno_code();
 }
 
 std::error_code FileSystem::remove_tree(const fs::path& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return last_errno();
-  if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? std::error_code{} : last_errno();
+  if (::lstat(path.c_str(), &st) != 0) return errno_code();
+  if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? std::error_code{} : errno_code();
   std::error_code ec;
   fs::remove_all(path, ec);
   return ec;
@@ -180,6 +179,8 @@ error::Result<ChildOutcome, std::error_code> FileSystem::run_child(const std::ve
                                                                    const ChildOptions& options) {
   return platform::run_child(argv, timeout, options);
 }
+
+std::optional<std::vector<MountEntry>> FileSystem::mounts() { return read_mount_table(); }
 
 std::optional<std::string> FileSystem::open_with_desktop(const fs::path& path) {
   return open_with_default_application(path);

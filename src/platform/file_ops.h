@@ -21,6 +21,7 @@
 #include "platform/child_process.h"
 #include "platform/dir_reader.h"
 #include "platform/disk_space.h"
+#include "platform/mounts.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -97,6 +98,9 @@ class FileSystem {
   virtual error::Result<ChildOutcome, std::error_code> run_child(const std::vector<std::string>& argv,
                                                                  std::chrono::milliseconds timeout,
                                                                  const ChildOptions& options = {});
+
+  // The mounts of this process (/proc/self/mountinfo); nothing when the table cannot be read.
+  virtual std::optional<std::vector<MountEntry>> mounts();
 
   // Opens `path` with the desktop's default application for it; nothing on success, else the
   // desktop's description of the failure.

@@ -6,18 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/mounts.h"
+
 namespace platform {
-
-struct MountEntry {
-  unsigned major = 0;
-  unsigned minor = 0;
-  std::string mount_point;  // octal escapes (\040 and the like) decoded
-
-  bool operator==(const MountEntry&) const = default;
-};
-
-// The entries of a mountinfo text in its order; lines that do not parse are skipped.
-std::vector<MountEntry> parse_mountinfo(std::string_view text);
 
 // Of `mounts`, the mount point of device major:minor that holds `canonical_path` (the longest
 // such mount point; the last entry of the device when none is an ancestor of the path).

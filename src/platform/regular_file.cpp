@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/errno_code.h"
+
 namespace platform {
 namespace {
-
-std::error_code errno_code(int e) { return {e, std::generic_category()}; }
 
 class FsCategory final : public std::error_category {
  public:

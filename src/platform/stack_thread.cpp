@@ -4,13 +4,21 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace platform {
 namespace {
 
+struct ThreadStart {
+  std::string name;
+  std::function<void()>* body;
+};
+
+// The thread names itself before the body runs, so the body always sees its name.
 void* trampoline(void* arg) {
-  auto* body = static_cast<std::function<void()>*>(arg);
-  (*body)();
+  auto* start = static_cast<ThreadStart*>(arg);
+  pthread_setname_np(pthread_self(), start->name.c_str());
+  (*start->body)();
   return nullptr;
 }
 
@@ -25,11 +33,11 @@ error::Result<error::Unit, std::string> run_on_thread_with_stack(const std::stri
     ~AttrGuard() { pthread_attr_destroy(attr); }
   } guard{&attr};
   if (int e = pthread_attr_setstacksize(&attr, stack_size); e != 0) return error::err(std::string(std::strerror(e)));
+  ThreadStart start{name.substr(0, 15), &body};
   pthread_t thread;
-  if (int e = pthread_create(&thread, &attr, &trampoline, &body); e != 0) {
+  if (int e = pthread_create(&thread, &attr, &trampoline, &start); e != 0) {
     return error::err(std::string(std::strerror(e)));
   }
-  pthread_setname_np(thread, name.substr(0, 15).c_str());
   pthread_join(thread, nullptr);
   return error::Unit{};
 }

@@ -10,16 +10,34 @@
 
 namespace app {
 
-Runtime::Runtime(unsigned workers, unsigned blocking) {
-  if (workers == 0) workers = std::max(2u, std::thread::hardware_concurrency());
-  workers_ = std::make_unique<asio::thread_pool>(workers);
-  blocking_ = std::make_unique<asio::thread_pool>(std::max(1u, blocking));
+namespace {
+
+unsigned default_workers(unsigned workers) {
+  return workers != 0 ? workers : std::max(2u, std::thread::hardware_concurrency());
 }
+
+}  // namespace
+
+Runtime::LazyPool::LazyPool(unsigned threads) : threads_(threads) {}
+Runtime::LazyPool::~LazyPool() = default;
+
+asio::thread_pool& Runtime::LazyPool::get() {
+  std::call_once(made_, [this] { pool_ = std::make_unique<asio::thread_pool>(threads_); });
+  return *pool_;
+}
+
+void Runtime::LazyPool::join() {
+  // Only the owner joins, after the last task: no post races with this read.
+  if (pool_) pool_->join();
+}
+
+Runtime::Runtime(unsigned workers, unsigned blocking)
+    : workers_(default_workers(workers)), blocking_(std::max(1u, blocking)) {}
 
 Runtime::~Runtime() {
   wait_idle();
-  workers_->join();
-  blocking_->join();
+  workers_.join();
+  blocking_.join();
 }
 
 void Runtime::track(std::function<void()>& task) {
@@ -47,12 +65,12 @@ void Runtime::finish() {
 
 void Runtime::spawn(std::function<void()> task) {
   track(task);
-  asio::post(*workers_, std::move(task));
+  asio::post(workers_.get(), std::move(task));
 }
 
 void Runtime::spawn_blocking(std::function<void()> work) {
   track(work);
-  asio::post(*blocking_, std::move(work));
+  asio::post(blocking_.get(), std::move(work));
 }
 
 void Runtime::wait_idle() {

@@ -7,6 +7,7 @@
 #include "shell/plugins.h"
 #include "shell/schemes.h"
 #include "shell/smoke_hook.h"
+#include "shell/window_icon.h"
 #include "shell_core/navigation.h"
 #include "shell_core/schemes.h"
 
@@ -91,6 +92,7 @@ error::Result<error::Unit, std::string> create_main_window(ShellState& state) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   state.window = GTK_WINDOW(window);
   gtk_window_set_title(state.window, config->title.c_str());
+  set_window_icon(state.window);
   gtk_window_set_default_size(state.window, config->width, config->height);
   if (config->center) gtk_window_set_position(state.window, GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

@@ -1,11 +1,10 @@
 #include "support/fault_fs.h"
 
+#include "platform/errno_code.h"
+
 namespace testsupport {
-namespace {
 
-std::error_code errno_code(int e) { return {e, std::generic_category()}; }
-
-}  // namespace
+using platform::errno_code;
 
 void FaultFs::fail(Call kind, unsigned nth, int errnum) {
   std::lock_guard lock(mutex_);
@@ -137,6 +136,12 @@ error::Result<platform::ChildOutcome, std::error_code> FaultFs::run_child(const 
   if (auto ec = fault(Call::RunChild, argv.empty() ? Path() : Path(argv.front()))) return error::err(ec);
   if (children) return children(argv);
   return FileSystem::run_child(argv, timeout, options);
+}
+
+std::optional<std::vector<platform::MountEntry>> FaultFs::mounts() {
+  if (fault(Call::Mounts, "/proc/self/mountinfo")) return std::nullopt;
+  if (mountinfo) return platform::parse_mountinfo(*mountinfo);
+  return FileSystem::mounts();
 }
 
 std::optional<std::string> FaultFs::open_with_desktop(const Path& path) {

@@ -41,6 +41,7 @@ enum class Call {
   RemoveTree,
   Space,
   RunChild,
+  Mounts,
   OpenWithDesktop,
 };
 
@@ -63,6 +64,8 @@ class FaultFs : public platform::FileSystem {
   // What the desktop answers to an open instead of opening; unset: nothing is opened and the
   // open succeeds.
   std::function<std::optional<std::string>(const Path&)> desktop;
+  // The mount table as /proc/self/mountinfo would read instead of the host's; unset: the host's.
+  std::optional<std::string> mountinfo;
 
   // How many calls of `kind` were made, failed ones included.
   unsigned count(Call kind) const;
@@ -91,6 +94,7 @@ class FaultFs : public platform::FileSystem {
   error::Result<platform::ChildOutcome, std::error_code> run_child(const std::vector<std::string>& argv,
                                                                    std::chrono::milliseconds timeout,
                                                                    const platform::ChildOptions& options) override;
+  std::optional<std::vector<platform::MountEntry>> mounts() override;
   std::optional<std::string> open_with_desktop(const Path& path) override;
   void log(std::string_view line) override;
 

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <chrono>
+#include <map>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "commands/shared/home.h"
 #include "commands/shared/path_names.h"
 #include "common/text.h"
 #include "platform/names.h"
@@ -100,6 +102,12 @@ VolumeInfo make_volume(std::string name, std::string mount_point, Sizes sizes, b
   return v;
 }
 
+// A mount point as a `df` line yields it: lossy UTF-8, runs of blanks joined into one.
+std::string as_df_shows(std::string_view mount_point) {
+  const std::string text = common::lossy_utf8(mount_point);
+  return join_fields(split_fields(text), 0);
+}
+
 }  // namespace
 
 std::string trim_blanks(std::string_view text) {
@@ -138,10 +146,28 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
   return volumes;
 }
 
+std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const std::vector<platform::MountEntry>& mounts,
+                                         const std::optional<std::string>& home) {
+  // The last mount at a mount point is the one on top.
+  std::map<std::string, const platform::MountEntry*> on_top;
+  for (const auto& mount : mounts) on_top[as_df_shows(mount.mount_point)] = &mount;
+  std::erase_if(volumes, [&](const DfVolume& v) {
+    if (v.info.mount_point == "/") return false;
+    const auto found = on_top.find(v.info.mount_point);
+    return found == on_top.end() || !platform::shown_to_user(*found->second, home);
+  });
+  return volumes;
+}
+
 std::vector<DfVolume> df_volumes(platform::FileSystem& files, std::chrono::milliseconds limit) {
   auto outcome = files.run_child({"df", "-k", "-P"}, limit);
   if (!outcome) return {};
-  return parse_df_output(outcome->out, platform::kHost.root_volume_name);
+  auto volumes = parse_df_output(outcome->out, platform::kHost.root_volume_name);
+  const auto mounts = files.mounts();
+  if (!mounts) return volumes;
+  std::optional<std::string> home;
+  if (const auto dir = dirs_home()) home = dir->string();
+  return keep_shown_volumes(std::move(volumes), *mounts, home);
 }
 
 std::filesystem::path normalize_volume_path(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/json_record.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
+#include "platform/mounts.h"
 
 namespace commands {
 
@@ -40,9 +42,16 @@ struct DfVolume {
 // left out. Sizes that are not unsigned decimal numbers count as 0.
 std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view root_volume_name);
 
-// Runs `df -k -P` (time limit `limit`) through `files` and parses its output with the host's
-// root volume name. Never fails: a tool that cannot be started gives an empty list. Runs on
-// the calling thread.
+// The volumes a desktop file manager shows, in their order: "/" and those whose mount point
+// holds a mount that `platform::shown_to_user` accepts (the last one mounted there when
+// several are stacked), compared as `df` shows it (lossy UTF-8, runs of blanks as one). Pure.
+std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const std::vector<platform::MountEntry>& mounts,
+                                         const std::optional<std::string>& home);
+
+// Runs `df -k -P` (time limit `limit`) through `files`, parses its output with the host's root volume
+// name and keeps the volumes that `files.mounts()` shows to the user (all of them when the
+// mount table cannot be read). Never fails: a tool that cannot be started gives an empty
+// list. Runs on the calling thread.
 std::vector<DfVolume> df_volumes(platform::FileSystem& files = platform::host_file_system(),
                                  std::chrono::milliseconds limit = std::chrono::seconds(10));
 

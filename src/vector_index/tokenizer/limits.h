@@ -29,4 +29,10 @@ inline constexpr std::size_t normalized_limit(std::size_t text_bytes) {
 inline constexpr unsigned long kRegexStepsPerByte = 64;
 inline constexpr unsigned long kRegexStepsSlack = 100'000;
 
+// What parsing a stage has used so far of the bounds on nesting and components.
+struct ParseBudget {
+    std::size_t depth = 0;
+    std::size_t steps = 0;
+};
+
 }  // namespace vector_index::tokenizer_limits

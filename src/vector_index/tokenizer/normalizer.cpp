@@ -31,13 +31,9 @@ TokResult<std::string> within(std::string text, std::size_t max_bytes) {
     return text;
 }
 
-// What parsing has used so far of the bounds on nesting and components.
-struct ParseBudget {
-    std::size_t depth = 0;
-    std::size_t steps = 0;
-};
+using tokenizer_limits::ParseBudget;
 
-TokResult<NormalizerPtr> parse_component(const nlohmann::json& spec, ParseBudget& budget);
+TokResult<NormalizerPtr> parse_normalizer_component(const nlohmann::json& spec, ParseBudget& budget);
 
 class SequenceNormalizer final : public Normalizer {
 public:
@@ -171,7 +167,7 @@ private:
     std::string prefix_;
 };
 
-TokResult<NormalizerPtr> parse_sequence(const nlohmann::json& spec, ParseBudget& budget) {
+TokResult<NormalizerPtr> parse_normalizer_sequence(const nlohmann::json& spec, ParseBudget& budget) {
     const nlohmann::json* list = find_field(spec, "normalizers");
     if (!list || !list->is_array()) return tok_error("normalizer Sequence: missing list \"normalizers\"");
     if (budget.depth == limits::kSequenceDepth) {
@@ -180,7 +176,7 @@ TokResult<NormalizerPtr> parse_sequence(const nlohmann::json& spec, ParseBudget&
     ++budget.depth;
     std::vector<NormalizerPtr> steps;
     for (const auto& item : *list) {
-        auto step = parse_component(item, budget);
+        auto step = parse_normalizer_component(item, budget);
         if (!step) return tok_error(step.error());
         steps.push_back(std::move(step).value());
     }
@@ -258,14 +254,14 @@ TokResult<NormalizerPtr> parse_prepend(const nlohmann::json& spec) {
     return NormalizerPtr(std::make_unique<PrependNormalizer>(prefix.value()));
 }
 
-TokResult<NormalizerPtr> parse_component(const nlohmann::json& spec, ParseBudget& budget) {
+TokResult<NormalizerPtr> parse_normalizer_component(const nlohmann::json& spec, ParseBudget& budget) {
     auto type = component_type(spec, "normalizer");
     if (!type) return tok_error(type.error());
     if (++budget.steps > limits::kSequenceSteps) {
         return tok_error(fmt::format("normalizer has more than {} components", limits::kSequenceSteps));
     }
     const std::string& name = type.value();
-    if (name == "Sequence") return parse_sequence(spec, budget);
+    if (name == "Sequence") return parse_normalizer_sequence(spec, budget);
     if (name == "Precompiled") return parse_precompiled(spec);
     if (name == "Replace") return parse_replace(spec);
     if (name == "NFC" || name == "NFD" || name == "NFKC" || name == "NFKD") return parse_unicode_form(name);
@@ -279,7 +275,7 @@ TokResult<NormalizerPtr> parse_component(const nlohmann::json& spec, ParseBudget
 
 TokResult<std::unique_ptr<Normalizer>> parse_normalizer(const nlohmann::json& spec) {
     ParseBudget budget;
-    return parse_component(spec, budget);
+    return parse_normalizer_component(spec, budget);
 }
 
 }  // namespace vector_index

@@ -108,15 +108,11 @@ TokResult<PreTokenizerPtr> parse_metaspace(const nlohmann::json& spec) {
     return PreTokenizerPtr(std::make_unique<Metaspace>(rep, scheme.value(), split.value()));
 }
 
-// What parsing has used so far of the bounds on nesting and components.
-struct ParseBudget {
-    std::size_t depth = 0;
-    std::size_t steps = 0;
-};
+using tokenizer_limits::ParseBudget;
 
-TokResult<PreTokenizerPtr> parse_component(const nlohmann::json& spec, ParseBudget& budget);
+TokResult<PreTokenizerPtr> parse_pre_tokenizer_component(const nlohmann::json& spec, ParseBudget& budget);
 
-TokResult<PreTokenizerPtr> parse_sequence(const nlohmann::json& spec, ParseBudget& budget) {
+TokResult<PreTokenizerPtr> parse_pre_tokenizer_sequence(const nlohmann::json& spec, ParseBudget& budget) {
     const nlohmann::json* list = find_field(spec, "pretokenizers");
     if (!list || !list->is_array()) return tok_error("pre-tokenizer Sequence: missing list \"pretokenizers\"");
     if (budget.depth == tokenizer_limits::kSequenceDepth) {
@@ -125,7 +121,7 @@ TokResult<PreTokenizerPtr> parse_sequence(const nlohmann::json& spec, ParseBudge
     ++budget.depth;
     std::vector<PreTokenizerPtr> steps;
     for (const auto& item : *list) {
-        auto step = parse_component(item, budget);
+        auto step = parse_pre_tokenizer_component(item, budget);
         if (!step) return tok_error(step.error());
         steps.push_back(std::move(step).value());
     }
@@ -133,14 +129,14 @@ TokResult<PreTokenizerPtr> parse_sequence(const nlohmann::json& spec, ParseBudge
     return PreTokenizerPtr(std::make_unique<SequencePreTokenizer>(std::move(steps)));
 }
 
-TokResult<PreTokenizerPtr> parse_component(const nlohmann::json& spec, ParseBudget& budget) {
+TokResult<PreTokenizerPtr> parse_pre_tokenizer_component(const nlohmann::json& spec, ParseBudget& budget) {
     auto type = component_type(spec, "pre-tokenizer");
     if (!type) return tok_error(type.error());
     if (++budget.steps > tokenizer_limits::kSequenceSteps) {
         return tok_error(fmt::format("pre-tokenizer has more than {} components", tokenizer_limits::kSequenceSteps));
     }
     if (type.value() == "Metaspace") return parse_metaspace(spec);
-    if (type.value() == "Sequence") return parse_sequence(spec, budget);
+    if (type.value() == "Sequence") return parse_pre_tokenizer_sequence(spec, budget);
     return tok_error("unsupported pre-tokenizer type \"" + type.value() + "\"");
 }
 
@@ -148,7 +144,7 @@ TokResult<PreTokenizerPtr> parse_component(const nlohmann::json& spec, ParseBudg
 
 TokResult<std::unique_ptr<PreTokenizer>> parse_pre_tokenizer(const nlohmann::json& spec) {
     ParseBudget budget;
-    return parse_component(spec, budget);
+    return parse_pre_tokenizer_component(spec, budget);
 }
 
 }  // namespace vector_index

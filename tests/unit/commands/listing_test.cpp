@@ -8,19 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "commands/files/system_entries.h"
+#include "support/entry_names.h"
 #include "support/temp_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using commands::FileEntry;
+using testsupport::names_of;
 using testsupport::write_file;
-
-std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
-  std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.name);
-  return names;
-}
 
 const FileEntry* find(const std::vector<FileEntry>& entries, std::string_view name) {
   const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });

@@ -112,6 +112,7 @@ TEST(Seam, ToolsRunThroughTheSeam) {
     df.out = "Filesystem 1024-blocks Used Available Capacity Mounted on\n/dev/sdb1 100 1 99 1% /media/ann/Stick\n";
     return error::Result<platform::ChildOutcome, std::error_code>(df);
   };
+  files->mountinfo = "90 1 8:17 / /media/ann/Stick rw - vfat /dev/sdb1 rw\n";
   testsupport::TestServices t(files);
   const auto listed = testsupport::call(t.services, "list_volumes", Json::object());
   ASSERT_TRUE(listed.ok()) << listed.error();

@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/entry_names.h"
+
 namespace {
 
 using commands::FileEntry;
 using commands::SortOptions;
+using testsupport::names_of;
 
 FileEntry file(std::string name, std::uint64_t size, std::uint64_t modified, std::string kind, bool is_dir = false) {
   return {name, "/x/" + name, is_dir, size, modified, std::move(kind)};
-}
-
-std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
-  std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.name);
-  return names;
 }
 
 const std::vector<FileEntry> kEntries = {

@@ -132,6 +132,73 @@ TEST(NormalizeVolumePath, DataVolumeFormBecomesVolumes) {
   for (const auto& [in, out] : cases) EXPECT_EQ(commands::normalize_volume_path(in).native(), out) << in;
 }
 
+// The df lines of a desktop and its mount table: the file manager's places stay, in df's order.
+TEST(KeepShownVolumes, DropsPseudoAndSystemMountsThatDfLists) {
+  const auto volumes = commands::parse_df_output(
+      "Filesystem     1024-blocks   Used Available Capacity Mounted on\n"
+      "overlay            1000000 500000    500000      50% /\n"
+      "tmpfs                    4      0         4       0% /mnt/sandbox/python\n"
+      "shm                  65536      0     65536       0% /dev/shm\n"
+      "/dev/loop3           77824  77824         0     100% /snap/core22/1380\n"
+      "/dev/sdb1           100000   1000     99000       1% /media/me/USB  Stick\n"
+      "/dev/sdb2           100000   1000     99000       1% /home/me/Photos\n"
+      "me@server:/srv      100000   1000     99000       1% /home/me/Remote\n"
+      "/dev/sdc1           100000   1000     99000       1% /mnt/unknown\n"
+      "/dev/sde1           100000   1000     99000       1% /mnt/data\n",
+      "File System");
+  const auto mounts = platform::parse_mountinfo(
+      "1 0 0:50 / / rw - overlay overlay rw,lowerdir=/var/lib/docker/l/A\n"
+      "29 1 0:26 / /mnt/sandbox/python ro - tmpfs unavailable ro,size=4k\n"
+      "26 1 0:24 / /dev/shm rw - tmpfs shm rw,size=65536k\n"
+      "70 1 7:3 / /snap/core22/1380 ro - squashfs /dev/loop3 ro\n"
+      "90 1 8:17 / /media/me/USB\\040\\040Stick rw - vfat /dev/sdb1 rw\n"
+      "96 1 8:18 /photos /home/me/Photos rw - ext4 /dev/sdb2 rw\n"
+      "93 1 0:80 / /home/me/Remote rw - fuse.sshfs me@server:/srv rw\n"
+      "97 1 8:50 / /mnt/data rw - ext4 /dev/sde1 rw\n"
+      "98 1 0:81 / /home/me/Remote rw - tmpfs tmpfs rw\n");
+  std::vector<std::string> kept;
+  for (const auto& v : commands::keep_shown_volumes(volumes, mounts, "/home/me")) kept.push_back(v.info.mount_point);
+  // /home/me/Remote is covered by a tmpfs mounted over it; /mnt/unknown is in no mount table.
+  EXPECT_EQ(kept, (std::vector<std::string>{"/", "/media/me/USB Stick"}));
+}
+
+// df through the seam, then the seam's mount table; without a table df's list stays whole.
+TEST(ListVolumes, FiltersDfByTheMountTableOfTheSeam) {
+  testsupport::FaultFs files;
+  files.children = [](const std::vector<std::string>& argv) {
+    EXPECT_EQ(argv, (std::vector<std::string>{"df", "-k", "-P"}));
+    platform::ChildOutcome o;
+    o.exit_code = 0;
+    o.out = "/dev/vda 100 1 99 1% /\nunavailable 4 0 4 0% /mnt/sandbox/python\n/dev/sdb1 100 1 99 1% /media/me/USB\n";
+    return error::Result<platform::ChildOutcome, std::error_code>(o);
+  };
+  files.mountinfo =
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "29 28 0:26 / /mnt/sandbox/python ro - tmpfs unavailable ro,size=4k\n"
+      "90 28 8:17 / /media/me/USB rw - vfat /dev/sdb1 rw\n";
+  const auto mount_points = [&] {
+    std::vector<std::string> out;
+    for (const auto& v : commands::list_volumes(files)) out.push_back(v.mount_point);
+    return out;
+  };
+  EXPECT_EQ(mount_points(), (std::vector<std::string>{"/", "/media/me/USB"}));
+  files.fail_every(testsupport::Call::Mounts, EACCES);
+  EXPECT_EQ(mount_points(), (std::vector<std::string>{"/", "/mnt/sandbox/python", "/media/me/USB"}));
+}
+
+TEST(ListVolumes, NeverListsAPseudoFileSystem) {
+  const auto mounts = platform::read_mount_table();
+  ASSERT_TRUE(mounts.has_value());
+  for (const auto& v : commands::list_volumes()) {
+    if (v.mount_point == "/") continue;
+    for (const auto& m : *mounts) {
+      if (m.mount_point == v.mount_point) {
+        EXPECT_NE(m.fs_type, "tmpfs") << v.mount_point;
+      }
+    }
+  }
+}
+
 // ---- eject
 
 platform::ChildOutcome exited(int code, std::string out, std::string err) {
