@@ -53,30 +53,17 @@ error::AppResult<std::vector<ChunkHit>> collect(sql::Statement& stmt, ReadRest r
 
 error::AppResult<std::vector<ChunkHit>> VectorIndex::vector_search(std::span<const float> query_vector,
                                                                    std::size_t limit) const {
-  std::unordered_map<std::string, ChunkHit> best;  // per file: the first chunk of its top score
-  auto scanned = with_read_connection([&](sql::Connection& conn) -> error::AppResult<error::Unit> {
-    auto stmt = conn.prepare("SELECT file_path, chunk_index, vector FROM file_chunks WHERE chunk_index >= 0");
-    if (!stmt) return error::err(std::move(stmt).error());
-    for (;;) {
-      auto row = stmt->step();
-      if (!row) return error::err(std::move(row).error());
-      if (!row.value()) return error::Unit{};
-      const float score = blob_dot(stmt->column_blob(2), query_vector, use_int8_);
-      if (!(score >= kSimilarityFloor)) continue;  // NaN never ranks
-      auto path = stmt->column_text(0).value_or("");
-      auto [at, fresh] = best.try_emplace(path, ChunkHit{path, chunk_of(stmt->column_int(1)), score, std::nullopt});
-      if (!fresh && score > at->second.score) {
-        at->second.chunk_index = chunk_of(stmt->column_int(1));
-        at->second.score = score;
-      }
-    }
+  auto scanned = with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
+    if (auto loaded = vector_cache_.refresh(conn); !loaded) return error::err(std::move(loaded).error());
+    return vector_cache_.best_per_file(query_vector, use_int8_, kSimilarityFloor);
   });
   if (!scanned) return error::err(std::move(scanned).error());
+  auto best = std::move(scanned).value();
 
   std::vector<ChunkHit> hits;
   float top = 0;
-  for (const auto& [path, hit] : best) top = std::max(top, hit.score);
-  for (auto& [path, hit] : best)
+  for (const auto& hit : best) top = std::max(top, hit.score);
+  for (auto& hit : best)
     if (hit.score >= top - kGapToBest) hits.push_back(std::move(hit));
   std::stable_sort(hits.begin(), hits.end(), higher_score);
   if (hits.size() > limit) hits.resize(limit);

@@ -27,6 +27,7 @@
 #include "vector_index/search_result.h"
 #include "vector_index/sqlite.h"
 #include "vector_index/vector_blob.h"
+#include "vector_index/vector_cache.h"
 
 namespace vector_index {
 
@@ -187,6 +188,7 @@ class VectorIndex {
   sql::Connection conn_;
   mutable std::mutex read_mutex_;
   mutable sql::Connection read_conn_;
+  mutable VectorCache vector_cache_;  // guarded by read_mutex_
   bool use_int8_;
 };
 

@@ -88,6 +88,24 @@ TEST_F(SemanticSearch, FusionAddsBothListsAndTheNameBonusLifts) {
   EXPECT_LT(hits[1].score, 1.0f / 61 + 1e-6f);
 }
 
+TEST_F(SemanticSearch, VectorScanSeesWhatIsWrittenAfterItLoaded) {
+  const auto old_doc = file("old.txt", "minutes of the board meeting");
+  index({old_doc});
+  plant_query_like("the sentence about budgets");
+  (void)search("qqqq");  // loads the vectors
+  const auto fresh = file("fresh.txt", "the sentence about budgets");
+  index({fresh});
+  auto hits = index_->vector_search(index_->encode_text("x").value(), 10);
+  ASSERT_TRUE(hits) << outcome(hits);
+  ASSERT_FALSE(hits->empty());
+  EXPECT_EQ(hits->front().file_path, fresh.string());
+  EXPECT_GT(hits->front().score, 0.9f);
+  ASSERT_TRUE(index_->remove_file(fresh));
+  hits = index_->vector_search(index_->encode_text("x").value(), 10);
+  ASSERT_TRUE(hits);
+  for (const auto& h : *hits) EXPECT_NE(h.file_path, fresh.string());
+}
+
 TEST_F(SemanticSearch, HostileQueriesAnswerNormally) {
   const auto a = file("a.txt", "100% of \"quoted\" text with NEAR( and ) OR ( inside");
   index({a});

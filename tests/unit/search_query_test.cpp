@@ -10,10 +10,10 @@
 namespace {
 
 using namespace vector_index;
-using Texts = std::vector<std::string>;
+using PartList = std::vector<std::string>;
 
 TEST(SearchQuery, PartsSplitTrimDedupAndCap) {
-  const std::vector<std::pair<std::string, Texts>> cases = {
+  const std::vector<std::pair<std::string, PartList>> cases = {
       {"report, invoice; report", {"report", "invoice"}},
       {"a,b,c,d", {"a", "b", "c"}},
       {",,", {",,"}},
@@ -38,7 +38,7 @@ TEST(SearchQuery, FullTextAndSubstringPatternsNeutraliseSyntax) {
 TEST(SearchQuery, FusionTermAndNameBonus) {
   EXPECT_FLOAT_EQ(rrf_term(0), 1.0f / 61);
   EXPECT_FLOAT_EQ(rrf_term(2), 1.0f / 63);
-  const Texts keywords = {"invoice", "2024", "march"};
+  const PartList keywords = {"invoice", "2024", "march"};
   EXPECT_FLOAT_EQ(name_bonus("/docs/Invoice_March.pdf", keywords), 0.016f);
   EXPECT_FLOAT_EQ(name_bonus("C:\\docs\\invoice-2024-march.pdf", keywords), 0.02f);
   EXPECT_FLOAT_EQ(name_bonus("/invoice/notes.txt", keywords), 0.0f);  // only the name counts

@@ -11,16 +11,16 @@
 namespace {
 
 using text_util::split_keywords;
-using Words = std::vector<std::string>;
+using KeywordList = std::vector<std::string>;
 
-struct Case {
+struct KeywordCase {
   std::string text;
   std::size_t min_len;
-  Words expected;
+  KeywordList expected;
 };
 
 TEST(SplitKeywords, Table) {
-  const std::vector<Case> cases = {
+  const std::vector<KeywordCase> cases = {
       {"", 2, {}},
       {" ,;！、。 \t\n", 2, {}},
       {"The Report", 3, {"Report"}},
