@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-std::vector<std::string_view> lines_of(std::string_view text) {
+std::vector<std::string_view> clipboard_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -31,7 +31,7 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 std::vector<std::string> uris_from_uri_list(std::string_view text) {
   std::vector<std::string> uris;
-  for (const std::string_view line : lines_of(text)) {
+  for (const std::string_view line : clipboard_lines(text)) {
     if (!line.empty() && !line.starts_with('#')) uris.emplace_back(line);
   }
   return uris;
@@ -39,7 +39,7 @@ std::vector<std::string> uris_from_uri_list(std::string_view text) {
 
 std::vector<std::string> uris_from_gnome_copied_files(std::string_view text) {
   std::vector<std::string> uris;
-  const auto lines = lines_of(text);
+  const auto lines = clipboard_lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == 0 && (lines[i] == "copy" || lines[i] == "cut")) continue;
     if (!lines[i].empty()) uris.emplace_back(lines[i]);

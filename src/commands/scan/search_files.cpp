@@ -10,14 +10,14 @@ namespace commands {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t kBatch = 100;
+constexpr std::size_t kSearchBatch = 100;
 
 class EntryBatch {
  public:
   EntryBatch(const Emit& emit, std::optional<std::uint32_t> id) : emit_(emit), id_(id) {}
   void add(const FileEntry& e) {
     items_.push_back(entry_json(e));
-    if (items_.size() == kBatch) flush();
+    if (items_.size() == kSearchBatch) flush();
   }
   void flush() {
     if (items_.empty()) return;
