@@ -2,6 +2,7 @@
 // with a small bonus for files whose name holds words of the query.
 #include <algorithm>
 #include <compare>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 
@@ -64,7 +65,7 @@ error::AppResult<Embedding> VectorIndex::encode_text(std::string_view text) cons
 }
 
 error::AppResult<std::vector<SearchResult>> VectorIndex::search(std::string_view query, std::size_t max_results) const {
-  const std::size_t list_length = kListsPerResult * max_results;
+  const std::size_t list_length = max_results > SIZE_MAX / kListsPerResult ? SIZE_MAX : kListsPerResult * max_results;
   std::vector<std::vector<ChunkHit>> lists;
   std::vector<std::string> errors;
   for (const auto& part : split_query_parts(query)) {

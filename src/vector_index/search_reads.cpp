@@ -2,6 +2,7 @@
 // read-only connection with every value bound.
 #include <algorithm>
 #include <compare>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -32,7 +33,7 @@ bool higher_score(const ChunkHit& a, const ChunkHit& b) { return std::strong_ord
 // ?1 the text, ?2 the row limit.
 error::AppResult<error::Unit> bind_text_and_limit(sql::Statement& stmt, std::string_view text, std::size_t limit) {
   if (auto bound = stmt.bind(1, text); !bound) return bound;
-  return stmt.bind(2, static_cast<std::int64_t>(limit));
+  return stmt.bind(2, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
 }
 
 // Reads every row of a prepared statement into hits: path, chunk index, then `read_rest`.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "commands/index/semantic_search.h"
 #include "support/index_fixture.h"
@@ -114,6 +115,9 @@ TEST_F(SemanticSearch, HostileQueriesAnswerNormally) {
     auto r = index_->search(q, 5);
     EXPECT_TRUE(r) << q << ": " << outcome(r);
   }
+  auto unbounded = index_->search("quoted text", std::numeric_limits<std::size_t>::max());
+  ASSERT_TRUE(unbounded) << outcome(unbounded);
+  EXPECT_EQ(unbounded->size(), 1u);
   EXPECT_EQ(entry_names("NEAR("), std::vector<std::string>{"a.txt"});
   EXPECT_EQ(entry_names("100%"), std::vector<std::string>{"a.txt"});
   auto conn = inspect(db_);
