@@ -116,6 +116,14 @@ std::string to_lower(std::string_view text) {
   return out;
 }
 
+std::int32_t next_code_point(std::string_view text, std::size_t& i) {
+  UChar32 c = 0;
+  auto offset = static_cast<std::int32_t>(i);
+  U8_NEXT(text.data(), offset, static_cast<std::int32_t>(text.size()), c);
+  i = static_cast<std::size_t>(offset);
+  return c;
+}
+
 std::size_t char_count(std::string_view text) {
   std::size_t n = 0;
   for (unsigned char c : text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ bool is_valid_utf8(std::string_view bytes);
 
 // Full Unicode lower-casing (one character may become several), locale-independent.
 std::string to_lower(std::string_view text);
+
+// The character starting at byte `i` of `text`, moving `i` past it; an invalid byte sequence
+// reads as one negative value.
+std::int32_t next_code_point(std::string_view text, std::size_t& i);
 
 // Number of Unicode scalar values in valid UTF-8 text.
 std::size_t char_count(std::string_view text);

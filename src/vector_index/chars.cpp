@@ -8,14 +8,7 @@
 namespace vector_index::chars {
 namespace {
 
-// The character at `i` and the offset after it; invalid bytes give a negative value.
-UChar32 next(std::string_view text, std::size_t& i) {
-  UChar32 c = 0;
-  auto offset = static_cast<int32_t>(i);
-  U8_NEXT(text.data(), offset, static_cast<int32_t>(text.size()), c);
-  i = static_cast<std::size_t>(offset);
-  return c;
-}
+UChar32 next(std::string_view text, std::size_t& i) { return common::next_code_point(text, i); }
 
 bool is_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
 

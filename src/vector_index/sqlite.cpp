@@ -80,6 +80,12 @@ std::optional<std::string> Statement::column_text(int index) const {
   return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
+std::optional<double> Statement::column_double(int index) const {
+  const int type = sqlite3_column_type(stmt_, index);
+  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+  return sqlite3_column_double(stmt_, index);
+}
+
 std::vector<std::uint8_t> Statement::column_blob(int index) const {
   const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, index));
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index));

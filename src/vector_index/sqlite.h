@@ -55,6 +55,7 @@ class Statement {
   // Column values of the current row, only when stored with that exact type.
   std::optional<std::int64_t> column_int(int index) const;
   std::optional<std::string> column_text(int index) const;
+  std::optional<double> column_double(int index) const;  // REAL or INTEGER
   std::vector<std::uint8_t> column_blob(int index) const;
 
  private:

@@ -24,8 +24,10 @@
 #include "pdf_meta/pdf_metadata.h"
 #include "vector_index/chunking.h"
 #include "vector_index/embedder.h"
+#include "vector_index/search_result.h"
 #include "vector_index/sqlite.h"
 #include "vector_index/vector_blob.h"
+#include "vector_index/vector_cache.h"
 
 namespace vector_index {
 
@@ -143,6 +145,31 @@ class VectorIndex {
   // None when nothing is stored or a read fails.
   std::optional<std::string> get_file_text(const std::filesystem::path& path, std::size_t max_chars) const;
 
+  // ---- search (read-only connection, one statement per lock) ----
+
+  // The hybrid search: per query part (at most three), a vector list and a full-text list of
+  // 3 × `max_results` each, fused by reciprocal rank per (file, chunk); the best
+  // `max_results` get the file-name bonus and their snippets. Fails with "Search failed: {}"
+  // only when every list failed.
+  error::AppResult<std::vector<SearchResult>> search(std::string_view query, std::size_t max_results) const;
+  // Exhaustive scan of the text-chunk vectors: the best chunk per file scoring at least 0.45
+  // and within 0.25 of the best file, best first, at most `limit`.
+  error::AppResult<std::vector<ChunkHit>> vector_search(std::span<const float> query_vector, std::size_t limit) const;
+  // Full-text lookup of a part: short texts and empty MATCH answers go to `like_search`.
+  error::AppResult<std::vector<ChunkHit>> fts_search(std::string_view text, std::size_t limit) const;
+  // One bound full-text MATCH, best rank first.
+  error::AppResult<std::vector<ChunkHit>> fts_match_search(const std::string& fts_query, std::size_t limit) const;
+  // Bound substring scan of chunk texts and paths; the text's % and _ are not wildcards.
+  error::AppResult<std::vector<ChunkHit>> like_search(std::string_view text, std::size_t limit) const;
+  // Each result's snippet: the first 160 characters of its trimmed chunk text when readable.
+  std::vector<SearchResult> finalize_results(std::vector<SearchResult> results) const;
+
+  // The query embedding (the text used as passed).
+  error::AppResult<Embedding> encode_text(std::string_view text) const;
+  // Replaces the query encoding (tests plant failures). Call before the index is shared.
+  using QueryEncoder = std::function<error::AppResult<Embedding>(std::string_view)>;
+  void replace_query_encoder(QueryEncoder encoder) { query_encoder_ = std::move(encoder); }
+
   // Runs `read` with the read-only connection locked (the searches).
   template <class F>
   auto with_read_connection(F&& read) const {
@@ -156,10 +183,12 @@ class VectorIndex {
 
   SharedEmbedder embedder_;
   PassageEncoder passage_encoder_;  // empty: the engine's
+  QueryEncoder query_encoder_;      // empty: the engine's
   std::mutex conn_mutex_;
   sql::Connection conn_;
   mutable std::mutex read_mutex_;
   mutable sql::Connection read_conn_;
+  mutable VectorCache vector_cache_;  // guarded by read_mutex_
   bool use_int8_;
 };
 

@@ -9,6 +9,8 @@
 #include "commands/index/load_existing_index.h"
 #include "commands/index/probe_text_extraction.h"
 #include "commands/index/remove_index_root.h"
+#include "commands/index/index_registry_ops.h"
+#include "commands/index/semantic_search.h"
 
 namespace app::table {
 namespace {
@@ -56,7 +58,22 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(c, [](const Str& root) { return reply(commands::get_index_log(root)); }, arg<Str>("root"));
      }},
-    {"semantic_search", Runs::Async, kOwnReport, LATER(arg<Str>("query"), arg<OptU64>("maxResults"))},
+    {"semantic_search", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [state = c.services.state](const Str& query, const OptU64& max_results) {
+             // The registry's lock only while the indexes are opened and listed; the search runs after.
+             std::vector<commands::SharedIndex> indexes;
+             {
+               std::lock_guard lock(state->mutex);
+               indexes = commands::all_loaded(state->registry);
+             }
+             return answer(commands::semantic_search(
+                 indexes, query, static_cast<std::size_t>(max_results.value_or(commands::kDefaultSearchResults))));
+           },
+           arg<Str>("query"), arg<OptU64>("maxResults"));
+     }},
     {"build_vector_index", Runs::AsyncDetached, kOwnReport,
      [](const Call& c) {
        return bind_args(

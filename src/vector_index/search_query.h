@@ -1,0 +1,41 @@
+// The pure pieces of the hybrid search: the query's parts, the full-text and substring
+// patterns made from a part (the user's text never acts as syntax or wildcard), the fusion
+// term and the file-name bonus.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vector_index {
+
+inline constexpr std::size_t kMaxQueryParts = 3;
+inline constexpr float kRrfConstant = 60.0f;
+inline constexpr float kNameBonusPerKeyword = 0.008f;
+inline constexpr float kNameBonusCap = 0.02f;
+
+// The query cut at , ; | 、 ， ；, each piece trimmed, empty and repeated pieces dropped
+// (case matters), the first three kept. No piece: the whole query trimmed (maybe empty).
+std::vector<std::string> split_query_parts(std::string_view query);
+
+// `text` with every double quote made a blank, wrapped in double quotes: one FTS5 string.
+std::string fts_phrase(std::string_view text);
+
+// The keywords quoted as phrases joined with " OR ".
+std::string fts_any_of(const std::vector<std::string>& keywords);
+
+// "%{}%" around `text` with every % removed and every _ made a blank.
+std::string like_pattern(std::string_view text);
+
+// 1 / (60 + rank + 1), rank counted from 0.
+float rrf_term(std::size_t rank);
+
+// The final component of `path` after the last / or \ (the whole path when there is none).
+std::string_view file_name_of(std::string_view path);
+
+// min(c × 0.008, 0.02), c the keywords whose Unicode lower case occurs in the lower-cased
+// file name of `path`; 0 when none does.
+float name_bonus(std::string_view path, const std::vector<std::string>& keywords);
+
+}  // namespace vector_index

@@ -1,0 +1,154 @@
+// The single-method lists of the hybrid search and the snippet lookups, each statement on the
+// read-only connection with every value bound.
+#include <algorithm>
+#include <compare>
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "vector_index/chars.h"
+#include "vector_index/search_query.h"
+#include "vector_index/vector_index.h"
+#include "text_util/keywords.h"
+
+namespace vector_index {
+namespace {
+
+constexpr float kSimilarityFloor = 0.45f;
+constexpr float kGapToBest = 0.25f;
+constexpr std::size_t kTrigramMin = 3;
+constexpr std::size_t kPhraseMax = 12;
+constexpr std::size_t kOrKeywordMin = 3;
+constexpr std::size_t kSnippetChars = 160;
+
+std::optional<std::uint32_t> chunk_of(std::optional<std::int64_t> stored) {
+  if (!stored || *stored < 0) return std::nullopt;
+  return static_cast<std::uint32_t>(*stored);
+}
+
+bool higher_score(const ChunkHit& a, const ChunkHit& b) { return std::strong_order(a.score, b.score) > 0; }
+
+// ?1 the text, ?2 the row limit.
+error::AppResult<error::Unit> bind_text_and_limit(sql::Statement& stmt, std::string_view text, std::size_t limit) {
+  if (auto bound = stmt.bind(1, text); !bound) return bound;
+  return stmt.bind(2, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
+}
+
+// Reads every row of a prepared statement into hits: path, chunk index, then `read_rest`.
+template <class ReadRest>
+error::AppResult<std::vector<ChunkHit>> collect(sql::Statement& stmt, ReadRest read_rest) {
+  std::vector<ChunkHit> hits;
+  for (;;) {
+    auto row = stmt.step();
+    if (!row) return error::err(std::move(row).error());
+    if (!row.value()) return hits;
+    ChunkHit hit{stmt.column_text(0).value_or(""), chunk_of(stmt.column_int(1)), 0, std::nullopt};
+    read_rest(stmt, hit);
+    hits.push_back(std::move(hit));
+  }
+}
+
+}  // namespace
+
+error::AppResult<std::vector<ChunkHit>> VectorIndex::vector_search(std::span<const float> query_vector,
+                                                                   std::size_t limit) const {
+  auto scanned = with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
+    if (auto loaded = vector_cache_.refresh(conn); !loaded) return error::err(std::move(loaded).error());
+    return vector_cache_.best_per_file(query_vector, use_int8_, kSimilarityFloor);
+  });
+  if (!scanned) return error::err(std::move(scanned).error());
+  auto best = std::move(scanned).value();
+
+  std::vector<ChunkHit> hits;
+  float top = 0;
+  for (const auto& hit : best) top = std::max(top, hit.score);
+  for (auto& hit : best)
+    if (hit.score >= top - kGapToBest) hits.push_back(std::move(hit));
+  std::stable_sort(hits.begin(), hits.end(), higher_score);
+  if (hits.size() > limit) hits.resize(limit);
+  return hits;
+}
+
+error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_search(std::string_view text, std::size_t limit) const {
+  const auto trimmed = chars::trim(text);
+  if (trimmed.empty()) return std::vector<ChunkHit>{};
+  const auto n = chars::count(trimmed);
+  if (n < kTrigramMin) return like_search(trimmed, limit);
+
+  const auto match_or_like = [&](const std::string& fts_query, std::string_view failure) {
+    auto hits = fts_match_search(fts_query, limit);
+    if (!hits) {
+      fmt::print(stderr, "{}{}\n", failure, hits.error().to_string());
+      return like_search(trimmed, limit);
+    }
+    if (hits->empty()) return like_search(trimmed, limit);
+    return hits;
+  };
+  if (n > kPhraseMax) {
+    const auto keywords = text_util::split_keywords(trimmed, kOrKeywordMin);
+    if (keywords.size() > 1)
+      return match_or_like(fts_any_of(keywords), "FTS keyword MATCH failed, falling back to LIKE: ");
+  }
+  return match_or_like(fts_phrase(trimmed), "FTS MATCH failed, falling back to LIKE: ");
+}
+
+error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_match_search(const std::string& fts_query,
+                                                                      std::size_t limit) const {
+  return with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
+    auto stmt = conn.prepare(
+        "SELECT f.file_path, f.chunk_index, rank, f.content_preview\n"
+        "FROM file_chunks_fts\n"
+        "JOIN file_chunks f ON f.id = file_chunks_fts.rowid\n"
+        "WHERE file_chunks_fts MATCH ?1\n"
+        "ORDER BY rank\n"
+        "LIMIT ?2");
+    if (!stmt) return error::err(std::move(stmt).error());
+    if (auto bound = bind_text_and_limit(*stmt, fts_query, limit); !bound) return error::err(std::move(bound).error());
+    return collect(*stmt, [](sql::Statement& s, ChunkHit& hit) {
+      hit.score = static_cast<float>(s.column_double(2).value_or(0.0));
+      hit.preview = s.column_text(3);
+    });
+  });
+}
+
+error::AppResult<std::vector<ChunkHit>> VectorIndex::like_search(std::string_view text, std::size_t limit) const {
+  const auto pattern = like_pattern(text);
+  return with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
+    auto stmt = conn.prepare(
+        "SELECT file_path, chunk_index, content_preview\n"
+        "FROM file_chunks\n"
+        "WHERE chunk_index >= 0 AND (chunk_text LIKE ?1 OR file_path LIKE ?1)\n"
+        "LIMIT ?2");
+    if (!stmt) return error::err(std::move(stmt).error());
+    if (auto bound = bind_text_and_limit(*stmt, pattern, limit); !bound) return error::err(std::move(bound).error());
+    return collect(*stmt, [](sql::Statement& s, ChunkHit& hit) {
+      hit.score = 1.0f;
+      hit.preview = s.column_text(2);
+    });
+  });
+}
+
+std::vector<SearchResult> VectorIndex::finalize_results(std::vector<SearchResult> results) const {
+  for (auto& result : results) {
+    auto text = with_read_connection([&](sql::Connection& conn) -> std::optional<std::string> {
+      auto stmt = result.chunk_index
+                      ? conn.prepare("SELECT chunk_text FROM file_chunks WHERE file_path = ?1 AND chunk_index = ?2")
+                      : conn.prepare(
+                            "SELECT chunk_text FROM file_chunks WHERE file_path = ?1 AND chunk_index >= 0 "
+                            "ORDER BY chunk_index LIMIT 1");
+      if (!stmt || !stmt->bind(1, result.file_path)) return std::nullopt;
+      if (result.chunk_index && !stmt->bind(2, static_cast<std::int64_t>(*result.chunk_index))) return std::nullopt;
+      auto row = stmt->step();
+      if (!row || !row.value()) return std::nullopt;
+      return stmt->column_text(0);
+    });
+    if (!text) continue;
+    const auto trimmed = chars::trim(*text);
+    if (!trimmed.empty()) result.snippet = std::string(chars::prefix(trimmed, kSnippetChars));
+  }
+  return results;
+}
+
+}  // namespace vector_index
