@@ -127,6 +127,29 @@ TEST_F(IndexBuild, BuildsEmitsInOrderLogsAndAnswersTheRegistryCommands) {
   EXPECT_EQ(err_of(run("delete_vector_index", {{"filePath", root_ + "/a.txt"}})), "Vector index not initialized");
 }
 
+TEST_F(IndexBuild, SemanticSearchAnswersRankedEntriesAfterABuild) {
+  EXPECT_EQ(err_of(run("semantic_search", {{"query", "garden"}})),
+            "Vector index not initialized. Please build index first.");
+  write_file(dir_.path() / "garden.txt", "tomatoes and roses grow in the garden beds");
+  write_file(dir_.path() / "taxes.txt", "the annual tax return is due in april");
+  write_file(dir_.path() / "trip.md", "train tickets for the summer trip to the coast");
+  EXPECT_EQ(ok_text(build()), "Index build started in background");
+  wait();
+
+  const Json hits = answer_tree(run("semantic_search", {{"query", "tax return"}, {"maxResults", 2u}}));
+  ASSERT_TRUE(hits.is_array()) << hits.dump();
+  ASSERT_FALSE(hits.empty());
+  EXPECT_LE(hits.size(), 2u);
+  EXPECT_EQ(hits.at(0).at("name"), "taxes.txt");
+  EXPECT_EQ(hits.at(0).at("path"), (dir_.path() / "taxes.txt").string());
+
+  // A file deleted since the build drops out of the answer.
+  fs::remove(dir_.path() / "taxes.txt");
+  for (const auto& hit : answer_tree(run("semantic_search", {{"query", "tax return"}}))) {
+    EXPECT_NE(hit.at("name"), "taxes.txt");
+  }
+}
+
 TEST_F(IndexBuild, AnEmptyFolderStoresItsRootAndIsBuiltAgainNextTime) {
   write_file(dir_.path() / "photo.jpg", "\xFF\xD8\xFF");
   EXPECT_EQ(ok_text(build()), "Index build started in background");
