@@ -32,7 +32,7 @@ struct Fused {
   std::optional<std::string> snippet;
 };
 
-bool higher_score(const SearchResult& a, const SearchResult& b) { return std::strong_order(a.score, b.score) > 0; }
+bool higher_result_score(const SearchResult& a, const SearchResult& b) { return std::strong_order(a.score, b.score) > 0; }
 
 std::vector<SearchResult> fuse(const std::vector<std::vector<ChunkHit>>& lists) {
   std::unordered_map<FusionKey, Fused, FusionKeyHash> table;
@@ -83,12 +83,12 @@ error::AppResult<std::vector<SearchResult>> VectorIndex::search(std::string_view
     return error::err(error::AppError::Other(fmt::format("Search failed: {}", joined(errors))));
 
   auto results = fuse(lists);
-  std::stable_sort(results.begin(), results.end(), higher_score);
+  std::stable_sort(results.begin(), results.end(), higher_result_score);
   if (results.size() > max_results) results.resize(max_results);
 
   const auto keywords = text_util::split_keywords(query, kNameKeywordMin);
   for (auto& result : results) result.score += name_bonus(result.file_path, keywords);
-  std::stable_sort(results.begin(), results.end(), higher_score);
+  std::stable_sort(results.begin(), results.end(), higher_result_score);
   return finalize_results(std::move(results));
 }
 

@@ -28,7 +28,7 @@ std::optional<std::uint32_t> chunk_of(std::optional<std::int64_t> stored) {
   return static_cast<std::uint32_t>(*stored);
 }
 
-bool higher_score(const ChunkHit& a, const ChunkHit& b) { return std::strong_order(a.score, b.score) > 0; }
+bool higher_chunk_score(const ChunkHit& a, const ChunkHit& b) { return std::strong_order(a.score, b.score) > 0; }
 
 // ?1 the text, ?2 the row limit.
 error::AppResult<error::Unit> bind_text_and_limit(sql::Statement& stmt, std::string_view text, std::size_t limit) {
@@ -66,7 +66,7 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::vector_search(std::span<con
   for (const auto& hit : best) top = std::max(top, hit.score);
   for (auto& hit : best)
     if (hit.score >= top - kGapToBest) hits.push_back(std::move(hit));
-  std::stable_sort(hits.begin(), hits.end(), higher_score);
+  std::stable_sort(hits.begin(), hits.end(), higher_chunk_score);
   if (hits.size() > limit) hits.resize(limit);
   return hits;
 }
