@@ -40,12 +40,14 @@ error::Result<std::string, std::string> build_vector_index(const std::shared_ptr
     }
   }
   auto held = std::make_shared<BuildSlot>(std::move(*slot));
-  runtime.spawn_blocking([job = IndexBuildJob{app, state, root, use_int8}, held] {
+  runtime.spawn_blocking([job = IndexBuildJob{app, state, root, use_int8}, held]() mutable {
     try {
       run_index_build(job, *held);
     } catch (const std::exception& e) {
       fmt::print(stderr, "Index build ended abnormally: {}\n", e.what());
     }
+    // Free the folder before the task counts as finished, not when the pool drops the closure.
+    held.reset();
   });
   return std::string("Index build started in background");
 }
