@@ -124,9 +124,10 @@ await run(tally, async () => {
     assert(firstGroup.includes('×3'), `largest group first: ${firstGroup}`);
     await screenshot('duplicates');
     await page.locator('[data-action="clean-all"]').click();
-    const confirm = await page.locator('[data-trash-confirm]').textContent();
-    assert(confirm.includes('3 file(s)'), `confirmation "${confirm}"`);
-    await page.locator('[data-action="confirm-trash"]').click();
+    const confirm = await page.locator('[data-dialog="multi-delete"]').textContent();
+    assert(confirm.includes('3 file(s)') && confirm.includes('Estimated freed space'), `confirmation "${confirm}"`);
+    await screenshot('duplicates-confirm');
+    await page.locator('[data-dialog="multi-delete"] [data-action="confirm-delete"]').click();
     await page.locator('[data-view="duplicates"]').waitFor({ state: 'detached', timeout: 5000 });
     await page.waitForFunction(() => document.querySelectorAll('[data-region="files"] [data-path]').length === 2, null, { timeout: 10000 });
     const left = await page.locator('[data-region="files"] [data-path]').allTextContents();
@@ -152,7 +153,7 @@ await run(tally, async () => {
     assert(bar.includes('1 selected') && bar.includes('Estimated freed space'), `bar "${bar}"`);
     await screenshot('storage-kind-list');
     await page.locator('[data-action="delete-selection"]').click();
-    await page.locator('[data-action="confirm-trash"]').click();
+    await page.locator('[data-dialog="multi-delete"] [data-action="confirm-delete"]').click();
     await diary.waitFor({ state: 'detached', timeout: 10000 });
     assert((await page.locator('[data-selection-bar]').count()) === 0, 'selection kept after deleting');
   });

@@ -11,3 +11,4 @@ export { dropTargetHandlers } from './dropTarget';
 export { browserShortcuts, BrowserOverlays } from './overlays';
 
 MODAL_DIALOGS.preview = PreviewDialog;
+export { contextMenuHandlers } from './entryHandlers';
