@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createDebouncer, isPathWithin, splitByCodePoints } from '.';
+import { createDebouncer, isPathWithin, resultClick, splitByCodePoints } from '.';
 
 describe('splitByCodePoints', () => {
   it.each([
@@ -55,5 +55,21 @@ describe('createDebouncer', () => {
     d.cancel();
     vi.advanceTimersByTime(1000);
     expect(fn).not.toHaveBeenCalled();
+  });
+});
+
+describe('resultClick', () => {
+  const base = { isDir: false, isMobile: false, selectMode: false, renaming: false, modifier: false };
+  it.each([
+    ['desktop file', {}, 'preview'],
+    ['desktop folder', { isDir: true }, 'open-folder'],
+    ['desktop file with a modifier selects', { modifier: true }, 'listing'],
+    ['desktop folder with a modifier selects', { isDir: true, modifier: true }, 'listing'],
+    ['the row being renamed', { isDir: true, renaming: true }, 'listing'],
+    ['phone file opens with its application', { isMobile: true }, 'listing'],
+    ['phone folder', { isMobile: true, isDir: true }, 'open-folder'],
+    ['phone folder in select mode toggles', { isMobile: true, isDir: true, selectMode: true }, 'listing'],
+  ] as const)('%s', (_name, over, expected) => {
+    expect(resultClick({ ...base, ...over })).toBe(expected);
   });
 });
