@@ -10,32 +10,12 @@
 
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import {
-  BUILD,
-  FRONTEND,
-  artifactsArg,
-  assert,
-  backendEnvironment,
-  cliArg,
-  createTally,
-  headlessArg,
-  launchBrowser,
-  openPage,
-  run,
-  screenshots,
-  slug,
-  startBackend,
-  tempDir,
-} from './harness.mjs';
+import { BUILD, FRONTEND, assert, backendEnvironment, cliArg, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
 
-const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
-const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'semantic'));
+const journey = journeyContext('semantic');
+const { headless, screenshot, tally } = journey;
 const models = path.resolve(cliArg('--models', path.join(BUILD, 'test-models')));
 const onnxRuntime = path.join(FRONTEND, '..', '.deps', 'onnxruntime', 'lib', 'libonnxruntime.so');
-
-let page = null;
-const screenshot = screenshots(() => page, artifacts, { numbered: true, quiet: true });
-const tally = createTally({ onFailure: (name) => screenshot(`failed-${slug(name)}`) });
 
 // Words of the test tokenizer's corpus, so every file has its own known tokens.
 const NOTES = {
@@ -84,7 +64,7 @@ await run(tally, async () => {
   assert(status.ok?.model_downloaded && status.ok?.tokenizer_downloaded, `the back end does not see the test model: ${JSON.stringify(status)}`);
 
   const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', failedResponses: true });
-  page = opened.page;
+  const page = (journey.page = opened.page);
   await page.goto(relay.url);
   const folder = page.locator('[data-region="files"] [data-path]').filter({ hasText: 'notes' }).first();
   await folder.waitFor({ timeout: 15000 });
