@@ -1,5 +1,5 @@
 import { openPreview } from '../../lib/browser/operations';
-import { askDeleteDuplicate, cleanAllDuplicates, leaveDuplicates, startDuplicateScan, stopDuplicateScan } from '../../lib/duplicates';
+import { askDeleteDuplicate, cleanAllDuplicates, dupProgressLine, leaveDuplicates, startDuplicateScan, stopDuplicateScan } from '../../lib/duplicates';
 import { formatSize } from '../../lib/format';
 import { kindOfName } from '../../lib/kinds';
 import { useAppState, useAppStore, useT } from '../../lib/state';
@@ -109,10 +109,7 @@ function DuplicatesContent() {
         <div className="zq-search-busy" data-scanning="">
           <span className="zq-spinner" />
           {t('scanningDup')}
-          {progress &&
-            (progress.candidates_total === null
-              ? ` ${t('analyzing')}`
-              : ` ${t('dupScanProgress', { scanned: progress.scanned, candidates: progress.candidates_total })}`)}
+          {progress && ` ${dupProgressLine(progress, t)}`}
           <button type="button" className="zq-btn" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
             ⏹ {t('stopSearch')}
           </button>
