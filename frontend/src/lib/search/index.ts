@@ -4,3 +4,4 @@ export { isPathWithin } from './rootPrefix';
 export * from './operations';
 export { aiReady, buildIndexHere, indexedRootFor, refreshIndexStatus, runSemanticSearch } from './semantic';
 export { resultClick, type ResultClick, type ResultClickContext } from './resultClick';
+export { matchLineFor, MATCH_LINE_SPAN, type MatchLine } from './matchLine';
