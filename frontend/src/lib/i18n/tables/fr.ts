@@ -355,5 +355,5 @@ export const fr: Partial<Record<TextKey, string>> = {
   stopSearch: "Arrêter",
   top10Large: "Les 10 plus gros fichiers",
   totalAnalyzed: "Total analysé",
-  wasted: "perdus",
+  wasted: "perdu",
 };
