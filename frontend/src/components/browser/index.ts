@@ -11,4 +11,3 @@ export { dropTargetHandlers } from './dropTarget';
 export { browserShortcuts, BrowserOverlays } from './overlays';
 
 MODAL_DIALOGS.preview = PreviewDialog;
-export { contextMenuHandlers } from './entryHandlers';
