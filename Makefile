@@ -75,6 +75,8 @@ test-frontend: frontend build
 	  --artifacts ../$(ARTIFACTS)/browser
 	cd frontend && npm run test:search-journeys -- --headless ../$(BUILD)/sorvanta-headless \
 	  --artifacts ../$(ARTIFACTS)/search
+	cd frontend && npm run test:semantic-journey -- --headless ../$(BUILD)/sorvanta-headless \
+	  --artifacts ../$(ARTIFACTS)/semantic --models ../$(BUILD)/test-models
 	cd frontend && npm run test:fileops-journeys -- --headless ../$(BUILD)/sorvanta-headless \
 	  --artifacts ../$(ARTIFACTS)/fileops
 

@@ -236,3 +236,19 @@ export async function run(tally, body) {
   console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
   process.exit(failed === 0 ? 0 : 1);
 }
+
+/**
+ * What a journey script starts with: the back end from --headless, its artifacts folder
+ * (under build/test-artifacts/ by default), numbered screenshots of `context.page` and
+ * a tally that keeps a screenshot of each failed step.
+ */
+export function journeyContext(artifactsFolder) {
+  const context = {
+    headless: headlessArg(path.join(BUILD, 'sorvanta-headless')),
+    artifacts: artifactsArg(path.join(BUILD, 'test-artifacts', artifactsFolder)),
+    page: null,
+  };
+  context.screenshot = screenshots(() => context.page, context.artifacts, { numbered: true, quiet: true });
+  context.tally = createTally({ onFailure: (name) => context.screenshot(`failed-${slug(name)}`) });
+  return context;
+}

@@ -123,10 +123,24 @@ await run(tally, async () => {
     const firstGroup = await page.locator('[data-group]').first().textContent();
     assert(firstGroup.includes('×3'), `largest group first: ${firstGroup}`);
     await screenshot('duplicates');
+    // One unkept copy goes alone; the group keeps the same file.
+    const memos = page.locator('[data-group]').first().locator('[data-dup-path]');
+    const keptBefore = await page.locator('[data-group]').first().locator('.zq-dup-row.kept').getAttribute('data-dup-path');
+    const unkept = page.locator('[data-group]').first().locator('.zq-dup-row:not(.kept)').first();
+    const gone = await unkept.getAttribute('data-dup-path');
+    await unkept.locator('[data-action="delete-one"]').click();
+    const single = await page.locator('[data-dialog="single-delete"]').textContent();
+    assert(single.includes(gone), `single confirmation "${single}"`);
+    await page.locator('[data-dialog="single-delete"] [data-action="confirm-delete"]').click();
+    await page.waitForFunction((p) => !document.querySelector(`[data-dup-path="${p}"]`), gone, { timeout: 10000 });
+    assert((await memos.count()) === 2, `memo copies left: ${await memos.count()}`);
+    const keptAfter = await page.locator('[data-group]').first().locator('.zq-dup-row.kept').getAttribute('data-dup-path');
+    assert(keptAfter === keptBefore, `kept ${keptAfter}, was ${keptBefore}`);
     await page.locator('[data-action="clean-all"]').click();
-    const confirm = await page.locator('[data-trash-confirm]').textContent();
-    assert(confirm.includes('3 file(s)'), `confirmation "${confirm}"`);
-    await page.locator('[data-action="confirm-trash"]').click();
+    const confirm = await page.locator('[data-dialog="multi-delete"]').textContent();
+    assert(confirm.includes('2 file(s)') && confirm.includes('Estimated freed space'), `confirmation "${confirm}"`);
+    await screenshot('duplicates-confirm');
+    await page.locator('[data-dialog="multi-delete"] [data-action="confirm-delete"]').click();
     await page.locator('[data-view="duplicates"]').waitFor({ state: 'detached', timeout: 5000 });
     await page.waitForFunction(() => document.querySelectorAll('[data-region="files"] [data-path]').length === 2, null, { timeout: 10000 });
     const left = await page.locator('[data-region="files"] [data-path]').allTextContents();
@@ -152,7 +166,7 @@ await run(tally, async () => {
     assert(bar.includes('1 selected') && bar.includes('Estimated freed space'), `bar "${bar}"`);
     await screenshot('storage-kind-list');
     await page.locator('[data-action="delete-selection"]').click();
-    await page.locator('[data-action="confirm-trash"]').click();
+    await page.locator('[data-dialog="multi-delete"] [data-action="confirm-delete"]').click();
     await diary.waitFor({ state: 'detached', timeout: 10000 });
     assert((await page.locator('[data-selection-bar]').count()) === 0, 'selection kept after deleting');
   });

@@ -144,6 +144,18 @@ describe('FilesView', () => {
     expect(date()).not.toBe(formatDate(1_700_000_000, 'en'));
   });
 
+  it('marks the first content match of a row while content results are held', () => {
+    const { store, container } = mount('list');
+    const line = () => rowOf(container, '/home/u/b.txt').querySelector('[data-content-match]');
+    expect(line()).toBeNull();
+    const match = (line_number: number, line_content: string) => ({ path: '/home/u/b.txt', name: 'b.txt', line_number, line_content, match_start: 4, match_end: 9 });
+    act(() => store.set({ contentSearchResults: [match(4, 'the zebra crossing'), match(9, 'one zebra more')] }));
+    expect(line()?.textContent).toBe('L4: the zebra crossing +1');
+    expect(line()?.querySelector('mark')?.textContent).toBe('zebra');
+    expect(line()?.getAttribute('title')).toBe('L4: the zebra crossing\nL9: one zebra more');
+    expect(rowOf(container, '/home/u/docs').querySelector('[data-content-match]')).toBeNull();
+  });
+
   it('offers the views in the order list, grid, tree', () => {
     const { container } = mount('list');
     const labels = [...container.querySelectorAll('.zq-view-toggle button')].map((b) => b.getAttribute('aria-label'));

@@ -10,6 +10,7 @@ import type { TextKey } from '../../lib/i18n';
 import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { FileIcon } from '../icons';
+import { ContentMatchLine } from '../search/ContentMatchLine';
 import { InlineRename } from './EntryName';
 import { entryHandlers } from './entryHandlers';
 import { FileTags } from './FileTags';
@@ -98,6 +99,7 @@ const ListRow = memo(function ListRow({ entry, selected, withDir }: { entry: Fil
           </span>
         )}
         <FileTags path={entry.path} />
+        <ContentMatchLine path={entry.path} />
       </span>
       {withDir && (
         <span

@@ -15,6 +15,18 @@ function openContextMenu(store: AppStore, entry: FileEntry, x: number, y: number
   store.set({ contextMenu: { x, y, entry }, contextTagListOpen: false });
 }
 
+/** The context menu of an entry shown outside the listing: a right click, and a long press on a phone. */
+export function contextMenuHandlers(store: AppStore, entry: FileEntry, isMobile: boolean) {
+  return {
+    onContextMenu: (e: MouseEvent) => {
+      e.preventDefault();
+      e.stopPropagation();
+      openContextMenu(store, entry, e.clientX, e.clientY);
+    },
+    ...(isMobile ? longPressHandlers((p) => openContextMenu(store, entry, p.x, p.y)) : {}),
+  };
+}
+
 /**
  * Pointer handlers of one entry (list row, grid item, tree entry node). Desktop: a click
  * selects and opens a folder, a double-click opens a file, a right click opens the

@@ -1,17 +1,25 @@
-import { useState } from 'react';
-import { cleanAllPlan, leaveDuplicates, startDuplicateScan, stopDuplicateScan, trashDuplicates, trashOneDuplicate } from '../../lib/duplicates';
-import { formatDate, formatSize } from '../../lib/format';
+import { openPreview } from '../../lib/browser/operations';
+import { askDeleteDuplicate, cleanAllDuplicates, dupProgressLine, leaveDuplicates, startDuplicateScan, stopDuplicateScan } from '../../lib/duplicates';
+import { formatSize } from '../../lib/format';
+import { kindOfName } from '../../lib/kinds';
 import { useAppState, useAppStore, useT } from '../../lib/state';
-import type { DuplicateGroup } from '../../lib/types';
+import type { DuplicateFileInfo, DuplicateGroup, FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
-import { TrashConfirm, type TrashRequest } from '../common/TrashConfirm';
+import { contextMenuHandlers } from '../browser/entryHandlers';
+import { DateText } from '../common/DateText';
 import { SmallFileIcon } from '../icons';
 
 const GROUP_ROWS = 10;
 
-function Group({ group, index, onDelete }: { group: DuplicateGroup; index: number; onDelete: (r: TrashRequest) => void }) {
+/** The entry a duplicate stands for in the preview and the context menu. */
+function entryOf(file: DuplicateFileInfo): FileEntry {
+  return { name: file.name, path: file.path, is_dir: false, kind: kindOfName(file.path), size: 0, modified: file.modified };
+}
+
+function Group({ group, index }: { group: DuplicateGroup; index: number }) {
   const t = useT();
   const store = useAppStore();
+  const isMobile = useAppState((s) => s.isMobile);
   const kept = useAppState((s) => s.dupKeep[group.hash] ?? 0);
   const shown = useAppState((s) => s.dupShown[group.hash] ?? GROUP_ROWS);
   const setKept = (i: number) => store.set((s) => ({ dupKeep: { ...s.dupKeep, [group.hash]: i } }));
@@ -25,13 +33,19 @@ function Group({ group, index, onDelete }: { group: DuplicateGroup; index: numbe
         </span>
       </div>
       {group.files.slice(0, shown).map((file, i) => (
-        <div key={file.path} className={i === kept ? 'zq-dup-row kept' : 'zq-dup-row'} data-dup-path={file.path}>
+        <div
+          key={file.path}
+          className={i === kept ? 'zq-dup-row kept' : 'zq-dup-row'}
+          data-dup-path={file.path}
+          onDoubleClick={isMobile ? undefined : () => void openPreview(store, entryOf(file))}
+          {...contextMenuHandlers(store, entryOf(file), isMobile)}
+        >
           <SmallFileIcon path={file.path} name={file.name} />
           <div className="zq-dup-row-text">
             <div>{file.name}</div>
             <div className="zq-dup-row-path">{file.path}</div>
           </div>
-          <span className="zq-dup-row-date">{formatDate(file.modified)}</span>
+          <DateText className="zq-dup-row-date" seconds={file.modified} />
           {i === kept ? (
             <button type="button" className="zq-btn zq-dup-keep" data-action="unkeep" onClick={() => setKept(-1)}>
               ✓ {t('keep')}
@@ -41,7 +55,7 @@ function Group({ group, index, onDelete }: { group: DuplicateGroup; index: numbe
               <button type="button" className="zq-btn" data-action="keep-this" onClick={() => setKept(i)}>
                 {t('keepThis')}
               </button>
-              <button type="button" className="zq-btn zq-btn-danger" data-action="delete-one" onClick={() => onDelete({ paths: [file.path], name: file.name })}>
+              <button type="button" className="zq-btn zq-btn-danger" data-action="delete-one" onClick={() => askDeleteDuplicate(store, file)}>
                 {t('deleteLabel')}
               </button>
             </>
@@ -65,19 +79,8 @@ function DuplicatesContent() {
   const scanning = useAppState((s) => s.dupScanning);
   const error = useAppState((s) => s.dupError);
   const progress = useAppState((s) => s.dupProgress);
-  const [pending, setPending] = useState<TrashRequest | null>(null);
   const files = groups.reduce((n, g) => n + g.files.length, 0);
   const freeable = groups.reduce((n, g) => n + g.size * (g.files.length - 1), 0);
-  const confirm = () => {
-    const request = pending!;
-    setPending(null);
-    if (request.name !== undefined) void trashOneDuplicate(store, request.paths[0], request.name);
-    else void trashDuplicates(store, request.paths);
-  };
-  const cleanAll = () => {
-    const plan = cleanAllPlan(store);
-    if (plan) setPending({ paths: plan.paths, space: plan.space });
-  };
   return (
     <div className="zq-dup-view" data-view="duplicates">
       <div className="zq-view-header">
@@ -86,12 +89,11 @@ function DuplicatesContent() {
         </button>
         <span className="zq-view-title">{t('dupScanResult')}</span>
         {groups.length > 0 && error === '' && (
-          <button type="button" className="zq-btn zq-btn-danger zq-view-action" data-action="clean-all" onClick={cleanAll}>
+          <button type="button" className="zq-btn zq-btn-danger zq-view-action" data-action="clean-all" onClick={() => cleanAllDuplicates(store)}>
             {t('cleanAllDup')}
           </button>
         )}
       </div>
-      {pending && <TrashConfirm request={pending} onConfirm={confirm} onCancel={() => setPending(null)} />}
       {error !== '' && (
         <div className="zq-scan-error" role="alert">
           ⚠️ {t('scanFailed')} <span>{error}</span>
@@ -107,10 +109,7 @@ function DuplicatesContent() {
         <div className="zq-search-busy" data-scanning="">
           <span className="zq-spinner" />
           {t('scanningDup')}
-          {progress &&
-            (progress.candidates_total === null
-              ? ` ${t('analyzing')}`
-              : ` ${t('dupScanProgress', { scanned: progress.scanned, candidates: progress.candidates_total })}`)}
+          {progress && ` ${dupProgressLine(progress, t)}`}
           <button type="button" className="zq-btn" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
             ⏹ {t('stopSearch')}
           </button>
@@ -127,7 +126,7 @@ function DuplicatesContent() {
         </>
       )}
       {error === '' && !scanning && groups.length === 0 && <div className="zq-empty">✅ {t('noDupFound')}</div>}
-      {error === '' && groups.map((g, i) => <Group key={g.hash} group={g} index={i} onDelete={setPending} />)}
+      {error === '' && groups.map((g, i) => <Group key={g.hash} group={g} index={i} />)}
     </div>
   );
 }

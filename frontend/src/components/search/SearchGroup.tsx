@@ -1,6 +1,9 @@
 import { useAppState, useAppStore, useT } from '../../lib/state';
 import { clearSearch, setAiMode, setContentSearchMode, setSearchScope, submitSearch, typeSearchText } from '../../lib/search';
 
+/** Systems whose searches can cover the whole machine. */
+const MACHINE_SCOPE_OS = new Set(['macos', 'windows', 'linux']);
+
 /** The toolbar's search group: the scope segment, the box, its clear button and the content toggle. */
 export function SearchGroup() {
   const t = useT();
@@ -9,9 +12,11 @@ export function SearchGroup() {
   const scope = useAppState((s) => s.searchScope);
   const contentMode = useAppState((s) => s.contentSearchMode);
   const aiMode = useAppState((s) => s.aiMode);
+  const os = useAppState((s) => s.platform?.os ?? null);
+  const showScope = !aiMode && (os === null || MACHINE_SCOPE_OS.has(os));
   return (
     <>
-      {!aiMode && (
+      {showScope && (
       <div className="zq-scope-seg" role="group">
         <button type="button" data-scope="machine" className={scope === 'machine' ? 'on' : undefined} aria-pressed={scope === 'machine'} onClick={() => setSearchScope(store, 'machine')}>
           {t('scopeThisMac')}

@@ -1,6 +1,7 @@
 import { openPreview } from '../../lib/browser/operations';
-import { backToFiles, cancelSearch, returnToSearch, saveSearchSnapshot } from '../../lib/search';
+import { backToFiles, cancelSearch, resultClick, returnToSearch, saveSearchSnapshot } from '../../lib/search';
 import { navigateTo, SEARCH_PAGE, useAppState, useAppStore, useT } from '../../lib/state';
+import type { MouseEvent } from 'react';
 import type { FileEntry } from '../../lib/types';
 import type { Screen, ScreenProps } from '../app/screen';
 import { ListView } from '../browser/ListView';
@@ -33,14 +34,27 @@ function SearchContent({ entries }: ScreenProps) {
   const count = showContent ? content.length : entries.length;
   const busy = nameSearching || contentSearching;
   const semanticSearching = useAppState((s) => s.semanticSearching);
-  const openResult = (entry: FileEntry) => {
-    if (!entry.is_dir) {
-      void openPreview(store, entry);
-      return;
-    }
+  const openFolder = (entry: FileEntry) => {
     saveSearchSnapshot(store);
     store.set({ currentView: 'files' });
     void navigateTo(store, entry.path);
+  };
+  const onRowClick = (e: MouseEvent) => {
+    const row = (e.target as HTMLElement).closest<HTMLElement>('[data-path]');
+    const entry = row && entries.find((x) => x.path === row.dataset.path);
+    if (!entry) return;
+    const s = store.get();
+    const action = resultClick({
+      isDir: entry.is_dir,
+      isMobile: s.isMobile,
+      selectMode: s.selectMode,
+      renaming: s.inlineRenamePath === entry.path,
+      modifier: e.shiftKey || e.metaKey || e.ctrlKey,
+    });
+    if (action === 'listing') return;
+    e.stopPropagation();
+    if (action === 'open-folder') openFolder(entry);
+    else void openPreview(store, entry);
   };
   return (
     <div className="zq-search-view" data-view="search">
@@ -77,14 +91,7 @@ function SearchContent({ entries }: ScreenProps) {
         </div>
       )}
       {!showContent && entries.length > 0 && (
-        <div className="zq-search-list" onClickCapture={(e) => {
-          const row = (e.target as HTMLElement).closest<HTMLElement>('[data-path]');
-          const entry = row && entries.find((x) => x.path === row.dataset.path);
-          if (entry && !(e.shiftKey || e.metaKey || e.ctrlKey)) {
-            e.stopPropagation();
-            openResult(entry);
-          }
-        }}>
+        <div className="zq-search-list" onClickCapture={onRowClick}>
           <ListView entries={entries.slice(0, searchShown)} />
         </div>
       )}
@@ -97,7 +104,7 @@ function SearchContent({ entries }: ScreenProps) {
             {t('searchContentSection')} · {content.length}
           </div>
           {content.slice(0, contentShown).map((r, i) => (
-            <ContentRow key={`${r.path}:${r.line_number}:${i}`} result={r} onOpen={() => openResult({ name: r.name, path: r.path, is_dir: false, size: 0, modified: 0, kind: 'file' } as FileEntry)} />
+            <ContentRow key={`${r.path}:${r.line_number}:${i}`} result={r} />
           ))}
           <LoadMore shown={contentShown} total={content.length} onMore={() => store.set((s) => ({ contentShown: s.contentShown + SEARCH_PAGE }))} />
         </>

@@ -1,9 +1,11 @@
-import { useState } from 'react';
 import { openPreview } from '../../lib/browser/operations';
-import { formatDate, formatSize } from '../../lib/format';
+import { formatSize } from '../../lib/format';
+import { longPressHandlers } from '../../lib/longPress';
 import { useAppState, useAppStore, useT } from '../../lib/state';
 import {
+  askDeleteStorageFile,
   closeKindFiles,
+  deleteStorageSelection,
   estimatedSpace,
   kindLabel,
   leaveStorage,
@@ -12,38 +14,42 @@ import {
   startStorageAnalysis,
   toggleAll,
   toggleStorageSelection,
-  trashStorageFile,
-  trashStorageSelection,
 } from '../../lib/storage';
 import type { FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
-import { TrashConfirm, type TrashRequest } from '../common/TrashConfirm';
+import { contextMenuHandlers } from '../browser/entryHandlers';
+import { DateText } from '../common/DateText';
 import { ScopeDropdown } from '../sidebar/ScopeDropdown';
 
 const KIND_ROWS = 200;
 const TOP_ROWS = 10;
 
-function FileRow({ entry, onDelete }: { entry: FileEntry; onDelete: () => void }) {
+function FileRow({ entry }: { entry: FileEntry }) {
   const t = useT();
   const store = useAppStore();
   const selected = useAppState((s) => s.storageSelection.includes(entry.path));
   const isMobile = useAppState((s) => s.isMobile);
   return (
-    <div className={selected ? 'zq-storage-row selected' : 'zq-storage-row'} data-storage-path={entry.path} onClick={() => toggleStorageSelection(store, entry.path)}>
+    <div
+      className={selected ? 'zq-storage-row selected' : 'zq-storage-row'}
+      data-storage-path={entry.path}
+      onClick={() => toggleStorageSelection(store, entry.path)}
+      {...contextMenuHandlers(store, entry, isMobile)}
+    >
       <input type="checkbox" checked={selected} readOnly />
       <span aria-hidden="true">📄</span>
       <div className="zq-dup-row-text">
         <div>{entry.name}</div>
         <div className="zq-dup-row-path">{entry.path}</div>
       </div>
-      <span className="zq-dup-row-date">{formatDate(entry.modified)}</span>
+      <DateText className="zq-dup-row-date" seconds={entry.modified} />
       <span className="zq-storage-row-size">{formatSize(entry.size)}</span>
       {!isMobile && (
         <button type="button" className="zq-btn" onClick={(e) => { e.stopPropagation(); void openPreview(store, entry); }}>
           {t('preview')}
         </button>
       )}
-      <button type="button" className="zq-btn zq-btn-danger" data-action="delete-one" onClick={(e) => { e.stopPropagation(); onDelete(); }}>
+      <button type="button" className="zq-btn zq-btn-danger" data-action="delete-one" onClick={(e) => { e.stopPropagation(); askDeleteStorageFile(store, entry); }}>
         {t('deleteLabel')}
       </button>
     </div>
@@ -74,19 +80,12 @@ function StorageContent() {
   const loading = useAppState((s) => s.kindFilesLoading);
   const showAll = useAppState((s) => s.kindFilesShowAll);
   const selection = useAppState((s) => s.storageSelection);
-  const [pending, setPending] = useState<{ request: TrashRequest; entry?: FileEntry } | null>(null);
+  const isMobile = useAppState((s) => s.isMobile);
   if (!result) return null;
   const label = (k: string, fallback?: string) => kindLabel(k, fallback, t);
   const categories = [...result.categories].sort((a, b) => b.size - a.size);
   const top = result.largest_files.slice(0, TOP_ROWS);
   const shownKind = kindFiles ? (showAll ? kindFiles : kindFiles.slice(0, KIND_ROWS)) : [];
-  const confirm = () => {
-    const p = pending!;
-    setPending(null);
-    if (p.entry) void trashStorageFile(store, p.entry);
-    else void trashStorageSelection(store);
-  };
-  const askOne = (entry: FileEntry) => setPending({ request: { paths: [entry.path], name: entry.name }, entry });
   return (
     <div className="zq-storage-view" data-view="storage-analysis">
       <div className="zq-view-header">
@@ -111,11 +110,10 @@ function StorageContent() {
         <div><strong>{result.categories.length}</strong> {t('categoryCount')}</div>
         <div><strong>{result.largest_files.length}</strong> {t('largeFiles')}</div>
       </div>
-      {pending && <TrashConfirm request={pending.request} onConfirm={confirm} onCancel={() => setPending(null)} />}
       {selection.length > 0 && (
-        <div className="zq-trash-confirm" data-selection-bar="">
+        <div className="zq-selection-bar" data-selection-bar="">
           ✓ {t('selectedN', { count: selection.length })} · {t('estimatedFree')}: <strong>{formatSize(estimatedSpace(selection, result, kindFiles))}</strong>
-          <button type="button" className="zq-btn zq-btn-danger" data-action="delete-selection" onClick={() => setPending({ request: { paths: selection, space: estimatedSpace(selection, result, kindFiles) } })}>
+          <button type="button" className="zq-btn zq-btn-danger" data-action="delete-selection" onClick={() => deleteStorageSelection(store)}>
             {t('deleteLabel')}
           </button>
           <button type="button" className="zq-btn" onClick={() => store.set({ storageSelection: [] })}>
@@ -125,7 +123,12 @@ function StorageContent() {
       )}
       <div className="zq-categories">
         {categories.map((c) => (
-          <button type="button" key={c.kind} className={c.kind === kind ? 'zq-category active' : 'zq-category'} data-kind={c.kind} title={t('kindFilter')} onClick={() => void openKindFiles(store, c.kind)}>
+          <button
+            type="button"
+            key={c.kind}
+            className={c.kind === kind ? 'zq-category active' : 'zq-category'} data-kind={c.kind} title={t('kindFilter')} onClick={() => void openKindFiles(store, c.kind)}
+            {...(isMobile ? longPressHandlers(() => void openKindFiles(store, c.kind)) : {})}
+          >
             <span className="zq-category-name">{label(c.kind, c.label)}</span>
             <span className="zq-bar"><span className="zq-bar-fill" style={{ width: `${sharePercent(c.size, result.total_analyzed)}%` }} /></span>
             <span className="zq-category-share">{sharePercent(c.size, result.total_analyzed)}%</span>
@@ -141,7 +144,7 @@ function StorageContent() {
           </div>
           {loading && <div className="zq-empty">{t('analyzing')}</div>}
           {!loading && (!kindFiles || kindFiles.length === 0) && <div className="zq-empty">{t('noFilesInCategory')}</div>}
-          {shownKind.map((f) => <FileRow key={f.path} entry={f} onDelete={() => askOne(f)} />)}
+          {shownKind.map((f) => <FileRow key={f.path} entry={f} />)}
           {kindFiles && !showAll && kindFiles.length > KIND_ROWS && (
             <button type="button" className="zq-btn" onClick={() => store.set({ kindFilesShowAll: true })}>
               {t('showMoreFiles')}（{kindFiles.length - KIND_ROWS} {t('items')}）
@@ -153,7 +156,7 @@ function StorageContent() {
         <div className="zq-result-section">
           {t('top10Large')} <SelectAllButton paths={top.map((f) => f.path)} />
         </div>
-        {top.map((f) => <FileRow key={f.path} entry={f} onDelete={() => askOne(f)} />)}
+        {top.map((f) => <FileRow key={f.path} entry={f} />)}
       </div>
     </div>
   );

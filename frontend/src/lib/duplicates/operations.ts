@@ -1,12 +1,9 @@
-import { callCommand } from '../api';
-import { errorText } from '../shell';
 import { t } from '../i18n';
 import type { AppStore } from '../state/appState';
 import { showToast } from '../state/slices/dialogs';
-import { refreshListing } from '../state/slices/navigation';
 import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../streaming';
-import type { DuplicateGroup } from '../types';
-import { defaultKeptIndex, mergeGroups, planCleanAll, removePathFromGroups, type CleanPlan } from './keep';
+import type { DuplicateFileInfo, DuplicateGroup } from '../types';
+import { defaultKeptIndex, mergeGroups, planCleanAll, removePathFromGroups } from './keep';
 
 const counters = new WeakMap<AppStore, RequestCounter>();
 
@@ -56,42 +53,36 @@ export function stopDuplicateScan(store: AppStore): void {
   cancelTask(counterOf(store).current);
 }
 
-/** The files to trash for "Clean All Duplicates", with the messages for skipped groups; null when none. */
-export function cleanAllPlan(store: AppStore): CleanPlan | null {
+/**
+ * "Clean All Duplicates": asks to trash every unkept file; groups keeping none are
+ * skipped and said so, and nothing is asked when no file is left.
+ */
+export function cleanAllDuplicates(store: AppStore): void {
   const plan = planCleanAll(store.get().dupGroups, store.get().dupKeep);
   if (plan.paths.length === 0) {
     showToast(store, plan.skipped > 0 ? t('dupAllGroupsSkipped') : t('noFilesToDelete'));
-    return null;
-  }
-  if (plan.skipped > 0) showToast(store, t('dupGroupsSkipped', { n: plan.skipped }));
-  return plan;
-}
-
-/** Trashes the unkept files: the view closes first, then the listing is refreshed. */
-export async function trashDuplicates(store: AppStore, paths: string[]): Promise<void> {
-  store.set({ dupGroups: [], dupKeep: {}, currentView: 'files' });
-  try {
-    const result = await callCommand('move_to_trash_batch', { paths });
-    showToast(store, result.failed.length > 0 ? t('deleteFailedCount', { n: result.failed.length }) : t('deletedCount', { count: result.moved }));
-  } catch (e) {
-    showToast(store, t('opFailed'));
-  }
-  await refreshListing(store);
-}
-
-/** Trashes one duplicate; on success it leaves every group and the kept files stay the same. */
-export async function trashOneDuplicate(store: AppStore, path: string, name: string): Promise<void> {
-  try {
-    await callCommand('move_to_trash', { path });
-  } catch (e) {
-    showToast(store, t('deleteFailed', { error: errorText(e) }));
     return;
   }
+  if (plan.skipped > 0) showToast(store, t('dupGroupsSkipped', { n: plan.skipped }));
+  store.set({ multiDeleteConfirm: { paths: plan.paths, count: plan.paths.length, space: plan.space } });
+}
+
+/** Asks to trash one duplicate. */
+export function askDeleteDuplicate(store: AppStore, file: DuplicateFileInfo): void {
+  store.set({ singleDeleteConfirm: { path: file.path, name: file.name, source: 'duplicate' } });
+}
+
+/** A confirmed multi-file delete closes the view: its groups go before anything is trashed. */
+export function dropAllDuplicates(store: AppStore): void {
+  store.set({ dupGroups: [], dupKeep: {}, currentView: 'files' });
+}
+
+/** A trashed duplicate leaves every group; each group keeps the same kept file. */
+export function dropTrashedDuplicate(store: AppStore, path: string): void {
   store.set((s) => {
     const { groups, keep } = removePathFromGroups(s.dupGroups, s.dupKeep, path);
     return { dupGroups: groups, dupKeep: keep };
   });
-  showToast(store, t('deletedName', { name }));
 }
 
 export function leaveDuplicates(store: AppStore): void {

@@ -95,6 +95,20 @@ describe('batch delete', () => {
     expect(bridge.commands('list_directory').length).toBeGreaterThan(0);
     expect(store.get().toastMessage).toBe('Operation failed, please try again');
   });
+
+  it('confirmed from the search results, the search is cleared before anything is trashed', async () => {
+    let seen = '';
+    const { store } = setup({
+      move_to_trash_batch: () => {
+        seen = `${store.get().currentView}|${store.get().searchText}|${store.get().searchResults}`;
+        return { moved: 1, failed: [] };
+      },
+    });
+    store.set({ currentView: 'search', searchText: 'rep', searchResults: [file('rep.txt')], selection: new Set(['/elsewhere/rep.txt']) });
+    store.set({ multiDeleteConfirm: { paths: ['/elsewhere/rep.txt'], count: 1, space: 0 } });
+    await confirmMultiDelete(store);
+    expect(seen).toBe('files||null');
+  });
 });
 
 describe('encrypted archives', () => {

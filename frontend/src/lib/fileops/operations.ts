@@ -6,7 +6,10 @@ import { errorText } from '../shell';
 import type { EncZipProgressPayload } from '../shell/events';
 import type { FileEntry, TrashEntry } from '../types';
 import type { AppStore } from '../state/appState';
+import { dropAllDuplicates, dropTrashedDuplicate } from '../duplicates/operations';
+import { clearSearch } from '../search/operations';
 import { closeModal, openModal, runBusy, showToast } from '../state/slices/dialogs';
+import { dropTrashedStoragePaths } from '../storage/operations';
 import { refreshListing } from '../state/slices/navigation';
 import { applyTagFilter, refreshTags } from '../state/slices/tags';
 import { archiveName, batchDeleteMessage, extractFolderName, lastPiece, zipErrorCode } from './rules';
@@ -235,18 +238,27 @@ export function askDeleteSelection(store: AppStore): void {
 }
 
 /**
- * Trashes the confirmed paths. The outcome is one message: the moved count, with the
- * failed count joined to it when some paths stayed.
+ * Trashes the confirmed paths. The view that offered them lets them go first: the
+ * duplicates close, the search is cleared, the storage selection empties; the storage
+ * lists then drop the paths that did move. The outcome is one message: the moved
+ * count, with the failed count joined to it when some paths stayed.
  */
 export async function confirmMultiDelete(store: AppStore): Promise<void> {
   const confirm = store.get().multiDeleteConfirm;
   if (confirm === null) return;
   store.set({ multiDeleteConfirm: null });
   const { currentView, selection } = store.get();
-  if (currentView === 'duplicates' || currentView === 'search') store.set({ currentView: 'files' });
+  if (currentView === 'duplicates') dropAllDuplicates(store);
+  if (currentView === 'search') clearSearch(store);
+  const fromStorage = store.get().storageSelection.length > 0;
+  if (fromStorage) store.set({ storageSelection: [] });
   if (selection.size > 0) store.set({ selection: new Set() });
   try {
     const result = await callCommand('move_to_trash_batch', { paths: confirm.paths });
+    if (fromStorage) {
+      const failed = new Set(result.failed);
+      dropTrashedStoragePaths(store, confirm.paths.filter((p) => !failed.has(p)), true);
+    }
     await refreshListing(store);
     const failed = result.failed.length > 0 ? t('deleteFailedCount', { n: result.failed.length }) : null;
     showToast(store, batchDeleteMessage(t('deletedCount', { count: result.moved }), failed));
@@ -256,7 +268,10 @@ export async function confirmMultiDelete(store: AppStore): Promise<void> {
   }
 }
 
-/** Trashes the one file of the single-delete confirmation; the overlay closes either way. */
+/**
+ * Trashes the one file of the single-delete confirmation; the overlay closes either way.
+ * Once trashed it leaves the view that offered it and any kind list of the storage view.
+ */
 export async function confirmSingleDelete(store: AppStore): Promise<void> {
   const confirm = store.get().singleDeleteConfirm;
   if (confirm === null) return;
@@ -268,6 +283,8 @@ export async function confirmSingleDelete(store: AppStore): Promise<void> {
     (error) => t('deleteFailed', { error }),
   );
   if (!ok) return;
+  if (confirm.source === 'duplicate' && store.get().currentView === 'duplicates') dropTrashedDuplicate(store, confirm.path);
+  dropTrashedStoragePaths(store, [confirm.path], confirm.source === 'storage');
   await refreshListing(store);
   showToast(store, t('deletedName', { name: confirm.name }));
 }

@@ -73,6 +73,20 @@ describe('text tables', () => {
     }
   });
 
+  it('translate every text of the search, duplicates and storage views in every language', () => {
+    const dirs = ['components/search', 'components/duplicates', 'components/storage', 'lib/search', 'lib/duplicates', 'lib/storage'];
+    const keys = new Set<string>();
+    for (const file of dirs.flatMap((dir) => sourceFiles(path.join(SRC, dir)))) {
+      const text = readFileSync(file, 'utf8');
+      for (const m of text.matchAll(/\bt\(\s*(['"])([A-Za-z0-9_]+)\1|:\s*'(cat[A-Za-z]+)'/g)) keys.add(m[2] ?? m[3]);
+    }
+    expect(keys).toContain('catImages');
+    expect(keys).toContain('dupScanResult');
+    for (const [code, table] of Object.entries({ ja, de, es, fr, ko })) {
+      for (const key of keys) expect(table[key as keyof typeof en], `${key} in ${code}`).toBeDefined();
+    }
+  });
+
   it('keep the four texts of the archive decryption dialog in English in Spanish, French and Korean', () => {
     for (const table of [es, fr, ko]) {
       for (const key of ['zipDecryptTitle', 'zipDecryptDesc', 'zipDecrypted', 'zipWrongPass'] as const) {

@@ -48,7 +48,7 @@ describe('translate', () => {
   it.each([
     ['es', 'zipWrongPass', 'Wrong password — decryption failed'],
     ['fr', 'zipDecryptTitle', 'Decrypt Archive'],
-    ['ja', 'dupScanResult', 'Duplicate File Scan Results'],
+    ['ja', 'previewTitle', 'Preview: {name}'],
     ['ko', 'previewTitle', 'Preview: {name}'],
   ])('in %s an untranslated key (%s) shows the English text', (code, key, text) => {
     setLocale(code as 'es', null);

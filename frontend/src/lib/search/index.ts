@@ -3,3 +3,5 @@ export { createDebouncer, NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS, type D
 export { isPathWithin } from './rootPrefix';
 export * from './operations';
 export { aiReady, buildIndexHere, indexedRootFor, refreshIndexStatus, runSemanticSearch } from './semantic';
+export { resultClick, type ResultClick, type ResultClickContext } from './resultClick';
+export { matchLineFor, MATCH_LINE_SPAN, type MatchLine } from './matchLine';

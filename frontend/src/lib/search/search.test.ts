@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createDebouncer, isPathWithin, splitByCodePoints } from '.';
+import { createDebouncer, isPathWithin, matchLineFor, resultClick, splitByCodePoints } from '.';
 
 describe('splitByCodePoints', () => {
   it.each([
@@ -55,5 +55,49 @@ describe('createDebouncer', () => {
     d.cancel();
     vi.advanceTimersByTime(1000);
     expect(fn).not.toHaveBeenCalled();
+  });
+});
+
+describe('resultClick', () => {
+  const base = { isDir: false, isMobile: false, selectMode: false, renaming: false, modifier: false };
+  it.each([
+    ['desktop file', {}, 'preview'],
+    ['desktop folder', { isDir: true }, 'open-folder'],
+    ['desktop file with a modifier selects', { modifier: true }, 'listing'],
+    ['desktop folder with a modifier selects', { isDir: true, modifier: true }, 'listing'],
+    ['the row being renamed', { isDir: true, renaming: true }, 'listing'],
+    ['phone file opens with its application', { isMobile: true }, 'listing'],
+    ['phone folder', { isMobile: true, isDir: true }, 'open-folder'],
+    ['phone folder in select mode toggles', { isMobile: true, isDir: true, selectMode: true }, 'listing'],
+  ] as const)('%s', (_name, over, expected) => {
+    expect(resultClick({ ...base, ...over })).toBe(expected);
+  });
+});
+
+describe('matchLineFor', () => {
+  const match = (line_number: number, line_content: string, match_start: number, match_end: number, path = '/d/a.txt') => ({
+    path,
+    name: 'a.txt',
+    line_number,
+    line_content,
+    match_start,
+    match_end,
+  });
+  const long = `${'x'.repeat(10)}needle${'y'.repeat(100)}`;
+
+  it.each([
+    ['no match for the file', [match(1, 'needle', 0, 6, '/d/b.txt')], null],
+    ['one match', [match(3, 'a needle b', 2, 8)], { before: 'a ', match: 'needle', after: ' b', lineNumber: 3, more: 0 }],
+    ['the text after ends 60 characters after the start', [match(1, long, 10, 16)], { before: 'x'.repeat(10), match: 'needle', after: 'y'.repeat(54), lineNumber: 1, more: 0 }],
+    ['an emoji before counts as one', [match(2, '😀😀 needle', 3, 9), match(5, 'needle', 0, 6)], { before: '😀😀 ', match: 'needle', after: '', lineNumber: 2, more: 1 }],
+  ] as const)('%s', (_name, results, expected) => {
+    const line = matchLineFor(results as never, '/d/a.txt');
+    if (expected === null) expect(line).toBeNull();
+    else expect(line).toMatchObject(expected);
+  });
+
+  it('lists every match of the file in the tooltip', () => {
+    const line = matchLineFor([match(2, 'one needle', 4, 10), match(7, 'two needles', 4, 10), match(1, 'other', 0, 5, '/d/b.txt')], '/d/a.txt');
+    expect(line?.tooltip).toBe('L2: one needle\nL7: two needles');
   });
 });

@@ -44,8 +44,13 @@ describe('visibleEntries', () => {
     expect(names(visibleEntries(base({ entries, sortField })))).toEqual(order);
   });
 
-  it('filters by the search text, letter case ignored', () => {
-    expect(names(visibleEntries(base({ entries, searchText: 'A.T' })))).toEqual(['a.txt']);
+  it.each([
+    ['letter case ignored', 'A.T', ['a.txt']],
+    ['"*" dropped, as the name search drops it', '*.txt', ['a.txt', 'b.txt']],
+    ['only "*" filters nothing', '**', ['alpha', 'Zeta', 'a.txt', 'b.txt']],
+  ])('filters by the search text, %s', (_name, searchText, expected) => {
+    expect(names(visibleEntries(base({ entries, searchText })))).toEqual(expected);
+    expect(names(visibleEntries(base({ currentView: 'search', searchResults: entries, searchText })))).toEqual(expected);
   });
 
   it('lists the tag filter instead of the folder, and nothing while it loads', () => {

@@ -37,7 +37,8 @@ export function visibleEntries(s: VisibleEntriesInput): FileEntry[] {
     source = s.entries;
   }
 
-  const needle = s.searchText.toLowerCase();
+  // The name search drops every "*" from its pattern; the filter does too, or "*.pdf" would hide its own results.
+  const needle = s.searchText.replaceAll('*', '').toLowerCase();
   const filtered = semantic || needle === '' ? source : source.filter((e) => e.name.toLowerCase().includes(needle));
 
   const direction = s.sortAscending ? 1 : -1;

@@ -1,11 +1,11 @@
 import { callCommand } from '../api';
-import { t } from '../i18n';
 import { errorText } from '../shell';
+import { t } from '../i18n';
 import type { AppStore } from '../state/appState';
 import { runBusy, showToast } from '../state/slices/dialogs';
 import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../streaming';
 import type { FileEntry } from '../types';
-import { scopeDepth, scopeRoots } from './scope';
+import { estimatedSpace, scopeDepth, scopeRoots } from './scope';
 
 const counters = new WeakMap<AppStore, RequestCounter>();
 
@@ -74,7 +74,23 @@ export function toggleStorageSelection(store: AppStore, path: string): void {
   }));
 }
 
-function dropPaths(store: AppStore, paths: readonly string[], fromLargest: boolean): void {
+/** Asks to trash the selected files, with the space they are thought to take. */
+export function deleteStorageSelection(store: AppStore): void {
+  const { storageSelection: paths, storageResult, kindFiles } = store.get();
+  if (paths.length === 0) return;
+  store.set({ multiDeleteConfirm: { paths: [...paths], count: paths.length, space: estimatedSpace(paths, storageResult, kindFiles) } });
+}
+
+/** Asks to trash one file of either list. */
+export function askDeleteStorageFile(store: AppStore, entry: FileEntry): void {
+  store.set({ singleDeleteConfirm: { path: entry.path, name: entry.name, source: 'storage' } });
+}
+
+/**
+ * Trashed paths leave the kind list, and the largest files when asked; they leave the
+ * selection too. The figures stay as analysed.
+ */
+export function dropTrashedStoragePaths(store: AppStore, paths: readonly string[], fromLargest: boolean): void {
   const gone = new Set(paths);
   store.set((s) => ({
     kindFiles: s.kindFiles && s.kindFiles.filter((f) => !gone.has(f.path)),
@@ -82,35 +98,8 @@ function dropPaths(store: AppStore, paths: readonly string[], fromLargest: boole
       fromLargest && s.storageResult
         ? { ...s.storageResult, largest_files: s.storageResult.largest_files.filter((f) => !gone.has(f.path)) }
         : s.storageResult,
+    storageSelection: s.storageSelection.filter((p) => !gone.has(p)),
   }));
-}
-
-/** Trashes the selected files; they leave both lists, the figures stay as analysed. */
-export async function trashStorageSelection(store: AppStore): Promise<void> {
-  const paths = store.get().storageSelection;
-  if (paths.length === 0) return;
-  try {
-    const result = await runBusy(store, t('busyDeleting'), () => callCommand('move_to_trash_batch', { paths }));
-    const failed = new Set(result.failed);
-    dropPaths(store, paths.filter((p) => !failed.has(p)), true);
-    store.set({ storageSelection: [] });
-    showToast(store, failed.size > 0 ? t('deleteFailedCount', { n: failed.size }) : t('deletedCount', { count: result.moved }));
-  } catch {
-    showToast(store, t('opFailed'));
-  }
-}
-
-/** Trashes one file; on success it leaves both lists. */
-export async function trashStorageFile(store: AppStore, entry: FileEntry): Promise<void> {
-  try {
-    await callCommand('move_to_trash', { path: entry.path });
-  } catch (e) {
-    showToast(store, t('deleteFailed', { error: errorText(e) }));
-    return;
-  }
-  dropPaths(store, [entry.path], true);
-  store.set((s) => ({ storageSelection: s.storageSelection.filter((p) => p !== entry.path) }));
-  showToast(store, t('deletedName', { name: entry.name }));
 }
 
 export function leaveStorage(store: AppStore): void {
