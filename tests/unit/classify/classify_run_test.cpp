@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "ai_classify/classify_run.h"
+#include "ai_classify/file_embedding.h"
 #include "ai_classify/month.h"
 #include "common/json_read.h"
 #include "common/json_write.h"
