@@ -227,6 +227,25 @@ TEST(ClassifyRun, ProgressCountsAcrossBatchAndWindowBoundaries) {
   }
 }
 
+TEST(ClassifyRun, LongListsAreReadOneWindowAtATime) {
+  const std::size_t n = ai_classify::kTextWindow * 2 + 10;
+  FakeSemanticIndex index;
+  ProgressLog reports;
+  classify(plain_documents(n), &index, "by-type", reports.fn());
+  // Files of the second window are read only after the first window's batches went to the engine.
+  const auto position = [&](std::uint64_t processed, const std::string& phase) {
+    const auto& all = reports.all;
+    const auto at = std::find(all.begin(), all.end(), Report{processed, n, phase}) - all.begin();
+    EXPECT_LT(at, static_cast<std::ptrdiff_t>(all.size())) << phase << " " << processed;
+    return at;
+  };
+  const std::uint64_t window = ai_classify::kTextWindow;
+  const std::uint64_t first_report_of_second_window = (window / 50 + 1) * 50;
+  EXPECT_LT(position(window, "encode"), position(first_report_of_second_window, "extract"));
+  EXPECT_LT(position(2 * window, "encode"), position(n, "extract"));
+  EXPECT_LT(position(n, "extract"), position(n, "encode"));
+}
+
 TEST(ClassifyRun, AFailedOrShortBatchEndsInUnclassifiedAndTheRunGoesOn) {
   for (const bool short_answer : {false, true}) {
     FakeSemanticIndex index;
