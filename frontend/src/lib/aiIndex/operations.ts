@@ -24,15 +24,21 @@ interface IndexRuntime {
   /** The folder of the build this page follows, or null. */
   root: string | null;
   cancelRequested: boolean;
-  /** Ends following the running build (subscription and silence timer). */
-  stopFollowing: (() => void) | null;
+  /** The running build's event subscription, or null. */
+  following: Following | null;
+}
+
+/** Following one build's events: ended by its end-of-build event, its silence or `stop`. */
+interface Following {
+  readonly ended: boolean;
+  stop(): void;
 }
 
 const runtimes = new WeakMap<AppStore, IndexRuntime>();
 
 function runtimeOf(store: AppStore): IndexRuntime {
   let rt = runtimes.get(store);
-  if (!rt) runtimes.set(store, (rt = { root: null, cancelRequested: false, stopFollowing: null }));
+  if (!rt) runtimes.set(store, (rt = { root: null, cancelRequested: false, following: null }));
   return rt;
 }
 
@@ -47,8 +53,8 @@ export async function refreshIndexStatus(store: AppStore): Promise<void> {
 
 function endBuilding(store: AppStore): void {
   const rt = runtimeOf(store);
-  rt.stopFollowing?.();
-  rt.stopFollowing = null;
+  rt.following?.stop();
+  rt.following = null;
   rt.root = null;
   store.set({ indexBuilding: false, indexProgressText: '', indexProgressPercent: 0 });
 }
@@ -114,34 +120,36 @@ function buildStalled(store: AppStore): void {
  * end 1.5 s after the end-of-build event, and a stop when the build falls silent.
  * Resolves once subscribed.
  */
-async function followBuild(store: AppStore, req: BuildRequest): Promise<void> {
-  const rt = runtimeOf(store);
-  let done = false;
+async function followBuild(store: AppStore, req: BuildRequest): Promise<Following> {
   let unlisten: UnlistenFn | null = null;
   let silence: ReturnType<typeof setTimeout> | null = null;
-  const stop = () => {
-    done = true;
-    if (silence !== null) clearTimeout(silence);
-    silence = null;
-    unlisten?.();
-    unlisten = null;
+  const following = {
+    ended: false,
+    stop() {
+      following.ended = true;
+      if (silence !== null) clearTimeout(silence);
+      silence = null;
+      unlisten?.();
+      unlisten = null;
+    },
   };
   const watch = () => {
     if (silence !== null) clearTimeout(silence);
     silence = setTimeout(() => buildStalled(store), BUILD_SILENCE_MS);
   };
-  rt.stopFollowing = stop;
+  runtimeOf(store).following = following;
   watch();
   const off = await listenEvent('index-progress', (p) => {
-    if (done) return;
+    if (following.ended) return;
     watch();
     store.set({ indexProgressPercent: progressPercent(p), indexProgressText: progressText(p) });
     if (!isBuildComplete(p)) return;
-    stop();
+    following.stop();
     setTimeout(() => void finishBuild(store, req, p), BUILD_FINISH_DELAY_MS);
   });
-  if (done) off();
+  if (following.ended) off();
   else unlisten = off;
+  return following;
 }
 
 /**
@@ -158,18 +166,18 @@ async function runBuild(store: AppStore, req: BuildRequest): Promise<boolean> {
   rt.root = req.root;
   rt.cancelRequested = false;
   store.set({ indexBuilding: true, indexProgressText: t('aiSearchIndexing'), indexProgressPercent: 0 });
-  await followBuild(store, req);
-  const following = rt.stopFollowing;
+  let following: Following;
   let answer: string;
   try {
+    following = await followBuild(store, req);
     answer = await callCommand('build_vector_index', { root: req.root });
   } catch (e) {
-    if (rt.stopFollowing === following) endBuilding(store);
+    endBuilding(store);
     showToast(store, t('indexBuildFailed', { error: errorText(e) }));
     return false;
   }
   // No build runs ("Index already exists: …"), so no end-of-build event will come.
-  if (answer !== BUILD_STARTED && rt.stopFollowing === following && store.get().indexBuilding) {
+  if (answer !== BUILD_STARTED && !following.ended) {
     endBuilding(store);
     showToast(store, answer);
     void refreshIndexStatus(store);
@@ -193,7 +201,7 @@ export async function buildIndexFor(store: AppStore, folder: string): Promise<bo
 /** Asks the running build to stop after its current batch; its end then reads "cancelled". */
 export async function cancelIndexBuild(store: AppStore): Promise<void> {
   const rt = runtimeOf(store);
-  if (!store.get().indexBuilding || rt.root === null) return;
+  if (!store.get().indexBuilding || rt.root === null || rt.following?.ended) return;
   rt.cancelRequested = true;
   try {
     await callCommand('cancel_index_build', { root: rt.root });
@@ -227,15 +235,16 @@ export async function startModelDownload(store: AppStore): Promise<void> {
   if (store.get().modelDownloading) return;
   store.set({ modelDownloading: true, modelDownloadPercent: 0, modelDownloadSource: '' });
   let done = false;
-  const off = await listenEvent('model-download-progress', (p) => {
-    if (done) return;
-    store.set({
-      modelDownloadPercent: p.pct,
-      modelDownloadFile: p.is_tokenizer ? 'tokenizer' : 'model',
-      ...(p.source ? { modelDownloadSource: p.source } : {}),
-    });
-  });
+  let off: UnlistenFn | null = null;
   try {
+    off = await listenEvent('model-download-progress', (p) => {
+      if (done) return;
+      store.set({
+        modelDownloadPercent: p.pct,
+        modelDownloadFile: p.is_tokenizer ? 'tokenizer' : 'model',
+        ...(p.source ? { modelDownloadSource: p.source } : {}),
+      });
+    });
     await callCommand('download_embedding_model');
     store.set({ modelDownloadPercent: 100 });
     await refreshIndexStatus(store);
@@ -243,7 +252,7 @@ export async function startModelDownload(store: AppStore): Promise<void> {
     showToast(store, t('modelDownloadFailed', { error: errorText(e) }));
   } finally {
     done = true;
-    off();
+    off?.();
     setTimeout(() => store.set({ modelDownloading: false, modelDownloadPercent: 0 }), DOWNLOAD_CLEAR_MS);
   }
 }
