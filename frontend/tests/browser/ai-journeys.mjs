@@ -39,6 +39,8 @@ const tally = createTally({ onFailure: (name) => screenshot(`failed-${slug(name)
 
 const MODEL_PATH = '/intfloat/multilingual-e5-small/resolve/main/onnx/model.onnx';
 const TOKENIZER_PATH = '/intfloat/multilingual-e5-small/resolve/main/tokenizer.json';
+/** Files of the folder whose build is stopped: enough to keep a build busy for a while. */
+const BIG_FILES = 3000;
 
 /**
  * The model hub stand-in: the two files at the hub's paths, sent in slices with
@@ -115,6 +117,9 @@ await run(tally, async () => {
   writeFileSync(path.join(desktop, 'trip.md'), 'train tickets for the summer trip to the coast\n');
   for (let i = 0; i < 80; i++) writeFileSync(path.join(notes, `note-${i}.txt`), `meeting note ${i}: the team will review the contract next week\n`);
   writeFileSync(path.join(other, 'recipe.txt'), 'bake the bread with flour water and salt\n');
+  const big = path.join(home, 'Big');
+  mkdirSync(big, { recursive: true });
+  for (let i = 0; i < BIG_FILES; i++) writeFileSync(path.join(big, `log-${i}.txt`), `entry ${i} of the long journal about the harbour and the boats\n`);
 
   const hub = await startModelServer();
   process.env.SORVANTA_MODEL_HUB = hub.base;
@@ -236,6 +241,21 @@ await run(tally, async () => {
     await toastText('Indexed folder removed', 5000);
     await page.waitForFunction(() => document.querySelectorAll('[data-index-root]').length === 1, null, { timeout: 5000 });
     assert((await rows.first().getAttribute('data-index-root')) === desktop, 'the desktop root went');
+  });
+
+  await tally.step('stops a running build from its dialog', async () => {
+    await page.locator('.zq-crumb').filter({ hasText: 'home' }).click();
+    await page.locator('[data-path]').filter({ hasText: 'Big' }).first().dblclick();
+    await page.locator('[data-path]').filter({ hasText: 'log-0.txt' }).first().waitFor({ timeout: 15000 });
+    await openHub();
+    await page.locator('[data-action="hub-build"]').click();
+    await page.locator('[data-dialog="index-build"]').waitFor({ timeout: 5000 });
+    await page.waitForFunction(() => /\d+\/\d+ \(\d+%\)/.test(document.querySelector('[data-build-progress]')?.textContent ?? ''), null, { timeout: 30000 });
+    await screenshot('index-build-progress');
+    await page.locator('[data-action="stop-build"]').click();
+    const said = await toastText(/Index build cancelled|Index built: /, 60000);
+    assert(said === 'Index build cancelled', `toast "${said}"`);
+    await page.locator('[data-dialog="index-build"]').waitFor({ state: 'detached', timeout: 5000 });
   });
 
   await tally.step('the popover closes on a click outside', async () => {
