@@ -10,6 +10,7 @@ import {
   BUILD_SILENCE_MS,
   BUILD_STARTED,
   buildIndexFor,
+  buildIndexFromMenu,
   buildIndexHere,
   cancelIndexBuild,
   DOWNLOAD_CLEAR_MS,
@@ -200,6 +201,20 @@ describe('starting a build from the AI popover', () => {
     await settle();
     expect(store.get()).toMatchObject({ modal, aiHubOpen: false });
     expect(bridge.commands('build_vector_index')).toHaveLength(builds);
+  });
+});
+
+describe("the context menu's Build AI Index", () => {
+  it.each([
+    ['builds the folder when the model is there', {}, [{ root: '/home/u/docs/sub' }], null],
+    ['opens the download without the model', { indexStatus: status([], { model_downloaded: false }) }, [], 'ai-search-model-download'],
+    ['does nothing while a build runs', { indexBuilding: true }, [], null],
+  ])('%s', async (_name, state, builds, modal) => {
+    const { bridge, store } = setup({}, state);
+    buildIndexFromMenu(store, '/home/u/docs/sub');
+    await settle();
+    expect(bridge.commands('build_vector_index').map((c) => c.args)).toEqual(builds);
+    expect(store.get().modal).toBe(modal);
   });
 });
 
