@@ -170,10 +170,12 @@ describe('index build', () => {
     const { bridge, store } = setup();
     await buildIndexFor(store, '/data/big');
     await cancelIndexBuild(store);
+    await cancelIndexBuild(store);
     expect(bridge.commands('cancel_index_build').map((c) => c.args)).toEqual([{ root: '/data/big' }]);
+    expect(store.get().indexCancelling).toBe(true);
     await emit(bridge, progress({ processed: 1, total: 1, file_count: 2 }));
     await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
-    expect(store.get()).toMatchObject({ indexBuilding: false, toastMessage: 'Index build cancelled' });
+    expect(store.get()).toMatchObject({ indexBuilding: false, indexCancelling: false, toastMessage: 'Index build cancelled' });
   });
 
   it('shows a refused cancel and goes on following the build', async () => {
@@ -184,7 +186,7 @@ describe('index build', () => {
     });
     await buildIndexFor(store, '/data/big');
     await cancelIndexBuild(store);
-    expect(store.get()).toMatchObject({ indexBuilding: true, toastMessage: 'Operation failed: No index build running: /data/big' });
+    expect(store.get()).toMatchObject({ indexBuilding: true, indexCancelling: false, toastMessage: 'Operation failed: No index build running: /data/big' });
     await emit(bridge, progress({ processed: 3, total: 3, file_count: 3, chunk_count: 3 }));
     await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
     expect(store.get().toastMessage).toBe('Index built: 3 files, 3 chunks');

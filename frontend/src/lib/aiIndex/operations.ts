@@ -23,7 +23,6 @@ const BUILD_DIALOGS: readonly ModalKey[] = ['ai-search-index-build', 'ai-search-
 interface IndexRuntime {
   /** The folder of the build this page follows, or null. */
   root: string | null;
-  cancelRequested: boolean;
   /** The running build's event subscription, or null. */
   following: Following | null;
 }
@@ -38,7 +37,7 @@ const runtimes = new WeakMap<AppStore, IndexRuntime>();
 
 function runtimeOf(store: AppStore): IndexRuntime {
   let rt = runtimes.get(store);
-  if (!rt) runtimes.set(store, (rt = { root: null, cancelRequested: false, following: null }));
+  if (!rt) runtimes.set(store, (rt = { root: null, following: null }));
   return rt;
 }
 
@@ -56,7 +55,7 @@ function endBuilding(store: AppStore): void {
   rt.following?.stop();
   rt.following = null;
   rt.root = null;
-  store.set({ indexBuilding: false, indexProgressText: '', indexProgressPercent: 0 });
+  store.set({ indexBuilding: false, indexProgressText: '', indexProgressPercent: 0, indexCancelling: false });
 }
 
 function closeBuildDialog(store: AppStore): void {
@@ -91,7 +90,7 @@ interface BuildRequest {
 }
 
 async function finishBuild(store: AppStore, req: BuildRequest, last: IndexProgressPayload): Promise<void> {
-  const cancelled = runtimeOf(store).cancelRequested;
+  const cancelled = store.get().indexCancelling;
   endBuilding(store);
   const outcome = buildOutcome(last);
   if (cancelled) {
@@ -164,7 +163,6 @@ async function runBuild(store: AppStore, req: BuildRequest): Promise<boolean> {
   }
   const rt = runtimeOf(store);
   rt.root = req.root;
-  rt.cancelRequested = false;
   store.set({ indexBuilding: true, indexProgressText: t('aiSearchIndexing'), indexProgressPercent: 0 });
   let following: Following;
   let answer: string;
@@ -201,12 +199,13 @@ export async function buildIndexFor(store: AppStore, folder: string): Promise<bo
 /** Asks the running build to stop after its current batch; its end then reads "cancelled". */
 export async function cancelIndexBuild(store: AppStore): Promise<void> {
   const rt = runtimeOf(store);
-  if (!store.get().indexBuilding || rt.root === null || rt.following?.ended) return;
-  rt.cancelRequested = true;
+  const { indexBuilding, indexCancelling } = store.get();
+  if (!indexBuilding || indexCancelling || rt.root === null || rt.following?.ended) return;
+  store.set({ indexCancelling: true });
   try {
     await callCommand('cancel_index_build', { root: rt.root });
   } catch (e) {
-    rt.cancelRequested = false;
+    store.set({ indexCancelling: false });
     showToast(store, t('operationFailed', { error: errorText(e) }));
   }
 }
