@@ -8,6 +8,7 @@
 //        [--models ../build/test-models] [--artifacts ../build/test-artifacts/ai] [--chromium /usr/bin/chromium]
 
 import { createReadStream, existsSync, mkdirSync, statSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
 import {
@@ -77,6 +78,19 @@ async function startModelServer() {
   return { base: `http://127.0.0.1:${server.address().port}`, requests };
 }
 
+/** A minimal Word document holding one paragraph (made by Debian's python3). */
+function writeDocx(file, text) {
+  const script = [
+    'import sys, zipfile',
+    'body = \'<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>\' + sys.argv[2] + \'</w:t></w:r></w:p></w:body></w:document>\'',
+    'with zipfile.ZipFile(sys.argv[1], "w") as z:',
+    '    z.writestr("[Content_Types].xml", \'<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>\')',
+    '    z.writestr("word/document.xml", body)',
+  ].join('\n');
+  const made = spawnSync('/usr/bin/python3', ['-c', script, file, text]);
+  assert(made.status === 0, `docx not made: ${made.stderr}`);
+}
+
 /** Keeps every text the index progress shows, so a quick build's lines are not missed. */
 async function recordProgressTexts() {
   await page.evaluate(() => {
@@ -115,6 +129,8 @@ await run(tally, async () => {
   writeFileSync(path.join(desktop, 'garden.txt'), 'tomatoes and roses grow in the garden beds\n');
   writeFileSync(path.join(desktop, 'taxes.txt'), 'the annual tax return is due in april\n');
   writeFileSync(path.join(desktop, 'trip.md'), 'train tickets for the summer trip to the coast\n');
+  // An office document: its batch's embedding reports "fulltext" 1/1 before the text files follow.
+  writeDocx(path.join(desktop, 'minutes.docx'), 'minutes of the board meeting about the new office lease');
   for (let i = 0; i < 80; i++) writeFileSync(path.join(notes, `note-${i}.txt`), `meeting note ${i}: the team will review the contract next week\n`);
   writeFileSync(path.join(other, 'recipe.txt'), 'bake the bread with flour water and salt\n');
   const big = path.join(home, 'Big');
@@ -168,7 +184,8 @@ await run(tally, async () => {
     await page.locator('[data-dialog="index-build"]').waitFor({ timeout: 5000 });
     await screenshot('index-building');
     const done = await toastText('Index built: ', 60000);
-    assert(/Index built: \d+ files, \d+ chunks/.test(done), `toast "${done}"`);
+    // Every file: the office document's batch did not end the build early.
+    assert(/^Index built: 84 files, \d+ chunks$/.test(done), `toast "${done}"`);
     await page.locator('[data-dialog="index-build"]').waitFor({ state: 'detached', timeout: 5000 });
     const seen = await page.evaluate(() => [...window.__indexProgressTexts]);
     assert(seen.some((s) => /\d+\/\d+ \(\d+%\)/.test(s)), `progress lines ${JSON.stringify(seen)}`);

@@ -78,7 +78,6 @@ describe('index build', () => {
     expect(store.get()).toMatchObject({ indexProgressPercent: 33, indexProgressText: 'Extracting full-text (native index first) 40/120 (33%)  ⏱ ~2 min' });
 
     await emit(bridge, progress({ processed: 3, total: 3, file_count: 3, chunk_count: 5 }));
-    await emit(bridge, progress({ phase: 'scan', processed: 99, total: 0 }));
     expect(store.get()).toMatchObject({ indexBuilding: true, indexProgressPercent: 100 });
 
     await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
@@ -86,6 +85,27 @@ describe('index build', () => {
     expect(store.get()).toMatchObject({ indexBuilding: false, indexProgressText: '', indexProgressPercent: 0, modal: null });
     expect(store.get().toastMessage).toBe('Index built: 3 files, 5 chunks');
     expect(store.get().indexStatus?.indexed_roots.map((r) => r.root)).toEqual(['/home/u/docs']);
+
+    await emit(bridge, progress({ phase: 'scan', processed: 99, total: 0 }));
+    expect(store.get()).toMatchObject({ indexBuilding: false, indexProgressText: '' });
+  });
+
+  it('does not take the last office batch\'s "fulltext" event for the end when the text files follow', async () => {
+    const { bridge, store } = setup();
+    await buildIndexHere(store);
+    for (const p of [
+      progress({ phase: 'scan', processed: 0, total: 5 }),
+      progress({ phase: 'native', processed: 0, total: 1 }),
+      progress({ phase: 'fulltext', processed: 1, total: 1, file_count: 1, chunk_count: 1 }),
+      progress({ phase: 'native', processed: 1, total: 1, file_count: 1, chunk_count: 1 }),
+    ]) {
+      await emit(bridge, p);
+    }
+    await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
+    expect(store.get()).toMatchObject({ indexBuilding: true, toastMessage: '' });
+    await emit(bridge, progress({ phase: 'fulltext', processed: 4, total: 4, file_count: 5, chunk_count: 6 }));
+    await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
+    expect(store.get()).toMatchObject({ indexBuilding: false, toastMessage: 'Index built: 5 files, 6 chunks' });
   });
 
   it('reports a failed build from the end event with one item and errors, and closes the dialog', async () => {

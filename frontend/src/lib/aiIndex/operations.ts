@@ -117,23 +117,30 @@ function buildStalled(store: AppStore): void {
 /**
  * Follows `index-progress` for one build: the progress fields on every event, the
  * end 1.5 s after the end-of-build event, and a stop when the build falls silent.
- * Resolves once subscribed.
+ * An end-of-build event followed by another event within those 1.5 s was not the
+ * end: the embedding of the last PDF or office batch reports "fulltext" N/N too,
+ * and the extraction's own event follows it at once. Resolves once subscribed.
  */
 async function followBuild(store: AppStore, req: BuildRequest): Promise<Following> {
   let unlisten: UnlistenFn | null = null;
   let silence: ReturnType<typeof setTimeout> | null = null;
+  let finishing: ReturnType<typeof setTimeout> | null = null;
+  const clear = (timer: ReturnType<typeof setTimeout> | null) => {
+    if (timer !== null) clearTimeout(timer);
+    return null;
+  };
   const following = {
     ended: false,
     stop() {
       following.ended = true;
-      if (silence !== null) clearTimeout(silence);
-      silence = null;
+      silence = clear(silence);
+      finishing = clear(finishing);
       unlisten?.();
       unlisten = null;
     },
   };
   const watch = () => {
-    if (silence !== null) clearTimeout(silence);
+    clear(silence);
     silence = setTimeout(() => buildStalled(store), BUILD_SILENCE_MS);
   };
   runtimeOf(store).following = following;
@@ -141,10 +148,13 @@ async function followBuild(store: AppStore, req: BuildRequest): Promise<Followin
   const off = await listenEvent('index-progress', (p) => {
     if (following.ended) return;
     watch();
+    finishing = clear(finishing);
     store.set({ indexProgressPercent: progressPercent(p), indexProgressText: progressText(p) });
     if (!isBuildComplete(p)) return;
-    following.stop();
-    setTimeout(() => void finishBuild(store, req, p), BUILD_FINISH_DELAY_MS);
+    finishing = setTimeout(() => {
+      following.stop();
+      void finishBuild(store, req, p);
+    }, BUILD_FINISH_DELAY_MS);
   });
   if (following.ended) off();
   else unlisten = off;
