@@ -11,6 +11,7 @@ import { initialStorageState } from './slices/storage';
 import { initialTagsState } from './slices/tags';
 import { initialViewsState } from './slices/views';
 import { initialVolumesState } from './slices/volumes';
+import { initialAiIndexState } from './slices/aiIndex';
 
 const SLICES = {
   navigation: initialNavigationState,
@@ -24,6 +25,7 @@ const SLICES = {
   dialogs: initialDialogsState,
   fileops: initialFileOpsState,
   layout: initialLayoutState,
+  aiIndex: initialAiIndexState,
 };
 
 describe('state by screen', () => {

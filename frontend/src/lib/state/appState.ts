@@ -1,4 +1,5 @@
 import { createAppRuntime, type AppRuntime } from './runtime';
+import { initialAiIndexState, type AiIndexState } from './slices/aiIndex';
 import { initialDialogsState, type DialogsState } from './slices/dialogs';
 import { initialDuplicatesState, type DuplicatesState } from './slices/duplicates';
 import { initialFileOpsState, type FileOpsState } from './slices/fileops';
@@ -26,7 +27,8 @@ export type AppState = NavigationState &
   VolumesState &
   DialogsState &
   FileOpsState &
-  LayoutState;
+  LayoutState &
+  AiIndexState;
 
 export function initialAppState(): AppState {
   return {
@@ -41,6 +43,7 @@ export function initialAppState(): AppState {
     ...initialDialogsState(),
     ...initialFileOpsState(),
     ...initialLayoutState(),
+    ...initialAiIndexState(),
   };
 }
 

@@ -18,3 +18,4 @@ export * from './slices/volumes';
 export * from './slices/dialogs';
 export * from './slices/fileops';
 export * from './slices/layout';
+export * from './slices/aiIndex';

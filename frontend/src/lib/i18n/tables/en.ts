@@ -436,6 +436,12 @@ export const en = {
   catLog: "Log Files",
   kindFilter: "Category Filter",
   noFilesInCategory: "No files found in this category",
+  // AI assistant and semantic index
+  indexBuildRunning: "An index build is already running",
+  indexBuildStalled: "The index build stopped reporting progress; check the log",
+  indexBuildCancelled: "Index build cancelled",
+  indexBuildStop: "Stop Build",
+  tokenizerName: "Tokenizer",
 } satisfies Record<string, string>;
 
 export type TextKey = keyof typeof en;

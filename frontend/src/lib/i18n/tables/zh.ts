@@ -438,4 +438,10 @@ export const zh: Record<TextKey, string> = {
   catLog: "日志文件",
   kindFilter: "分类筛选",
   noFilesInCategory: "该分类下未找到文件",
+  // AI assistant and semantic index
+  indexBuildRunning: "已有索引正在构建",
+  indexBuildStalled: "索引构建长时间没有进度，请查看日志",
+  indexBuildCancelled: "索引构建已取消",
+  indexBuildStop: "停止构建",
+  tokenizerName: "分词器",
 };
