@@ -8,15 +8,13 @@ set -uo pipefail
 BIN=$1
 SCRIPT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-if ! command -v xvfb-run >/dev/null || ! command -v Xvfb >/dev/null; then
-  echo "shell_update: Xvfb is not installed (scripts/bootstrap installs xvfb); skipping"
-  exit 77
-fi
+source "$HERE/../shell_smoke/window_run.sh"
+require_xvfb shell_update
 WORK=$(mktemp -d)
 SERVER_PID=
 cleanup() { [[ -n $SERVER_PID ]] && kill "$SERVER_PID" 2>/dev/null; rm -rf "$WORK"; }
 trap cleanup EXIT
-mkdir -p "$WORK/home" "$WORK/app" "$WORK/site"
+mkdir -p "$WORK/app" "$WORK/site"
 cp "$BIN" "$WORK/app/sorvanta"
 cp "$BIN" "$WORK/original"
 
@@ -46,29 +44,12 @@ manifest "$WORK/site/latest-1.json" "https://127.0.0.1:$PORT/pkg-bad"
 manifest "$WORK/site/latest-2.json" "https://127.0.0.1:$PORT/pkg"
 PKG_SIZE=$(stat -c %s "$WORK/site/pkg")
 ORIGINAL_SHA=$(sha256sum < "$WORK/original" | cut -d' ' -f1)
-printf 'const UPDATE = {"program": "%s", "sha256": "%s"};\n' "$WORK/app/sorvanta" "$ORIGINAL_SHA" |
-  cat - "$SCRIPT" > "$WORK/update.js"
-
-# Test environment only: WebKit's sandbox cannot start as root in a container, and there is no GPU.
-HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" SORVANTA_SMOKE_SCRIPT="$WORK/update.js" \
+FIXTURE=$(printf 'const UPDATE = {"program": "%s", "sha256": "%s"};' "$WORK/app/sorvanta" "$ORIGINAL_SHA")
+run_in_window "$WORK" "$WORK/app/sorvanta" "$FIXTURE" "$SCRIPT" \
   SORVANTA_UPDATE_ENDPOINT="https://127.0.0.1:$PORT/latest.json" \
-  SORVANTA_UPDATE_PUBKEY="$(base64 -w0 < "$WORK/update.pub")" SORVANTA_UPDATE_CA_FILE="$WORK/tls.crt" \
-  WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 \
-  LIBGL_ALWAYS_SOFTWARE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GDK_BACKEND=x11 \
-  timeout -k 5 120 xvfb-run -a -s "-screen 0 1280x800x24" "$WORK/app/sorvanta" >"$WORK/out" 2>"$WORK/err" </dev/null
-status=$?
-cat "$WORK/out"
-echo "--- stderr (last lines) ---"
-tail -n 20 "$WORK/err"
-echo "--- exit status $status ---"
+  SORVANTA_UPDATE_PUBKEY="$(base64 -w0 < "$WORK/update.pub")" SORVANTA_UPDATE_CA_FILE="$WORK/tls.crt"
 
 failed=0
-expect() { # a fixed line the run must have printed
-  if ! grep -qxF -- "$1" "$WORK/out"; then
-    echo "MISSING: $1"
-    failed=1
-  fi
-}
 expect 'smoke: offer 9.9.9 from 0.9.17 notes Journey notes'
 expect "smoke: tampered {\"ok\":false,\"value\":\"the update's signature does not match its content\"}"
 expect 'smoke: unchanged-after-tampered true'

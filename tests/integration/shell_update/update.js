@@ -1,27 +1,9 @@
-// Injected into the real page by the update journey (SORVANTA_SMOKE_SCRIPT); `UPDATE` holds
-// the program's path and the SHA-256 of the program as it was. Reports one line per step to the "smoke" handler.
+// Injected into the real page by the update journey (SORVANTA_SMOKE_SCRIPT) after the smoke
+// test's page_bridge.js; `UPDATE` holds the program's path and the SHA-256 of the program as it
+// was. Reports one line per step to the "smoke" handler.
 (async () => {
-  const report = (text) => window.webkit.messageHandlers.smoke.postMessage(String(text));
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   try {
-    for (let i = 0; i < 400 && !window.__SORVANTA_IPC__; i++) await sleep(50);
-    const ipc = window.__SORVANTA_IPC__;
-    if (!ipc) throw new Error('the page never set up its bridge');
-    const mine = new Map();
-    let nextId = 1e9;
-    const pageResolve = ipc.resolve;
-    ipc.resolve = (id, ok, value) => {
-      const waiter = mine.get(id);
-      if (!waiter) return pageResolve.call(ipc, id, ok, value);
-      mine.delete(id);
-      waiter({ ok, value });
-    };
-    const call = (cmd, args = {}) =>
-      new Promise((resolve) => {
-        const id = nextId++;
-        mine.set(id, resolve);
-        window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({ id, cmd, args }));
-      });
+    const { ipc, call } = await attachBridge();
     const events = [];
     const pageEmit = ipc.emit;
     ipc.emit = (name, payload) => {
