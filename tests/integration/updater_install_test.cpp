@@ -27,9 +27,9 @@ using common::Json;
 using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 
-const std::string kOldProgram = "#!/bin/sh\necho old\n";
+const std::string kProgramBeforeUpdate = "#!/bin/sh\necho old\n";
 
-const std::string& package_bytes() {
+const std::string& update_package_bytes() {
   static const std::string bytes = [] {
     std::mt19937 rng(22);
     std::string s(300'000, '\0');
@@ -48,10 +48,10 @@ class UpdaterInstall : public ::testing::Test {
         front_(certificate_, server_.port()) {
     fs::create_directories(dir_.path() / "bin");
     program_ = dir_.path() / "bin" / "sorvanta";
-    testsupport::write_file(program_, kOldProgram);
+    testsupport::write_file(program_, kProgramBeforeUpdate);
     ::chmod(program_.c_str(), 0755);
-    manifest_ = manifest("1.0.0", front_.base_url() + "/pkg", keys_.sign(package_bytes()));
-    package_ = [](const HttpRequest& r) { return testsupport::serve_bytes(package_bytes(), r); };
+    manifest_ = manifest("1.0.0", front_.base_url() + "/pkg", keys_.sign(update_package_bytes()));
+    package_ = [](const HttpRequest& r) { return testsupport::serve_bytes(update_package_bytes(), r); };
   }
 
   static Json manifest(const std::string& version, const std::string& url, const std::string& signature) {
@@ -100,7 +100,7 @@ class UpdaterInstall : public ::testing::Test {
   }
 
   void expect_old_program_intact(const std::string& context) {
-    EXPECT_EQ(testsupport::read_file(program_), kOldProgram) << context;
+    EXPECT_EQ(testsupport::read_file(program_), kProgramBeforeUpdate) << context;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(program_.parent_path())) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"sorvanta"}) << context;  // no staged file left behind
@@ -125,38 +125,38 @@ class UpdaterInstall : public ::testing::Test {
 TEST_F(UpdaterInstall, AGoodUpdateInstallsWithProgressInOrder) {
   std::vector<Json> events;
   ASSERT_EQ(check_and_install(&events), "ok");
-  EXPECT_EQ(testsupport::read_file(program_), package_bytes());
+  EXPECT_EQ(testsupport::read_file(program_), update_package_bytes());
   struct stat st {};
   ASSERT_EQ(::stat(program_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
 
   ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", package_bytes().size()}}}}));
+  EXPECT_EQ(events.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", update_package_bytes().size()}}}}));
   EXPECT_EQ(events.back(), (Json{{"event", "Finished"}}));
   std::uint64_t received = 0;
   for (std::size_t i = 1; i + 1 < events.size(); ++i) {
     ASSERT_EQ(events[i].at("event"), "Progress");
     received += events[i].at("data").at("chunkLength").get<std::uint64_t>();
   }
-  EXPECT_EQ(received, package_bytes().size());
+  EXPECT_EQ(received, update_package_bytes().size());
 }
 
 TEST_F(UpdaterInstall, AnUnannouncedLengthStartsWithNullAndStillInstalls) {
   package_ = [](const HttpRequest&) {
-    HttpResponse r = testsupport::reply(200, "OK", package_bytes());
+    HttpResponse r = testsupport::reply(200, "OK", update_package_bytes());
     r.content_length = false;
     return r;
   };
   std::vector<Json> events;
   ASSERT_EQ(check_and_install(&events), "ok");
   EXPECT_EQ(events.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", nullptr}}}}));
-  EXPECT_EQ(testsupport::read_file(program_), package_bytes());
+  EXPECT_EQ(testsupport::read_file(program_), update_package_bytes());
 }
 
 TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
   const auto other_keys = testsupport::make_minisign_keys();
   const std::string pkg_url = front_.base_url() + "/pkg";
-  std::string tampered = package_bytes();
+  std::string tampered = update_package_bytes();
   tampered[tampered.size() / 2] ^= 0x01;
   struct Case {
     const char* name;
@@ -167,13 +167,13 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
       {"tampered package",
        [&] { package_ = [&](const HttpRequest&) { return testsupport::reply(200, "OK", tampered); }; },
        "the update's signature does not match its content", true},
-      {"wrong key id", [&] { manifest_ = manifest("1.0.0", pkg_url, other_keys.sign(package_bytes())); },
+      {"wrong key id", [&] { manifest_ = manifest("1.0.0", pkg_url, other_keys.sign(update_package_bytes())); },
        "the update is signed with key", false},
       {"truncated download",
        [&] {
          package_ = [](const HttpRequest&) {
-           HttpResponse r = testsupport::reply(200, "OK", package_bytes());
-           r.cut_after = package_bytes().size() / 3;
+           HttpResponse r = testsupport::reply(200, "OK", update_package_bytes());
+           r.cut_after = update_package_bytes().size() / 3;
            return r;
          };
        },
@@ -181,7 +181,7 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
       {"truncated download without a length",
        [&] {
          package_ = [](const HttpRequest&) {
-           HttpResponse r = testsupport::reply(200, "OK", package_bytes().substr(0, 1000));
+           HttpResponse r = testsupport::reply(200, "OK", update_package_bytes().substr(0, 1000));
            r.content_length = false;
            return r;
          };
@@ -190,7 +190,7 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
       {"more bytes sent than announced",
        [&] {
          package_ = [](const HttpRequest&) {
-           HttpResponse r = testsupport::reply(200, "OK", package_bytes());
+           HttpResponse r = testsupport::reply(200, "OK", update_package_bytes());
            r.headers.emplace_back("Content-Length", "1000");
            r.content_length = false;
            return r;
@@ -199,13 +199,13 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
        "the update's signature does not match its content", true},  // only the announced bytes are read
       {"package missing", [&] { package_ = [](const HttpRequest&) { return testsupport::reply(404, "Not Found", ""); }; },
        "the update package https://127.0.0.1", true},
-      {"unsigned legacy signature", [&] { manifest_ = manifest("1.0.0", pkg_url, keys_.sign(package_bytes(), "c", "Ed")); },
+      {"unsigned legacy signature", [&] { manifest_ = manifest("1.0.0", pkg_url, keys_.sign(update_package_bytes(), "c", "Ed")); },
        "the update signature is not prehashed", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    manifest_ = manifest("1.0.0", pkg_url, keys_.sign(package_bytes()));
-    package_ = [](const HttpRequest& r) { return testsupport::serve_bytes(package_bytes(), r); };
+    manifest_ = manifest("1.0.0", pkg_url, keys_.sign(update_package_bytes()));
+    package_ = [](const HttpRequest& r) { return testsupport::serve_bytes(update_package_bytes(), r); };
     c.arrange();
     const bool before = package_requested();
     const std::string outcome = check_and_install();
@@ -219,7 +219,7 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
 
 TEST_F(UpdaterInstall, AVersionNotNewerIsNeitherOfferedNorInstalled) {
   for (const char* version : {"0.9.17", "0.9.16", "0.2.0"}) {
-    manifest_ = manifest(version, front_.base_url() + "/pkg", keys_.sign(package_bytes()));
+    manifest_ = manifest(version, front_.base_url() + "/pkg", keys_.sign(update_package_bytes()));
     EXPECT_EQ(check_and_install(), "no update") << version;
     auto release = updater::parse_manifest(manifest_.dump(), "linux-x86_64");
     ASSERT_TRUE(release);
@@ -242,7 +242,7 @@ TEST_F(UpdaterInstall, AServerWithAnUntrustedCertificateIsRefused) {
   EXPECT_EQ(offered.error().rfind("cannot fetch the update manifest", 0), 0u) << offered.error();
 
   // A manifest from the trusted server that points at the untrusted one installs nothing.
-  manifest_ = manifest("1.0.0", untrusted.base_url() + "/pkg", keys_.sign(package_bytes()));
+  manifest_ = manifest("1.0.0", untrusted.base_url() + "/pkg", keys_.sign(update_package_bytes()));
   EXPECT_EQ(check_and_install().rfind("cannot download the update package", 0), 0u);
   // Nor does the system's trust store know the test certificate.
   auto system_trust = updater::check(settings(), client(""));
@@ -282,12 +282,12 @@ TEST_F(UpdaterInstall, TheServiceOffersUnderAnIdAndInstallsThatOffer) {
   std::vector<Json> events;
   auto done = service.download_and_install(rid, [&](const Json& e) { events.push_back(e); });
   ASSERT_TRUE(done) << done.error();
-  EXPECT_EQ(testsupport::read_file(program_), package_bytes());
+  EXPECT_EQ(testsupport::read_file(program_), update_package_bytes());
   EXPECT_EQ(events.back(), (Json{{"event", "Finished"}}));
 }
 
 TEST_F(UpdaterInstall, TheServiceAnswersNullWhenUpToDate) {
-  manifest_ = manifest("0.9.17", front_.base_url() + "/pkg", keys_.sign(package_bytes()));
+  manifest_ = manifest("0.9.17", front_.base_url() + "/pkg", keys_.sign(update_package_bytes()));
   updater::UpdateService service(settings());
   auto offer = service.check();
   ASSERT_TRUE(offer) << offer.error();

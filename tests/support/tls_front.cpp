@@ -31,7 +31,7 @@ int connect_to(std::uint16_t port) {
   return -1;
 }
 
-bool send_all(int fd, const char* data, std::size_t size) {
+bool relay_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
     if (n <= 0) return false;
@@ -103,7 +103,7 @@ void TlsFront::relay(int client_fd) {
     if (client_open && (pending || fds[1].revents != 0)) {
       const int n = SSL_read(ssl, buffer, sizeof buffer);
       if (n > 0) {
-        send_all(backend, buffer, static_cast<std::size_t>(n));
+        relay_all(backend, buffer, static_cast<std::size_t>(n));
       } else {
         client_open = false;
         ::shutdown(backend, SHUT_WR);

@@ -12,7 +12,7 @@ namespace {
 using testsupport::MinisignKeys;
 
 // Verifies `content` against a signature and key given as settings carry them.
-std::string verify(const std::string& content, const std::string& signature, const std::string& key) {
+std::string verify_minisigned(const std::string& content, const std::string& signature, const std::string& key) {
   auto pk = updater::parse_public_key(key);
   if (!pk) return pk.error();
   auto sig = updater::parse_signature(signature);
@@ -25,7 +25,7 @@ std::string verify(const std::string& content, const std::string& signature, con
 }
 
 // A signature file's Base64 with one of its lines replaced.
-std::string with_line(const std::string& signature, std::size_t line, const std::string& text) {
+std::string signature_with_line(const std::string& signature, std::size_t line, const std::string& text) {
   std::string file(signature.size(), '\0');
   std::size_t length = 0;
   sodium_base642bin(reinterpret_cast<unsigned char*>(file.data()), file.size(), signature.data(), signature.size(),
@@ -63,18 +63,18 @@ TEST(UpdaterMinisign, SignatureChecksRefuseEveryAlteration) {
       {"other key id", content, other.sign(content), keys.public_key_setting(), wrong_id},
       {"same key id, other key", content, same_id_other_key.sign(content), keys.public_key_setting(),
        "the update's signature does not match its content"},
-      {"altered trusted comment", content, with_line(good, 2, "trusted comment: timestamp:1\tfile:pkg"),
+      {"altered trusted comment", content, signature_with_line(good, 2, "trusted comment: timestamp:1\tfile:pkg"),
        keys.public_key_setting(), "the update signature's trusted comment does not verify"},
       {"legacy unhashed signature", content, keys.sign(content, "c", "Ed"), keys.public_key_setting(),
        "the update signature is not prehashed (ED); other forms are not accepted"},
       {"signature not Base64", content, "%%%", keys.public_key_setting(), "the update signature is not Base64"},
-      {"signature without global line", content, with_line(good, 3, ""), keys.public_key_setting(),
+      {"signature without global line", content, signature_with_line(good, 3, ""), keys.public_key_setting(),
        "the update signature's global signature is malformed"},
       {"key not Base64", content, good, "not base64!", "the update public key is not Base64"},
       {"key not a key file", content, good, testsupport::to_base64("hello"),
        "the update public key is not a minisign public key"},
   };
-  for (const auto& c : cases) EXPECT_EQ(verify(c.content, c.signature, c.key), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(verify_minisigned(c.content, c.signature, c.key), c.expected) << c.name;
 }
 
 // Keys and signatures of the minisign tool itself read and verify the same way.
@@ -90,8 +90,8 @@ TEST(UpdaterMinisign, AgreesWithTheMinisignTool) {
   ASSERT_EQ(signed_.exit_status, 0) << signed_.err;
   const std::string key = testsupport::to_base64(testsupport::read_file(pub));
   const std::string signature = testsupport::to_base64(testsupport::read_file(dir.path() / "pkg.minisig"));
-  EXPECT_EQ(verify(content, signature, key), "ok");
-  EXPECT_EQ(verify(content + "x", signature, key), "the update's signature does not match its content");
+  EXPECT_EQ(verify_minisigned(content, signature, key), "ok");
+  EXPECT_EQ(verify_minisigned(content + "x", signature, key), "the update's signature does not match its content");
 }
 
 }  // namespace

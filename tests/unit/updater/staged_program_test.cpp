@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> names_in(const fs::path& folder) {
+std::vector<std::string> staged_folder_names(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -35,7 +35,7 @@ TEST(UpdaterStagedProgram, InstallReplacesTheProgramAndKeepsItsPermissions) {
   struct stat st {};
   ASSERT_EQ(::stat(program.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sorvanta"});
+  EXPECT_EQ(staged_folder_names(dir.path()), std::vector<std::string>{"sorvanta"});
 }
 
 TEST(UpdaterStagedProgram, AStagedFileNotInstalledLeavesNothingBehind) {
@@ -46,10 +46,10 @@ TEST(UpdaterStagedProgram, AStagedFileNotInstalledLeavesNothingBehind) {
     auto staged = updater::StagedProgram::beside(program);
     ASSERT_TRUE(staged);
     ASSERT_TRUE(staged.value().write("half a progr"));
-    EXPECT_EQ(names_in(dir.path()).size(), 2u);
+    EXPECT_EQ(staged_folder_names(dir.path()).size(), 2u);
   }
   EXPECT_EQ(testsupport::read_file(program), "old");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sorvanta"});
+  EXPECT_EQ(staged_folder_names(dir.path()), std::vector<std::string>{"sorvanta"});
 }
 
 TEST(UpdaterStagedProgram, AMissingFolderIsAnError) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-config::UpdaterConfig configured() {
+config::UpdaterConfig configured_updater() {
   config::UpdaterConfig c;
   c.endpoints = {"https://updates.example/sorvanta/latest.json"};
   c.pubkey = "KEY";
@@ -19,7 +19,7 @@ TEST(UpdaterSettings, ComeFromTheContextUnlessReplaced) {
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
   };
-  auto s = updater::settings_from(configured(), "0.9.17", "/opt/sorvanta/sorvanta", getenv);
+  auto s = updater::settings_from(configured_updater(), "0.9.17", "/opt/sorvanta/sorvanta", getenv);
   EXPECT_EQ(s.endpoints, std::vector<std::string>{"https://updates.example/sorvanta/latest.json"});
   EXPECT_EQ(s.pubkey, "KEY");
   EXPECT_EQ(s.current_version, "0.9.17");
@@ -29,13 +29,13 @@ TEST(UpdaterSettings, ComeFromTheContextUnlessReplaced) {
   env = {{"SORVANTA_UPDATE_ENDPOINT", "https://127.0.0.1:9/latest.json"},
          {"SORVANTA_UPDATE_PUBKEY", "OTHER"},
          {"SORVANTA_UPDATE_CA_FILE", "/tmp/ca.pem"}};
-  s = updater::settings_from(configured(), "0.9.17", "/opt/sorvanta/sorvanta", getenv);
+  s = updater::settings_from(configured_updater(), "0.9.17", "/opt/sorvanta/sorvanta", getenv);
   EXPECT_EQ(s.endpoints, std::vector<std::string>{"https://127.0.0.1:9/latest.json"});
   EXPECT_EQ(s.pubkey, "OTHER");
   EXPECT_EQ(s.ca_file, "/tmp/ca.pem");
 
   env = {{"SORVANTA_UPDATE_ENDPOINT", ""}};  // empty counts as unset
-  s = updater::settings_from(configured(), "0.9.17", "/opt/sorvanta/sorvanta", getenv);
+  s = updater::settings_from(configured_updater(), "0.9.17", "/opt/sorvanta/sorvanta", getenv);
   EXPECT_EQ(s.endpoints, std::vector<std::string>{"https://updates.example/sorvanta/latest.json"});
 }
 

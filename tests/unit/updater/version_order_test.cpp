@@ -4,13 +4,12 @@
 
 namespace {
 
-struct Case {
-  const char* offered;
-  const char* running;
-  bool newer;
-};
-
 TEST(UpdaterVersionOrder, OnlyStrictlyNewerVersionsCount) {
+  struct Case {
+    const char* offered;
+    const char* running;
+    bool newer;
+  };
   const Case cases[] = {
       {"0.9.18", "0.9.17", true},
       {"0.10.0", "0.9.17", true},   // numeric, not text, order
