@@ -251,6 +251,18 @@ TEST_F(UpdaterInstall, AServerWithAnUntrustedCertificateIsRefused) {
   expect_old_program_intact("untrusted");
 }
 
+TEST_F(UpdaterInstall, ATrustedCertificateForAnotherHostIsRefused) {
+  const auto elsewhere = testsupport::make_test_certificate(dir_.path(), "elsewhere", "DNS:updates.example.org");
+  testsupport::TlsFront misnamed(elsewhere, server_.port());
+  auto s = settings();
+  s.endpoints = {misnamed.base_url() + "/latest.json"};
+  s.ca_file = elsewhere.cert.string();
+  auto offered = updater::check(s, client(s.ca_file));
+  ASSERT_FALSE(offered);
+  EXPECT_EQ(offered.error().rfind("cannot fetch the update manifest", 0), 0u) << offered.error();
+  EXPECT_TRUE(server_.requests().empty());
+}
+
 TEST_F(UpdaterInstall, PlainHttpEndpointsAreRefused) {
   auto s = settings();
   s.endpoints = {server_.base_url() + "/latest.json"};

@@ -10,12 +10,14 @@
 
 namespace testsupport {
 
-// A self-signed certificate for 127.0.0.1 and localhost, made with the openssl tool.
+// A self-signed certificate for the names of `alt_names` (openssl's subjectAltName form), made
+// with the openssl tool.
 struct TestCertificate {
   std::filesystem::path cert;  // PEM; also the trust anchor a client is given
   std::filesystem::path key;   // PEM
 };
-TestCertificate make_test_certificate(const std::filesystem::path& folder, const std::string& name);
+TestCertificate make_test_certificate(const std::filesystem::path& folder, const std::string& name,
+                                      const std::string& alt_names = "IP:127.0.0.1,DNS:localhost");
 
 class TlsFront {
  public:
