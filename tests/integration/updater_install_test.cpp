@@ -76,6 +76,7 @@ class UpdaterInstall : public ::testing::Test {
     s.target = program_;
     s.platform = "linux-x86_64";
     s.ca_file = certificate_.cert.string();
+    s.max_package = max_package_;
     return s;
   }
 
@@ -117,6 +118,7 @@ class UpdaterInstall : public ::testing::Test {
   testsupport::HttpServer server_;
   testsupport::TlsFront front_;
   fs::path program_;
+  std::uint64_t max_package_ = 1ull << 30;
   std::mutex mutex_;
   Json manifest_;
   std::function<HttpResponse(const HttpRequest&)> package_;
@@ -197,6 +199,18 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
          };
        },
        "the update's signature does not match its content", true},  // only the announced bytes are read
+      {"larger than allowed, announced", [&] { max_package_ = 1000; },
+       "the update package is larger than 1000 bytes", true},
+      {"larger than allowed, not announced",
+       [&] {
+         max_package_ = 1000;
+         package_ = [](const HttpRequest&) {
+           HttpResponse r = testsupport::reply(200, "OK", update_package_bytes());
+           r.content_length = false;
+           return r;
+         };
+       },
+       "the update package is longer than announced or allowed", true},
       {"package missing", [&] { package_ = [](const HttpRequest&) { return testsupport::reply(404, "Not Found", ""); }; },
        "the update package https://127.0.0.1", true},
       {"unsigned legacy signature", [&] { manifest_ = manifest("1.0.0", pkg_url, keys_.sign(update_package_bytes(), "c", "Ed")); },
@@ -206,6 +220,7 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
     SCOPED_TRACE(c.name);
     manifest_ = manifest("1.0.0", pkg_url, keys_.sign(update_package_bytes()));
     package_ = [](const HttpRequest& r) { return testsupport::serve_bytes(update_package_bytes(), r); };
+    max_package_ = 1ull << 30;
     c.arrange();
     const bool before = package_requested();
     const std::string outcome = check_and_install();
@@ -261,6 +276,20 @@ TEST_F(UpdaterInstall, ATrustedCertificateForAnotherHostIsRefused) {
   ASSERT_FALSE(offered);
   EXPECT_EQ(offered.error().rfind("cannot fetch the update manifest", 0), 0u) << offered.error();
   EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(UpdaterInstall, AFailingEndpointGivesWayToTheNext) {
+  auto s = settings();
+  s.endpoints = {front_.base_url() + "/missing.json", front_.base_url() + "/latest.json"};
+  auto offered = updater::check(s, client(s.ca_file));
+  ASSERT_TRUE(offered) << offered.error();
+  ASSERT_TRUE(offered.value());
+  EXPECT_EQ(offered.value()->version, "1.0.0");
+
+  s.endpoints = {front_.base_url() + "/latest.json.gone", front_.base_url() + "/missing.json"};
+  offered = updater::check(s, client(s.ca_file));
+  ASSERT_FALSE(offered);
+  EXPECT_EQ(offered.error(), fmt::format("the update endpoint {}/missing.json answered 404 Not Found", front_.base_url()));
 }
 
 TEST_F(UpdaterInstall, PlainHttpEndpointsAreRefused) {
