@@ -91,6 +91,61 @@ class ProgressBatch {
   std::uint64_t pending_ = 0;
 };
 
+// Streams the package at `url` into `staged` and `hash`, reporting progress; refuses a wrong
+// status, a package over the limit and one that ends before its announced length.
+error::Result<error::Unit, std::string> download_package(const Settings& settings, const net::HttpClient& client,
+                                                         const std::string& url, StagedProgram& staged,
+                                                         SignatureCheck& hash, const ProgressSink& progress) {
+  ProgressBatch batch(progress);
+  long status = 0;
+  std::optional<std::uint64_t> announced;
+  std::uint64_t received = 0;
+  std::string refusal;
+  net::GetHandlers handlers{
+      [&](const net::ResponseHead& head) {
+        status = head.status;
+        announced = head.content_length;
+        if (status != 200) return false;
+        if (announced && *announced > settings.max_package) {
+          refusal = fmt::format("the update package is larger than {} bytes", settings.max_package);
+          return false;
+        }
+        if (progress) {
+          progress(Json{{"event", "Started"},
+                        {"data", {{"contentLength", announced ? Json(*announced) : Json(nullptr)}}}});
+        }
+        return true;
+      },
+      [&](std::string_view piece) {
+        received += piece.size();
+        if (received > settings.max_package || (announced && received > *announced)) {
+          refusal = "the update package is longer than announced or allowed";
+          return false;
+        }
+        if (auto written = staged.write(piece); !written) {
+          refusal = std::move(written).error();
+          return false;
+        }
+        hash.update(piece);
+        batch.add(piece.size());
+        return true;
+      }};
+  const auto outcome = net::get(client, url, std::nullopt, net::GetLimits{}, handlers);
+  if (!refusal.empty()) return error::err(std::move(refusal));
+  if (outcome.responded && status != 200) {
+    return error::err(fmt::format("the update package {} answered {}", url, net::status_text(status)));
+  }
+  if (outcome.end != net::GetOutcome::End::Complete) {
+    return error::err(fmt::format("cannot download the update package: {}", end_text(outcome)));
+  }
+  if (announced && received != *announced) {
+    return error::err(fmt::format("the update package ended after {} of {} bytes", received, *announced));
+  }
+  batch.flush();
+  if (progress) progress(Json{{"event", "Finished"}});
+  return error::Unit{};
+}
+
 }  // namespace
 
 error::Result<std::optional<Release>, std::string> check(const Settings& settings, const net::HttpClient& client) {
@@ -126,54 +181,9 @@ error::Result<error::Unit, std::string> download_and_install(const Settings& set
   auto staged = StagedProgram::beside(settings.target);
   if (!staged) return error::err(std::move(staged).error());
   SignatureCheck hash;
-  ProgressBatch batch(progress);
-  long status = 0;
-  std::optional<std::uint64_t> announced;
-  std::uint64_t received = 0;
-  std::string refusal;
-  net::GetHandlers handlers{
-      [&](const net::ResponseHead& head) {
-        status = head.status;
-        announced = head.content_length;
-        if (status != 200) return false;
-        if (announced && *announced > settings.max_package) {
-          refusal = fmt::format("the update package is larger than {} bytes", settings.max_package);
-          return false;
-        }
-        if (progress) {
-          progress(Json{{"event", "Started"},
-                        {"data", {{"contentLength", announced ? Json(*announced) : Json(nullptr)}}}});
-        }
-        return true;
-      },
-      [&](std::string_view piece) {
-        received += piece.size();
-        if (received > settings.max_package || (announced && received > *announced)) {
-          refusal = "the update package is longer than announced or allowed";
-          return false;
-        }
-        if (auto written = staged.value().write(piece); !written) {
-          refusal = std::move(written).error();
-          return false;
-        }
-        hash.update(piece);
-        batch.add(piece.size());
-        return true;
-      }};
-  const auto outcome = net::get(client, release.url, std::nullopt, net::GetLimits{}, handlers);
-  if (!refusal.empty()) return error::err(std::move(refusal));
-  if (outcome.responded && status != 200) {
-    return error::err(fmt::format("the update package {} answered {}", release.url, net::status_text(status)));
+  if (auto downloaded = download_package(settings, client, release.url, staged.value(), hash, progress); !downloaded) {
+    return downloaded;
   }
-  if (outcome.end != net::GetOutcome::End::Complete) {
-    return error::err(fmt::format("cannot download the update package: {}", end_text(outcome)));
-  }
-  if (announced && received != *announced) {
-    return error::err(fmt::format("the update package ended after {} of {} bytes", received, *announced));
-  }
-  batch.flush();
-  if (progress) progress(Json{{"event", "Finished"}});
-
   if (auto verified = hash.finish(key.value(), signature.value()); !verified) return verified;
   return staged.value().install();
 }
