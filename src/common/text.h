@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -33,5 +34,9 @@ std::size_t char_count(std::string_view text);
 
 // `text` without Unicode white space (line breaks included) at either end.
 std::string_view trim_white_space(std::string_view text);
+
+// The lines of `text`, split at '\n', each without a trailing '\r'; a final newline ends the
+// last line rather than starting an empty one.
+std::vector<std::string_view> split_lines(std::string_view text);
 
 }  // namespace common

@@ -88,6 +88,7 @@ void configure(const CurlLibrary& curl, CURL* easy, const HttpClient& client, co
   curl.easy_setopt(easy, CURLOPT_USERAGENT, "sorvanta");
   curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!client.ca_file.empty()) curl.easy_setopt(easy, CURLOPT_CAINFO, client.ca_file.c_str());
 }
 
 std::string client_error(const CurlLibrary& curl, CURLcode code, const char* error_buffer) {
@@ -201,7 +202,7 @@ int tick_callback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 error::Result<HttpClient, std::string> HttpClient::create(std::chrono::milliseconds connect_timeout,
                                                           std::chrono::milliseconds request_timeout) {
   if (const auto& curl = curl_library(); !curl) return error::err(curl.error());
-  return HttpClient{connect_timeout, request_timeout};
+  return HttpClient{connect_timeout, request_timeout, {}};
 }
 
 std::string status_text(long code) { return fmt::format("{} {}", code, reason_phrase(code)); }

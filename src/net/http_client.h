@@ -18,6 +18,7 @@ namespace net {
 struct HttpClient {
   std::chrono::milliseconds connect_timeout{15'000};
   std::chrono::milliseconds request_timeout{600'000};  // the whole request, body included
+  std::string ca_file;  // a PEM bundle trusted instead of the system's; empty: the system's
 
   // Sets up libcurl once per process; its error text when that fails.
   static error::Result<HttpClient, std::string> create(std::chrono::milliseconds connect_timeout,

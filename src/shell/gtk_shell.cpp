@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/reexec.h"
 #include "shell/gtk_app_handle.h"
 #include "shell/gtk_clipboard.h"
 #include "shell/main_window.h"
@@ -30,6 +31,12 @@ error::Result<error::Unit, std::string> GtkShellBuilder::run(config::Application
   }
   if (!handler_) return error::err(std::string("no invoke handler installed"));
 
+  const auto program = platform::own_program_path();
+  std::shared_ptr<updater::UpdateService> updates;
+  if (plugins_.count(shell_core::ShellPlugin::Updater) != 0) {
+    updates = std::make_shared<updater::UpdateService>(
+        updater::settings_from(context.updater, context.identity.version, program, [](const char* n) { return std::getenv(n); }));
+  }
   auto page = std::make_shared<PageLink>();
   auto subscriptions = std::make_shared<shell_core::EventSubscriptions>();
   auto state = std::make_unique<ShellState>(ShellState{
@@ -40,10 +47,12 @@ error::Result<error::Unit, std::string> GtkShellBuilder::run(config::Application
       plugins_,
       open_links_externally_,
       argv_,
+      program,
       page,
       subscriptions,
       nullptr,
       smoke_script().has_value(),
+      updates,
   });
   auto created = create_main_window(*state);
   if (!created) return created;

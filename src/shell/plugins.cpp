@@ -66,6 +66,24 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   wait->respond(error::err(fmt::format("Failed to open {}: {}", wait->uri, failure ? failure->message : "unknown error")));
 }
 
+// Update work talks to the network: it runs on the blocking pool and answers from there.
+void check_for_update(ShellState& state, app::Responder respond) {
+  state.services.runtime->spawn_blocking([updates = state.updater, respond = std::move(respond)] {
+    auto offer = updates->check();
+    if (!offer) return respond(error::err(std::move(offer).error()));
+    respond(common::to_json_text(offer.value()));
+  });
+}
+
+void install_update(ShellState& state, const UpdaterDownloadAndInstall& call, app::Responder respond) {
+  state.services.runtime->spawn_blocking(
+      [updates = state.updater, app = state.services.app, call, respond = std::move(respond)] {
+        auto done = updates->download_and_install(call.rid, [&](const Json& e) { app->emit(call.event, e); });
+        if (!done) return respond(error::err(std::move(done).error()));
+        respond(null_answer());
+      });
+}
+
 }  // namespace
 
 void open_with_default_handler(const std::string& uri, app::Responder respond) {
@@ -98,8 +116,13 @@ void run_plugin_call(ShellState& state, PluginCall call, app::Responder respond)
           GCharPtr uri(g_file_get_uri(file.get()));
           open_with_default_handler(uri.get(), std::move(respond));
         } else if constexpr (std::is_same_v<T, Relaunch>) {
-          auto failed = platform::reexec_self(state.argv);
+          auto failed = state.program.empty() ? platform::reexec_self(state.argv)
+                                              : platform::reexec_program(state.program, state.argv);
           respond(error::err(fmt::format("Failed to restart: {}", failed.error())));
+        } else if constexpr (std::is_same_v<T, UpdaterCheck>) {
+          check_for_update(state, std::move(respond));
+        } else if constexpr (std::is_same_v<T, UpdaterDownloadAndInstall>) {
+          install_update(state, c, std::move(respond));
         } else if constexpr (std::is_same_v<T, EventListen>) {
           state.subscriptions->listen(c.event);
           respond(null_answer());

@@ -1,4 +1,4 @@
-// Carries out the page's plugin calls (window, dialog, opener, process, event) once
+// Carries out the page's plugin calls (window, dialog, opener, process, updater, event) once
 // `shell_core::route_plugin_call` has accepted them. Main thread only.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace shell {
 
-// Answers through `respond` exactly once: at once, or when a dialog or launch completes.
+// Answers through `respond` exactly once: at once, or when a dialog, launch or update completes.
 // A successful restart never answers (the process is replaced).
 void run_plugin_call(ShellState& state, shell_core::PluginCall call, app::Responder respond);
 

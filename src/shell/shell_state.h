@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "shell/page_link.h"
 #include "shell_core/event_subscriptions.h"
 #include "shell_core/plugin_call.h"
+#include "updater/update_service.h"
 
 namespace shell {
 
@@ -25,10 +27,12 @@ struct ShellState {
   std::set<shell_core::ShellPlugin> plugins;
   bool open_links_externally = false;
   std::vector<std::string> argv;  // for restarting
+  std::filesystem::path program;  // this program's file, resolved at start; restarts run it
   std::shared_ptr<PageLink> page;
   std::shared_ptr<shell_core::EventSubscriptions> subscriptions;
   GtkWindow* window = nullptr;  // owned by GTK
   bool smoke = false;           // a test script is injected (SORVANTA_SMOKE_SCRIPT)
+  std::shared_ptr<updater::UpdateService> updater;  // with the updater plugin only
 };
 
 }  // namespace shell

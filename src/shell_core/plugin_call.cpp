@@ -43,6 +43,18 @@ error::Result<PluginCall, std::string> event_call(std::string_view cmd, std::str
   return PluginCall(EventUnlisten{std::move(event).value()});
 }
 
+error::Result<PluginCall, std::string> download_and_install_call(std::string_view cmd, const Json& args) {
+  auto rid = read_arg<std::optional<std::uint64_t>>(cmd, args, "rid");
+  if (!rid) return error::err(std::move(rid).error());
+  auto event = read_arg<std::optional<std::string>>(cmd, args, "onEvent");
+  if (!event) return error::err(std::move(event).error());
+  std::string name = event.value().value_or(std::string(kUpdateProgressEvent));
+  if (!is_valid_event_name(name)) {
+    return error::err(common::invalid_args_text("onEvent", cmd, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+  }
+  return PluginCall(UpdaterDownloadAndInstall{rid.value(), std::move(name)});
+}
+
 }  // namespace
 
 bool is_plugin_command(std::string_view cmd) { return cmd.substr(0, 7) == "plugin:"; }
@@ -110,6 +122,10 @@ error::Result<PluginCall, std::string> route_plugin_call(std::string_view cmd, c
     return PluginCall(OpenPath{std::move(path).value()});
   } else if (plugin == "process" && command == "restart") {
     return PluginCall(Relaunch{});
+  } else if (plugin == "updater" && command == "check") {
+    return PluginCall(UpdaterCheck{});
+  } else if (plugin == "updater" && command == "download_and_install") {
+    return download_and_install_call(cmd, args);
   }
   return error::err(fmt::format("{} is not supported by this shell", cmd));
 }

@@ -2,6 +2,7 @@
 // arguments, and what each one asks the shell to do. The shell only carries the call out.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,13 @@ struct OpenUrl {
   std::string url;
 };
 struct Relaunch {};
+struct UpdaterCheck {};
+// Installs the offer `check` answered under `rid` (the latest when absent), reporting progress
+// as the event `event`.
+struct UpdaterDownloadAndInstall {
+  std::optional<std::uint64_t> rid;
+  std::string event;
+};
 struct EventListen {
   std::string event;
 };
@@ -44,7 +52,11 @@ struct EventUnlisten {
 };
 
 using PluginCall = std::variant<WindowShow, WindowSetTitle, WindowIsVisible, WindowTitle, DialogOpen, OpenPath,
-                                OpenUrl, Relaunch, EventListen, EventUnlisten>;
+                                OpenUrl, Relaunch, UpdaterCheck, UpdaterDownloadAndInstall, EventListen,
+                                EventUnlisten>;
+
+// The event that carries download progress when the page names none.
+inline constexpr std::string_view kUpdateProgressEvent = "update-download-progress";
 
 // Whether `cmd` names a plugin command ("plugin:" prefix).
 bool is_plugin_command(std::string_view cmd);
@@ -60,6 +72,7 @@ bool is_valid_event_name(std::string_view name);
 // "Not allowed to open url {url}" for a URL outside the opener's scope;
 // "Not allowed to open path {path}" for a relative path.
 // `process|relaunch` is the page's name for the granted `process|restart`.
+// `updater|download_and_install` takes an optional `rid` and an optional `onEvent` event name.
 error::Result<PluginCall, std::string> route_plugin_call(std::string_view cmd, const common::Json& args,
                                                          const Capability& capability,
                                                          const std::set<ShellPlugin>& plugins);

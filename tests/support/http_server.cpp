@@ -28,7 +28,9 @@ std::string lower(std::string text) {
   return text;
 }
 
-int bound_socket(std::uint16_t* port) {
+}  // namespace
+
+int bound_loopback_socket(std::uint16_t* port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("socket");
   int one = 1;
@@ -42,8 +44,6 @@ int bound_socket(std::uint16_t* port) {
   *port = ntohs(addr.sin_port);
   return fd;
 }
-
-}  // namespace
 
 HttpResponse reply(int status, std::string reason, std::string body) {
   HttpResponse response;
@@ -79,7 +79,7 @@ HttpResponse serve_bytes(const std::string& content, const HttpRequest& request)
 }
 
 HttpServer::HttpServer(Handler handler) : handler_(std::move(handler)) {
-  listen_fd_ = bound_socket(&port_);
+  listen_fd_ = bound_loopback_socket(&port_);
   ::listen(listen_fd_, 16);
   thread_ = std::thread([this] { serve(); });
 }
@@ -169,7 +169,7 @@ void HttpServer::answer(int fd) {
 
 std::string closed_base_url() {
   std::uint16_t port = 0;
-  const int fd = bound_socket(&port);  // bound, never listening: connections are refused
+  const int fd = bound_loopback_socket(&port);  // bound, never listening: connections are refused
   ::close(fd);
   return fmt::format("http://127.0.0.1:{}", port);
 }

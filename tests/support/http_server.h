@@ -69,6 +69,9 @@ class HttpServer {
   std::thread thread_;
 };
 
+// A TCP socket bound to a free port of 127.0.0.1, not yet listening; throws when it cannot be made.
+int bound_loopback_socket(std::uint16_t* port);
+
 // A base URL on 127.0.0.1 where nothing listens (connections are refused).
 std::string closed_base_url();
 

@@ -43,6 +43,14 @@ TEST_F(PluginCallTest, RoutesTheCallsThePageMakes) {
   EXPECT_TRUE(std::holds_alternative<Relaunch>(route("plugin:process|restart").value()));
   EXPECT_EQ(std::get<EventListen>(route("plugin:event|listen", R"({"event":"index-progress"})").value()).event,
             "index-progress");
+  EXPECT_TRUE(std::holds_alternative<UpdaterCheck>(route("plugin:updater|check").value()));
+  const auto install = std::get<UpdaterDownloadAndInstall>(
+      route("plugin:updater|download_and_install", R"({"rid":3,"onEvent":"update-progress-7"})").value());
+  EXPECT_EQ(install.rid, 3u);
+  EXPECT_EQ(install.event, "update-progress-7");
+  const auto bare_install = std::get<UpdaterDownloadAndInstall>(route("plugin:updater|download_and_install").value());
+  EXPECT_FALSE(bare_install.rid);
+  EXPECT_EQ(bare_install.event, "update-download-progress");
   EXPECT_EQ(std::get<EventUnlisten>(route("plugin:event|unlisten", R"({"event":"a:b/c_d"})").value()).event,
             "a:b/c_d");
 }
@@ -71,7 +79,7 @@ TEST_F(PluginCallTest, RefusesEverythingElseWithAnErrorText) {
       {"plugin:opener|open_url_unknown", "plugin:opener|open_url_unknown not allowed by the capability of window main"},
       {"plugin:fs|read_file", "plugin:fs|read_file is not supported by this shell"},
       {"plugin:window|inner_size", "plugin:window|inner_size is not supported by this shell"},
-      {"plugin:updater|check", "plugin:updater|check is not supported by this shell"},
+      {"plugin:updater|install", "plugin:updater|install is not supported by this shell"},
       {"plugin:nobar", "plugin:nobar is not a plugin command"},
   };
   for (const auto& [cmd, text] : cases) {
@@ -93,6 +101,14 @@ TEST_F(PluginCallTest, RefusesBadArgumentsAndMissingPlugins) {
             0u);
   EXPECT_EQ(route("plugin:opener|open_path", R"({"path":"relative/a.txt"})").error(),
             "Not allowed to open path relative/a.txt");
+  EXPECT_EQ(route("plugin:updater|download_and_install", R"({"rid":-1})").error().rfind(
+                "invalid args `rid` for command `plugin:updater|download_and_install`: ", 0),
+            0u);
+  EXPECT_EQ(route("plugin:updater|download_and_install", R"({"onEvent":"a b"})").error().rfind(
+                "invalid args `onEvent` for command `plugin:updater|download_and_install`: ", 0),
+            0u);
+  auto no_updater = route_plugin_call("plugin:updater|check", Json::object(), capability, {ShellPlugin::Process});
+  EXPECT_EQ(no_updater.error(), "plugin updater not initialized");
   auto no_dialog = route_plugin_call("plugin:dialog|open", Json::object(), capability, {ShellPlugin::Opener});
   EXPECT_EQ(no_dialog.error(), "plugin dialog not initialized");
 }

@@ -33,19 +33,6 @@ std::vector<std::string_view> split_fields(std::string_view line) {
   return fields;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
 // An unsigned decimal count of 1024-byte units (optional "+") in bytes; anything else is 0.
 std::uint64_t size_field(std::string_view field) {
   if (field.starts_with('+')) field.remove_prefix(1);
@@ -119,7 +106,7 @@ std::string trim_blanks(std::string_view text) {
 std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view root_volume_name) {
   const std::string text = common::lossy_utf8(output);
   std::vector<std::vector<std::string_view>> lines;
-  for (const auto line : split_lines(text)) lines.push_back(split_fields(line));
+  for (const auto line : common::split_lines(text)) lines.push_back(split_fields(line));
 
   std::optional<Sizes> data_volume;
   for (const auto& f : lines) {

@@ -5,39 +5,18 @@
 set -uo pipefail
 BIN=$1
 SCRIPT=$2
-if ! command -v xvfb-run >/dev/null || ! command -v Xvfb >/dev/null; then
-  echo "shell_smoke: Xvfb is not installed (scripts/bootstrap installs xvfb); skipping"
-  exit 77
-fi
+source "$(dirname "$0")/window_run.sh"
+require_xvfb shell_smoke
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/home" "$WORK/files/folder.png"
+mkdir -p "$WORK/files/folder.png"
 base64 -d > "$WORK/files/one.png" <<<'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=='
 mkfifo "$WORK/files/pipe.png"
-{
-  printf 'const SMOKE = {"dir": "%s", "png": "%s", "fifo": "%s", "folder": "%s"};\n' \
-    "$WORK/files" "$WORK/files/one.png" "$WORK/files/pipe.png" "$WORK/files/folder.png"
-  cat "$SCRIPT"
-} > "$WORK/smoke.js"
-
-# Test environment only: WebKit's sandbox cannot start as root in a container, and there is no GPU.
-HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" SORVANTA_SMOKE_SCRIPT="$WORK/smoke.js" \
-  WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 \
-  LIBGL_ALWAYS_SOFTWARE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GDK_BACKEND=x11 \
-  timeout -k 5 120 xvfb-run -a -s "-screen 0 1600x1000x24" "$BIN" >"$WORK/out" 2>"$WORK/err" </dev/null
-status=$?
-cat "$WORK/out"
-echo "--- stderr (last lines) ---"
-tail -n 20 "$WORK/err"
-echo "--- exit status $status ---"
+FIXTURE=$(printf 'const SMOKE = {"dir": "%s", "png": "%s", "fifo": "%s", "folder": "%s"};' \
+  "$WORK/files" "$WORK/files/one.png" "$WORK/files/pipe.png" "$WORK/files/folder.png")
+run_in_window "$WORK" "$BIN" "$FIXTURE" "$SCRIPT"
 
 failed=0
-expect() { # a fixed line the run must have printed
-  if ! grep -qxF -- "$1" "$WORK/out"; then
-    echo "MISSING: $1"
-    failed=1
-  fi
-}
 expect 'smoke: window-visible true'
 expect 'smoke: mounted true'
 expect 'smoke: sync {"ok":true,"value":null}'

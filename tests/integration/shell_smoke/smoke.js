@@ -1,34 +1,13 @@
-// Injected into the real page by the smoke test (SORVANTA_SMOKE_SCRIPT); `SMOKE` holds the
-// fixture paths. Reports one line per check to the "smoke" handler, then "done".
+// Injected into the real page by the smoke test (SORVANTA_SMOKE_SCRIPT) after page_bridge.js;
+// `SMOKE` holds the fixture paths. Reports one line per check to the "smoke" handler, then "done".
 (async () => {
-  const report = (text) => window.webkit.messageHandlers.smoke.postMessage(String(text));
   if (location.protocol !== 'sorvanta:') {
     report('fail page left its scheme: ' + location.href);
     report('done');
     return;
   }
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   try {
-    for (let i = 0; i < 400 && !window.__SORVANTA_IPC__; i++) await sleep(50);
-    const ipc = window.__SORVANTA_IPC__;
-    if (!ipc) throw new Error('the page never set up its bridge');
-
-    // Answers to our own ids come to us; the page's own calls go on to the page.
-    const mine = new Map();
-    let nextId = 1e9;
-    const pageResolve = ipc.resolve;
-    ipc.resolve = (id, ok, value) => {
-      const waiter = mine.get(id);
-      if (!waiter) return pageResolve.call(ipc, id, ok, value);
-      mine.delete(id);
-      waiter({ ok, value });
-    };
-    const call = (cmd, args = {}) =>
-      new Promise((resolve) => {
-        const id = nextId++;
-        mine.set(id, resolve);
-        window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({ id, cmd, args }));
-      });
+    const { ipc, call } = await attachBridge();
 
     let visible = false;
     for (let i = 0; i < 400 && !visible; i++) {
