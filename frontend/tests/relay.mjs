@@ -147,7 +147,7 @@ async function serveFile(req, res, file, extraHeaders = {}) {
 }
 
 export function startRelay(opts) {
-  const state = { shown: false, title: null, opened: [], relaunches: 0, listening: [], backend: 'none' };
+  const state = { shown: false, title: null, opened: [], restarts: 0, listening: [], backend: 'none' };
   const clients = new Set();
   const pending = new Map();
   let nextId = 1;
@@ -215,8 +215,8 @@ export function startRelay(opts) {
       case 'plugin:opener|open_url':
         state.opened.push({ url: args.url });
         return { ok: null };
-      case 'plugin:process|relaunch':
-        state.relaunches += 1;
+      case 'plugin:process|restart':
+        state.restarts += 1;
         return { ok: null };
       case 'plugin:event|listen':
         if (!state.listening.includes(args.event)) state.listening.push(args.event);

@@ -54,12 +54,19 @@ export function tempDir(prefix) {
   return dir;
 }
 
+/** The marker folder of a finished onboarding, under `home`. */
+export function onboardingMarker(home) {
+  return path.join(home, '.sorvanta', 'config', 'onboarding_done');
+}
+
 /**
  * Gives the back end started next a home folder and, when asked, an English system
- * locale (it inherits this process's environment).
+ * locale (it inherits this process's environment). The home folder has finished its
+ * onboarding unless `firstRun` is asked for.
  */
-export function backendEnvironment({ home, english = false }) {
+export function backendEnvironment({ home, english = false, firstRun = false }) {
   process.env.HOME = home;
+  if (!firstRun) mkdirSync(onboardingMarker(home), { recursive: true });
   if (english) {
     process.env.LANGUAGE = 'en_US';
     process.env.LANG = 'en_US.UTF-8';

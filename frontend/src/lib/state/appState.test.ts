@@ -11,6 +11,8 @@ import { initialStorageState } from './slices/storage';
 import { initialTagsState } from './slices/tags';
 import { initialViewsState } from './slices/views';
 import { initialVolumesState } from './slices/volumes';
+import { initialUpdateState } from './slices/update';
+import { initialFirstRunState } from './slices/firstRun';
 
 const SLICES = {
   navigation: initialNavigationState,
@@ -24,6 +26,8 @@ const SLICES = {
   dialogs: initialDialogsState,
   fileops: initialFileOpsState,
   layout: initialLayoutState,
+  update: initialUpdateState,
+  firstRun: initialFirstRunState,
 };
 
 describe('state by screen', () => {

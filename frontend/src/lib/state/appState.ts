@@ -10,6 +10,8 @@ import { initialStorageState, type StorageState } from './slices/storage';
 import { initialTagsState, type TagsState } from './slices/tags';
 import { initialViewsState, type ViewsState } from './slices/views';
 import { initialVolumesState, type VolumesState } from './slices/volumes';
+import { initialUpdateState, type UpdateState } from './slices/update';
+import { initialFirstRunState, type FirstRunState } from './slices/firstRun';
 import { createStore, type Store } from './store';
 
 /**
@@ -26,7 +28,9 @@ export type AppState = NavigationState &
   VolumesState &
   DialogsState &
   FileOpsState &
-  LayoutState;
+  LayoutState &
+  UpdateState &
+  FirstRunState;
 
 export function initialAppState(): AppState {
   return {
@@ -41,6 +45,8 @@ export function initialAppState(): AppState {
     ...initialDialogsState(),
     ...initialFileOpsState(),
     ...initialLayoutState(),
+    ...initialUpdateState(),
+    ...initialFirstRunState(),
   };
 }
 

@@ -18,3 +18,6 @@ export * from './slices/volumes';
 export * from './slices/dialogs';
 export * from './slices/fileops';
 export * from './slices/layout';
+export * from './slices/update';
+export * from './slices/firstRun';
+export * from './slices/mobile';
