@@ -1,0 +1,186 @@
+#!/usr/bin/env node
+// The page's look at three window sizes in two languages, against the real headless back
+// end in a temporary home folder: the first-run wizard and the marker it leaves, a
+// screenshot of each size and language checked for overflow and clipped text, and the
+// phone layout at 390×844 with its bottom navigation, drawer and sheets.
+//
+//   node tests/browser/layout-journeys.mjs --headless ../build/sorvanta-headless
+//        [--artifacts ../build/test-artifacts/layout] [--chromium /usr/bin/chromium]
+
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import {
+  BUILD,
+  artifactsArg,
+  assert,
+  backendEnvironment,
+  createTally,
+  headlessArg,
+  launchBrowser,
+  onboardingMarker,
+  openPage,
+  run,
+  screenshots,
+  slug,
+  startBackend,
+  tempDir,
+} from './harness.mjs';
+
+const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
+const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'layout'));
+
+let page = null;
+const shot = screenshots(() => page, artifacts, { announce: false, quiet: false });
+const tally = createTally({ onFailure: (name) => shot(`failed-${slug(name)}`).catch(() => {}) });
+
+const SIZES = [
+  { name: 'desktop', width: 1280, height: 800 },
+  { name: 'narrow', width: 1000, height: 700 },
+  { name: 'phone', width: 390, height: 844 },
+];
+const LANGUAGES = ['en', 'zh'];
+
+/**
+ * What runs past its box in the page: the page itself wider than the window, and
+ * texts cut off by a box that hides its overflow without an ellipsis, or running
+ * past the window's right edge outside any sideways-scrolling area.
+ */
+function layoutProblems() {
+  const problems = [];
+  const vw = window.innerWidth;
+  if (document.documentElement.scrollWidth > vw + 1) problems.push(`page ${document.documentElement.scrollWidth} wide in ${vw}`);
+  const describe = (el) => `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} "${el.textContent.trim().slice(0, 40)}"`;
+  const scrollsSideways = (el) => {
+    for (let a = el.parentElement; a; a = a.parentElement) {
+      const o = getComputedStyle(a).overflowX;
+      if (o === 'auto' || o === 'scroll') return true;
+    }
+    return false;
+  };
+  for (const el of document.querySelectorAll('.zq-app *')) {
+    const ownText = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
+    if (!ownText) continue;
+    const style = getComputedStyle(el);
+    if (style.visibility === 'hidden' || style.display === 'none') continue;
+    const box = el.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0) continue;
+    const hides = style.overflowX === 'hidden' || style.overflowX === 'clip';
+    if (hides && style.textOverflow !== 'ellipsis' && el.scrollWidth > el.clientWidth + 1) problems.push(`clipped ${describe(el)}`);
+    if (box.right > vw + 1 && !scrollsSideways(el)) problems.push(`past the edge ${describe(el)} at ${Math.round(box.right)}`);
+  }
+  return problems;
+}
+
+await run(tally, async () => {
+  const tmp = tempDir('sorvanta-layout-');
+  const home = path.join(tmp, 'home');
+  const desktop = path.join(home, 'Desktop');
+  mkdirSync(path.join(desktop, 'Projects with a rather long folder name'), { recursive: true });
+  for (const name of ['notes.txt', 'budget 2026.xlsx', 'a-very-long-file-name-that-keeps-going-and-going-without-any-break.pdf', '照片 夏天.jpg']) {
+    writeFileSync(path.join(desktop, name), `${name}\n`);
+  }
+  backendEnvironment({ home, english: true, firstRun: true });
+  const { relay } = await startBackend(headless);
+  const browser = await launchBrowser({ lang: 'en-US' });
+
+  const rows = '[data-region="files"] [data-path]';
+  const onboarding = () => page.locator('[data-dialog="onboarding"]');
+  const open = async (size, language) => {
+    const opened = await openPage(browser, { locale: language === 'zh' ? 'zh-CN' : 'en-US' });
+    page = opened.page;
+    await page.setViewportSize({ width: size.width, height: size.height });
+    await page.goto(relay.url);
+    await page.evaluate(([key, code]) => localStorage.setItem(key, code), ['sorvanta-locale', language]);
+    await page.reload();
+    await page.locator(rows).first().waitFor({ timeout: 15000 });
+    return opened;
+  };
+
+  await tally.step('a first run shows the wizard; closing it with ✕ leaves no marker and it shows again', async () => {
+    await open(SIZES[0], 'en');
+    await onboarding().waitFor({ timeout: 10000 });
+    await shot('onboarding-welcome-en-1280x800');
+    await onboarding().locator('.zq-modal-close').click();
+    await onboarding().waitFor({ state: 'detached' });
+    assert(!existsSync(onboardingMarker(home)), 'the marker was made by ✕');
+    await page.reload();
+    await onboarding().waitFor({ timeout: 10000 });
+  });
+
+  await tally.step('the wizard walks its three steps and Get Started creates the marker folders', async () => {
+    await onboarding().locator('[data-action="next"]').click();
+    await onboarding().locator('.zq-onboarding-feature').first().waitFor();
+    await shot('onboarding-features-en-1280x800');
+    await onboarding().locator('[data-action="next"]').click();
+    await onboarding().locator('[data-action="start"]').click();
+    await onboarding().waitFor({ state: 'detached' });
+    await page.waitForFunction(() => true);
+    for (let i = 0; i < 50 && !existsSync(onboardingMarker(home)); i++) await new Promise((r) => setTimeout(r, 100));
+    assert(existsSync(onboardingMarker(home)), 'no marker folder after Get Started');
+  });
+
+  await tally.step('after the wizard was finished a new start opens no dialog', async () => {
+    await page.reload();
+    await page.locator(rows).first().waitFor({ timeout: 15000 });
+    await page.locator('[data-region="volumes"]').waitFor();
+    await page.waitForTimeout(1500);
+    assert((await page.locator('.zq-modal-overlay').count()) === 0, 'a dialog opened after the wizard was finished');
+    await page.context().close();
+  });
+
+  for (const size of SIZES) {
+    for (const language of LANGUAGES) {
+      const label = `${size.name} ${size.width}×${size.height} in ${language}`;
+      await tally.step(`${label}: nothing runs past its box`, async () => {
+        const { problems } = await open(size, language);
+        await page.waitForTimeout(300);
+        await shot(`${language}-${size.width}x${size.height}`);
+        const found = await page.evaluate(layoutProblems);
+        assert(found.length === 0, found.slice(0, 8).join(' | '));
+        assert(problems.length === 0, problems.join(' | '));
+      });
+
+      if (size.name === 'phone') {
+        await tally.step(`${label}: the phone layout with bottom navigation, drawer and sheets`, async () => {
+          const cls = await page.locator('.zq-app').getAttribute('class');
+          assert(cls.includes('zq-mobile') && cls.includes('zq-phone'), `root classes ${cls}`);
+          assert((await page.locator('.zq-sidebar').count()) === 0, 'the sidebar shows beside the list');
+          const nav = await page.locator('.zq-bottom-nav').boundingBox();
+          assert(nav && Math.round(nav.y + nav.height) === size.height && Math.round(nav.width) === size.width, `bottom navigation at ${JSON.stringify(nav)}`);
+          for (const tab of await page.locator('.zq-bottom-tab').all()) {
+            const box = await tab.boundingBox();
+            assert(box.height >= 44 && box.width >= 52, `tab of ${box.width}×${box.height}`);
+          }
+          const status = await page.locator('.zq-statusbar').boundingBox();
+          assert(status.y + status.height <= nav.y + 1, 'the status bar hides behind the bottom navigation');
+
+          await page.locator('[data-action="drawer"]').click();
+          await page.locator('.zq-sidebar-drawer').waitFor();
+          await page.waitForTimeout(300);
+          await shot(`${language}-${size.width}x${size.height}-drawer`);
+          await page.locator('.zq-drawer-scrim').click({ position: { x: size.width - 20, y: 200 } });
+          await page.locator('.zq-sidebar-drawer').waitFor({ state: 'detached' });
+
+          for (const sheet of ['locations', 'tags', 'more']) {
+            await page.locator(`[data-tab="${sheet}"]`).click();
+            await page.locator(`[data-sheet="${sheet}"]`).waitFor();
+            await page.waitForTimeout(300);
+            await shot(`${language}-${size.width}x${size.height}-sheet-${sheet}`);
+            const found = await page.evaluate(layoutProblems);
+            assert(found.length === 0, `${sheet} sheet: ${found.slice(0, 8).join(' | ')}`);
+            await page.locator('.zq-sheet-overlay').click({ position: { x: 20, y: 20 } });
+            await page.locator(`[data-sheet="${sheet}"]`).waitFor({ state: 'detached' });
+          }
+        });
+
+        await tally.step(`${label}: widening to 700 gives the desktop layout back without a reload`, async () => {
+          await page.setViewportSize({ width: 800, height: size.height });
+          await page.locator('.zq-sidebar').waitFor();
+          assert((await page.locator('.zq-bottom-nav').count()) === 0, 'the bottom navigation stayed');
+        });
+      }
+      await page?.context().close();
+      page = null;
+    }
+  }
+});
