@@ -52,6 +52,7 @@ describe('mobile layout', () => {
     setShell(null);
     resize(width);
     setLocale('en', null);
+    localStorage.clear();
   });
 
   it('a phone gets the bottom navigation and the sidebar as a drawer', async () => {
