@@ -77,15 +77,17 @@ export function backendEnvironment({ home, english = false, firstRun = false }) 
 
 /**
  * The relay serving `dist/` in front of the headless back end at `headless`; the
- * folder picker answers `pickFolder` (null: no choice).
+ * folder picker answers `pickFolder` (null: no choice), and the updater offers
+ * `update` (see the relay; null: the check fails).
  */
-export async function startBackend(headless, { pickFolder = null } = {}) {
+export async function startBackend(headless, { pickFolder = null, update = null } = {}) {
   const relay = await startRelay({
     headless,
     dist: path.join(FRONTEND, 'dist'),
     port: 0,
     host: '127.0.0.1',
     pickFolder,
+    update,
     extra: [],
   });
   onCleanup(() => relay.close());

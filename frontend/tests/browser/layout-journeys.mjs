@@ -2,7 +2,8 @@
 // The page's look at three window sizes in two languages, against the real headless back
 // end in a temporary home folder: the first-run wizard and the marker it leaves, a
 // screenshot of each size and language checked for overflow and clipped text, and the
-// phone layout at 390×844 with its bottom navigation, drawer and sheets.
+// phone layout at 390×844 with its bottom navigation, drawer and sheets, and an update
+// offered by a scripted updater: refused once, then installed with the application restarted.
 //
 //   node tests/browser/layout-journeys.mjs --headless ../build/sorvanta-headless
 //        [--artifacts ../build/test-artifacts/layout] [--chromium /usr/bin/chromium]
@@ -71,6 +72,18 @@ function layoutProblems() {
   return problems;
 }
 
+/** Waits until every animation that ends has ended (sheets slide, dialogs fade in). */
+async function settled() {
+  await page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
+        .map((a) => a.finished.catch(() => {})),
+    ),
+  );
+}
+
 await run(tally, async () => {
   const tmp = tempDir('sorvanta-layout-');
   const home = path.join(tmp, 'home');
@@ -80,7 +93,9 @@ await run(tally, async () => {
     writeFileSync(path.join(desktop, name), `${name}\n`);
   }
   backendEnvironment({ home, english: true, firstRun: true });
-  const { relay } = await startBackend(headless);
+  // The updater offers nothing until the update steps fill this in.
+  const update = { version: null };
+  const { relay } = await startBackend(headless, { update });
   const browser = await launchBrowser({ lang: 'en-US' });
 
   const rows = '[data-region="files"] [data-path]';
@@ -133,7 +148,7 @@ await run(tally, async () => {
       const label = `${size.name} ${size.width}×${size.height} in ${language}`;
       await tally.step(`${label}: nothing runs past its box`, async () => {
         const { problems } = await open(size, language);
-        await page.waitForTimeout(300);
+        await settled();
         await shot(`${language}-${size.width}x${size.height}`);
         const found = await page.evaluate(layoutProblems);
         assert(found.length === 0, found.slice(0, 8).join(' | '));
@@ -156,7 +171,7 @@ await run(tally, async () => {
 
           await page.locator('[data-action="drawer"]').click();
           await page.locator('.zq-sidebar-drawer').waitFor();
-          await page.waitForTimeout(300);
+          await settled();
           await shot(`${language}-${size.width}x${size.height}-drawer`);
           await page.locator('.zq-drawer-scrim').click({ position: { x: size.width - 20, y: 200 } });
           await page.locator('.zq-sidebar-drawer').waitFor({ state: 'detached' });
@@ -164,7 +179,7 @@ await run(tally, async () => {
           for (const sheet of ['locations', 'tags', 'more']) {
             await page.locator(`[data-tab="${sheet}"]`).click();
             await page.locator(`[data-sheet="${sheet}"]`).waitFor();
-            await page.waitForTimeout(300);
+            await settled();
             await shot(`${language}-${size.width}x${size.height}-sheet-${sheet}`);
             const found = await page.evaluate(layoutProblems);
             assert(found.length === 0, `${sheet} sheet: ${found.slice(0, 8).join(' | ')}`);
@@ -182,5 +197,47 @@ await run(tally, async () => {
       await page?.context().close();
       page = null;
     }
+  }
+
+  const updateDialog = () => page.locator('[data-dialog="update-available"]');
+  for (const size of [SIZES[0], SIZES[2]]) {
+    await tally.step(`${size.width}×${size.height}: a refused update shows why and can be tried again; a good one installs and restarts`, async () => {
+      Object.assign(update, {
+        version: '9.9.9',
+        body: 'Faster search\nSmaller downloads',
+        contentLength: 1000,
+        chunks: [400, 600],
+        refuse: 'signature verification failed: wrong key id',
+      });
+      const restartsBefore = relay.state.restarts;
+      await open(size, 'en');
+      await updateDialog().waitFor({ timeout: 15000 });
+      await shot(`update-offer-en-${size.width}x${size.height}`);
+      const found = await page.evaluate(layoutProblems);
+      assert(found.length === 0, found.slice(0, 8).join(' | '));
+      assert((await updateDialog().textContent()).includes('Sorvanta 9.9.9 is available'), 'no version in the dialog');
+
+      await updateDialog().locator('[data-action="install"]').click();
+      await page.locator('.zq-toast', { hasText: 'Update failed: signature verification failed: wrong key id' }).waitFor();
+      await shot(`update-refused-en-${size.width}x${size.height}`);
+      assert(relay.state.restarts === restartsBefore, 'restarted after a refused update');
+      assert(await updateDialog().locator('[data-action="install"]').isEnabled(), 'the install cannot be tried again');
+
+      update.refuse = null;
+      await updateDialog().locator('[data-action="install"]').click();
+      await page.waitForFunction(
+        async ([url, before]) => (await (await fetch(url + '__relay/state')).json()).restarts > before,
+        [relay.url, restartsBefore],
+        { timeout: 10000 },
+      );
+      await page.waitForFunction(
+        (sel) => document.querySelector(sel)?.textContent.endsWith('100%'),
+        '[data-dialog="update-available"] .zq-progress-text',
+        { timeout: 5000 },
+      );
+      await shot(`update-installed-en-${size.width}x${size.height}`);
+      await page.context().close();
+      page = null;
+    });
   }
 });

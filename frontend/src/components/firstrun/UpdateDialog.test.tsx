@@ -138,6 +138,20 @@ describe('UpdateDialog', () => {
     expect(ctx.progressText()).toBe('Downloading update… 100%');
   });
 
+  it('shows 100 % once the install has ended, even before its finish notice arrives', async () => {
+    vi.useFakeTimers();
+    setLocale('en', null);
+    const ctx = setup();
+    await offered(ctx);
+    await startInstall(ctx);
+    ctx.notice({ event: 'Started', data: { contentLength: 400 } });
+    ctx.notice({ event: 'Progress', data: { chunkLength: 100 } });
+    ctx.install.resolve(null);
+    await act(() => settle(20));
+    expect(ctx.progressText()).toBe('Downloading update… 100%');
+    expect(ctx.bridge.commands(PLUGIN.restart)).toHaveLength(1);
+  });
+
   it('keeps installing when its backdrop closes the dialog, and still restarts', async () => {
     vi.useFakeTimers();
     const ctx = setup();

@@ -49,6 +49,8 @@ export async function installUpdate(store: AppStore): Promise<void> {
       const percent = percentAfter(tally, notice);
       if (percent !== null) store.set({ updatePercent: percent });
     });
+    // An ended install is complete, even when its finish notice is still on the way.
+    store.set({ updatePercent: 100 });
     await restartApp();
   } catch (e) {
     store.set({ updateInstalling: false });
