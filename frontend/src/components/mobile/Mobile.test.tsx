@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { currentLocale, setLocale } from '../../lib/i18n';
 import { PLUGIN, setShell } from '../../lib/shell';
 import { createAppStore } from '../../lib/state';
@@ -121,6 +121,19 @@ describe('desktop layout', () => {
   afterEach(() => {
     cleanup();
     setShell(null);
+    vi.unstubAllGlobals();
+  });
+
+  it('a wide desktop window with a finger for a pointer gets the tablet layout', async () => {
+    resize(1280);
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('coarse'), addEventListener() {}, removeEventListener() {} }));
+    const bridge = createFakeBridge({ get_platform_info: () => ({ ...PLATFORM, is_mobile: false }), get_file_info: ({ path }) => ({ path }) });
+    setShell(bridge.shell);
+    const view = render(<App />);
+    await act(() => settle(40));
+    expect(view.container.querySelector('.zq-app')!.className).toBe('zq-app zq-mobile zq-tablet');
+    expect(view.container.querySelector('.zq-bottom-nav')).toBeNull();
+    expect(view.container.querySelector('[data-action="select-mode"]')).not.toBeNull();
   });
 
   it('shows no touch layout in a wide window', async () => {
