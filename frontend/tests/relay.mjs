@@ -221,7 +221,7 @@ export function startRelay(opts) {
       case 'plugin:updater|check':
         return updaterCheck();
       case 'plugin:updater|download_and_install':
-        return updaterInstall();
+        return updaterInstall(args);
       case 'plugin:event|listen':
         if (!state.listening.includes(args.event)) state.listening.push(args.event);
         return { ok: null };
@@ -241,11 +241,11 @@ export function startRelay(opts) {
     return { ok: { rid: 1, version: u.version, body: u.body ?? '', currentVersion: '0.0.0' } };
   }
 
-  function updaterInstall() {
+  function updaterInstall(args) {
     const u = opts.update;
-    if (!u) return { err: 'updater: no update offered' };
+    if (!u?.version) return { err: 'updater: no update offered' };
     if (u.refuse) return { err: u.refuse };
-    const notice = (payload) => broadcast('updater-download-progress', payload);
+    const notice = (payload) => broadcast(typeof args.onEvent === 'string' ? args.onEvent : 'update-download-progress', payload);
     notice({ event: 'Started', data: { contentLength: u.contentLength ?? null } });
     for (const chunkLength of u.chunks ?? []) notice({ event: 'Progress', data: { chunkLength } });
     notice({ event: 'Finished' });

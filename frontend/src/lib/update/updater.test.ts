@@ -14,6 +14,7 @@ describe('updater client', () => {
     ['a bare version', { version: '2.0.0' }, { version: '2.0.0', body: '', rid: null }],
     ['notes and a handle', { version: '2.1.0', body: 'Fixes', rid: 7, currentVersion: '2.0.0' }, { version: '2.1.0', body: 'Fixes', rid: 7 }],
     ['notes of the wrong type', { version: '2.1.0', body: 5, rid: 'x' }, { version: '2.1.0', body: '', rid: null }],
+    ['no notes', { version: '2.1.0', body: null, rid: 2 }, { version: '2.1.0', body: '', rid: 2 }],
   ])('reads %s', (_name, answer, offer) => {
     expect(offerOf(answer)).toEqual(offer);
   });
@@ -39,7 +40,7 @@ describe('updater client', () => {
     await running;
     bridge.emit(UPDATE_PROGRESS_EVENT, { event: 'Progress', data: { chunkLength: 1 } });
     expect(seen.map((e) => e.event)).toEqual(['Started', 'Progress', 'Finished']);
-    expect(bridge.commands(PLUGIN.updaterDownloadAndInstall)[0].args).toEqual({ rid: 4 });
+    expect(bridge.commands(PLUGIN.updaterDownloadAndInstall)[0].args).toEqual({ rid: 4, onEvent: UPDATE_PROGRESS_EVENT });
     expect(bridge.commands(PLUGIN.eventUnlisten)).toHaveLength(1);
   });
 
@@ -51,7 +52,7 @@ describe('updater client', () => {
     });
     setShell(bridge.shell);
     await expect(downloadAndInstall({ version: '3.0.0', body: '', rid: null }, () => {})).rejects.toBe('signature verification failed');
-    expect(bridge.commands(PLUGIN.updaterDownloadAndInstall)[0].args).toEqual({});
+    expect(bridge.commands(PLUGIN.updaterDownloadAndInstall)[0].args).toEqual({ onEvent: UPDATE_PROGRESS_EVENT });
     expect(bridge.commands(PLUGIN.eventUnlisten)).toHaveLength(1);
   });
 });

@@ -15,8 +15,8 @@ export type DownloadEvent =
   | { event: 'Progress'; data?: { chunkLength?: number } }
   | { event: 'Finished'; data?: unknown };
 
-/** The event on which the updater reports the notices of `download_and_install`. */
-export const UPDATE_PROGRESS_EVENT = 'updater-download-progress';
+/** The event on which the updater reports the notices of `download_and_install` (named in the call). */
+export const UPDATE_PROGRESS_EVENT = 'update-download-progress';
 
 interface CheckAnswer {
   available?: boolean;
@@ -58,7 +58,8 @@ export async function downloadAndInstall(offer: UpdateOffer, onEvent: (e: Downlo
     if (isDownloadEvent(payload)) onEvent(payload);
   });
   try {
-    await shell.invoke(PLUGIN.updaterDownloadAndInstall, offer.rid === null ? {} : { rid: offer.rid });
+    const args = offer.rid === null ? { onEvent: UPDATE_PROGRESS_EVENT } : { rid: offer.rid, onEvent: UPDATE_PROGRESS_EVENT };
+    await shell.invoke(PLUGIN.updaterDownloadAndInstall, args);
   } finally {
     unlisten();
   }
