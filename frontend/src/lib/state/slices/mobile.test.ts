@@ -22,6 +22,12 @@ describe('layout flags', () => {
     expect([store.get().mobileSheet, store.get().selectMode]).toEqual([null, false]);
   });
 
+  it('unfolds a folded sidebar for the touch layout, which has no handle for it', () => {
+    const store = createAppStore({ sidebarCollapsed: true });
+    applyLayoutFlags(store, { isMobile: true, isTablet: true, isPhone: false });
+    expect(store.get().sidebarCollapsed).toBe(false);
+  });
+
   it('switching select mode off empties the selection', () => {
     const store = createAppStore({ selection: new Set(['/a']) });
     toggleSelectMode(store);

@@ -30,8 +30,9 @@ export function layoutFlags({ mobileDevice, width, coarsePointer }: LayoutInputs
 }
 
 /**
- * Applies new flags; leaving the phone layout closes its drawer and sheets, and
- * leaving the touch layout ends select mode.
+ * Applies new flags; leaving the phone layout closes its drawer, leaving the touch
+ * layout closes its sheets and ends select mode, and the touch layout has no folded
+ * sidebar (it has no handle to unfold it).
  */
 export function applyLayoutFlags(store: AppStore, flags: LayoutFlags): void {
   const s = store.get();
@@ -39,7 +40,7 @@ export function applyLayoutFlags(store: AppStore, flags: LayoutFlags): void {
   store.set({
     ...flags,
     ...(flags.isPhone ? {} : { drawerOpen: false }),
-    ...(flags.isMobile ? {} : { mobileSheet: null, selectMode: false }),
+    ...(flags.isMobile ? { sidebarCollapsed: false } : { mobileSheet: null, selectMode: false }),
   });
 }
 
