@@ -12,6 +12,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
   BUILD,
+  Skip,
   artifactsArg,
   assert,
   backendEnvironment,
@@ -198,6 +199,33 @@ await run(tally, async () => {
       page = null;
     }
   }
+
+  await tally.step('a 1024×768 touch screen gets the tablet layout: sidebar beside the list, no bottom navigation', async () => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true, locale: 'en-US' });
+    page = await context.newPage();
+    await page.goto(relay.url);
+    await page.locator(rows).first().waitFor({ timeout: 15000 });
+    const coarse = await page.evaluate(() => matchMedia('(hover: none) and (pointer: coarse)').matches);
+    if (!coarse) throw new Skip('this Chromium does not report a coarse pointer for a touch screen');
+    const cls = await page.locator('.zq-app').getAttribute('class');
+    assert(cls.includes('zq-mobile') && cls.includes('zq-tablet'), `root classes ${cls}`);
+    assert((await page.locator('.zq-sidebar').count()) === 1, 'no sidebar');
+    assert((await page.locator('.zq-bottom-nav').count()) === 0, 'a bottom navigation on a tablet');
+    await settled();
+    await shot('en-1024x768-touch');
+    const found = await page.evaluate(layoutProblems);
+    assert(found.length === 0, found.slice(0, 8).join(' | '));
+    const small = await page.evaluate(() =>
+      // Controls inside a 44 px box (crumbs, segments, the search field) count by that box.
+      [...document.querySelectorAll('.zq-toolbar button, .zq-toolbar label, .zq-breadcrumb, .zq-search, .zq-view-toggle')]
+        .filter((el) => !el.parentElement.closest('.zq-view-toggle, .zq-search, .zq-breadcrumb'))
+        .filter((el) => el.getBoundingClientRect().height > 0 && el.getBoundingClientRect().height < 44)
+        .map((el) => `${el.className || el.tagName} ${Math.round(el.getBoundingClientRect().height)}`),
+    );
+    assert(small.length === 0, `toolbar targets under 44 px: ${small.join(', ')}`);
+    await context.close();
+    page = null;
+  });
 
   const updateDialog = () => page.locator('[data-dialog="update-available"]');
   for (const size of [SIZES[0], SIZES[2]]) {
