@@ -6,6 +6,7 @@ import { PLUGIN, setShell } from '../../lib/shell';
 import { createAppStore } from '../../lib/state';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
 import { App } from '../app/App';
+import { chooseLanguageAndReload, moreSheetOpeners } from './index';
 
 const PLATFORM = {
   os: 'linux',
@@ -103,6 +104,36 @@ describe('mobile layout', () => {
     expect(q('[data-tab="locations"]')!.textContent).toBe('Orte');
     fireEvent.click(q('[data-more="settings"]')!);
     expect([store.get().mobileSheet, store.get().modal]).toEqual([null, 'settings']);
+  });
+
+  it('the more sheet shows the assistant row once its screen hands over an opener', async () => {
+    const { q, store } = await start();
+    fireEvent.click(q('[data-tab="more"]')!);
+    expect(q('[data-more="ai-hub"]')).toBeNull();
+    const opened: string[] = [];
+    moreSheetOpeners.aiHub = () => opened.push('hub');
+    try {
+      act(() => store.set({ mobileSheet: null }));
+      fireEvent.click(q('[data-tab="more"]')!);
+      expect([...document.querySelectorAll('[data-more]')].map((r) => r.getAttribute('data-more'))).toEqual([
+        'duplicates',
+        'storage',
+        'organize',
+        'ai-hub',
+        'trash',
+        'settings',
+      ]);
+      fireEvent.click(q('[data-more="ai-hub"]')!);
+      expect([opened, store.get().mobileSheet]).toEqual([['hub'], null]);
+    } finally {
+      moreSheetOpeners.aiHub = null;
+    }
+  });
+
+  it('a language chosen in the settings is stored and the page loads again', () => {
+    const reload = vi.fn();
+    chooseLanguageAndReload('fr', reload);
+    expect([localStorage.getItem('sorvanta-locale'), reload.mock.calls.length]).toEqual(['fr', 1]);
   });
 
   it('select mode toggles entries and ends with the selection emptied', async () => {
