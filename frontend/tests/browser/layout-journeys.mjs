@@ -223,6 +223,34 @@ await run(tally, async () => {
         .map((el) => `${el.className || el.tagName} ${Math.round(el.getBoundingClientRect().height)}`),
     );
     assert(small.length === 0, `toolbar targets under 44 px: ${small.join(', ')}`);
+
+    // Without hover a touched row keeps its resting look.
+    await page.locator('.zq-view-toggle button').first().click();
+    const row = page.locator('.zq-list-row').first();
+    await row.hover();
+    const lit = await row.evaluate((el) => getComputedStyle(el).backgroundColor);
+    assert(lit === 'rgba(0, 0, 0, 0)', `a hovered row is lit: ${lit}`);
+    await context.close();
+    page = null;
+  });
+
+  await tally.step('the phone layout in dark appearance: sheet and dialog without overflow', async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, colorScheme: 'dark', locale: 'en-US' });
+    page = await context.newPage();
+    await page.goto(relay.url);
+    await page.locator(rows).first().waitFor({ timeout: 15000 });
+    await page.locator('[data-tab="tags"]').click();
+    await page.locator('[data-sheet="tags"]').waitFor();
+    await settled();
+    await shot('en-390x844-dark-sheet-tags');
+    let found = await page.evaluate(layoutProblems);
+    assert(found.length === 0, found.slice(0, 8).join(' | '));
+    await page.locator('[data-sheet="tags"] .zq-btn.primary').click();
+    await page.locator('.zq-modal-overlay').first().waitFor();
+    await settled();
+    await shot('en-390x844-dark-new-tag');
+    found = await page.evaluate(layoutProblems);
+    assert(found.length === 0, found.slice(0, 8).join(' | '));
     await context.close();
     page = null;
   });
