@@ -81,6 +81,8 @@ test-frontend: frontend build
 	  --artifacts ../$(ARTIFACTS)/fileops
 	cd frontend && npm run test:ai-journeys -- --headless ../$(BUILD)/sorvanta-headless \
 	  --models ../$(BUILD)/test-models --artifacts ../$(ARTIFACTS)/ai
+	cd frontend && npm run test:layout-journeys -- --headless ../$(BUILD)/sorvanta-headless \
+	  --artifacts ../$(ARTIFACTS)/layout
 
 # The regular build's tests only, for quick iterations.
 test-fast: build

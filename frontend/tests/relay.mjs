@@ -147,7 +147,7 @@ async function serveFile(req, res, file, extraHeaders = {}) {
 }
 
 export function startRelay(opts) {
-  const state = { shown: false, title: null, opened: [], relaunches: 0, listening: [], backend: 'none' };
+  const state = { shown: false, title: null, opened: [], restarts: 0, installs: 0, listening: [], backend: 'none' };
   const clients = new Set();
   const pending = new Map();
   let nextId = 1;
@@ -215,9 +215,13 @@ export function startRelay(opts) {
       case 'plugin:opener|open_url':
         state.opened.push({ url: args.url });
         return { ok: null };
-      case 'plugin:process|relaunch':
-        state.relaunches += 1;
+      case 'plugin:process|restart':
+        state.restarts += 1;
         return { ok: null };
+      case 'plugin:updater|check':
+        return updaterCheck();
+      case 'plugin:updater|download_and_install':
+        return updaterInstall(args);
       case 'plugin:event|listen':
         if (!state.listening.includes(args.event)) state.listening.push(args.event);
         return { ok: null };
@@ -227,6 +231,26 @@ export function startRelay(opts) {
       default:
         return { err: `plugin command not allowed: ${cmd}` };
     }
+  }
+
+  // A scripted updater (opts.update: {version, body, contentLength, chunks, refuse}); without
+  // one the check fails, as an updater without a reachable server does.
+  function updaterCheck() {
+    const u = opts.update;
+    if (!u?.version) return { err: 'updater: no update server configured' };
+    return { ok: { rid: 1, version: u.version, body: u.body ?? '', currentVersion: '0.0.0' } };
+  }
+
+  function updaterInstall(args) {
+    const u = opts.update;
+    if (!u?.version) return { err: 'updater: no update offered' };
+    if (u.refuse) return { err: u.refuse };
+    const notice = (payload) => broadcast(typeof args.onEvent === 'string' ? args.onEvent : 'update-download-progress', payload);
+    notice({ event: 'Started', data: { contentLength: u.contentLength ?? null } });
+    for (const chunkLength of u.chunks ?? []) notice({ event: 'Progress', data: { chunkLength } });
+    notice({ event: 'Finished' });
+    state.installs += 1;
+    return { ok: null };
   }
 
   async function handleIpc(req, res) {

@@ -51,6 +51,6 @@ export function openUrl(url: string): Promise<void> {
   return getShell().opener.openUrl(url);
 }
 
-export function relaunchApp(): Promise<void> {
-  return getShell().process.relaunch();
+export function restartApp(): Promise<void> {
+  return getShell().process.restart();
 }

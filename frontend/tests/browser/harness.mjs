@@ -54,12 +54,19 @@ export function tempDir(prefix) {
   return dir;
 }
 
+/** The marker folder of a finished onboarding, under `home`. */
+export function onboardingMarker(home) {
+  return path.join(home, '.sorvanta', 'config', 'onboarding_done');
+}
+
 /**
  * Gives the back end started next a home folder and, when asked, an English system
- * locale (it inherits this process's environment).
+ * locale (it inherits this process's environment). The home folder has finished its
+ * onboarding unless `firstRun` is asked for.
  */
-export function backendEnvironment({ home, english = false }) {
+export function backendEnvironment({ home, english = false, firstRun = false }) {
   process.env.HOME = home;
+  if (!firstRun) mkdirSync(onboardingMarker(home), { recursive: true });
   if (english) {
     process.env.LANGUAGE = 'en_US';
     process.env.LANG = 'en_US.UTF-8';
@@ -70,15 +77,17 @@ export function backendEnvironment({ home, english = false }) {
 
 /**
  * The relay serving `dist/` in front of the headless back end at `headless`; the
- * folder picker answers `pickFolder` (null: no choice) until `answerFolderPicker` changes it.
+ * folder picker answers `pickFolder` (null: no choice) until `answerFolderPicker` changes it, and the
+ * updater offers `update` (see the relay; null: the check fails).
  */
-export async function startBackend(headless, { pickFolder = null } = {}) {
+export async function startBackend(headless, { pickFolder = null, update = null } = {}) {
   const relayOptions = {
     headless,
     dist: path.join(FRONTEND, 'dist'),
     port: 0,
     host: '127.0.0.1',
     pickFolder,
+    update,
     extra: [],
   };
   const relay = await startRelay(relayOptions);

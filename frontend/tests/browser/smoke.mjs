@@ -13,6 +13,7 @@ import {
   BUILD,
   FAKE_HEADLESS,
   assert,
+  backendEnvironment,
   cliArg,
   createTally,
   headlessArg,
@@ -35,8 +36,13 @@ const PNG = Buffer.from(
 const tally = createTally();
 
 await run(tally, async () => {
-  const pic = path.join(tempDir('sorvanta-smoke-'), 'pixel one.png');
+  const tmp = tempDir('sorvanta-smoke-');
+  const pic = path.join(tmp, 'pixel one.png');
   writeFileSync(pic, PNG);
+  // The back end sees a home folder of its own, never the real one.
+  const home = path.join(tmp, 'home');
+  mkdirSync(home);
+  backendEnvironment({ home });
   const { relay } = await startBackend(headless);
   const { page, problems } = await openPage(await launchBrowser(), { failedResponses: true });
 

@@ -106,6 +106,8 @@ describe('App start-up and navigation', () => {
       ai_get_tags: notBuilt('ai_get_tags'),
       ai_get_tag_files: notBuilt('ai_get_tag_files'),
       get_os_locale: () => null,
+      // the first run is over: its marker is there
+      get_file_info: ({ path }) => ({ name: 'onboarding_done', path, is_dir: true, size: 0, modified: 0 }),
     });
     setShell(bridge.shell);
     const store = createAppStore();

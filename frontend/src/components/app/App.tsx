@@ -9,6 +9,8 @@ import {
   useStartup,
   useVolumeRefresh,
   useWindowClicks,
+  useLayoutFlags,
+  useUpdateCheck,
   useWindowTitle,
   type AppStore,
 } from '../../lib/state';
@@ -18,6 +20,8 @@ import { MultiDeleteConfirm, SingleDeleteConfirm, useEncZipProgress } from '../f
 import { MessageLines } from '../messages/MessageLines';
 import { ModalHost } from '../modals/ModalHost';
 import { MainColumn } from './MainColumn';
+import '../firstrun';
+import { BottomNav, MobileSheets } from '../mobile';
 import { ClearAllTagsConfirm, NewTagDialog, Sidebar, TagDeleteConfirm, TagEditMenu, VolumeMenu } from '../sidebar';
 
 /** Classes of the root element from the layout state. */
@@ -52,16 +56,19 @@ function Page() {
   useShortcuts(store, browserShortcuts(store));
   useMobileHistory(store);
   useEncZipProgress(store);
+  useLayoutFlags(store, viewport.width);
+  useUpdateCheck(store);
 
-  const isTablet = isMobile && viewport.width >= 700;
-  const showSidebar = !isMobile || isTablet || drawerOpen;
+  const isTablet = useAppState((s) => s.isTablet);
+  const isPhone = useAppState((s) => s.isPhone);
+  const showSidebar = !isPhone || drawerOpen;
   return (
     <div className={appClassName({ isMobile, isTablet, dragOver, sidebarCollapsed: collapsed })}>
       {showSidebar && <Sidebar />}
-      {isMobile && !isTablet && drawerOpen && (
-        <div className="zq-drawer-scrim" onClick={() => store.set({ drawerOpen: false })} />
-      )}
+      {isPhone && drawerOpen && <div className="zq-drawer-scrim" onClick={() => store.set({ drawerOpen: false })} />}
       <MainColumn />
+      {isPhone && <BottomNav />}
+      <MobileSheets />
       <BrowserOverlays />
       <ModalHost />
       <NewTagDialog />

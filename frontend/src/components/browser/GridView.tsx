@@ -11,10 +11,19 @@ import { entryHandlers } from './entryHandlers';
 import { useMarquee } from './useMarquee';
 import { useScrollWindow } from './useScrollWindow';
 
-const ITEM_HEIGHT = 130;
-const GAP = 12;
-const PADDING = 20;
-const MIN_CELL = 120;
+/** Cell sizes of the grid by layout; they must match the stylesheet's, since rows are drawn by position. */
+export interface GridMetrics {
+  itemHeight: number;
+  gap: number;
+  padding: number;
+  minCell: number;
+}
+
+export const GRID_METRICS: Record<'desktop' | 'phone' | 'tablet', GridMetrics> = {
+  desktop: { itemHeight: 130, gap: 12, padding: 20, minCell: 120 },
+  phone: { itemHeight: 118, gap: 8, padding: 12, minCell: 90 },
+  tablet: { itemHeight: 118, gap: 12, padding: 14, minCell: 112 },
+};
 
 const GridItem = memo(function GridItem({ entry, selected, withDir }: { entry: FileEntry; selected: boolean; withDir: boolean }) {
   const store = useAppStore();
@@ -52,15 +61,16 @@ export function GridView({ entries }: { entries: FileEntry[] }) {
   const view = useRef<HTMLDivElement>(null);
   const box = useScrollWindow(view);
   const isMobile = useAppState((s) => s.isMobile);
+  const metrics = useAppState((s) => GRID_METRICS[s.isTablet ? 'tablet' : s.isPhone ? 'phone' : 'desktop']);
   const withDir = useAppState((s) => s.tagFilter !== null);
   const selection = useAppState((s) => s.selection);
   const marqueeSet = useStoreSelector(browserStateOf(store), (s) => s.marqueeSet);
   const onMouseDown = useMarquee(store, view, { enabled: !isMobile });
 
-  const columns = gridColumnCount(box.width - 2 * PADDING, MIN_CELL, GAP);
+  const columns = gridColumnCount(box.width - 2 * metrics.padding, metrics.minCell, metrics.gap);
   const rowCount = Math.ceil(entries.length / columns);
-  const pitch = ITEM_HEIGHT + GAP;
-  const rows = rowWindow(box.scrollTop - PADDING, box.height, pitch, rowCount, 3);
+  const pitch = metrics.itemHeight + metrics.gap;
+  const rows = rowWindow(box.scrollTop - metrics.padding, box.height, pitch, rowCount, 3);
   const shown = entries.slice(rows.first * columns, rows.last * columns);
   return (
     <div ref={view} className="zq-grid" data-region="files" data-view="grid" style={{ display: 'block' }} onMouseDown={onMouseDown}>
@@ -68,8 +78,8 @@ export function GridView({ entries }: { entries: FileEntry[] }) {
         style={{
           display: 'grid',
           gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
-          gridAutoRows: `${ITEM_HEIGHT}px`,
-          gap: GAP,
+          gridAutoRows: `${metrics.itemHeight}px`,
+          gap: metrics.gap,
           paddingTop: rows.padTop,
           paddingBottom: rows.padBottom,
         }}

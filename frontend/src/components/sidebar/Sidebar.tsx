@@ -16,10 +16,11 @@ export function Sidebar() {
   const store = useAppStore();
   const collapsed = useAppState((s) => s.sidebarCollapsed);
   const isMobile = useAppState((s) => s.isMobile);
+  const isPhone = useAppState((s) => s.isPhone);
 
   return (
     <>
-      <aside className="zq-sidebar" aria-label={t('sidebar')}>
+      <aside className={isPhone ? 'zq-sidebar zq-sidebar-drawer' : 'zq-sidebar'} aria-label={t('sidebar')}>
         <div className="zq-brand">
           <div className="zq-logo-mark">
             <Logo title={t('appName')} />

@@ -5,7 +5,6 @@ import { useEffect, useRef } from 'react';
 import { BatchBar } from '../fileops/BatchBar';
 import { Svg } from '../icons/Svg';
 import { dropTargetHandlers } from '../browser/dropTarget';
-import { useViewportSize } from '../../lib/useViewportSize';
 import {
   canGoBack,
   canGoForward,
@@ -16,6 +15,7 @@ import {
   goToCrumb,
   goUp,
   openModal,
+  toggleSelectMode,
   useAppState,
   useAppStore,
   useT,
@@ -50,8 +50,9 @@ export function Toolbar() {
   const back = useAppState(canGoBack);
   const forward = useAppState(canGoForward);
   const viewMode = useAppState((s) => s.viewMode);
-  const viewport = useViewportSize();
-  const isPhone = useAppState((s) => s.isMobile) && viewport.width < 700;
+  const isMobile = useAppState((s) => s.isMobile);
+  const isPhone = useAppState((s) => s.isPhone);
+  const selectMode = useAppState((s) => s.selectMode);
   const dropTarget = useAppState((s) => s.dropTarget);
   const crumbs = useRef<HTMLDivElement>(null);
 
@@ -70,7 +71,14 @@ export function Toolbar() {
   return (
     <div className="zq-toolbar">
       {isPhone && (
-        <button type="button" className="zq-btn-icon" title={t('sidebar')} aria-label={t('sidebar')} onClick={() => store.set({ drawerOpen: true })}>
+        <button
+          type="button"
+          className="zq-btn-icon zq-drawer-btn"
+          data-action="drawer"
+          title={t('sidebar')}
+          aria-label={t('sidebar')}
+          onClick={() => store.set({ drawerOpen: true })}
+        >
           <Svg size={16} strokeWidth={2}>
             <path d="M4 6h16M4 12h16M4 18h16" />
           </Svg>
@@ -168,6 +176,18 @@ export function Toolbar() {
             </Svg>
             <span className="zq-btn-label">{t('createNew')}</span>
           </button>
+          {isMobile && (
+            <button
+              type="button"
+              className={selectMode ? 'zq-btn primary zq-select-toggle on' : 'zq-btn zq-select-toggle'}
+              data-action="select-mode"
+              title={t('selectModeHint')}
+              aria-pressed={selectMode}
+              onClick={() => toggleSelectMode(store)}
+            >
+              {selectMode ? t('selectModeDone') : t('selectMode')}
+            </button>
+          )}
           <div className="zq-toolbar-sep" />
           <div className="zq-view-toggle" role="group">
             {modes.map(([mode, label]) => (

@@ -87,6 +87,13 @@ describe('text tables', () => {
     }
   });
 
+  it('translate the first run, the update dialog and the touch layout in every language', () => {
+    const keys = ['welcomeTitle', 'startUse', 'nextStep', 'updateNow', 'updateFailed', 'tabLocations', 'mobileMore', 'selectMode', 'selectModeDone', 'gotIt'] as const;
+    for (const table of [ja, de, es, fr, ko]) {
+      for (const key of keys) expect(table[key], key).toBeDefined();
+    }
+  });
+
   it('keep the four texts of the archive decryption dialog in English in Spanish, French and Korean', () => {
     for (const table of [es, fr, ko]) {
       for (const key of ['zipDecryptTitle', 'zipDecryptDesc', 'zipDecrypted', 'zipWrongPass'] as const) {

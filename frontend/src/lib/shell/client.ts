@@ -154,7 +154,7 @@ export function makeShellApi(client: IpcClient, transport: Transport): ShellApi 
       openUrl: (url) => unit(client.invoke(PLUGIN.openUrl, { url })),
     },
     process: {
-      relaunch: () => unit(client.invoke(PLUGIN.relaunch, {})),
+      restart: () => unit(client.invoke(PLUGIN.restart, {})),
     },
   };
 }

@@ -96,7 +96,7 @@ describe('WebKit bridge', () => {
       [() => shell.dialog.openFolder(), PLUGIN.dialogOpen, { directory: true, multiple: false }],
       [() => shell.opener.openPath('/a b'), PLUGIN.openPath, { path: '/a b' }],
       [() => shell.opener.openUrl('https://x.test/'), PLUGIN.openUrl, { url: 'https://x.test/' }],
-      [() => shell.process.relaunch(), PLUGIN.relaunch, {}],
+      [() => shell.process.restart(), PLUGIN.restart, {}],
     ];
     for (const [op, cmd, args] of ops) {
       const done = op();

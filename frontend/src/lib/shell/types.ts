@@ -55,7 +55,8 @@ export interface ShellApi {
     openUrl(url: string): Promise<void>;
   };
   process: {
-    relaunch(): Promise<void>;
+    /** Starts the application anew (after an installed update). */
+    restart(): Promise<void>;
   };
 }
 
@@ -66,7 +67,9 @@ export const PLUGIN = {
   dialogOpen: 'plugin:dialog|open',
   openPath: 'plugin:opener|open_path',
   openUrl: 'plugin:opener|open_url',
-  relaunch: 'plugin:process|relaunch',
+  restart: 'plugin:process|restart',
+  updaterCheck: 'plugin:updater|check',
+  updaterDownloadAndInstall: 'plugin:updater|download_and_install',
   eventListen: 'plugin:event|listen',
   eventUnlisten: 'plugin:event|unlisten',
 } as const;

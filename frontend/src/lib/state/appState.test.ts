@@ -12,6 +12,8 @@ import { initialTagsState } from './slices/tags';
 import { initialViewsState } from './slices/views';
 import { initialVolumesState } from './slices/volumes';
 import { initialAiIndexState } from './slices/aiIndex';
+import { initialUpdateState } from './slices/update';
+import { initialFirstRunState } from './slices/firstRun';
 
 const SLICES = {
   navigation: initialNavigationState,
@@ -26,6 +28,8 @@ const SLICES = {
   fileops: initialFileOpsState,
   layout: initialLayoutState,
   aiIndex: initialAiIndexState,
+  update: initialUpdateState,
+  firstRun: initialFirstRunState,
 };
 
 describe('state by screen', () => {

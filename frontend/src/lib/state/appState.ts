@@ -11,6 +11,8 @@ import { initialStorageState, type StorageState } from './slices/storage';
 import { initialTagsState, type TagsState } from './slices/tags';
 import { initialViewsState, type ViewsState } from './slices/views';
 import { initialVolumesState, type VolumesState } from './slices/volumes';
+import { initialUpdateState, type UpdateState } from './slices/update';
+import { initialFirstRunState, type FirstRunState } from './slices/firstRun';
 import { createStore, type Store } from './store';
 
 /**
@@ -28,7 +30,9 @@ export type AppState = NavigationState &
   DialogsState &
   FileOpsState &
   LayoutState &
-  AiIndexState;
+  AiIndexState &
+  UpdateState &
+  FirstRunState;
 
 export function initialAppState(): AppState {
   return {
@@ -44,6 +48,8 @@ export function initialAppState(): AppState {
     ...initialFileOpsState(),
     ...initialLayoutState(),
     ...initialAiIndexState(),
+    ...initialUpdateState(),
+    ...initialFirstRunState(),
   };
 }
 

@@ -19,3 +19,6 @@ export * from './slices/dialogs';
 export * from './slices/fileops';
 export * from './slices/layout';
 export * from './slices/aiIndex';
+export * from './slices/update';
+export * from './slices/firstRun';
+export * from './slices/mobile';

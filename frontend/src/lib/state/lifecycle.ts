@@ -1,10 +1,12 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { inShell, setWindowTitle } from '../api';
 import { t } from '../i18n';
 import type { AppStore } from './appState';
 import { isControlTarget, isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
 import { openModal } from './slices/dialogs';
 import { goBack, goUp, openEntry } from './slices/navigation';
+import { applyLayoutFlags, layoutFlags } from './slices/mobile';
+import { UPDATE_CHECK_DELAY_MS, checkUpdateOnce } from './slices/update';
 import { showView } from './slices/views';
 import { startUp, type StartupOptions } from './startup';
 import { useStoreSelector } from './store';
@@ -137,4 +139,40 @@ export function useMobileHistory(store: AppStore): void {
     window.addEventListener('popstate', onPop);
     return () => window.removeEventListener('popstate', onPop);
   }, [isMobile, store]);
+}
+
+/** Asks the updater once, a few seconds after the page has mounted. */
+export function useUpdateCheck(store: AppStore): void {
+  useEffect(() => {
+    const timer = setTimeout(() => void checkUpdateOnce(store), UPDATE_CHECK_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [store]);
+}
+
+const COARSE_POINTER = '(hover: none) and (pointer: coarse)';
+
+function pointerIsCoarse(): boolean {
+  return typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia(COARSE_POINTER).matches;
+}
+
+/** Follows the pointer's kind: a touch screen attached or removed changes it. */
+function useCoarsePointer(): boolean {
+  const [coarse, setCoarse] = useState(pointerIsCoarse);
+  useEffect(() => {
+    if (typeof window.matchMedia !== 'function') return;
+    const query = window.matchMedia(COARSE_POINTER);
+    const update = () => setCoarse(query.matches);
+    query.addEventListener?.('change', update);
+    return () => query.removeEventListener?.('change', update);
+  }, []);
+  return coarse;
+}
+
+/** Keeps the layout flags in step with the device, the viewport and the pointer. */
+export function useLayoutFlags(store: AppStore, width: number): void {
+  const mobileDevice = useStoreSelector(store, (s) => s.mobileDevice);
+  const coarsePointer = useCoarsePointer();
+  useEffect(() => {
+    applyLayoutFlags(store, layoutFlags({ mobileDevice, width, coarsePointer }));
+  }, [store, mobileDevice, width, coarsePointer]);
 }

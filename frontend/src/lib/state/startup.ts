@@ -2,6 +2,7 @@ import { callCommand, showWindow } from '../api';
 import { initLocale, type KeyValueStore } from '../i18n';
 import type { PlatformInfo } from '../types';
 import type { AppStore } from './appState';
+import { openFirstRunDialogs } from './slices/firstRun';
 import { navigateTo } from './slices/navigation';
 import { defaultTags, refreshTags } from './slices/tags';
 import { refreshVolumes } from './slices/volumes';
@@ -44,7 +45,8 @@ async function readHomeDisk(store: AppStore, home: string): Promise<void> {
  * The page's start-up, once per load: show the window, settle the language, seed
  * the tags, learn the platform, list the first folder (the home folder when that
  * fails), then the home disk and the volumes; the index status is asked for last,
- * without waiting. When the platform cannot be learned
+ * without waiting, and then come the first-run dialogs whose markers are missing.
+ * When the platform cannot be learned
  * the root folder is listed instead.
  */
 export async function startUp(store: AppStore, options: StartupOptions = {}): Promise<void> {
@@ -71,7 +73,7 @@ export async function startUp(store: AppStore, options: StartupOptions = {}): Pr
     platform,
     homePath: platform.home,
     quickAccess: platform.quick_access,
-    isMobile: platform.is_mobile === true,
+    mobileDevice: platform.is_mobile === true,
   });
   options.markPlatform?.(platform.os);
 
@@ -83,4 +85,5 @@ export async function startUp(store: AppStore, options: StartupOptions = {}): Pr
   await readHomeDisk(store, platform.home);
   await refreshVolumes(store);
   void refreshIndexStatus(store);
+  await openFirstRunDialogs(store, platform.home, platform.is_mobile === true);
 }

@@ -12,7 +12,12 @@ export interface LayoutState {
   languagePickerOpen: boolean;
   /** Raised on each language change, so that every text is drawn again. */
   localeVersion: number;
+  /** The platform reports a mobile device (the desktop never does). */
+  mobileDevice: boolean;
+  /** The touch layout, and its size (see `layoutFlags`). */
   isMobile: boolean;
+  isTablet: boolean;
+  isPhone: boolean;
   drawerOpen: boolean;
   mobileSheet: MobileSheet | null;
 }
@@ -25,7 +30,10 @@ export function initialLayoutState(): LayoutState {
     tagsExpanded: true,
     languagePickerOpen: false,
     localeVersion: 0,
+    mobileDevice: false,
     isMobile: false,
+    isTablet: false,
+    isPhone: false,
     drawerOpen: false,
     mobileSheet: null,
   };

@@ -1,0 +1,3 @@
+export { BottomNav } from './BottomNav';
+export { MobileSheets } from './MobileSheets';
+export { chooseLanguageAndReload } from './SettingsDialog';

@@ -1,0 +1,2 @@
+export * from './updater';
+export * from './progress';
