@@ -66,6 +66,8 @@ function layoutProblems() {
     if (style.visibility === 'hidden' || style.display === 'none') continue;
     const box = el.getBoundingClientRect();
     if (box.width === 0 || box.height === 0) continue;
+    // Text kept for screen readers only (a 1-pixel box clipped to nothing) is meant to be clipped.
+    if (style.clip === 'rect(0px, 0px, 0px, 0px)' && box.width <= 1) continue;
     const hides = style.overflowX === 'hidden' || style.overflowX === 'clip';
     if (hides && style.textOverflow !== 'ellipsis' && el.scrollWidth > el.clientWidth + 1) problems.push(`clipped ${describe(el)}`);
     if (box.right > vw + 1 && !scrollsSideways(el)) problems.push(`past the edge ${describe(el)} at ${Math.round(box.right)}`);
