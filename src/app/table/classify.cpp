@@ -3,7 +3,9 @@
 
 #include "ai_classify/model_status.h"
 #include "ai_classify/records.h"
+#include "commands/classify/ai_classify_files.h"
 #include "commands/classify/execute_plan.h"
+#include "commands/classify/list_all_files.h"
 #include "commands/classify/tag_plan.h"
 #include "commands/tags/tag_file_entries.h"
 
@@ -16,8 +18,26 @@ using Plan = ai_classify::ClassifyPlan;
 const CommandSpec kRows[] = {
     {"ai_model_status", Runs::Sync, kOwnReport,
      [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::get_model_status()); }); }},
-    {"list_all_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Str>("root"))},
-    {"ai_classify_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<OptStr>("strategy"))},
+    {"list_all_files", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [](const Str& root) -> Answer {
+             auto files = commands::list_all_files(root);
+             if (!files) return error::err(std::move(files).error());
+             return answer(files.value());
+           },
+           arg<Str>("root"));
+     }},
+    {"ai_classify_files", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [state = c.services.state, app = c.services.app](const Triples& files, const OptStr& strategy) {
+             return answer(commands::ai_classify_files(state, app, files, strategy));
+           },
+           arg<Triples>("files"), arg<OptStr>("strategy"));
+     }},
     {"ai_classify_custom", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<Str>("schemeText"))},
     {"ai_execute_classify", Runs::Async, kOwnReport,
      [](const Call& c) {
