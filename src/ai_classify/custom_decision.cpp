@@ -6,18 +6,15 @@
 
 #include <fmt/format.h>
 
+#include "ai_classify/semantic.h"
 #include "common/text.h"
 
 namespace ai_classify {
 namespace {
 
-constexpr float kMinLength = 1e-8f;
 constexpr float kNameBonus = 0.05f;
 constexpr float kTextBonus = 0.02f;
 constexpr std::size_t kMaxCountedHits = 3;
-constexpr std::size_t kSoftmaxTop = 8;
-constexpr float kTemperature = 0.06f;
-constexpr float kMarginScale = 0.02f;
 constexpr float kLowestMatch = 0.38f;
 constexpr float kDirectMatch = 0.6f;
 constexpr float kClearGap = 0.1f;
@@ -36,10 +33,10 @@ std::size_t hits_in(const std::vector<std::string>& lowered_words, std::string_v
   }));
 }
 
-ScoreEntry score_category(const CustomCat& category, std::size_t index, std::span<const float> vector,
+ScoreEntry score_category(const CustomCat& category, std::size_t index, const Vector& vector,
                           std::string_view lowered_name, std::string_view lowered_text) {
   float similarity = category.prototypes.empty() ? 0.0f : -std::numeric_limits<float>::infinity();
-  for (const auto& prototype : category.prototypes) similarity = std::max(similarity, custom_cosine(vector, prototype));
+  for (const auto& prototype : category.prototypes) similarity = std::max(similarity, cosine(vector, prototype));
   std::vector<std::string> words;
   for (const auto& word : category.match_words) words.push_back(common::to_lower(word));
   const std::size_t name_hits = hits_in(words, lowered_name);
@@ -55,38 +52,19 @@ void sort_by_score(std::vector<ScoreEntry>& entries) {
   std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
 }
 
-float confidence_of(const std::vector<ScoreEntry>& sorted) {
-  const float s0 = sorted[0].score;
-  float sum = 0.0f;
-  for (std::size_t i = 0; i < std::min(sorted.size(), kSoftmaxTop); ++i) sum += std::exp((sorted[i].score - s0) / kTemperature);
-  const float margin =
-      sorted.size() == 1 ? 1.0f : 1.0f / (1.0f + std::exp(-std::max(s0 - sorted[1].score, 0.0f) / kMarginScale));
-  const float c = margin / sum;
-  return std::isnan(c) ? 0.0f : std::clamp(c, 0.0f, 1.0f);
+float confidence_of(const std::vector<CustomCat>& categories, const std::vector<ScoreEntry>& sorted) {
+  std::vector<CategoryScore> scores;
+  for (const auto& entry : sorted) scores.push_back({categories[entry.category].id, {}, entry.score});
+  return semantic_confidence(scores);
 }
 
 CustomDecision placed(std::size_t category, float confidence, std::string_view form) {
-  return {category, confidence, fmt::format(fmt::runtime(form), custom_match_text(confidence))};
+  return {category, confidence, fmt::format(fmt::runtime(form), match_text(confidence))};
 }
 
 }  // namespace
 
-float custom_cosine(std::span<const float> a, std::span<const float> b) {
-  float dot = 0.0f;
-  float aa = 0.0f;
-  float bb = 0.0f;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) dot += a[i] * b[i];
-  for (float x : a) aa += x * x;
-  for (float x : b) bb += x * x;
-  const float la = std::sqrt(aa);
-  const float lb = std::sqrt(bb);
-  if (la < kMinLength || lb < kMinLength) return 0.0f;
-  return dot / (la * lb);
-}
-
-std::string custom_match_text(float confidence) { return fmt::format("Match {:.0f}%", confidence * 100.0f); }
-
-CustomDecision decide_custom(const std::vector<CustomCat>& categories, std::span<const float> vector,
+CustomDecision decide_custom(const std::vector<CustomCat>& categories, const Vector& vector,
                              std::string_view name, std::string_view text) {
   const std::string lowered_name = common::to_lower(name);
   const std::string lowered_text = common::to_lower(text);
@@ -95,7 +73,7 @@ CustomDecision decide_custom(const std::vector<CustomCat>& categories, std::span
     sorted.push_back(score_category(categories[i], i, vector, lowered_name, lowered_text));
   }
   sort_by_score(sorted);
-  const float c = confidence_of(sorted);
+  const float c = confidence_of(categories, sorted);
 
   const ScoreEntry* keyword = nullptr;
   for (const auto& entry : sorted) {
@@ -114,7 +92,7 @@ CustomDecision decide_custom(const std::vector<CustomCat>& categories, std::span
     return placed(sorted[0].category, boosted, "Best relative match ({}, please confirm)");
   }
   return {std::nullopt, c,
-          fmt::format("Match with custom category too low ({}), moved to uncategorized", custom_match_text(c))};
+          fmt::format("Match with custom category too low ({}), moved to uncategorized", match_text(c))};
 }
 
 }  // namespace ai_classify

@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ai_classify/semantic_index.h"
 
 namespace ai_classify {
 
@@ -16,7 +17,7 @@ struct CustomCat {
   std::string id;                               // "custom:{position}"
   std::string name;                             // display name, tag and folder name
   std::vector<std::string> match_words;         // keywords, then the name
-  std::vector<std::vector<float>> prototypes;   // embeddings of its prototype texts
+  std::vector<Vector> prototypes;               // embeddings of its prototype texts
 };
 
 struct CustomDecision {
@@ -25,17 +26,11 @@ struct CustomDecision {
   std::string reason;
 };
 
-// The cosine of `a` and `b` over the shorter length; 0 when either length is below 1e-8.
-float custom_cosine(std::span<const float> a, std::span<const float> b);
-
-// "Match {confidence × 100, rounded}%".
-std::string custom_match_text(float confidence);
-
 // The decision for a file with embedding `vector`, `name` and `text` (either case) among
 // `categories` (not empty). Keyword hits override similarity; one category takes every file;
 // otherwise a best score from 0.38 places the file when it is high (0.6) or clearly ahead
 // (gap 0.1), else the file goes to the fallback.
-CustomDecision decide_custom(const std::vector<CustomCat>& categories, std::span<const float> vector,
+CustomDecision decide_custom(const std::vector<CustomCat>& categories, const Vector& vector,
                              std::string_view name, std::string_view text);
 
 }  // namespace ai_classify

@@ -110,12 +110,12 @@ std::vector<SchemeCategory> parse_custom_scheme(std::string_view text) {
   return categories;
 }
 
-std::vector<std::string> prototype_texts(const SchemeCategory& category) {
+std::vector<std::string> custom_prototype_texts(const SchemeCategory& category) {
   if (category.keywords.empty()) return {category.name, category.name + "相关的文件"};
   return {category.name, category.name + "相关的文件：" + join_words(category.keywords, "、"), join_words(category.keywords, " ")};
 }
 
-std::vector<std::string> match_words(const SchemeCategory& category) {
+std::vector<std::string> custom_match_words(const SchemeCategory& category) {
   std::vector<std::string> words = category.keywords;
   words.push_back(category.name);
   return words;

@@ -28,9 +28,9 @@ std::vector<SchemeCategory> parse_custom_scheme(std::string_view text);
 
 // The texts embedded for a category: its name; "{name}相关的文件：{keywords joined by 、}" (or
 // "{name}相关的文件" without keywords); with keywords, the keywords joined by one blank.
-std::vector<std::string> prototype_texts(const SchemeCategory& category);
+std::vector<std::string> custom_prototype_texts(const SchemeCategory& category);
 
 // The words whose presence in a file's name or text counts: the keywords, then the name.
-std::vector<std::string> match_words(const SchemeCategory& category);
+std::vector<std::string> custom_match_words(const SchemeCategory& category);
 
 }  // namespace ai_classify

@@ -3,6 +3,7 @@
 
 #include "ai_classify/model_status.h"
 #include "ai_classify/records.h"
+#include "commands/classify/ai_classify_custom.h"
 #include "commands/classify/ai_classify_files.h"
 #include "commands/classify/execute_plan.h"
 #include "commands/classify/list_all_files.h"
@@ -38,7 +39,15 @@ const CommandSpec kRows[] = {
            },
            arg<Triples>("files"), arg<OptStr>("strategy"));
      }},
-    {"ai_classify_custom", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<Str>("schemeText"))},
+    {"ai_classify_custom", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [state = c.services.state, app = c.services.app](const Triples& files, const Str& scheme_text) {
+             return answer(commands::ai_classify_custom(state, app, files, scheme_text));
+           },
+           arg<Triples>("files"), arg<Str>("schemeText"));
+     }},
     {"ai_execute_classify", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(

@@ -22,14 +22,6 @@ CustomCat cat(const std::string& name, std::vector<std::string> keywords, V prot
 
 const std::vector<CustomCat> kTwo = {cat("Alpha", {"invoice"}, {1, 0, 0}), cat("Beta", {"Contract"}, {0, 1, 0})};
 
-TEST(CustomDecision, CosineOverTheShorterLengthAndZeroForATinyVector) {
-  EXPECT_FLOAT_EQ(ai_classify::custom_cosine(V{1, 0}, V{1, 0}), 1.0f);
-  EXPECT_FLOAT_EQ(ai_classify::custom_cosine(V{3, 4}, V{3}), 9.0f / 15.0f);
-  EXPECT_EQ(ai_classify::custom_cosine(V{0, 0}, V{1, 0}), 0.0f);
-  EXPECT_EQ(ai_classify::custom_cosine(V{1e-9f}, V{1}), 0.0f);
-  EXPECT_EQ(ai_classify::custom_match_text(0.964f), "Match 96%");
-}
-
 TEST(CustomDecision, ASingleCategoryTakesEveryFileWithFullConfidence) {
   const std::vector<CustomCat> one = {cat("Only", {"kw"}, {1, 0, 0})};
   const auto semantic = decide_custom(one, toward(0.01f, 0.0f), "x.txt", "");

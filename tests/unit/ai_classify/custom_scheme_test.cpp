@@ -64,12 +64,12 @@ TEST(CustomScheme, NamesAreCutToThirtyCharactersBeforeCleaning) {
 
 TEST(CustomScheme, PrototypeTextsAndMatchWords) {
   const SchemeCategory with{"学习笔记", {"考研", "论文"}};
-  EXPECT_EQ(ai_classify::prototype_texts(with),
+  EXPECT_EQ(ai_classify::custom_prototype_texts(with),
             (std::vector<std::string>{"学习笔记", "学习笔记相关的文件：考研、论文", "考研 论文"}));
-  EXPECT_EQ(ai_classify::match_words(with), (std::vector<std::string>{"考研", "论文", "学习笔记"}));
+  EXPECT_EQ(ai_classify::custom_match_words(with), (std::vector<std::string>{"考研", "论文", "学习笔记"}));
   const SchemeCategory without{"Photos", {}};
-  EXPECT_EQ(ai_classify::prototype_texts(without), (std::vector<std::string>{"Photos", "Photos相关的文件"}));
-  EXPECT_EQ(ai_classify::match_words(without), std::vector<std::string>{"Photos"});
+  EXPECT_EQ(ai_classify::custom_prototype_texts(without), (std::vector<std::string>{"Photos", "Photos相关的文件"}));
+  EXPECT_EQ(ai_classify::custom_match_words(without), std::vector<std::string>{"Photos"});
 }
 
 }  // namespace
