@@ -1,5 +1,6 @@
 #include "ai_classify/protection.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -14,6 +15,12 @@ namespace {
 constexpr std::array<std::string_view, 13> kSystemPrefixes{
     "/system", "/usr/", "/bin/", "/sbin/", "/lib/", "/etc/", "/var/", "/dev/", "/proc/", "/sys/",
     "/private/var", "/private/etc", "/private/tmp"};
+
+// The Linux system folders that the list above does not already cover.
+constexpr std::array<std::string_view, 5> kLinuxSystemPrefixes{"/boot/", "/run/", "/lib64/", "/lib32/", "/snap/"};
+
+// Where Linux installs add-on applications, like the macOS application folders.
+constexpr std::string_view kLinuxAppPrefix = "/opt/";
 
 // Sought anywhere in the lower-cased path.
 constexpr std::array<std::string_view, 6> kAppFragments{"/applications/", "/application support/", "/frameworks/",
@@ -64,11 +71,14 @@ std::string_view last_component(std::string_view path) {
 std::optional<std::string> is_system_or_app_file(std::string_view path) {
   const std::string lower = common::to_lower(path);
   const std::string home = common::to_lower(home_text());
-  for (const auto prefix : kSystemPrefixes) {
-    if (lower.starts_with(prefix)) return "System directory file";
+  const auto starts = [&](std::string_view prefix) { return lower.starts_with(prefix); };
+  if (std::any_of(kSystemPrefixes.begin(), kSystemPrefixes.end(), starts) ||
+      std::any_of(kLinuxSystemPrefixes.begin(), kLinuxSystemPrefixes.end(), starts)) {
+    return "System directory file";
   }
-  for (const auto fragment : kAppFragments) {
-    if (lower.find(fragment) != std::string::npos) return "Application/framework file";
+  const auto occurs = [&](std::string_view fragment) { return lower.find(fragment) != std::string::npos; };
+  if (std::any_of(kAppFragments.begin(), kAppFragments.end(), occurs) || starts(kLinuxAppPrefix)) {
+    return "Application/framework file";
   }
   if (lower.starts_with(fmt::format("{}/.config/", home))) return "User config directory";
   const std::string name = common::to_lower(common::lossy_utf8(last_component(path)));

@@ -10,8 +10,8 @@
 
 namespace ai_classify {
 
-// The reason why the file at `path` is protected, or nothing: system folders, application and
-// framework folders, the user's configuration folder ($HOME/.config, read on every call),
+// The reason why the file at `path` is protected, or nothing: system folders (the Linux ones
+// /boot, /run, /lib64, /lib32 and /snap too), application and framework folders (and /opt), the user's configuration folder ($HOME/.config, read on every call),
 // file-system bookkeeping names and development tool folders, first match wins.
 std::optional<std::string> is_system_or_app_file(std::string_view path);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ai_classify/month.h"
+
 #include "support/dispatch.h"
 #include "support/headless_session.h"
 #include "support/index_fixture.h"
@@ -101,10 +103,21 @@ TEST_F(ClassifyCommands, ListThenClassifyWithThePrimaryIndexSendsProgress) {
 TEST_F(ClassifyCommands, WithoutAnIndexOrByTimeNoProgressIsSent) {
   write_mixed_folder(root_, 3);
   const Json files = list();
-  for (const Json args : {Json{{"files", files}}, Json{{"files", files}, {"strategy", "by-time"}}}) {
-    auto answer = call(t_.services, "ai_classify_files", args);
+  struct Case {
+    Json args;
+    std::string key;  // a category of the plan
+  };
+  const Case cases[] = {
+      {{{"files", files}}, "媒体设计"},
+      {{{"files", files}, {"strategy", nullptr}}, "媒体设计"},
+      {{{"files", files}, {"strategy", "by-time"}}, ai_classify::month_text(fs::path(root_) / "IMG_0001.jpg")},
+  };
+  for (const auto& c : cases) {
+    auto answer = call(t_.services, "ai_classify_files", c.args);
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(answer_tree(answer).at("total_files"), 5);
+    const Json plan = answer_tree(answer);
+    EXPECT_EQ(plan.at("total_files"), 5);
+    EXPECT_TRUE(plan.at("categories").contains(c.key)) << plan.dump();
   }
   register_primary_index();
   auto by_time = call(t_.services, "ai_classify_files", {{"files", files}, {"strategy", "by-time"}});
