@@ -97,11 +97,14 @@ TEST_F(ExecutePlan, RefusedTargetsFailTheirItemAndNothingIsMadeOrMoved) {
   auto up = item("in/a.txt", "in/../up");
   auto slash = item("in/b.txt", "in/x\\y");
   auto linked = item("in/c.txt", "in/link");
-  plan.categories["k"] = {up, slash, linked};
+  auto below_link = item("in/c.txt", "in/link/new");
+  plan.categories["k"] = {up, slash, linked, below_link};
 
   EXPECT_EQ(run(plan), (Lines{"Failed: " + at("in/a.txt") + " → Category folder name .. is not allowed",
                               "Failed: " + at("in/b.txt") + " → Category folder name x\\y is not allowed",
                               "Failed: " + at("in/c.txt") + " → Target folder " + at("in/link") +
+                                  " leads out of the folder of the file",
+                              "Failed: " + at("in/c.txt") + " → Target folder " + at("in/link/new") +
                                   " leads out of the folder of the file"}));
   EXPECT_FALSE(fs::exists(at("up")));
   EXPECT_FALSE(fs::exists(at("in/x\\y")));
