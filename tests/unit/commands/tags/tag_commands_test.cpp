@@ -107,12 +107,14 @@ TEST_F(TagCommands, VanishedPathsLeaveTheTagButUnreadableOnesStay) {
   files_.fail_when(Call::Status, [this](const fs::path& path, const fs::path&) {
     return path == at("locked.txt") ? std::make_error_code(std::errc::permission_denied) : std::error_code{};
   });
+  const std::string cut_short = at("kept.txt") + std::string(1, '\0') + "/x";
   ASSERT_TRUE(ai_classify::set_tag_files(
-      "Work", {at("gone.txt"), at("kept.txt"), at("locked.txt"), at("plain/inside"), at("dangling")}, files_));
+      "Work", {at("gone.txt"), at("kept.txt"), at("locked.txt"), at("plain/inside"), at("dangling"), cut_short},
+      files_));
   ASSERT_TRUE(ai_classify::set_tag_files("Other", {at("gone.txt")}, files_));
 
   EXPECT_EQ(listed_names("Work"), std::vector<std::string>{"kept.txt"});
-  EXPECT_EQ(store().at("Work"), (std::vector<std::string>{at("kept.txt"), at("locked.txt")}));
+  EXPECT_EQ(store().at("Work"), (std::vector<std::string>{at("kept.txt"), at("locked.txt"), cut_short}));
   EXPECT_EQ(store().at("Other"), std::vector<std::string>{at("gone.txt")});
 
   EXPECT_EQ(listed_names("Other"), std::vector<std::string>{});
