@@ -1,5 +1,5 @@
-// Search latency on a synthesised index: CHUNKS chunk rows (ten per file) with short texts of
-// generated words and unit vectors, a few of them close to the queries' own embeddings, written
+// Search latency on a synthesised index: CHUNKS chunk rows (ten per file) with texts of twelve
+// words of the test corpus and unit vectors, a few of them close to the queries' own embeddings, written
 // straight into the database (nothing is embedded but the queries). Per query: the query
 // embedding with the given model, the vector scan alone (`vector_search`) and the whole hybrid
 // search (`search`, 50 results) with the embedding already made, so the search's time excludes
@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bench_support.h"
@@ -31,11 +33,17 @@ constexpr std::size_t kVocabulary = 5000;
 constexpr std::size_t kNearPerQuery = 40;  // stored vectors close to each query
 constexpr std::size_t kResults = 50;
 
-// Pronounceable made-up words, the same on every run.
-std::vector<std::string> make_words(std::mt19937& random) {
+// The distinct words of the test models' corpus (several languages and scripts, beside the
+// tokenizer), or made-up words when it is missing.
+std::vector<std::string> make_words(const fs::path& tokenizer, std::mt19937& random) {
+  std::vector<std::string> words;
+  std::ifstream corpus(tokenizer.parent_path() / "spm_corpus.txt");
+  std::unordered_set<std::string> seen;
+  for (std::string word; corpus >> word;)
+    if (seen.insert(word).second) words.push_back(word);
+  if (words.size() >= 100) return words;
   static const char* syllables[] = {"ka", "lo", "mi", "ren", "tu", "sa", "vor", "ne", "pi", "dal", "quo", "bex", "ta", "ri", "mon", "el"};
   std::uniform_int_distribution<int> pick(0, 15), length(2, 4);
-  std::vector<std::string> words;
   while (words.size() < kVocabulary) {
     std::string w;
     for (int n = length(random); n > 0; --n) w += syllables[pick(random)];
@@ -104,6 +112,26 @@ void synthesise(const fs::path& db_path, std::size_t chunks, bool use_int8, cons
   sqlite3_close(db);
 }
 
+// The scan without the vectors in memory: every blob read from the table and scored by
+// `blob_dot`, for comparison.
+std::size_t plain_scan(const fs::path& db_path, bool use_int8, const Embedding& query) {
+  sqlite3* db = nullptr;
+  check(sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+  sqlite3_stmt* scan = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT file_path, chunk_index, vector FROM file_chunks WHERE chunk_index >= 0", -1,
+                           &scan, nullptr),
+        db, "prepare");
+  std::size_t above = 0;
+  while (sqlite3_step(scan) == SQLITE_ROW) {
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(scan, 2));
+    const std::span<const std::uint8_t> blob(data, static_cast<std::size_t>(sqlite3_column_bytes(scan, 2)));
+    if (vector_index::blob_dot(blob, query, use_int8) >= 0.45f) ++above;
+  }
+  sqlite3_finalize(scan);
+  sqlite3_close(db);
+  return above;
+}
+
 double percentile(std::vector<double> ms, double p) {
   std::sort(ms.begin(), ms.end());
   return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1) + 0.5))];
@@ -140,7 +168,7 @@ int main(int argc, char** argv) {
   }
   auto index = std::move(opened).value();
   std::mt19937 random(42);
-  const auto words = make_words(random);
+  const auto words = make_words(argv[2], random);
 
   // The queries, two or three vocabulary words each, and their embeddings with the model.
   std::vector<std::string> texts;
@@ -177,24 +205,32 @@ int main(int argc, char** argv) {
     }
     return hits->size();
   };
+  const long rss_before = status_kb("VmRSS:");
   std::size_t first_hits = 0;
   const double first_ms = 1e3 * bench::seconds([&] { first_hits = search(0); });
   const long rss_loaded = status_kb("VmRSS:");
 
-  std::vector<double> scan_ms, search_ms;
+  std::vector<double> scan_ms, text_ms, search_ms;
   std::size_t vector_hits = 0;
   for (std::size_t q = 0; q < query_count; ++q) {
     scan_ms.push_back(1e3 * bench::seconds([&] {
       auto hits = index->vector_search(embeddings[q], 3 * kResults);
       vector_hits += hits ? hits->size() : 0;
     }));
+    text_ms.push_back(1e3 * bench::seconds([&] { (void)index->fts_search(texts[q], 3 * kResults); }));
     search_ms.push_back(1e3 * bench::seconds([&] { search(q); }));
   }
   std::printf("  first search (loads the vectors)   %8.1f ms, %zu hits\n", first_ms, first_hits);
   report("query embedding (model)", embed_ms);
   report("vector scan (vector_search)", scan_ms);
+  report("full-text lookup (fts_search)", text_ms);
   report("hybrid search, embedding excluded", search_ms);
-  std::printf("  vector hits per query %.1f; memory: %.0f MB resident after loading, %.0f MB peak\n",
-              double(vector_hits) / query_count, rss_loaded / 1024.0, status_kb("VmHWM:") / 1024.0);
+  std::vector<double> plain_ms;
+  for (std::size_t q = 0; q < std::min<std::size_t>(query_count, 5); ++q)
+    plain_ms.push_back(1e3 * bench::seconds([&] { plain_scan(db, use_int8, embeddings[q]); }));
+  report("plain scan of the table (reference)", plain_ms);
+  std::printf("  vector hits per query %.1f; memory: %.0f MB resident before the first search (model loaded),\n"
+              "  %.0f MB after it (vectors loaded), %.0f MB peak\n",
+              double(vector_hits) / query_count, rss_before / 1024.0, rss_loaded / 1024.0, status_kb("VmHWM:") / 1024.0);
   return 0;
 }

@@ -173,7 +173,7 @@ TEST(VectorCache, FollowsCommitsOfAnotherConnectionAndTheFormatAskedFor) {
   EXPECT_TRUE(cached_scan(cache, query, -1).empty());
 }
 
-TEST(LaneDot, EachLaneIsThePlainLoopOfItsVector) {
+TEST(LaneDot, EachLaneIsThePlainLoopOfItsVectorInEveryForm) {
   std::mt19937 random(5);
   std::uniform_int_distribution<int> byte(-128, 127);
   std::normal_distribution<float> normal;
@@ -184,10 +184,15 @@ TEST(LaneDot, EachLaneIsThePlainLoopOfItsVector) {
     std::vector<float> floats(dims * vector_index::kLanes);
     for (auto& b : bytes) b = static_cast<std::int8_t>(byte(random));
     for (auto& f : floats) f = normal(random) * 1e-3f;
-    float out8[vector_index::kLanes], out32[vector_index::kLanes];
+    float out8[vector_index::kLanes], out32[vector_index::kLanes], portable8[vector_index::kLanes],
+        portable32[vector_index::kLanes];
     vector_index::lane_dot_int8(bytes.data(), query.data(), dims, out8);
     vector_index::lane_dot_f32(floats.data(), query.data(), dims, out32);
+    vector_index::lane_dot_int8_portable(bytes.data(), query.data(), dims, portable8);
+    vector_index::lane_dot_f32_portable(floats.data(), query.data(), dims, portable32);
     for (std::size_t lane = 0; lane < vector_index::kLanes; ++lane) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(portable8[lane]), std::bit_cast<std::uint32_t>(out8[lane]));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(portable32[lane]), std::bit_cast<std::uint32_t>(out32[lane]));
       std::vector<std::uint8_t> blob8;
       std::vector<float> row32;
       for (std::size_t d = 0; d < dims; ++d) {
