@@ -17,13 +17,13 @@ using common::Json;
 using namespace testsupport;
 
 // "phase processed/total files chunks errors" of each index-progress event, and the answers by id.
-struct HostRun {
+struct IndexHostRun {
   std::vector<std::string> progress;
   std::map<int, Json> answers;
 };
 
-HostRun run_host(const std::vector<std::pair<std::string, Json>>& requests) {
-  HostRun r;
+IndexHostRun run_index_host(const std::vector<std::pair<std::string, Json>>& requests) {
+  IndexHostRun r;
   for (auto& line : run_headless_lines(requests)) {
     if (line.contains("id")) {
       r.answers[line["id"].get<int>()] = line;
@@ -62,15 +62,15 @@ TEST(HeadlessSemanticSearch, BuildThenSearchRankedAcrossRuns) {
   write_file(docs.path() / "会议.txt", "第三季度预算会议纪要，财务部门");
   write_file(docs.path() / "photo.jpg", "\xFF\xD8\xFF");
 
-  const HostRun before = run_host({{"semantic_search", {{"query", "budget"}}}});
+  const IndexHostRun before = run_index_host({{"semantic_search", {{"query", "budget"}}}});
   EXPECT_EQ(before.answers.at(1).at("err"), "Vector index not initialized. Please build index first.");
 
-  const HostRun build = run_host({{"build_vector_index", {{"root", root}}}});
+  const IndexHostRun build = run_index_host({{"build_vector_index", {{"root", root}}}});
   EXPECT_EQ(build.answers.at(1).at("ok"), "Index build started in background");
   EXPECT_EQ(build.progress, (std::vector<std::string>{"scan 0/0 f0 c0 e0", "scan 0/5 f0 c0 e0", "native 0/0 f0 c0 e0",
                                                      "fulltext 5/5 f5 c5 e0"}));
 
-  const HostRun search = run_host({
+  const IndexHostRun search = run_index_host({
       {"semantic_search", {{"query", "quarterly budget review"}}},
       {"semantic_search", {{"query", "paella valenciana"}, {"maxResults", 1u}}},
       {"get_index_log", {{"root", root}}},
