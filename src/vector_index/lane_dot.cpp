@@ -32,10 +32,11 @@ __attribute__((target("avx2"))) void lane_dot_int8_avx2(const std::int8_t* block
                                                           std::size_t dims, float* out) {
   __m256 low = _mm256_setzero_ps(), high = _mm256_setzero_ps();
   for (std::size_t d = 0; d < dims; ++d) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + d * kLanes));
+    const auto* lanes = reinterpret_cast<const __m128i*>(block + d * kLanes);
     const __m256 q = _mm256_broadcast_ss(query + d);
-    const __m256 x_low = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
-    const __m256 x_high = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_srli_si128(bytes, 8)));
+    const __m256 x_low = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_loadl_epi64(lanes)));
+    const __m256 x_high = _mm256_cvtepi32_ps(
+        _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + d * kLanes + 8))));
     low = _mm256_add_ps(low, _mm256_mul_ps(x_low, q));
     high = _mm256_add_ps(high, _mm256_mul_ps(x_high, q));
   }
