@@ -7,6 +7,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "vector_index/lane_dot.h"
 
@@ -127,10 +128,14 @@ std::vector<ChunkHit> VectorCache::best_per_file(std::span<const float> query, f
   for (const auto& group : groups_)
     for (std::size_t b = 0, blocks = blocks_of(group.rows.size()); b < blocks; b += kBlocksPerTask)
       tasks.push_back(Task{&group, b, std::min(b + kBlocksPerTask, blocks)});
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, tasks.size(), 1), [&](const auto& range) {
-    for (std::size_t t = range.begin(); t < range.end(); ++t)
-      for (std::size_t b = tasks[t].first_block; b < tasks[t].end_block; ++b)
-        score_block(*tasks[t].group, b, query, scores.get());
+  // Isolated: while it waits, the caller (holding the connection lock) takes none of the
+  // pool's other work, such as a build's text extraction.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, tasks.size(), 1), [&](const auto& range) {
+      for (std::size_t t = range.begin(); t < range.end(); ++t)
+        for (std::size_t b = tasks[t].first_block; b < tasks[t].end_block; ++b)
+          score_block(*tasks[t].group, b, query, scores.get());
+    });
   });
 
   // The plain scan's choice: rows in order, a later chunk wins only with a strictly higher score.
