@@ -137,13 +137,6 @@ double percentile(std::vector<double> ms, double p) {
   return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1) + 0.5))];
 }
 
-long status_kb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-  return -1;
-}
-
 void report(const char* what, const std::vector<double>& ms) {
   std::printf("  %-34s median %8.2f ms   p95 %8.2f ms\n", what, percentile(ms, 0.5), percentile(ms, 0.95));
 }
@@ -205,10 +198,10 @@ int main(int argc, char** argv) {
     }
     return hits->size();
   };
-  const long rss_before = status_kb("VmRSS:");
+  const long rss_before = bench::status_kb("VmRSS:");
   std::size_t first_hits = 0;
   const double first_ms = 1e3 * bench::seconds([&] { first_hits = search(0); });
-  const long rss_loaded = status_kb("VmRSS:");
+  const long rss_loaded = bench::status_kb("VmRSS:");
 
   std::vector<double> scan_ms, text_ms, search_ms;
   std::size_t vector_hits = 0;
@@ -231,6 +224,6 @@ int main(int argc, char** argv) {
   report("plain scan of the table (reference)", plain_ms);
   std::printf("  vector hits per query %.1f; memory: %.0f MB resident before the first search (model loaded),\n"
               "  %.0f MB after it (vectors loaded), %.0f MB peak\n",
-              double(vector_hits) / query_count, rss_before / 1024.0, rss_loaded / 1024.0, status_kb("VmHWM:") / 1024.0);
+              double(vector_hits) / query_count, rss_before / 1024.0, rss_loaded / 1024.0, bench::status_kb("VmHWM:") / 1024.0);
   return 0;
 }
