@@ -6,7 +6,8 @@
 #include <immintrin.h>
 #endif
 
-// A fused multiply-add rounds once where the plain loop rounds twice: never contract.
+// A fused multiply-add rounds once where the plain loop rounds twice: never contract (GCC
+// does not in ISO mode; clang would where the processor has FMA).
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
 #endif
