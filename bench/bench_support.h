@@ -69,6 +69,14 @@ inline std::vector<std::string> corpus_lines(const std::string& path) {
   return lines;
 }
 
+// A size line of /proc/self/status in kB ("VmRSS:", "VmHWM:" for the peak); -1 when missing.
+inline long status_kb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+  return -1;
+}
+
 // The best of `runs` timings.
 inline double best_of(int runs, const std::function<void()>& work) {
   double best = 1e300;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "text_extract/extract.h"
 #include "vector_index/vector_index.h"
 
@@ -127,5 +128,6 @@ int main(int argc, char** argv) {
   int rc = run(argv[1], argv[2], corpus, dir / "int8.db", true, batch, stub);
   if (rc == 0) rc = run(argv[1], argv[2], corpus, dir / "float32.db", false, batch, stub);
   fs::remove_all(dir);
+  std::printf("peak memory %.0f MB\n", bench::status_kb("VmHWM:") / 1024.0);
   return rc;
 }

@@ -45,7 +45,7 @@ void Runtime::track(std::function<void()>& task) {
     std::lock_guard lock(mutex_);
     ++in_flight_;
   }
-  task = [this, inner = std::move(task)] {
+  task = [this, inner = std::move(task)]() mutable {
     try {
       inner();
     } catch (const std::exception& e) {
@@ -54,6 +54,7 @@ void Runtime::track(std::function<void()>& task) {
     } catch (...) {
       std::fprintf(stderr, "task ended abnormally\n");
     }
+    inner = nullptr;  // what the task holds goes before it counts as done (wait_idle)
     finish();
   };
 }

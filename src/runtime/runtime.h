@@ -28,7 +28,8 @@ class Runtime {
   void spawn(std::function<void()> task);
   // Runs `work` on the blocking pool. Safe from any thread.
   void spawn_blocking(std::function<void()> work);
-  // Returns once nothing is queued or running, including work spawned meanwhile.
+  // Returns once nothing is queued or running, including work spawned meanwhile; what the
+  // tasks captured is released by then.
   void wait_idle();
 
  private:

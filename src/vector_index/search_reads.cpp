@@ -55,8 +55,8 @@ error::AppResult<std::vector<ChunkHit>> collect(sql::Statement& stmt, ReadRest r
 error::AppResult<std::vector<ChunkHit>> VectorIndex::vector_search(std::span<const float> query_vector,
                                                                    std::size_t limit) const {
   auto scanned = with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
-    if (auto loaded = vector_cache_.refresh(conn); !loaded) return error::err(std::move(loaded).error());
-    return vector_cache_.best_per_file(query_vector, use_int8_, kSimilarityFloor);
+    if (auto loaded = vector_cache_.refresh(conn, use_int8_); !loaded) return error::err(std::move(loaded).error());
+    return vector_cache_.best_per_file(query_vector, kSimilarityFloor);
   });
   if (!scanned) return error::err(std::move(scanned).error());
   auto best = std::move(scanned).value();

@@ -87,10 +87,14 @@ std::optional<double> Statement::column_double(int index) const {
 }
 
 std::vector<std::uint8_t> Statement::column_blob(int index) const {
+  const auto bytes = column_blob_view(index);
+  return {bytes.begin(), bytes.end()};
+}
+
+std::span<const std::uint8_t> Statement::column_blob_view(int index) const {
   const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, index));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index));
   if (!data) return {};
-  return {data, data + size};
+  return {data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index))};
 }
 
 // ---- Connection ----

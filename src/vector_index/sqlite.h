@@ -57,6 +57,8 @@ class Statement {
   std::optional<std::string> column_text(int index) const;
   std::optional<double> column_double(int index) const;  // REAL or INTEGER
   std::vector<std::uint8_t> column_blob(int index) const;
+  // The same bytes in place, valid until the next step or reset.
+  std::span<const std::uint8_t> column_blob_view(int index) const;
 
  private:
   AppResult<Unit> check(int rc);

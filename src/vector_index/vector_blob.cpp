@@ -4,6 +4,12 @@
 #include <bit>
 #include <cmath>
 
+// One rounding per multiply and per add, as the lane kernels (lane_dot.h) do; clang would
+// otherwise fuse them where the processor has FMA (GCC does not in ISO mode).
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
+
 namespace vector_index {
 namespace {
 

@@ -22,27 +22,6 @@ namespace fs = std::filesystem;
 using common::Json;
 using namespace testsupport;
 
-// The tiny model padded past the download floors: an unknown protobuf field (number 1000)
-// after the model and white space after the tokenizer, both ignored by their readers.
-void install_test_model() {
-  const fs::path dir = vector_index::get_model_dir();
-  fs::create_directories(dir);
-  std::string model = read_file(test_models_dir() / "model.onnx");
-  const std::size_t pad = vector_index::kModelSizeFloor;
-  model += std::string("\xC2\x3E", 2);  // key of field 1000, length-delimited
-  for (std::size_t n = pad; ; n >>= 7) {
-    if (n < 0x80) {
-      model += static_cast<char>(n);
-      break;
-    }
-    model += static_cast<char>((n & 0x7F) | 0x80);
-  }
-  model += std::string(pad, '\0');
-  write_file(dir / vector_index::kModelFileName, model);
-  write_file(dir / vector_index::kTokenizerFileName,
-             read_file(test_models_dir() / "tokenizer.json") + std::string(vector_index::kTokenizerSizeFloor, ' '));
-}
-
 std::string err_of(const app::Answer& a) { return a ? "<ok>" : a.error(); }
 std::string ok_text(const app::Answer& a) {
   const Json tree = answer_tree(a);

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+#include <map>
+#include <span>
 
 #include "commands/index/semantic_search.h"
 #include "support/index_fixture.h"
@@ -105,6 +108,75 @@ TEST_F(SemanticSearch, VectorScanSeesWhatIsWrittenAfterItLoaded) {
   hits = index_->vector_search(index_->encode_text("x").value(), 10);
   ASSERT_TRUE(hits);
   for (const auto& h : *hits) EXPECT_NE(h.file_path, fresh.string());
+}
+
+// The plain scan of the stored vectors on a connection of its own: per file, (chunk, score
+// bits) of its best chunk, floor and gap applied as the search does.
+std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> plain_vector_scan(const fs::path& db, bool use_int8,
+                                                                                  std::span<const float> query) {
+  auto conn = inspect(db);
+  auto stmt = conn.prepare("SELECT file_path, chunk_index, vector FROM file_chunks WHERE chunk_index >= 0");
+  EXPECT_TRUE(stmt);
+  std::map<std::string, std::pair<std::uint32_t, float>> best;
+  for (;;) {
+    auto row = stmt ? stmt->step() : error::AppResult<bool>(false);
+    EXPECT_TRUE(row) << outcome(row);
+    if (!row || !row.value()) break;
+    const float score = vector_index::blob_dot(stmt->column_blob(2), query, use_int8);
+    if (!(score >= 0.45f)) continue;
+    const auto path = stmt->column_text(0).value_or("");
+    auto it = best.find(path);
+    if (it == best.end() || score > it->second.second)
+      best[path] = {static_cast<std::uint32_t>(*stmt->column_int(1)), score};
+  }
+  float top = 0;
+  for (const auto& [path, hit] : best) top = std::max(top, hit.second);
+  std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> kept;
+  for (const auto& [path, hit] : best)
+    if (hit.second >= top - 0.25f) kept[path] = {hit.first, std::bit_cast<std::uint32_t>(hit.second)};
+  return kept;
+}
+
+// The vectors held in memory follow every kind of write the build makes, in both formats.
+TEST_F(SemanticSearch, VectorScanIsThePlainScanAfterEveryKindOfWrite) {
+  for (const bool use_int8 : {true, false}) {
+    SCOPED_TRACE(use_int8 ? "int8" : "float32");
+    index_.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db_.string() + suffix);
+    reopen(use_int8);
+    const auto a = file("a.txt", "minutes of the board meeting about the budget");
+    const auto b = file("b.txt", "the budget for the new office building");
+    const auto c = file("c.txt", "budget notes, " + std::string(3000, 'x') + " and more budget notes");
+    plant_query_like("the budget for the new office building");
+    const auto query = index_->encode_text("q").value();
+    const auto scan_matches = [&](const char* step) {
+      auto hits = index_->vector_search(query, 100);
+      ASSERT_TRUE(hits) << step << ": " << outcome(hits);
+      std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> found;
+      for (const auto& h : *hits) found[h.file_path] = {*h.chunk_index, std::bit_cast<std::uint32_t>(h.score)};
+      EXPECT_EQ(found, plain_vector_scan(db_, use_int8, query)) << step;
+      EXPECT_TRUE(std::is_sorted(hits->begin(), hits->end(), [](const auto& x, const auto& y) { return x.score > y.score; }))
+          << step;
+    };
+    index({a, b, c});
+    scan_matches("built");
+    ASSERT_FALSE(plain_vector_scan(db_, use_int8, query).empty());
+    write_file(b, "something else entirely: zebras on the plains");
+    set_mtime(b, 1'600'000'000);
+    index({b});
+    scan_matches("changed");
+    ASSERT_TRUE(index_->remove_file(a));
+    scan_matches("removed");
+    ASSERT_TRUE(index_->mark_files_indexed({c}));
+    scan_matches("no text");
+    ASSERT_TRUE(index_->index_pdf_metadata_batch(std::vector<vector_index::MetadataItem>{{b, "Title: budget"}}));
+    scan_matches("metadata row");
+    ASSERT_TRUE(index_->purge_files([](std::string_view) { return true; }));
+    scan_matches("purged");
+    write_file(b, "the budget for the new office building");
+    index({a, b, c});
+    scan_matches("rebuilt");
+  }
 }
 
 TEST_F(SemanticSearch, HostileQueriesAnswerNormally) {

@@ -16,8 +16,9 @@
 namespace testsupport {
 
 // Sends `requests` as {"id": i+1, "cmd": ..., "args": ...} lines, waits for the program to
-// finish, and returns the answers by id (events are dropped).
-inline std::map<int, common::Json> run_headless(const std::vector<std::pair<std::string, common::Json>>& requests) {
+// finish (it waits for the background work the requests started), and returns every line it
+// wrote, answers and events, in order.
+inline std::vector<common::Json> run_headless_lines(const std::vector<std::pair<std::string, common::Json>>& requests) {
   TempDir dir("sorvanta-headless");
   const auto input = dir.path() / "requests.jsonl";
   {
@@ -32,12 +33,23 @@ inline std::map<int, common::Json> run_headless(const std::vector<std::pair<std:
   auto outcome = platform::run_child({SORVANTA_HEADLESS_BIN}, std::chrono::seconds(120), options);
   if (!outcome) throw std::runtime_error("sorvanta-headless did not start: " + outcome.error().message());
   if (!outcome->succeeded()) throw std::runtime_error("sorvanta-headless failed: " + outcome->err);
-  std::map<int, common::Json> answers;
-  std::istringstream lines(outcome->out);
-  for (std::string line; std::getline(lines, line);) {
+  std::vector<common::Json> lines;
+  std::istringstream text(outcome->out);
+  for (std::string line; std::getline(text, line);) {
     auto value = common::parse_json(line, common::DuplicateKeys::Keep);
     if (!value) throw std::runtime_error("unreadable line: " + line);
-    if (value->contains("id")) answers[value.value()["id"].get<int>()] = value.value();
+    lines.push_back(std::move(value).value());
+  }
+  return lines;
+}
+
+// The answers of `run_headless_lines` by id (events are dropped).
+inline std::map<int, common::Json> run_headless(const std::vector<std::pair<std::string, common::Json>>& requests) {
+  std::map<int, common::Json> answers;
+  for (auto& line : run_headless_lines(requests)) {
+    if (!line.contains("id")) continue;
+    const int id = line["id"].get<int>();
+    answers[id] = std::move(line);
   }
   return answers;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "text_extract/extract.h"
+#include "vector_index/model_files.h"
 
 namespace testsupport {
 
@@ -20,6 +21,25 @@ const fs::path& test_models_dir() {
 }
 
 void use_test_onnx_runtime() { setenv("ORT_DYLIB_PATH", SORVANTA_ORT_LIBRARY, 1); }
+
+void install_test_model() {
+  const fs::path dir = vector_index::get_model_dir();
+  fs::create_directories(dir);
+  std::string model = read_file(test_models_dir() / "model.onnx");
+  const std::size_t pad = vector_index::kModelSizeFloor;
+  model += std::string("\xC2\x3E", 2);  // key of field 1000, length-delimited
+  for (std::size_t n = pad; ; n >>= 7) {
+    if (n < 0x80) {
+      model += static_cast<char>(n);
+      break;
+    }
+    model += static_cast<char>((n & 0x7F) | 0x80);
+  }
+  model += std::string(pad, '\0');
+  write_file(dir / vector_index::kModelFileName, model);
+  write_file(dir / vector_index::kTokenizerFileName,
+             read_file(test_models_dir() / "tokenizer.json") + std::string(vector_index::kTokenizerSizeFloor, ' '));
+}
 
 error::AppResult<std::shared_ptr<vector_index::VectorIndex>> open_test_index(const fs::path& db, bool use_int8) {
   use_test_onnx_runtime();

@@ -21,6 +21,11 @@ const std::filesystem::path& test_models_dir();
 // Points ORT_DYLIB_PATH at the bootstrap's ONNX Runtime.
 void use_test_onnx_runtime();
 
+// Installs the tiny model as the downloaded model in the current HOME, padded past the
+// download floors (an unknown protobuf field after the model, white space after the tokenizer,
+// both ignored by their readers).
+void install_test_model();
+
 // Opens `db` with the test model files.
 error::AppResult<std::shared_ptr<vector_index::VectorIndex>> open_test_index(const std::filesystem::path& db,
                                                                             bool use_int8 = true);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,20 @@ TEST(Runtime, TasksSpawnedFromManyThreadsAllRun) {
   posters.clear();
   runtime.wait_idle();
   EXPECT_EQ(ran, 8 * 50 * 2);
+}
+
+// A build's slot is held by its task: once wait_idle returns, the next build must find it free.
+TEST(Runtime, WhatATaskHoldsIsReleasedBeforeWaitIdleReturns) {
+  app::Runtime runtime(1, 1);
+  for (int i = 0; i < 200; ++i) {
+    auto held = std::make_shared<int>(i);
+    const std::weak_ptr<int> watch = held;
+    if (i % 2) runtime.spawn([held] {});
+    else runtime.spawn_blocking([held] {});
+    held.reset();
+    runtime.wait_idle();
+    EXPECT_TRUE(watch.expired()) << i;
+  }
 }
 
 }  // namespace
