@@ -68,7 +68,8 @@ class Placement {
 
 // Each key's category id: the category of that name, else the fallback's.
 void fill_custom_ids(const std::vector<CustomCat>& categories, ClassifyPlan& plan) {
-  for (const auto& [key, items] : plan.categories) {
+  for (const auto& entry : plan.categories) {
+    const std::string& key = entry.first;
     const auto found = std::find_if(categories.begin(), categories.end(),
                                     [&](const CustomCat& category) { return category.name == key; });
     plan.category_ids[key] = found != categories.end() ? found->id : std::string(kPendingId);
