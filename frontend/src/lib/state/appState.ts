@@ -1,4 +1,5 @@
 import { createAppRuntime, type AppRuntime } from './runtime';
+import { initialClassifyState, type ClassifyState } from './slices/classify';
 import { initialDialogsState, type DialogsState } from './slices/dialogs';
 import { initialDuplicatesState, type DuplicatesState } from './slices/duplicates';
 import { initialFileOpsState, type FileOpsState } from './slices/fileops';
@@ -21,6 +22,7 @@ export type AppState = NavigationState &
   FilesState &
   SearchState &
   DuplicatesState &
+  ClassifyState &
   StorageState &
   TagsState &
   VolumesState &
@@ -35,6 +37,7 @@ export function initialAppState(): AppState {
     ...initialFilesState(),
     ...initialSearchState(),
     ...initialDuplicatesState(),
+    ...initialClassifyState(),
     ...initialStorageState(),
     ...initialTagsState(),
     ...initialVolumesState(),

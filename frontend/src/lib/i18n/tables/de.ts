@@ -284,4 +284,8 @@ export const de: Partial<Record<TextKey, string>> = {
   close: "Schließen",
   estimatedFree: "Voraussichtlich frei werdender Speicher",
   items: "Objekte",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "Kategorienamen dürfen weder „/“, „\\“ noch „..“ enthalten",
+  classifyTagFailed: "Tags konnten nicht hinzugefügt werden: {error}",
+  classifyMoveFailed: "Dateien konnten nicht verschoben werden: {error}",
 };

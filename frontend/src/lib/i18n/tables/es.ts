@@ -280,4 +280,8 @@ export const es: Partial<Record<TextKey, string>> = {
   close: "Cerrar",
   estimatedFree: "Espacio que se liberará (estimado)",
   items: "elementos",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "El nombre de la categoría no puede contener \"/\", \"\\\" ni \"..\"",
+  classifyTagFailed: "No se pudieron añadir las etiquetas: {error}",
+  classifyMoveFailed: "No se pudieron mover los archivos: {error}",
 };

@@ -280,4 +280,8 @@ export const fr: Partial<Record<TextKey, string>> = {
   close: "Fermer",
   estimatedFree: "Espace libéré estimé",
   items: "éléments",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "Le nom de la catégorie ne peut pas contenir « / », « \\ » ni « .. »",
+  classifyTagFailed: "Échec de l'ajout des étiquettes : {error}",
+  classifyMoveFailed: "Échec du déplacement des fichiers : {error}",
 };

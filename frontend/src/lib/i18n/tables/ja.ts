@@ -284,4 +284,8 @@ export const ja: Partial<Record<TextKey, string>> = {
   close: "閉じる",
   estimatedFree: "解放される容量の見込み",
   items: "項目",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "カテゴリ名に \"/\"、\"\\\"、\"..\" は使えません",
+  classifyTagFailed: "タグの追加に失敗しました: {error}",
+  classifyMoveFailed: "ファイルの移動に失敗しました: {error}",
 };

@@ -280,4 +280,8 @@ export const ko: Partial<Record<TextKey, string>> = {
   close: "닫기",
   estimatedFree: "확보될 예상 공간",
   items: "개 항목",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "분류 이름에는 \"/\", \"\\\", \"..\"를 사용할 수 없습니다",
+  classifyTagFailed: "태그 추가 실패: {error}",
+  classifyMoveFailed: "파일 이동 실패: {error}",
 };

@@ -1,0 +1,233 @@
+import { useEffect, useRef } from 'react';
+import {
+  cancelRename,
+  categoryColour,
+  categoryGroups,
+  categoryLabel,
+  deleteCategory,
+  GROUP_ROWS,
+  percent,
+  PROTECTED_GROUP,
+  renameCategory,
+  showAllRows,
+  startRename,
+  toggleCategory,
+  UNCLASSIFIED_GROUP,
+  type CategoryGroup,
+} from '../../lib/classify';
+import { parentDir } from '../../lib/format';
+import { useAppState, useAppStore, useT } from '../../lib/state';
+import type { ClassifyItem, ClassifyPlan } from '../../lib/types';
+import { ButtonIcon, SmallFileIcon } from '../icons';
+import { KIND_DRAWINGS } from '../icons/drawings';
+import { Svg } from '../icons/Svg';
+
+const RENAME_MAX = 50;
+
+/** The first rows of a group, and "Show More" for the rest. */
+function useShownRows(groupKey: string, items: ClassifyItem[]) {
+  const shown = useAppState((s) => s.categoryShown[groupKey] ?? GROUP_ROWS);
+  return { rows: items.slice(0, shown), hidden: Math.max(0, items.length - shown) };
+}
+
+function ShowMore({ groupKey, hidden, total }: { groupKey: string; hidden: number; total: number }) {
+  const t = useT();
+  const store = useAppStore();
+  if (hidden <= 0) return null;
+  return (
+    <button type="button" className="zq-btn zq-classify-more" data-show-more={groupKey} onClick={() => showAllRows(store, groupKey, total)}>
+      {t('showMoreFiles')}（{hidden} {t('items')}）
+    </button>
+  );
+}
+
+function FileCell({ item }: { item: ClassifyItem }) {
+  return (
+    <>
+      <SmallFileIcon path={item.file_path} name={item.file_name} className="zq-classify-row-icon" />
+      <span className="zq-classify-row-name" title={item.file_path}>
+        {item.file_name}
+        <span className="zq-classify-row-dir">{parentDir(item.file_path)}</span>
+      </span>
+    </>
+  );
+}
+
+/** One file of a category or of the unclassified group: where it goes, and how sure the plan is. */
+function ItemRow({ item, fallback, confident }: { item: ClassifyItem; fallback: string; confident: boolean }) {
+  const mode = useAppState((s) => s.classifyMode);
+  return (
+    <div className="zq-classify-row" data-item-path={item.file_path}>
+      <FileCell item={item} />
+      {mode === 'tag' ? (
+        <span className="zq-classify-row-tag">{categoryLabel(item.category_id, item.tag || fallback)}</span>
+      ) : (
+        <span className="zq-classify-row-target">→ {item.target_folder}</span>
+      )}
+      {confident ? (
+        <span className="zq-classify-row-conf">{percent(item.confidence)}%</span>
+      ) : (
+        <span className="zq-classify-row-conf danger">—</span>
+      )}
+    </div>
+  );
+}
+
+function RenameField({ groupKey }: { groupKey: string }) {
+  const store = useAppStore();
+  const text = useAppState((s) => s.renameText);
+  const ref = useRef<HTMLInputElement>(null);
+  const ended = useRef(false);
+  useEffect(() => ref.current?.select(), []);
+  const finish = (apply: boolean) => {
+    if (ended.current) return;
+    ended.current = true;
+    if (apply) renameCategory(store, groupKey, store.get().renameText);
+    else cancelRename(store);
+  };
+  return (
+    <input
+      ref={ref}
+      className="zq-classify-rename"
+      autoFocus
+      maxLength={RENAME_MAX}
+      value={text}
+      data-rename-input={groupKey}
+      onClick={(e) => e.stopPropagation()}
+      onChange={(e) => store.set({ renameText: e.target.value })}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter') finish(true);
+        else if (e.key === 'Escape') finish(false);
+      }}
+      onBlur={() => finish(true)}
+    />
+  );
+}
+
+/** A category of the plan: a header that folds it, with rename and delete, and its files. */
+function CategoryGroupView({ group }: { group: CategoryGroup }) {
+  const t = useT();
+  const store = useAppStore();
+  const mode = useAppState((s) => s.classifyMode);
+  const collapsed = useAppState((s) => s.categoryCollapsed[group.key] === true);
+  const renaming = useAppState((s) => s.renamingCategory === group.key);
+  const { rows, hidden } = useShownRows(group.key, group.items);
+  const label = categoryLabel(group.id, group.key);
+  return (
+    <div className="zq-classify-group" data-category={group.key} style={{ ['--zq-cat' as string]: categoryColour(group.id, group.key) }}>
+      <div className="zq-classify-group-head" onClick={() => toggleCategory(store, group.key)}>
+        <span className={collapsed ? 'zq-classify-caret folded' : 'zq-classify-caret'}>▾</span>
+        <span className="zq-classify-group-icon">
+          {mode === 'tag' ? (
+            <Svg size={14} strokeWidth={1.8}>
+              <path d="M3 12V4a1 1 0 0 1 1-1h8l9 9-9 9z" />
+              <circle cx="7.5" cy="7.5" r="1.5" />
+            </Svg>
+          ) : (
+            <Svg size={14} strokeWidth={1.8}>
+              {KIND_DRAWINGS.folder}
+            </Svg>
+          )}
+        </span>
+        {renaming ? (
+          <RenameField groupKey={group.key} />
+        ) : (
+          <>
+            <span className="zq-classify-group-name" title={group.key}>
+              {label}
+            </span>
+            <button
+              type="button"
+              className="zq-btn-icon"
+              title={t('catRename')}
+              aria-label={t('catRename')}
+              data-action="rename-category"
+              onClick={(e) => {
+                e.stopPropagation();
+                startRename(store, group.key, label);
+              }}
+            >
+              <ButtonIcon name="rename" size={14} />
+            </button>
+            <button
+              type="button"
+              className="zq-btn-icon"
+              title={t('catDelete')}
+              aria-label={t('catDelete')}
+              data-action="delete-category"
+              onClick={(e) => {
+                e.stopPropagation();
+                deleteCategory(store, group.key);
+              }}
+            >
+              <ButtonIcon name="delete" size={14} />
+            </button>
+          </>
+        )}
+        <span className="zq-classify-group-count">{group.items.length}</span>
+      </div>
+      {!collapsed && (
+        <>
+          {rows.map((item, i) => (
+            <ItemRow key={`${item.file_path}#${i}`} item={item} fallback={group.key} confident />
+          ))}
+          <ShowMore groupKey={group.key} hidden={hidden} total={group.items.length} />
+        </>
+      )}
+    </div>
+  );
+}
+
+function ProtectedGroup({ items }: { items: ClassifyItem[] }) {
+  const t = useT();
+  const { rows, hidden } = useShownRows(PROTECTED_GROUP, items);
+  return (
+    <div className="zq-classify-group protected" data-category={PROTECTED_GROUP}>
+      <div className="zq-classify-group-head">
+        <span className="zq-classify-group-name">🛡️ {t('protectedFiles')}</span>
+        <span className="zq-classify-group-count">
+          {items.length} {t('files')}
+        </span>
+      </div>
+      {rows.map((item, i) => (
+        <div key={`${item.file_path}#${i}`} className="zq-classify-row" data-item-path={item.file_path}>
+          <FileCell item={item} />
+          <span className="zq-classify-row-reason">{item.protection_reason}</span>
+        </div>
+      ))}
+      <ShowMore groupKey={PROTECTED_GROUP} hidden={hidden} total={items.length} />
+    </div>
+  );
+}
+
+function UnclassifiedGroup({ items }: { items: ClassifyItem[] }) {
+  const t = useT();
+  const { rows, hidden } = useShownRows(UNCLASSIFIED_GROUP, items);
+  return (
+    <div className="zq-classify-group unclassified" data-category={UNCLASSIFIED_GROUP}>
+      <div className="zq-classify-group-head">
+        <span className="zq-classify-group-name">{t('unclassified')}</span>
+        <span className="zq-classify-group-count">
+          {items.length} {t('files')}
+        </span>
+      </div>
+      {rows.map((item, i) => (
+        <ItemRow key={`${item.file_path}#${i}`} item={item} fallback="" confident={false} />
+      ))}
+      <ShowMore groupKey={UNCLASSIFIED_GROUP} hidden={hidden} total={items.length} />
+    </div>
+  );
+}
+
+/** The plan's groups: protected files, the categories largest first, then the unclassified files. */
+export function PlanGroups({ plan }: { plan: ClassifyPlan }) {
+  return (
+    <div className="zq-classify-groups">
+      {plan.protected.length > 0 && <ProtectedGroup items={plan.protected} />}
+      {categoryGroups(plan).map((group) => (
+        <CategoryGroupView key={group.key} group={group} />
+      ))}
+      {plan.unclassified.length > 0 && <UnclassifiedGroup items={plan.unclassified} />}
+    </div>
+  );
+}
