@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { items, plan } from '../../test/classifyPlans';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
@@ -24,13 +24,13 @@ function show(state: Partial<AppState>, handlers = {}) {
   return { bridge, store, view, q, all };
 }
 
-describe('classification view', () => {
-  beforeEach(() => setLocale('en'));
-  afterEach(() => {
-    cleanup();
-    setShell(null);
-  });
+beforeEach(() => setLocale('en'));
+afterEach(() => {
+  cleanup();
+  setShell(null);
+});
 
+describe('classification view', () => {
   it('shows nothing without a plan, a run or a failure', () => {
     const { view } = show({});
     expect(view.container.innerHTML).toBe('');
@@ -142,12 +142,6 @@ describe('classification view', () => {
 });
 
 describe('strategy dialog', () => {
-  beforeEach(() => setLocale('en'));
-  afterEach(() => {
-    cleanup();
-    setShell(null);
-  });
-
   it('keeps Start Analysis disabled for a custom scheme of only spaces', () => {
     const { q, store } = show({ modal: 'ai-strategy', currentView: 'files' });
     const start = () => q('[data-action="start-analysis"]') as HTMLButtonElement;
