@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { Fragment, useEffect, useRef, type ReactNode } from 'react';
 import {
   cancelRename,
   categoryColour,
@@ -178,56 +178,54 @@ function CategoryGroupView({ group }: { group: CategoryGroup }) {
   );
 }
 
-function ProtectedGroup({ items }: { items: ClassifyItem[] }) {
+/** A group without actions: the protected or the unclassified files. */
+function FixedGroup({ groupKey, title, items, row }: { groupKey: string; title: string; items: ClassifyItem[]; row: (item: ClassifyItem) => ReactNode }) {
   const t = useT();
-  const { rows, hidden } = useShownRows(PROTECTED_GROUP, items);
+  const { rows, hidden } = useShownRows(groupKey, items);
   return (
-    <div className="zq-classify-group protected" data-category={PROTECTED_GROUP}>
+    <div className={groupKey === PROTECTED_GROUP ? 'zq-classify-group protected' : 'zq-classify-group unclassified'} data-category={groupKey}>
       <div className="zq-classify-group-head">
-        <span className="zq-classify-group-name">🛡️ {t('protectedFiles')}</span>
+        <span className="zq-classify-group-name">{title}</span>
         <span className="zq-classify-group-count">
           {items.length} {t('files')}
         </span>
       </div>
       {rows.map((item, i) => (
-        <div key={`${item.file_path}#${i}`} className="zq-classify-row" data-item-path={item.file_path}>
-          <FileCell item={item} />
-          <span className="zq-classify-row-reason">{item.protection_reason}</span>
-        </div>
+        <Fragment key={`${item.file_path}#${i}`}>{row(item)}</Fragment>
       ))}
-      <ShowMore groupKey={PROTECTED_GROUP} hidden={hidden} total={items.length} />
+      <ShowMore groupKey={groupKey} hidden={hidden} total={items.length} />
     </div>
   );
 }
 
-function UnclassifiedGroup({ items }: { items: ClassifyItem[] }) {
-  const t = useT();
-  const { rows, hidden } = useShownRows(UNCLASSIFIED_GROUP, items);
+function ProtectedRow({ item }: { item: ClassifyItem }) {
   return (
-    <div className="zq-classify-group unclassified" data-category={UNCLASSIFIED_GROUP}>
-      <div className="zq-classify-group-head">
-        <span className="zq-classify-group-name">{t('unclassified')}</span>
-        <span className="zq-classify-group-count">
-          {items.length} {t('files')}
-        </span>
-      </div>
-      {rows.map((item, i) => (
-        <ItemRow key={`${item.file_path}#${i}`} item={item} fallback="" confident={false} />
-      ))}
-      <ShowMore groupKey={UNCLASSIFIED_GROUP} hidden={hidden} total={items.length} />
+    <div className="zq-classify-row" data-item-path={item.file_path}>
+      <FileCell item={item} />
+      <span className="zq-classify-row-reason">{item.protection_reason}</span>
     </div>
   );
 }
 
 /** The plan's groups: protected files, the categories largest first, then the unclassified files. */
 export function PlanGroups({ plan }: { plan: ClassifyPlan }) {
+  const t = useT();
   return (
     <div className="zq-classify-groups">
-      {plan.protected.length > 0 && <ProtectedGroup items={plan.protected} />}
+      {plan.protected.length > 0 && (
+        <FixedGroup groupKey={PROTECTED_GROUP} title={`🛡️ ${t('protectedFiles')}`} items={plan.protected} row={(item) => <ProtectedRow item={item} />} />
+      )}
       {categoryGroups(plan).map((group) => (
         <CategoryGroupView key={group.key} group={group} />
       ))}
-      {plan.unclassified.length > 0 && <UnclassifiedGroup items={plan.unclassified} />}
+      {plan.unclassified.length > 0 && (
+        <FixedGroup
+          groupKey={UNCLASSIFIED_GROUP}
+          title={t('unclassified')}
+          items={plan.unclassified}
+          row={(item) => <ItemRow item={item} fallback="" confident={false} />}
+        />
+      )}
     </div>
   );
 }
