@@ -1,5 +1,6 @@
 import { useMemo } from 'react';
 import { applyTagFilter, useAppState, useAppStore, useT, visibleEntries } from '../../lib/state';
+import { MainMascot, useMainMascotShown } from '../ai';
 import { mainDropHandlers } from '../browser';
 import { StatusBar } from '../statusbar/StatusBar';
 import { ReturnBar } from '../search/SearchScreen';
@@ -24,9 +25,10 @@ function useVisibleEntries() {
 }
 
 /**
- * The main column: the screen's floating button, the toolbar, the error and loading
- * lines, the tag-filter badge, the drop zone, the screen that `currentView` names
- * and the status bar.
+ * The main column: the screen's floating button, the toolbar, the error line, the
+ * loading line (the busy figure instead while an AI search or an index build runs),
+ * the tag-filter badge, the drop zone, the screen that `currentView` names and the
+ * status bar.
  */
 export function MainColumn() {
   const t = useT();
@@ -39,6 +41,7 @@ export function MainColumn() {
   const dragOver = useAppState((s) => s.externalDragOver);
   const isMobile = useAppState((s) => s.isMobile);
   const shown = useVisibleEntries();
+  const mascot = useMainMascotShown();
   const dropHandlers = useMemo(() => (isMobile ? {} : mainDropHandlers(store)), [isMobile, store]);
 
   const screen = SCREENS[currentView];
@@ -51,7 +54,7 @@ export function MainColumn() {
           {listError}
         </div>
       )}
-      {listing && <div className="zq-loading">{t('loading')}</div>}
+      {mascot ? <MainMascot /> : listing && <div className="zq-loading">{t('loading')}</div>}
       {tagFilter !== null && (
         <div className="zq-tag-badge">
           {t('tagFilter')}: {tagFilter} (

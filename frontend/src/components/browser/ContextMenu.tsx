@@ -2,6 +2,7 @@ import { useLayoutEffect, useRef, useState } from 'react';
 import { openPreview, pasteInto, putOnClipboard, startInlineRename } from '../../lib/browser/operations';
 import { compressEntry, computeHash, decompressEntry, moveTo, tagEntry } from '../../lib/fileops/operations';
 import { isZipPath } from '../../lib/fileops/rules';
+import { buildIndexFromMenu } from '../../lib/aiIndex';
 import { openEntry, openModal, useAppState, useAppStore, useT } from '../../lib/state';
 import { ButtonIcon, FileIcon } from '../icons';
 
@@ -75,6 +76,7 @@ export function ContextMenu() {
       {!entry.is_dir && item('hash', t('ctxHash'), act(() => void computeHash(store, entry)))}
       {!entry.is_dir && isZipPath(entry.path) && item('decrypt', t('ctxDecrypt'), act(() => openModal(store, 'zip-decrypt', entry)))}
       {item('encrypt', t('ctxExportEncZip'), act(() => openModal(store, 'enc-zip', entry)))}
+      {entry.is_dir && item('build-index', t('ctxBuildIndex'), act(() => buildIndexFromMenu(store, entry.path)))}
       <div className="zq-ctx-sep" />
       <button type="button" className="zq-ctx-item" data-item="tag" onClick={() => store.set({ contextTagListOpen: !tagListOpen })}>
         <span>🏷️ {t('ctxTagLabel')}</span>

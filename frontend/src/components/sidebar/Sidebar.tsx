@@ -1,4 +1,5 @@
 import { Logo } from '../app/Logo';
+import { IndexStatusWidget } from '../ai';
 import { useAppState, useAppStore, useT } from '../../lib/state';
 import { LanguagePicker } from './LanguagePicker';
 import { LocationsSection } from './LocationsSection';
@@ -37,7 +38,7 @@ export function Sidebar() {
           <TagsSection />
         </div>
         <StorageWidget />
-        <div className="zq-index-status" data-region="index-status" />
+        <IndexStatusWidget />
         <LanguagePicker />
       </aside>
       {!isMobile && (

@@ -1,5 +1,6 @@
 import { startDuplicateScan } from '../../lib/duplicates';
 import { SearchGroup } from '../search/SearchGroup';
+import { AiHub } from '../ai';
 import { useEffect, useRef } from 'react';
 import { BatchBar } from '../fileops/BatchBar';
 import { Svg } from '../icons/Svg';
@@ -143,7 +144,9 @@ export function Toolbar() {
         <div className="zq-search-group" data-region="search">
           <SearchGroup />
         </div>
-        <div data-region="ai-button" />
+        <div data-region="ai-button">
+          <AiHub />
+        </div>
         <div className="zq-toolbar-sep" />
         <div className="zq-actions">
           <button type="button" className="zq-btn" data-action="dedup" title={t('scanDupFiles')} onClick={() => void startDuplicateScan(store)}>

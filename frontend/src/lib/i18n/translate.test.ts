@@ -185,7 +185,7 @@ describe('initLocale', () => {
 });
 
 describe('text tables', () => {
-  it('Chinese and English have the same keys, the 421 of the vocabulary and the added ones, none empty', () => {
+  it('Chinese and English have the same keys (the 421 of the vocabulary and a few more), none empty', () => {
     const enKeys = Object.keys(en).sort();
     expect(Object.keys(zh).sort()).toEqual(enKeys);
     expect(enKeys.length).toBeGreaterThanOrEqual(421);

@@ -3,7 +3,8 @@ import { SEARCH_PAGE, type SearchScope } from '../state/slices/search';
 import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../streaming';
 import type { FileContentSearchResult, FileEntry } from '../types';
 import { createDebouncer, NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS, type Debouncer } from './debounce';
-import { aiReady, refreshIndexStatus, runSemanticSearch } from './semantic';
+import { aiReady, runSemanticSearch } from './semantic';
+import { refreshIndexStatus } from '../aiIndex/operations';
 import { showToast } from '../state/slices/dialogs';
 import { t } from '../i18n';
 
@@ -93,7 +94,7 @@ export async function setAiMode(store: AppStore, on: boolean): Promise<void> {
     return;
   }
   store.set({ aiMode: true, contentSearchMode: false, searchResults: null, contentSearchResults: null, searchSnapshot: null });
-  if (!aiReady(store)) {
+  if (!aiReady(store) && !store.get().indexBuilding) {
     await refreshIndexStatus(store);
     showToast(store, t('aiSearchDesc'));
   }

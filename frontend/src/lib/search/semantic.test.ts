@@ -21,7 +21,7 @@ function setup(initial: ReturnType<typeof status>, loaded: ReturnType<typeof sta
     get_vector_index_status: () => initial,
     load_existing_index: () => loaded,
     semantic_search: () => [{ name: 'hit.txt', path: '/a/foo/hit.txt', is_dir: false, size: 1, modified: 0, kind: 'text' }],
-    build_vector_index: () => 'started',
+    build_vector_index: () => 'Index build started in background',
   });
   setShell(bridge.shell);
   return { bridge, store: createAppStore({ currentPath: '/a/foo', searchText: 'cats', aiMode: true }) };

@@ -2,20 +2,21 @@ import { callCommand } from '../api';
 import { t } from '../i18n';
 import { errorText } from '../shell';
 import type { AppStore } from '../state/appState';
+import { aiReadyOf, modelReady } from '../state/slices/aiIndex';
 import { openModal, showToast } from '../state/slices/dialogs';
+import { buildIndexHere } from '../aiIndex/operations';
 import type { VectorIndexStatus } from '../types';
 import { isPathWithin } from './rootPrefix';
 
 interface SemanticRuntime {
   counter: number;
-  status: VectorIndexStatus | null;
 }
 
 const runtimes = new WeakMap<AppStore, SemanticRuntime>();
 
 function runtimeOf(store: AppStore): SemanticRuntime {
   let rt = runtimes.get(store);
-  if (!rt) runtimes.set(store, (rt = { counter: 0, status: null }));
+  if (!rt) runtimes.set(store, (rt = { counter: 0 }));
   return rt;
 }
 
@@ -26,39 +27,22 @@ export function indexedRootFor(status: VectorIndexStatus | null, path: string) {
 
 /** The model is there and an index is loaded for the current folder. */
 export function aiReady(store: AppStore): boolean {
-  const status = runtimeOf(store).status;
-  const path = store.get().currentPath;
-  return !!status && status.model_downloaded && status.tokenizer_downloaded && status.is_index_loaded && !!path && !!indexedRootFor(status, path);
-}
-
-export async function refreshIndexStatus(store: AppStore): Promise<void> {
-  try {
-    runtimeOf(store).status = await callCommand('get_vector_index_status');
-  } catch {
-    // The status stays unknown; the next search asks again.
-  }
-}
-
-/** Builds the index of the current folder; its progress is the index screen's. */
-export function buildIndexHere(store: AppStore): void {
-  const root = store.get().currentPath;
-  if (!root) return;
-  callCommand('build_vector_index', { root }).then(
-    () => void refreshIndexStatus(store),
-    (e) => showToast(store, t('aiSearchFailed', { error: errorText(e) })),
-  );
+  const { indexStatus, currentPath } = store.get();
+  return aiReadyOf(indexStatus) && !!currentPath && !!indexedRootFor(indexStatus, currentPath);
 }
 
 /** The folder's index, loaded when needed; null when there is none to search. */
-async function loadedIndex(rt: SemanticRuntime, path: string): Promise<boolean> {
-  const status = rt.status!;
+async function loadedIndex(store: AppStore, path: string): Promise<boolean> {
+  const status = store.get().indexStatus!;
   if (status.is_index_loaded && indexedRootFor(status, path)) return true;
+  let loaded: VectorIndexStatus;
   try {
-    rt.status = await callCommand('load_existing_index', { root: path });
+    loaded = await callCommand('load_existing_index', { root: path });
   } catch {
     return false;
   }
-  const root = indexedRootFor(rt.status, path);
+  store.set({ indexStatus: loaded });
+  const root = indexedRootFor(loaded, path);
   return !!root && root.file_count > 0;
 }
 
@@ -71,14 +55,15 @@ export async function runSemanticSearch(store: AppStore): Promise<void> {
   const current = () => rt.counter === id;
   store.set({ searchSnapshot: null });
   try {
-    rt.status = await callCommand('get_vector_index_status');
-    if (!rt.status.model_downloaded || !rt.status.tokenizer_downloaded) {
+    const status = await callCommand('get_vector_index_status');
+    store.set({ indexStatus: status });
+    if (!modelReady(status)) {
       openModal(store, 'ai-search-model-download');
       return;
     }
-    if (!(await loadedIndex(rt, currentPath))) {
+    if (!(await loadedIndex(store, currentPath))) {
       showToast(store, t('aiSearchNoIndex'));
-      buildIndexHere(store);
+      void buildIndexHere(store);
       return;
     }
     store.set({ searchResults: null, contentSearchResults: [], semanticSearching: true });

@@ -1,5 +1,6 @@
 import { createAppRuntime, type AppRuntime } from './runtime';
 import { initialClassifyState, type ClassifyState } from './slices/classify';
+import { initialAiIndexState, type AiIndexState } from './slices/aiIndex';
 import { initialDialogsState, type DialogsState } from './slices/dialogs';
 import { initialDuplicatesState, type DuplicatesState } from './slices/duplicates';
 import { initialFileOpsState, type FileOpsState } from './slices/fileops';
@@ -28,7 +29,8 @@ export type AppState = NavigationState &
   VolumesState &
   DialogsState &
   FileOpsState &
-  LayoutState;
+  LayoutState &
+  AiIndexState;
 
 export function initialAppState(): AppState {
   return {
@@ -44,6 +46,7 @@ export function initialAppState(): AppState {
     ...initialDialogsState(),
     ...initialFileOpsState(),
     ...initialLayoutState(),
+    ...initialAiIndexState(),
   };
 }
 

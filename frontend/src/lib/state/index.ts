@@ -19,3 +19,4 @@ export * from './slices/volumes';
 export * from './slices/dialogs';
 export * from './slices/fileops';
 export * from './slices/layout';
+export * from './slices/aiIndex';

@@ -5,6 +5,7 @@ import type { AppStore } from './appState';
 import { navigateTo } from './slices/navigation';
 import { defaultTags, refreshTags } from './slices/tags';
 import { refreshVolumes } from './slices/volumes';
+import { refreshIndexStatus } from '../aiIndex/operations';
 
 /** Stand-ins for a home disk whose figures read 0: 256 GiB, 160 GiB used. */
 export const FALLBACK_DISK_TOTAL = 274_877_906_944;
@@ -42,7 +43,8 @@ async function readHomeDisk(store: AppStore, home: string): Promise<void> {
 /**
  * The page's start-up, once per load: show the window, settle the language, seed
  * the tags, learn the platform, list the first folder (the home folder when that
- * fails), then the home disk and the volumes. When the platform cannot be learned
+ * fails), then the home disk and the volumes; the index status is asked for last,
+ * without waiting. When the platform cannot be learned
  * the root folder is listed instead.
  */
 export async function startUp(store: AppStore, options: StartupOptions = {}): Promise<void> {
@@ -80,4 +82,5 @@ export async function startUp(store: AppStore, options: StartupOptions = {}): Pr
   if (!listed && store.get().listError !== '' && first !== platform.home) await navigateTo(store, platform.home);
   await readHomeDisk(store, platform.home);
   await refreshVolumes(store);
+  void refreshIndexStatus(store);
 }

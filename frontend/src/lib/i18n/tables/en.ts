@@ -440,6 +440,12 @@ export const en = {
   catRenameUnsafe: "Category names cannot contain \"/\", \"\\\" or \"..\"",
   classifyTagFailed: "Adding tags failed: {error}",
   classifyMoveFailed: "Moving files failed: {error}",
+  // AI assistant and semantic index
+  indexBuildRunning: "An index build is already running",
+  indexBuildStalled: "The index build stopped reporting progress; check the log",
+  indexBuildCancelled: "Index build cancelled",
+  indexBuildStop: "Stop Build",
+  tokenizerName: "Tokenizer",
 } satisfies Record<string, string>;
 
 export type TextKey = keyof typeof en;

@@ -442,4 +442,10 @@ export const zh: Record<TextKey, string> = {
   catRenameUnsafe: "分类名称不能包含 \"/\"、\"\\\" 或 \"..\"",
   classifyTagFailed: "添加标签失败: {error}",
   classifyMoveFailed: "移动文件失败: {error}",
+  // AI assistant and semantic index
+  indexBuildRunning: "已有索引正在构建",
+  indexBuildStalled: "索引构建长时间没有进度，请查看日志",
+  indexBuildCancelled: "索引构建已取消",
+  indexBuildStop: "停止构建",
+  tokenizerName: "分词器",
 };
