@@ -40,7 +40,7 @@ describe('classification view', () => {
     const { q, store } = show({ classifying: true });
     expect(q('[data-classifying]')!.textContent).toContain('AI is analyzing files…');
     act(() => store.set({ classifyProgress: { processed: 3, total: 10, phase: 'extract' } }));
-    expect(q('.zq-classify-busy-line')!.textContent).toBe('AI is analyzing files… 3/10');
+    expect(q('.zq-ai-mascot-text')!.textContent).toBe('AI is analyzing files… 3/10');
     expect(q('[data-classifying]')!.textContent).toContain('Intelligently classifying files based on selected strategy');
     act(() => store.set({ classifyProgress: { processed: 64, total: 100, phase: 'encode' } }));
     expect(q('[data-classifying]')!.textContent).toContain('Encoding file contents into semantic vectors');

@@ -9,6 +9,7 @@ import type { TextKey } from '../../lib/i18n';
 import { useAppState, useAppStore, useT, type ClassifyMode } from '../../lib/state';
 import type { ClassifyPlan } from '../../lib/types';
 import type { Screen } from '../app/screen';
+import { AiMascot } from '../ai/AiMascot';
 import { PlanGroups } from './PlanGroups';
 
 const MODES: [ClassifyMode, string, TextKey][] = [
@@ -68,12 +69,10 @@ function Analyzing() {
   const progress = useAppState((s) => s.classifyProgress);
   return (
     <div className="zq-classify-busy" data-classifying="">
-      <span className="zq-spinner zq-classify-mascot" />
-      <div className="zq-classify-busy-line" data-progress={progress ? `${progress.processed}/${progress.total}` : ''}>
-        {t('aiAnalyzing')}
-        {progress && ` ${progress.processed}/${progress.total}`}
-      </div>
-      <div className="zq-hint">{t(progress?.phase === 'encode' ? 'aiEncodingHint' : 'aiAnalyzingHint')}</div>
+      <AiMascot
+        text={progress ? `${t('aiAnalyzing')} ${progress.processed}/${progress.total}` : t('aiAnalyzing')}
+        sub={t(progress?.phase === 'encode' ? 'aiEncodingHint' : 'aiAnalyzingHint')}
+      />
     </div>
   );
 }

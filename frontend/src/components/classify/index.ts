@@ -1,4 +1,5 @@
 import { MODAL_DIALOGS } from '../modals/ModalHost';
+import './hubEntry';
 import { MoveConfirmDialog } from './MoveConfirmDialog';
 import { StrategyDialog } from './StrategyDialog';
 
