@@ -3,6 +3,12 @@
 
 #include "ai_classify/model_status.h"
 #include "ai_classify/records.h"
+#include "commands/classify/ai_classify_custom.h"
+#include "commands/classify/ai_classify_files.h"
+#include "commands/classify/execute_plan.h"
+#include "commands/classify/list_all_files.h"
+#include "commands/classify/tag_plan.h"
+#include "commands/tags/tag_file_entries.h"
 
 namespace app::table {
 namespace {
@@ -13,12 +19,53 @@ using Plan = ai_classify::ClassifyPlan;
 const CommandSpec kRows[] = {
     {"ai_model_status", Runs::Sync, kOwnReport,
      [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::get_model_status()); }); }},
-    {"list_all_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Str>("root"))},
-    {"ai_classify_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<OptStr>("strategy"))},
-    {"ai_classify_custom", Runs::AsyncPool, kTaskFailed, LATER(arg<Triples>("files"), arg<Str>("schemeText"))},
-    {"ai_execute_classify", Runs::Async, kOwnReport, LATER(arg<Plan>("plan"))},
-    {"ai_tag_files", Runs::AsyncPool, kTaskFailed, LATER(arg<Plan>("plan"))},
-    {"ai_tag_file_entries", Runs::AsyncPool, kTaskFailed, LATER(arg<Str>("tag"))},
+    {"list_all_files", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [](const Str& root) -> Answer {
+             auto files = commands::list_all_files(root);
+             if (!files) return error::err(std::move(files).error());
+             return answer(files.value());
+           },
+           arg<Str>("root"));
+     }},
+    {"ai_classify_files", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [state = c.services.state, app = c.services.app](const Triples& files, const OptStr& strategy) {
+             return answer(commands::ai_classify_files(state, app, files, strategy));
+           },
+           arg<Triples>("files"), arg<OptStr>("strategy"));
+     }},
+    {"ai_classify_custom", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c,
+           [state = c.services.state, app = c.services.app](const Triples& files, const Str& scheme_text) {
+             return answer(commands::ai_classify_custom(state, app, files, scheme_text));
+           },
+           arg<Triples>("files"), arg<Str>("schemeText"));
+     }},
+    {"ai_execute_classify", Runs::Async, kOwnReport,
+     [](const Call& c) {
+       return bind_args(
+           c, [files = c.services.files](const Plan& plan) { return answer(ai_classify::execute_classify(plan, *files)); },
+           arg<Plan>("plan"));
+     }},
+    {"ai_tag_files", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c, [files = c.services.files](const Plan& plan) { return answer(ai_classify::tag_files(plan, *files)); },
+           arg<Plan>("plan"));
+     }},
+    {"ai_tag_file_entries", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c, [files = c.services.files](const Str& tag) { return answer(commands::tag_file_entries(tag, *files)); },
+           arg<Str>("tag"));
+     }},
 };
 
 }  // namespace

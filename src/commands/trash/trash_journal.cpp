@@ -8,9 +8,8 @@ namespace {
 
 using error::AppError;
 
-void report_set_aside(const common::JsonFileStore& store, const std::optional<common::SetAside>& set_aside,
-                      platform::FileSystem& files) {
-  if (set_aside) files.log(set_aside->report(store.path()));
+common::JsonFileStore::Log log_to(platform::FileSystem& files) {
+  return [&files](std::string_view line) { files.log(line); };
 }
 
 }  // namespace
@@ -20,14 +19,7 @@ std::optional<std::filesystem::path> journal_path() { return common::own_file_pa
 Journal read_journal(platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return {};
-  const common::JsonFileStore store(*path);
-  auto loaded = store.load<Journal>();
-  if (!loaded) {
-    files.log(loaded.error());
-    return {};
-  }
-  report_set_aside(store, loaded->set_aside, files);
-  return loaded->value.value_or(Journal{});
+  return common::JsonFileStore(*path).load_or_default<Journal>(log_to(files));
 }
 
 error::AppResult<error::Unit> write_journal(const Journal& records) {
@@ -42,10 +34,8 @@ error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>
                                              platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return error::Unit{};
-  const common::JsonFileStore store(*path);
-  auto updated = store.update_if<Journal>(change);
+  auto updated = common::JsonFileStore(*path).update_logged<Journal>(change, log_to(files));
   if (!updated) return error::err(AppError::Io(std::move(updated).error()));
-  report_set_aside(store, updated->set_aside, files);
   return error::Unit{};
 }
 

@@ -105,21 +105,6 @@ error::AppResult<std::string> compress(const std::vector<std::string>& paths, co
   return dest;
 }
 
-std::error_code make_folders(const fs::path& path, platform::FileSystem& files) {
-  fs::path current;
-  for (const auto& part : path) {
-    current /= part;
-    if (part.empty() || part == "/" ) continue;
-    const std::error_code ec = files.make_dir(current);
-    if (!ec) continue;
-    if (ec != std::errc::file_exists) return ec;
-    auto st = files.status(current, true);
-    if (!st) return st.error();
-    if (!S_ISDIR(st.value().st_mode)) return std::make_error_code(std::errc::file_exists);
-  }
-  return {};
-}
-
 error::AppResult<OpenArchive> open_archive(const fs::path& path, platform::FileSystem& files,
                                            AppError (*reader_error)(std::string)) {
   auto opened = files.open_regular(path);

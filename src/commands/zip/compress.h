@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/shared/make_folders.h"
 #include "commands/zip/extract.h"
 #include "commands/zip/zip_writer.h"
 #include "error/app_error.h"
@@ -44,8 +45,5 @@ struct OpenArchive {
 };
 error::AppResult<OpenArchive> open_archive(const std::filesystem::path& path, platform::FileSystem& files,
                                            error::AppError (*reader_error)(std::string));
-
-// Creates `path` and every missing parent folder; a folder already there is fine.
-std::error_code make_folders(const std::filesystem::path& path, platform::FileSystem& files);
 
 }  // namespace commands

@@ -1,0 +1,66 @@
+#include "ai_classify/content.h"
+
+#include <system_error>
+
+#include <fmt/format.h>
+#include <tbb/parallel_for.h>
+
+#include "common/text.h"
+#include "pdf_meta/pdf_metadata.h"
+#include "text_extract/extract.h"
+#include "vector_index/chars.h"
+
+namespace ai_classify {
+namespace {
+
+bool has_pdf_extension(const std::filesystem::path& path) {
+  return common::to_lower(common::path_text(path.extension())) == ".pdf";
+}
+
+std::string first_chars(std::string_view text) { return std::string(vector_index::chars::prefix(text, kContentChars)); }
+
+std::uint64_t size_or_zero(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace
+
+std::string extract_file_content(const std::filesystem::path& path, const SemanticIndex* index,
+                                 const std::optional<std::filesystem::path>& pdf_helper) {
+  if (index != nullptr) {
+    if (auto stored = index->get_file_text(path, kContentChars)) return std::move(*stored);
+  }
+  const bool pdf = has_pdf_extension(path);
+  if (size_or_zero(path) <= (pdf ? kPdfExtractLimit : kOtherExtractLimit)) {
+    if (auto extracted = text_extract::extract_text_prefer_native(path, pdf_helper)) {
+      return first_chars(extracted->first);
+    }
+  }
+  if (pdf) {
+    if (auto metadata = pdf_meta::extract_pdf_metadata(path)) {
+      if (auto text = metadata->to_search_text()) return first_chars(*text);
+    }
+  }
+  return {};
+}
+
+void ExtractCounter::finished_one() {
+  const std::uint64_t done = done_.fetch_add(1) + 1;
+  if (progress_ && (done % kExtractReportEvery == 0 || done == total_)) progress_(done, total_, kPhaseExtract);
+}
+
+std::vector<std::string> classification_texts(const std::vector<TextJob>& jobs, const SemanticIndex* index,
+                                              const std::optional<std::filesystem::path>& pdf_helper,
+                                              ExtractCounter& counter) {
+  std::vector<std::string> texts(jobs.size());
+  tbb::parallel_for(std::size_t{0}, jobs.size(), [&](std::size_t i) {
+    const auto& job = jobs[i];
+    texts[i] = fmt::format("{} {}", job.name, extract_file_content(job.path, index, pdf_helper));
+    counter.finished_one();
+  });
+  return texts;
+}
+
+}  // namespace ai_classify

@@ -1,0 +1,49 @@
+// `classify_files_custom`: a list of files to a plan by a scheme that the user describes in
+// text (custom_scheme.h), with an embedding engine. Synchronous and long: run it on the
+// blocking pool.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ai_classify/progress.h"
+#include "ai_classify/records.h"
+#include "ai_classify/semantic_index.h"
+#include "error/app_error.h"
+
+namespace vector_index {
+class VectorIndex;
+}
+
+namespace ai_classify {
+
+inline constexpr std::string_view kSchemeEmpty =
+    "Classify scheme is empty. Please describe how you want to organize files first";
+inline constexpr std::string_view kNoEngine = "Semantic model not loaded, cannot classify by custom scheme";
+
+// An index's engine with its query embedding besides the passage embedding and stored texts.
+class CustomEngine : public SemanticIndex {
+ public:
+  // The embedding of `text` as given (the caller adds "query: "). From the run's thread only.
+  virtual error::AppResult<Vector> encode_text(std::string_view text) const = 0;
+};
+
+// The engine of an open index; shares the index. Nothing for no index.
+std::shared_ptr<const CustomEngine> custom_engine_of(std::shared_ptr<vector_index::VectorIndex> index);
+
+// Reads the scheme, embeds each category's prototype texts ("query: " first), sets protected
+// files apart, reads every other file's text on the data-parallel pool ("extract" progress),
+// embeds the texts 64 at a time ("encode" progress before each batch) and places each file by
+// `decide_custom`: under its category's name, or under "待分类" (id "pending"), with the target
+// folder beside the file. A batch that cannot be embedded lists its files as unclassified
+// ("File encoding failed"). Fails (plain message) with `kSchemeEmpty`, `kNoEngine` or
+// "Failed to encode category prototypes: {}".
+error::AppResult<ClassifyPlan> classify_files_custom(std::vector<FileTriple> files, std::string_view scheme_text,
+                                                     const CustomEngine* engine,
+                                                     const std::optional<std::filesystem::path>& pdf_helper,
+                                                     const ProgressFn& progress);
+
+}  // namespace ai_classify

@@ -1,0 +1,91 @@
+#include "ai_classify/tags_store.h"
+
+#include <algorithm>
+
+#include "common/json_file_store.h"
+#include "common/own_files.h"
+#include "common/text.h"
+
+namespace ai_classify {
+namespace {
+
+using error::AppError;
+
+common::JsonFileStore::Log tags_log(platform::FileSystem& files) {
+  return [&files](std::string_view line) { files.log(line); };
+}
+
+}  // namespace
+
+std::filesystem::path tags_db_path() {
+  return common::own_file_path(common::OwnFile::Tags).value_or("/tmp/.sorvanta/tags/tags.json");
+}
+
+TagsDb read_tags_db(platform::FileSystem& files) {
+  return common::JsonFileStore(tags_db_path()).load_or_default<TagsDb>(tags_log(files));
+}
+
+error::AppResult<error::Unit> write_tags_db(const TagsDb& db) {
+  auto saved = common::JsonFileStore(tags_db_path()).save(db);
+  if (!saved) return error::err(AppError::Io(std::move(saved).error()));
+  return error::Unit{};
+}
+
+error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change,
+                                             platform::FileSystem& files) {
+  auto updated = common::JsonFileStore(tags_db_path()).update_logged<TagsDb>(
+      [&](TagsDb& db) {
+        change(db);
+        return true;
+      },
+      tags_log(files));
+  if (!updated) return error::err(AppError::Io(std::move(updated).error()));
+  return error::Unit{};
+}
+
+error::AppResult<error::Unit> add_tag(const std::string& path, const std::string& tag, platform::FileSystem& files) {
+  const std::string name(common::trim_white_space(tag));
+  if (name.empty()) return error::err(AppError::Other("Tag name cannot be empty"));
+  return update_tags_db(
+      [&](TagsDb& db) {
+        auto& paths = db[name];
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+      },
+      files);
+}
+
+error::AppResult<error::Unit> remove_tag(const std::string& path, const std::string& tag,
+                                         platform::FileSystem& files) {
+  return update_tags_db(
+      [&](TagsDb& db) {
+        const auto found = db.find(tag);
+        if (found == db.end()) return;
+        std::erase(found->second, path);
+        if (found->second.empty()) db.erase(found);
+      },
+      files);
+}
+
+error::AppResult<error::Unit> set_tag_files(const std::string& tag, const std::vector<std::string>& paths,
+                                            platform::FileSystem& files) {
+  return update_tags_db(
+      [&](TagsDb& db) {
+        if (paths.empty()) {
+          db.erase(tag);
+        } else {
+          db[tag] = paths;
+        }
+      },
+      files);
+}
+
+std::map<std::string, std::string> get_tags(platform::FileSystem& files) {
+  std::map<std::string, std::string> colours;
+  std::size_t position = 0;
+  for (const auto& entry : read_tags_db(files)) {
+    colours.emplace(entry.first, kTagColours[position++ % kTagColours.size()]);
+  }
+  return colours;
+}
+
+}  // namespace ai_classify

@@ -1,0 +1,59 @@
+// The tags store `~/.sorvanta/tags/tags.json`: tag name -> file paths in the order they were
+// added, one JSON object written with a two-space indent and no final newline ("{}" when empty).
+// Every operation reads the file afresh. Changes run under the file's one process-wide lock
+// (read, change, write), so overlapping callers on any thread never lose each other's changes;
+// the file is replaced atomically. A file that cannot be parsed is set aside as `.bad` and
+// reported on the log before anything replaces it; one that exists but cannot be read makes a
+// change fail instead of emptying the store.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace ai_classify {
+
+using TagsDb = std::map<std::string, std::vector<std::string>>;
+
+// The colours of `get_tags`, by position modulo 8.
+inline constexpr std::array<std::string_view, 8> kTagColours = {"red",    "orange", "green", "blue",
+                                                                 "purple", "cyan",   "pink",  "yellow"};
+
+// `<home>/.sorvanta/tags/tags.json`, "/tmp" standing in for a missing home.
+std::filesystem::path tags_db_path();
+
+// The store; never fails (missing, unreadable or damaged file: empty).
+TagsDb read_tags_db(platform::FileSystem& files = platform::host_file_system());
+
+// Replaces the whole store with `db`. "IO error: {}" when it cannot be written.
+error::AppResult<error::Unit> write_tags_db(const TagsDb& db);
+
+// Under the store's lock: reads it, lets `change` edit it and writes it back (always).
+// "IO error: {}" when the file exists but cannot be read, or cannot be written.
+error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change,
+                                             platform::FileSystem& files = platform::host_file_system());
+
+// Adds `path` (unchanged) to the tag named `tag` trimmed, once. "Tag name cannot be empty"
+// for a blank name, before the file is touched.
+error::AppResult<error::Unit> add_tag(const std::string& path, const std::string& tag,
+                                      platform::FileSystem& files = platform::host_file_system());
+
+// Removes every occurrence of `path` from the tag named exactly `tag`, and the tag once empty.
+error::AppResult<error::Unit> remove_tag(const std::string& path, const std::string& tag,
+                                         platform::FileSystem& files = platform::host_file_system());
+
+// Makes `paths` the tag's list; an empty list removes the tag.
+error::AppResult<error::Unit> set_tag_files(const std::string& tag, const std::vector<std::string>& paths,
+                                            platform::FileSystem& files = platform::host_file_system());
+
+// Each stored tag with the palette colour of its position in the store's order.
+std::map<std::string, std::string> get_tags(platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace ai_classify

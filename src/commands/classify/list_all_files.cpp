@@ -1,0 +1,46 @@
+#include "commands/classify/list_all_files.h"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "commands/shared/file_kinds.h"
+#include "commands/shared/scan_walk.h"
+#include "common/text.h"
+
+namespace commands {
+namespace {
+
+// The last component as text, or the whole path when it has none ("/").
+std::string entry_name(const std::filesystem::path& path) {
+  std::string text = common::path_text(path);
+  std::string_view view = text;
+  while (view.size() > 1 && view.back() == '/') view.remove_suffix(1);
+  const auto slash = view.rfind('/');
+  const auto name = slash == std::string_view::npos ? view : view.substr(slash + 1);
+  return name.empty() ? text : std::string(name);
+}
+
+bool is_hidden_name(std::string_view name) { return name.starts_with('.') && name != "." && name != ".."; }
+
+}  // namespace
+
+error::Result<std::vector<ai_classify::FileTriple>, std::string> list_all_files(const std::string& root,
+                                                                                std::size_t cap) {
+  struct stat info {};
+  if (::stat(root.c_str(), &info) != 0) return error::err(fmt::format("Directory does not exist: {}", root));
+  std::vector<ai_classify::FileTriple> files;
+  if (cap == 0) return files;
+  walk_tree(root, {}, [&](const WalkItem& item) {
+    if (item.error) return Visit::Continue;
+    const std::string name = entry_name(item.path);
+    if (is_hidden_name(name)) return Visit::Skip;
+    if (item.is_dir() && item.depth > 0 && should_skip_dir(name)) return Visit::Skip;
+    if (!item.is_regular()) return Visit::Continue;
+    files.push_back({common::path_text(item.path), name, std::string(infer_kind(name))});
+    return files.size() >= cap ? Visit::Quit : Visit::Continue;
+  });
+  return files;
+}
+
+}  // namespace commands
