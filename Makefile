@@ -77,6 +77,8 @@ test-frontend: frontend build
 	  --artifacts ../$(ARTIFACTS)/search
 	cd frontend && npm run test:fileops-journeys -- --headless ../$(BUILD)/sorvanta-headless \
 	  --artifacts ../$(ARTIFACTS)/fileops
+	cd frontend && npm run test:classify-journeys -- --headless ../$(BUILD)/sorvanta-headless \
+	  --models ../$(BUILD)/test-models --artifacts ../$(ARTIFACTS)/classify
 
 # The regular build's tests only, for quick iterations.
 test-fast: build
