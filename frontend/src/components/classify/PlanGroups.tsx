@@ -41,13 +41,14 @@ function ShowMore({ groupKey, hidden, total }: { groupKey: string; hidden: numbe
   );
 }
 
-function FileCell({ item }: { item: ClassifyItem }) {
+/** The file's icon and name, with its folder beside it unless `bare`. */
+function FileCell({ item, bare = false }: { item: ClassifyItem; bare?: boolean }) {
   return (
     <>
       <SmallFileIcon path={item.file_path} name={item.file_name} className="zq-classify-row-icon" />
       <span className="zq-classify-row-name" title={item.file_path}>
         {item.file_name}
-        <span className="zq-classify-row-dir">{parentDir(item.file_path)}</span>
+        {!bare && <span className="zq-classify-row-dir">{parentDir(item.file_path)}</span>}
       </span>
     </>
   );
@@ -201,7 +202,7 @@ function FixedGroup({ groupKey, title, items, row }: { groupKey: string; title: 
 function ProtectedRow({ item }: { item: ClassifyItem }) {
   return (
     <div className="zq-classify-row" data-item-path={item.file_path}>
-      <FileCell item={item} />
+      <FileCell item={item} bare />
       <span className="zq-classify-row-reason">{item.protection_reason}</span>
     </div>
   );
