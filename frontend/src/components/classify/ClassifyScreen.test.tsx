@@ -97,6 +97,14 @@ describe('classification view', () => {
     expect(q('.zq-classify-group-name')!.textContent).toBe('Invoices');
   });
 
+  it('confirming the field unchanged renames a built-in category to the label it shows', () => {
+    const { q, store } = show({ classifyPlan: plan({ '工作办公/财务报销': items(1, '工作办公/财务报销', { category_id: 'finance' }) }, { category_ids: { '工作办公/财务报销': 'finance' } }) });
+    fireEvent.click(q('[data-action="rename-category"]')!);
+    fireEvent.keyDown(q('[data-rename-input]')!, { key: 'Enter' });
+    expect(Object.keys(store.get().classifyPlan!.categories)).toEqual(['Finance & Expense']);
+    expect(store.get().classifyPlan!.categories['Finance & Expense'][0].target_folder).toBe('/Users/x/Docs/工作办公/Finance & Expense');
+  });
+
   it('refuses an unsafe name typed in the field', () => {
     const before = plan({ A: items(1, 'A') });
     const { q, store } = show({ classifyPlan: before });

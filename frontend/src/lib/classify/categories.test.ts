@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { setLocale } from '../i18n';
+import { LOCALES, setLocale, t } from '../i18n';
+import { en } from '../i18n/tables/en';
 import { FALLBACK_PALETTE, categoryColour, categoryLabel, djb2 } from './categories';
 
 describe('category labels and colours', () => {
@@ -40,5 +41,17 @@ describe('category labels and colours', () => {
     expect(categoryLabel('pending', 'x')).toBe('待分类');
     setLocale('de');
     expect(categoryLabel('pending', 'x')).toBe('Nicht klassifiziert');
+  });
+});
+
+describe('messages of the classification', () => {
+  it.each(['catRenameUnsafe', 'classifyTagFailed', 'classifyMoveFailed'] as const)('%s has its own text in every language', (key) => {
+    const texts = LOCALES.map((code) => {
+      setLocale(code);
+      return t(key, { error: 'E' });
+    });
+    expect(new Set(texts).size).toBe(LOCALES.length);
+    expect(texts).toContain(en[key].replace('{error}', 'E'));
+    setLocale('en');
   });
 });
