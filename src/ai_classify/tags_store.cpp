@@ -25,10 +25,8 @@ TagsDb read_tags_db(platform::FileSystem& files) {
   return common::JsonFileStore(tags_db_path()).load_or_default<TagsDb>(tags_log(files));
 }
 
-error::AppResult<error::Unit> write_tags_db(const TagsDb& db) {
-  auto saved = common::JsonFileStore(tags_db_path()).save(db);
-  if (!saved) return error::err(AppError::Io(std::move(saved).error()));
-  return error::Unit{};
+error::AppResult<error::Unit> write_tags_db(const TagsDb& db, platform::FileSystem& files) {
+  return update_tags_db([&](TagsDb& stored) { stored = db; }, files);
 }
 
 error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change,

@@ -32,8 +32,10 @@ std::filesystem::path tags_db_path();
 // The store; never fails (missing, unreadable or damaged file: empty).
 TagsDb read_tags_db(platform::FileSystem& files = platform::host_file_system());
 
-// Replaces the whole store with `db`. "IO error: {}" when it cannot be written.
-error::AppResult<error::Unit> write_tags_db(const TagsDb& db);
+// Replaces the whole store with `db`, a damaged file being set aside first. "IO error: {}"
+// when the file exists but cannot be read, or cannot be written.
+error::AppResult<error::Unit> write_tags_db(const TagsDb& db,
+                                            platform::FileSystem& files = platform::host_file_system());
 
 // Under the store's lock: reads it, lets `change` edit it and writes it back (always).
 // "IO error: {}" when the file exists but cannot be read, or cannot be written.

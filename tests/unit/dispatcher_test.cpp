@@ -44,7 +44,8 @@ TEST(CommandTable, HasEveryCommandOnceWithItsPlaceToRun) {
                                       // long file-system work and the download leave the async workers free
                                       "create_dir", "delete_item", "rename_item", "move_item", "copy_item",
                                       "open_in_system", "calculate_hash", "download_embedding_model",
-                                      "move_to_trash", "restore_from_trash", "list_trash", "empty_trash"};
+                                      "move_to_trash", "restore_from_trash", "list_trash", "empty_trash",
+                                      "ai_execute_classify"};
   const std::set<std::string> detached = {"export_encrypted_zip", "build_vector_index"};
   std::set<std::string> names;
   for (const auto& info : app::command_table()) {

@@ -8,6 +8,10 @@
 #include "shell/gtk_clipboard.h"
 #include "vector_index/ort_runtime.h"
 
+// ONNX Runtime keeps a few process-lifetime allocations of its own; the sanitizer build's leak
+// check leaves them alone, as in the tests.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libonnxruntime.so\n"; }
+
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);

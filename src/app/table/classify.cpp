@@ -48,7 +48,7 @@ const CommandSpec kRows[] = {
            },
            arg<Triples>("files"), arg<Str>("schemeText"));
      }},
-    {"ai_execute_classify", Runs::Async, kOwnReport,
+    {"ai_execute_classify", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [files = c.services.files](const Plan& plan) { return answer(ai_classify::execute_classify(plan, *files)); },

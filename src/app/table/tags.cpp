@@ -34,7 +34,9 @@ const CommandSpec kRows[] = {
        return bind_args(c, [files = c.services.files] { return answer(ai_classify::read_tags_db(*files)); });
      }},
     {"ai_clear_all_tags", Runs::Sync, kOwnReport,
-     [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::write_tags_db({})); }); }},
+     [](const Call& c) {
+       return bind_args(c, [files = c.services.files] { return answer(ai_classify::write_tags_db({}, *files)); });
+     }},
 };
 
 }  // namespace

@@ -22,24 +22,31 @@ bool same_path(const fs::path& a, const fs::path& b) {
          commands::is_same_or_inside(b.lexically_normal(), a.lexically_normal());
 }
 
-// The target folder, present and leading (links resolved) into the file's own folder; else why not.
+std::string leads_out(const ClassifyItem& item) {
+  return fmt::format("Target folder {} leads out of the folder of the file", item.target_folder);
+}
+
+// The target folder, present and leading (links resolved) into the file's own folder; else why
+// not. Checked before anything is made, and again once the folder exists.
 std::optional<std::string> prepare_target(const ClassifyItem& item, platform::FileSystem& files) {
   if (auto refused = commands::refuse_path(item.file_path, files)) return refused->to_string();
   if (auto refused = commands::refuse_path(item.target_folder, files)) return refused->to_string();
   if (auto refused = refuse_target_folder(item.file_path, item.target_folder)) return refused;
 
   const fs::path target(item.target_folder);
+  const auto folder = commands::parent_folder(commands::item_path(item.file_path));
+  const auto real_folder = files.canonical(folder.value_or(fs::path(".")));
+  if (!real_folder) return real_folder.error().message();
+  const auto planned = files.weakly_canonical(target);
+  if (!planned) return planned.error().message();
+  if (!commands::is_same_or_inside(planned.value(), real_folder.value())) return leads_out(item);
+
   if (!files.status(target, true)) {
     if (const std::error_code made = commands::make_folders(target, files)) return made.message();
   }
-  const auto folder = commands::parent_folder(commands::item_path(item.file_path));
-  const auto real_folder = files.canonical(folder.value_or(fs::path(".")));
   const auto real_target = files.canonical(target);
-  if (!real_folder) return real_folder.error().message();
   if (!real_target) return real_target.error().message();
-  if (!commands::is_same_or_inside(real_target.value(), real_folder.value())) {
-    return fmt::format("Target folder {} leads out of the folder of the file", item.target_folder);
-  }
+  if (!commands::is_same_or_inside(real_target.value(), real_folder.value())) return leads_out(item);
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // Command `ai_execute_classify`: carries out a confirmed plan by moving each categorised file
-// into its item's `target_folder`. Runs in the command's own async task, items one after another.
+// into its item's `target_folder`. Runs as one task on the blocking pool (renames can wait on a
+// slow volume), items one after another.
 #pragma once
 
 #include <string>

@@ -67,6 +67,7 @@ std::vector<FileEntry> tag_file_entries(const std::string& tag, platform::FileSy
   std::vector<FileEntry> entries;
   std::vector<std::string> gone;
   for (const auto& path : paths) {
+    if (files.check_path(path)) continue;  // a path the system calls would read as another one
     const auto st = files.status(path, true);
     if (st) {
       entries.push_back(entry_of(path, st.value()));

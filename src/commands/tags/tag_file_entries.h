@@ -14,7 +14,8 @@ namespace commands {
 // be read, sorted by lower-cased name (stable: equal names keep the tag's order). A path that
 // is really gone (ENOENT, ENOTDIR) is dropped from the tag, and a tag left empty is removed;
 // a path that cannot be read for another reason (a permission, an unplugged volume) is left
-// out of the answer but stays in the tag. A failure to write the store is ignored.
+// out of the answer but stays in the tag, as does a path the system cannot take as written
+// (a NUL byte). A failure to write the store is ignored.
 std::vector<FileEntry> tag_file_entries(const std::string& tag,
                                         platform::FileSystem& files = platform::host_file_system());
 

@@ -14,10 +14,10 @@ using ai_classify::ClassifyPlan;
 using ai_classify::FileTriple;
 using ai_classify::Vector;
 
-constexpr std::size_t kDim = 8;
+constexpr std::size_t kEngineDim = 8;
 
-Vector axis(std::size_t i) {
-  Vector v(kDim, 0.0f);
+Vector engine_axis(std::size_t i) {
+  Vector v(kEngineDim, 0.0f);
   v[i] = 1.0f;
   return v;
 }
@@ -31,9 +31,9 @@ class FakeEngine final : public ai_classify::CustomEngine {
     queries.emplace_back(text);
     if (fail_queries) return error::err(error::AppError::Other("engine down"));
     for (const auto& [prefix, n] : prototype_axis) {
-      if (text.substr(0, prefix.size()) == prefix) return axis(n);
+      if (text.substr(0, prefix.size()) == prefix) return engine_axis(n);
     }
-    return axis(kDim - 1);
+    return engine_axis(kEngineDim - 1);
   }
   error::AppResult<std::vector<Vector>> encode_passage_batch(const std::vector<std::string>& texts) const override {
     std::lock_guard lock(mutex);
@@ -42,7 +42,7 @@ class FakeEngine final : public ai_classify::CustomEngine {
     std::vector<Vector> out;
     for (const auto& text : texts) {
       const auto name = text.substr(0, text.find(' '));
-      out.push_back(file_axis.contains(name) ? axis(file_axis.at(name)) : axis(kDim - 1));
+      out.push_back(file_axis.contains(name) ? engine_axis(file_axis.at(name)) : engine_axis(kEngineDim - 1));
     }
     return out;
   }
@@ -70,7 +70,7 @@ struct Progress {
   }
 };
 
-FileTriple file(const std::string& name) { return {"/home/u/docs/" + name, name, "document"}; }
+FileTriple doc_file(const std::string& name) { return {"/home/u/docs/" + name, name, "document"}; }
 
 class CustomRun : public testing::Test {
  protected:
@@ -91,12 +91,12 @@ class CustomRun : public testing::Test {
 TEST_F(CustomRun, RefusesAnEmptySchemeFirstThenAMissingEngineThenAFailedPrototype) {
   using testsupport::outcome;
   const char* const empty_text = "Classify scheme is empty. Please describe how you want to organize files first";
-  EXPECT_EQ(outcome(ai_classify::classify_files_custom({file("a.txt")}, " ,;\n、 ", nullptr, std::nullopt, {})), empty_text);
+  EXPECT_EQ(outcome(ai_classify::classify_files_custom({doc_file("a.txt")}, " ,;\n、 ", nullptr, std::nullopt, {})), empty_text);
   EXPECT_EQ(outcome(ai_classify::classify_files_custom({}, ": only keywords", &engine_, std::nullopt, {})), empty_text);
   EXPECT_EQ(outcome(ai_classify::classify_files_custom({}, "Notes", nullptr, std::nullopt, {})),
             "Semantic model not loaded, cannot classify by custom scheme");
   engine_.fail_queries = true;
-  EXPECT_EQ(outcome(ai_classify::classify_files_custom({file("a.txt")}, "Notes", &engine_, std::nullopt, {})),
+  EXPECT_EQ(outcome(ai_classify::classify_files_custom({doc_file("a.txt")}, "Notes", &engine_, std::nullopt, {})),
             "Failed to encode category prototypes: engine down");
   EXPECT_EQ(engine_.batches, 0u);
 }
@@ -113,7 +113,7 @@ TEST_F(CustomRun, EmbedsEachPrototypeAsAQueryInSchemeOrder) {
 
 TEST_F(CustomRun, AThreeCategorySchemePlacesFilesBesideThemselves) {
   engine_.file_axis = {{"q3.pdf", 0}, {"beach.jpg", 1}, {"todo.md", 2}};
-  const auto plan = run({file("q3.pdf"), file("beach.jpg"), file("todo.md"), file("misc.bin"), {"/etc/hosts", "hosts", "other"}},
+  const auto plan = run({doc_file("q3.pdf"), doc_file("beach.jpg"), doc_file("todo.md"), doc_file("misc.bin"), {"/etc/hosts", "hosts", "other"}},
                         "Invoices\nPhotos\nNotes");
 
   ASSERT_EQ(plan.categories.size(), 4u);
@@ -148,14 +148,14 @@ TEST_F(CustomRun, AThreeCategorySchemePlacesFilesBesideThemselves) {
 }
 
 TEST_F(CustomRun, ASingleCategoryTakesEveryFileAndAKeywordWins) {
-  const auto one = run({file("x.bin"), file("y.bin")}, "笔记");
+  const auto one = run({doc_file("x.bin"), doc_file("y.bin")}, "笔记");
   ASSERT_EQ(one.categories.at("笔记").size(), 2u);
   EXPECT_EQ(one.categories.at("笔记")[0].confidence, 1.0f);
   EXPECT_EQ(one.confidence_avg, 1.0f);
 
   // The second category's keyword in the name beats the first category's similarity.
   engine_.file_axis = {{"holiday-IMG.bin", 0}};
-  const auto keyword = run({file("holiday-IMG.bin")}, "Invoices\nPhotos: img");
+  const auto keyword = run({doc_file("holiday-IMG.bin")}, "Invoices\nPhotos: img");
   const auto& item = keyword.categories.at("Photos").at(0);
   EXPECT_TRUE(item.reason.starts_with("Keyword match (Match ")) << item.reason;
   EXPECT_GE(item.confidence, 0.85f);
@@ -164,14 +164,14 @@ TEST_F(CustomRun, ASingleCategoryTakesEveryFileAndAKeywordWins) {
 TEST_F(CustomRun, ASchemeCategoryNamed待分类SharesTheFallbackKey) {
   engine_.prototype_axis["query: 待分类"] = 3;
   engine_.file_axis = {{"a.bin", 3}};
-  const auto plan = run({file("a.bin"), file("b.bin")}, "待分类\nPhotos");
+  const auto plan = run({doc_file("a.bin"), doc_file("b.bin")}, "待分类\nPhotos");
   EXPECT_EQ(plan.categories.at("待分类").size(), 2u);
   EXPECT_EQ(plan.category_ids.at("待分类"), "custom:0");
 }
 
 TEST_F(CustomRun, AFailedBatchListsItsFilesAsUnclassifiedAndTheNextBatchIsPlaced) {
   std::vector<FileTriple> files;
-  for (int i = 0; i < 70; ++i) files.push_back(file("f" + std::to_string(i) + ".bin"));
+  for (int i = 0; i < 70; ++i) files.push_back(doc_file("f" + std::to_string(i) + ".bin"));
   engine_.fail_batch = 1;
   const auto plan = run(files, "Notes");
   ASSERT_EQ(plan.unclassified.size(), 64u);

@@ -8,14 +8,14 @@ namespace {
 using ai_classify::SchemeCategory;
 using Cats = std::vector<SchemeCategory>;
 
-struct Case {
+struct SchemeCase {
   const char* what;
   std::string text;
   Cats expected;
 };
 
 TEST(CustomScheme, ReadsSegmentsNamesAndKeywords) {
-  const Case cases[] = {
+  const SchemeCase cases[] = {
       {"empty", "", {}},
       {"only separators and blanks", " \n,;、，；\r\n \t", {}},
       {"a name part that cleans to empty", ": a b", {}},

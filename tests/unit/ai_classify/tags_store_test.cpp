@@ -109,6 +109,10 @@ TEST_F(TagsStore, ADamagedFileReadsEmptyAndIsSetAsideBeforeTheNextWrite) {
     fs::remove(fs::path(file()) += ".bad");
     fs::remove(file());
   }
+  write_file(file(), "not json");
+  ASSERT_TRUE(ai_classify::write_tags_db({}, log_));
+  EXPECT_EQ(read_file(fs::path(file()) += ".bad"), "not json");
+  EXPECT_EQ(read_file(file()), "{}");
   const auto lines = log_.logged();
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.front().find("set aside as"), std::string::npos) << lines.front();

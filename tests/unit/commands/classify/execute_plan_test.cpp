@@ -15,7 +15,7 @@ using testsupport::Call;
 using testsupport::FaultFs;
 using testsupport::read_file;
 using testsupport::write_file;
-using Lines = std::vector<std::string>;
+using PlanLines = std::vector<std::string>;
 
 class ExecutePlan : public testing::Test {
  protected:
@@ -35,10 +35,10 @@ class ExecutePlan : public testing::Test {
     return it;
   }
 
-  Lines run(const ClassifyPlan& plan) {
+  PlanLines run(const ClassifyPlan& plan) {
     auto lines = ai_classify::execute_classify(plan, files_);
     EXPECT_TRUE(lines) << lines.error().to_string();
-    return lines ? lines.value() : Lines{};
+    return lines ? lines.value() : PlanLines{};
   }
 };
 
@@ -52,7 +52,7 @@ TEST_F(ExecutePlan, MovesIntoNewFoldersAndSkipsProtectedItems) {
   plan.unclassified = {item("a.txt", "Elsewhere")};
   plan.protected_items = {item("b.txt", "Elsewhere", true)};
 
-  EXPECT_EQ(run(plan), (Lines{at("a.txt") + " → " + at("Docs/Text/a.txt"), at("b.txt") + " → " + at("Docs/Text/b.txt"),
+  EXPECT_EQ(run(plan), (PlanLines{at("a.txt") + " → " + at("Docs/Text/a.txt"), at("b.txt") + " → " + at("Docs/Text/b.txt"),
                               "Skipped (protected): sys.dll"}));
   EXPECT_EQ(read_file(at("Docs/Text/a.txt")), "a");
   EXPECT_EQ(read_file(at("Docs/Text/b.txt")), "b");
@@ -67,7 +67,7 @@ TEST_F(ExecutePlan, ATakenNameLeavesBothFilesAndTheRunGoesOn) {
   ClassifyPlan plan;
   plan.categories["Work"] = {item("a.txt", "Work"), item("gone.txt", "Work"), item("c.txt", "Work")};
 
-  const Lines lines = run(plan);
+  const PlanLines lines = run(plan);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Failed: " + at("a.txt") + " → File exists");
   EXPECT_EQ(lines[1], "Failed: " + at("gone.txt") + " → No such file or directory");
@@ -82,9 +82,9 @@ TEST_F(ExecutePlan, AFileAlreadyInItsFolderGivesNoLine) {
   auto it = item("Work/a.txt", "Work");
   it.target_folder = at("./Work//");
   plan.categories["Work"] = {it};
-  EXPECT_EQ(run(plan), Lines{});
+  EXPECT_EQ(run(plan), PlanLines{});
   EXPECT_EQ(read_file(at("Work/a.txt")), "a");
-  EXPECT_EQ(run(ClassifyPlan{}), Lines{});
+  EXPECT_EQ(run(ClassifyPlan{}), PlanLines{});
 }
 
 TEST_F(ExecutePlan, RefusedTargetsFailTheirItemAndNothingIsMadeOrMoved) {
@@ -97,11 +97,14 @@ TEST_F(ExecutePlan, RefusedTargetsFailTheirItemAndNothingIsMadeOrMoved) {
   auto up = item("in/a.txt", "in/../up");
   auto slash = item("in/b.txt", "in/x\\y");
   auto linked = item("in/c.txt", "in/link");
-  plan.categories["k"] = {up, slash, linked};
+  auto below_link = item("in/c.txt", "in/link/new");
+  plan.categories["k"] = {up, slash, linked, below_link};
 
-  EXPECT_EQ(run(plan), (Lines{"Failed: " + at("in/a.txt") + " → Category folder name .. is not allowed",
+  EXPECT_EQ(run(plan), (PlanLines{"Failed: " + at("in/a.txt") + " → Category folder name .. is not allowed",
                               "Failed: " + at("in/b.txt") + " → Category folder name x\\y is not allowed",
                               "Failed: " + at("in/c.txt") + " → Target folder " + at("in/link") +
+                                  " leads out of the folder of the file",
+                              "Failed: " + at("in/c.txt") + " → Target folder " + at("in/link/new") +
                                   " leads out of the folder of the file"}));
   EXPECT_FALSE(fs::exists(at("up")));
   EXPECT_FALSE(fs::exists(at("in/x\\y")));
@@ -119,7 +122,7 @@ TEST_F(ExecutePlan, AFolderThatCannotBeMadeFailsOnlyItsItems) {
   plan.categories["A"] = {item("a.txt", "Locked")};
   plan.categories["B"] = {item("b.txt", "Open")};
 
-  EXPECT_EQ(run(plan), (Lines{"Failed: " + at("a.txt") + " → Permission denied", at("b.txt") + " → " + at("Open/b.txt")}));
+  EXPECT_EQ(run(plan), (PlanLines{"Failed: " + at("a.txt") + " → Permission denied", at("b.txt") + " → " + at("Open/b.txt")}));
   EXPECT_EQ(read_file(at("a.txt")), "a");
 }
 
@@ -128,7 +131,7 @@ TEST_F(ExecutePlan, AcrossFileSystemsNothingIsCopied) {
   files_.fail_every(Call::Rename, EXDEV);
   ClassifyPlan plan;
   plan.categories["Work"] = {item("a.txt", "Work")};
-  EXPECT_EQ(run(plan), Lines{"Failed: " + at("a.txt") + " → Invalid cross-device link"});
+  EXPECT_EQ(run(plan), PlanLines{"Failed: " + at("a.txt") + " → Invalid cross-device link"});
   EXPECT_EQ(read_file(at("a.txt")), "a");
   EXPECT_EQ(files_.count(Call::CopyFile), 0u);
 }
@@ -138,7 +141,7 @@ TEST_F(ExecutePlan, ATargetThatIsAFileFailsAtTheRename) {
   write_file(at("Work"), "a file");
   ClassifyPlan plan;
   plan.categories["Work"] = {item("a.txt", "Work")};
-  EXPECT_EQ(run(plan), Lines{"Failed: " + at("a.txt") + " → Not a directory"});
+  EXPECT_EQ(run(plan), PlanLines{"Failed: " + at("a.txt") + " → Not a directory"});
 }
 
 }  // namespace

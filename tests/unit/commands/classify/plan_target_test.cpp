@@ -5,14 +5,14 @@
 
 namespace {
 
-struct Case {
+struct TargetCase {
   const char* file;
   const char* target;
   bool allowed;
 };
 
 TEST(PlanTarget, OnlyTheFilesFolderOrBelowThroughPlainNames) {
-  const Case cases[] = {
+  const TargetCase cases[] = {
       {"/d/a.txt", "/d/Work", true},
       {"/d/a.txt", "/d//Work/", true},
       {"/d/./a.txt", "/d/工作办公/财务报销", true},  // two-level display names

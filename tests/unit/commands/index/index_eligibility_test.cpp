@@ -9,14 +9,14 @@ namespace {
 
 using namespace vector_index;
 
-struct Case {
+struct EligibilityCase {
   const char* path;
   std::uint64_t size;
   bool text, pdf, office;
 };
 
 TEST(IndexEligibility, BySizeKindAndExcludedFolders) {
-  const Case cases[] = {
+  const EligibilityCase cases[] = {
       {"/d/notes.md", 524'288, true, false, false},
       {"/d/notes.md", 524'289, false, false, false},
       {"/d/table.csv", 10, true, false, false},

@@ -17,7 +17,7 @@ using ai_classify::ClassifyPlan;
 using ai_classify::TagsDb;
 using testsupport::Call;
 using testsupport::write_file;
-using Lines = std::vector<std::string>;
+using TagLines = std::vector<std::string>;
 
 class TagCommands : public testing::Test {
  protected:
@@ -37,10 +37,10 @@ class TagCommands : public testing::Test {
     return it;
   }
 
-  Lines tag(const ClassifyPlan& plan) {
+  TagLines tag(const ClassifyPlan& plan) {
     auto lines = ai_classify::tag_files(plan, files_);
     EXPECT_TRUE(lines) << lines.error().to_string();
-    return lines ? lines.value() : Lines{};
+    return lines ? lines.value() : TagLines{};
   }
 
   std::vector<std::string> listed_names(const std::string& tag) {
@@ -58,13 +58,13 @@ TEST_F(TagCommands, TagsByTheCategoryKeyOnceAndLeavesProtectedAndUnclassifiedAlo
   plan.unclassified = {item("/w/u.txt", "x")};
   plan.protected_items = {item("/w/p.txt", "y", true)};
 
-  EXPECT_EQ(tag(plan), (Lines{"a.pdf → [Invoices]", "b.pdf → [Invoices]", "a.pdf → [Shared]"}));
+  EXPECT_EQ(tag(plan), (TagLines{"a.pdf → [Invoices]", "b.pdf → [Invoices]", "a.pdf → [Shared]"}));
   EXPECT_EQ(store(), (TagsDb{{"Invoices", {"/w/a.pdf", "/w/b.pdf"}}, {"Shared", {"/w/a.pdf"}}}));
 
   // Already tagged: nothing new, yet the store is written again.
   const auto written = fs::last_write_time(ai_classify::tags_db_path());
   fs::last_write_time(ai_classify::tags_db_path(), written - std::chrono::hours(1));
-  EXPECT_EQ(tag(plan), Lines{});
+  EXPECT_EQ(tag(plan), TagLines{});
   EXPECT_EQ(fs::last_write_time(ai_classify::tags_db_path()) > written - std::chrono::hours(1), true);
   EXPECT_EQ(store().size(), 2u);
 }
@@ -107,12 +107,14 @@ TEST_F(TagCommands, VanishedPathsLeaveTheTagButUnreadableOnesStay) {
   files_.fail_when(Call::Status, [this](const fs::path& path, const fs::path&) {
     return path == at("locked.txt") ? std::make_error_code(std::errc::permission_denied) : std::error_code{};
   });
+  const std::string cut_short = at("kept.txt") + std::string(1, '\0') + "/x";
   ASSERT_TRUE(ai_classify::set_tag_files(
-      "Work", {at("gone.txt"), at("kept.txt"), at("locked.txt"), at("plain/inside"), at("dangling")}, files_));
+      "Work", {at("gone.txt"), at("kept.txt"), at("locked.txt"), at("plain/inside"), at("dangling"), cut_short},
+      files_));
   ASSERT_TRUE(ai_classify::set_tag_files("Other", {at("gone.txt")}, files_));
 
   EXPECT_EQ(listed_names("Work"), std::vector<std::string>{"kept.txt"});
-  EXPECT_EQ(store().at("Work"), (std::vector<std::string>{at("kept.txt"), at("locked.txt")}));
+  EXPECT_EQ(store().at("Work"), (std::vector<std::string>{at("kept.txt"), at("locked.txt"), cut_short}));
   EXPECT_EQ(store().at("Other"), std::vector<std::string>{at("gone.txt")});
 
   EXPECT_EQ(listed_names("Other"), std::vector<std::string>{});
