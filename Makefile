@@ -79,6 +79,8 @@ test-frontend: frontend build
 	  --artifacts ../$(ARTIFACTS)/fileops
 	cd frontend && npm run test:classify-journeys -- --headless ../$(BUILD)/sorvanta-headless \
 	  --models ../$(BUILD)/test-models --artifacts ../$(ARTIFACTS)/classify
+	cd frontend && npm run test:ai-journeys -- --headless ../$(BUILD)/sorvanta-headless \
+	  --models ../$(BUILD)/test-models --artifacts ../$(ARTIFACTS)/ai
 
 # The regular build's tests only, for quick iterations.
 test-fast: build

@@ -91,9 +91,8 @@ async function setView(mode) {
 }
 
 async function openDesktop() {
-  const crumbs = page.locator('.zq-crumb');
-  const count = await crumbs.count();
-  const last = count > 0 ? ((await crumbs.nth(count - 1).textContent()) ?? '') : '';
+  // Read in one go: a listing still under way may change the breadcrumb between two reads.
+  const last = await page.evaluate(() => [...document.querySelectorAll('.zq-crumb')].pop()?.textContent ?? '');
   if (last !== 'Desktop') {
     await page.locator(`.zq-nav[title="${desktop}"], .zq-nav:has-text("Desktop")`).first().click();
   }

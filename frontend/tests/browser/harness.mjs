@@ -70,17 +70,18 @@ export function backendEnvironment({ home, english = false }) {
 
 /**
  * The relay serving `dist/` in front of the headless back end at `headless`; the
- * folder picker answers `pickFolder` (null: no choice).
+ * folder picker answers `pickFolder` (null: no choice) until `answerFolderPicker` changes it.
  */
 export async function startBackend(headless, { pickFolder = null } = {}) {
-  const relay = await startRelay({
+  const relayOptions = {
     headless,
     dist: path.join(FRONTEND, 'dist'),
     port: 0,
     host: '127.0.0.1',
     pickFolder,
     extra: [],
-  });
+  };
+  const relay = await startRelay(relayOptions);
   onCleanup(() => relay.close());
 
   /** One command straight to the back end: {ok} or {err}. */
@@ -112,7 +113,12 @@ export async function startBackend(headless, { pickFolder = null } = {}) {
     if (missing.length > 0) throw new Skip(`the back end does not implement ${missing.join(', ')} yet`);
   }
 
-  return { relay, ipc, notImplemented, need };
+  /** What the folder picker answers from now on (null: no choice). */
+  function answerFolderPicker(folder) {
+    relayOptions.pickFolder = folder;
+  }
+
+  return { relay, ipc, notImplemented, need, answerFolderPicker };
 }
 
 /** Debian's Chromium, headless and without the sandbox (the tests run as root). */

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, type ReactNode, type RefObject } from 'react';
 import { addIndexFolder, removeIndexFolder, rootLabel, showIndexLog, startBuildFromHub, toggleAiHub } from '../../lib/aiIndex';
 import { setAiMode } from '../../lib/search';
 import { aiReadyOf, modelReady, useAppState, useAppStore, useT, type AppStore } from '../../lib/state';
@@ -11,7 +11,7 @@ function Dot({ mark }: { mark: Mark }) {
   return <span className={`zq-ai-hub-dot ${mark}`.trim()} />;
 }
 
-function Card({ icon, name, desc, children, extra }: { icon: string; name: string; desc: string; children?: React.ReactNode; extra?: React.ReactNode }) {
+function Card({ icon, name, desc, children, extra }: { icon: string; name: string; desc: string; children?: ReactNode; extra?: ReactNode }) {
   return (
     <div className="zq-ai-hub-card">
       <div className="zq-ai-hub-card-head">
@@ -167,7 +167,7 @@ function RootsList({ store }: { store: AppStore }) {
 }
 
 /** Closes the popover on a press outside it and its button, and on Escape. */
-function useOutsideClose(store: AppStore, open: boolean, inside: React.RefObject<HTMLElement>[]): void {
+function useOutsideClose(store: AppStore, open: boolean, inside: RefObject<HTMLElement>[]): void {
   useEffect(() => {
     if (!open) return;
     const press = (e: Event) => {

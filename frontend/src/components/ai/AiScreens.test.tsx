@@ -118,6 +118,38 @@ describe('index build dialog and sidebar block', () => {
   });
 });
 
+describe('model download dialog', () => {
+  const missing = { ...status([]), model_downloaded: false, model_size: 0 };
+  it.each([
+    ['the model missing', { indexStatus: missing }, ['Cancel', 'Download Model'], '⬜multilingual-e5-small Model (0 B)✅Tokenizer (1 KB)', null],
+    ['no status yet', { indexStatus: null }, ['Cancel', 'Download Model'], '⬜multilingual-e5-small Model (Not downloaded)⬜Tokenizer (Not downloaded)', null],
+    [
+      'a download running',
+      { indexStatus: missing, modelDownloading: true, modelDownloadPercent: 7, modelDownloadFile: 'tokenizer' as const, modelDownloadSource: 'hf-mirror.com' },
+      ['Cancel', 'Downloading…'],
+      null,
+      'Downloading tokenizer: 7%Source: hf-mirror.com',
+    ],
+    ['the model there', { indexStatus: status([]) }, ['Close', 'Build Index'], '✅multilingual-e5-small Model (2 KB)✅Tokenizer (1 KB)', null],
+  ])('with %s', (_name, state, buttons, lines, progress) => {
+    const { store } = renderPage(state);
+    act(() => openModal(store, 'ai-search-model-download'));
+    const dialog = document.querySelector('[data-dialog="model-download"]') as HTMLElement;
+    expect([...dialog.querySelectorAll('.zq-modal-btns button')].map((b) => b.textContent)).toEqual(buttons);
+    if (lines !== null) expect(dialog.querySelector('.zq-semantic-status')?.textContent).toBe(lines);
+    expect(dialog.querySelector('[data-download-progress]')?.textContent ?? null).toBe(progress);
+  });
+
+  it('goes on to the build dialog and starts the build of the current folder', async () => {
+    const { bridge, store } = renderPage({ indexStatus: status([]) });
+    act(() => openModal(store, 'ai-search-model-download'));
+    fireEvent.click(screen.getByText('Build Index'));
+    await act(() => settle());
+    expect(store.get().modal).toBe('ai-search-index-build');
+    expect(bridge.commands('build_vector_index').map((c) => c.args)).toEqual([{ root: '/home/u' }]);
+  });
+});
+
 describe('busy figure', () => {
   it.each([
     ['a build with progress', { indexBuilding: true, indexProgressText: 'Creating index… 1/2 (50%)' }, 'Creating index…', 'Creating index… 1/2 (50%)'],

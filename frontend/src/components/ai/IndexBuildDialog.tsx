@@ -10,6 +10,7 @@ export function IndexBuildDialog() {
   const building = useAppState((s) => s.indexBuilding);
   const percent = useAppState((s) => s.indexProgressPercent);
   const text = useAppState((s) => s.indexProgressText);
+  const cancelling = useAppState((s) => s.indexCancelling);
   return (
     <ModalFrame title={t('buildIndex')} name="index-build">
       <div className="zq-modal-text">{t('buildIndexDesc')}</div>
@@ -21,7 +22,7 @@ export function IndexBuildDialog() {
       )}
       <div className="zq-modal-btns">
         {building && (
-          <button type="button" className="zq-btn danger" data-action="stop-build" onClick={() => void cancelIndexBuild(store)}>
+          <button type="button" className="zq-btn danger" data-action="stop-build" disabled={cancelling} onClick={() => void cancelIndexBuild(store)}>
             {t('indexBuildStop')}
           </button>
         )}

@@ -161,6 +161,12 @@ export const NAV_DRAWINGS: Record<string, ReactNode> = {
 };
 
 export const BUTTON_DRAWINGS: Record<string, ReactNode> = {
+  'build-index': (
+    <>
+      <path d="M11 3l1.6 4.2L17 9l-4.4 1.8L11 15l-1.6-4.2L5 9l4.4-1.8z" />
+      <path d="M18 14l.8 2.2L21 17l-2.2.8L18 20l-.8-2.2L15 17l2.2-.8z" />
+    </>
+  ),
   open: (
     <>
       <path d="M14 4h6v6M20 4l-9 9" />

@@ -10,6 +10,7 @@ import {
   BUILD_SILENCE_MS,
   BUILD_STARTED,
   buildIndexFor,
+  buildIndexFromMenu,
   buildIndexHere,
   cancelIndexBuild,
   DOWNLOAD_CLEAR_MS,
@@ -77,7 +78,6 @@ describe('index build', () => {
     expect(store.get()).toMatchObject({ indexProgressPercent: 33, indexProgressText: 'Extracting full-text (native index first) 40/120 (33%)  ⏱ ~2 min' });
 
     await emit(bridge, progress({ processed: 3, total: 3, file_count: 3, chunk_count: 5 }));
-    await emit(bridge, progress({ phase: 'scan', processed: 99, total: 0 }));
     expect(store.get()).toMatchObject({ indexBuilding: true, indexProgressPercent: 100 });
 
     await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
@@ -85,6 +85,27 @@ describe('index build', () => {
     expect(store.get()).toMatchObject({ indexBuilding: false, indexProgressText: '', indexProgressPercent: 0, modal: null });
     expect(store.get().toastMessage).toBe('Index built: 3 files, 5 chunks');
     expect(store.get().indexStatus?.indexed_roots.map((r) => r.root)).toEqual(['/home/u/docs']);
+
+    await emit(bridge, progress({ phase: 'scan', processed: 99, total: 0 }));
+    expect(store.get()).toMatchObject({ indexBuilding: false, indexProgressText: '' });
+  });
+
+  it('does not take the last office batch\'s "fulltext" event for the end when the text files follow', async () => {
+    const { bridge, store } = setup();
+    await buildIndexHere(store);
+    for (const p of [
+      progress({ phase: 'scan', processed: 0, total: 5 }),
+      progress({ phase: 'native', processed: 0, total: 1 }),
+      progress({ phase: 'fulltext', processed: 1, total: 1, file_count: 1, chunk_count: 1 }),
+      progress({ phase: 'native', processed: 1, total: 1, file_count: 1, chunk_count: 1 }),
+    ]) {
+      await emit(bridge, p);
+    }
+    await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
+    expect(store.get()).toMatchObject({ indexBuilding: true, toastMessage: '' });
+    await emit(bridge, progress({ phase: 'fulltext', processed: 4, total: 4, file_count: 5, chunk_count: 6 }));
+    await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
+    expect(store.get()).toMatchObject({ indexBuilding: false, toastMessage: 'Index built: 5 files, 6 chunks' });
   });
 
   it('reports a failed build from the end event with one item and errors, and closes the dialog', async () => {
@@ -169,10 +190,12 @@ describe('index build', () => {
     const { bridge, store } = setup();
     await buildIndexFor(store, '/data/big');
     await cancelIndexBuild(store);
+    await cancelIndexBuild(store);
     expect(bridge.commands('cancel_index_build').map((c) => c.args)).toEqual([{ root: '/data/big' }]);
+    expect(store.get().indexCancelling).toBe(true);
     await emit(bridge, progress({ processed: 1, total: 1, file_count: 2 }));
     await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
-    expect(store.get()).toMatchObject({ indexBuilding: false, toastMessage: 'Index build cancelled' });
+    expect(store.get()).toMatchObject({ indexBuilding: false, indexCancelling: false, toastMessage: 'Index build cancelled' });
   });
 
   it('shows a refused cancel and goes on following the build', async () => {
@@ -183,7 +206,7 @@ describe('index build', () => {
     });
     await buildIndexFor(store, '/data/big');
     await cancelIndexBuild(store);
-    expect(store.get()).toMatchObject({ indexBuilding: true, toastMessage: 'Operation failed: No index build running: /data/big' });
+    expect(store.get()).toMatchObject({ indexBuilding: true, indexCancelling: false, toastMessage: 'Operation failed: No index build running: /data/big' });
     await emit(bridge, progress({ processed: 3, total: 3, file_count: 3, chunk_count: 3 }));
     await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
     expect(store.get().toastMessage).toBe('Index built: 3 files, 3 chunks');
@@ -200,6 +223,20 @@ describe('starting a build from the AI popover', () => {
     await settle();
     expect(store.get()).toMatchObject({ modal, aiHubOpen: false });
     expect(bridge.commands('build_vector_index')).toHaveLength(builds);
+  });
+});
+
+describe("the context menu's Build AI Index", () => {
+  it.each([
+    ['builds the folder when the model is there', {}, [{ root: '/home/u/docs/sub' }], null],
+    ['opens the download without the model', { indexStatus: status([], { model_downloaded: false }) }, [], 'ai-search-model-download'],
+    ['does nothing while a build runs', { indexBuilding: true }, [], null],
+  ])('%s', async (_name, state, builds, modal) => {
+    const { bridge, store } = setup({}, state);
+    buildIndexFromMenu(store, '/home/u/docs/sub');
+    await settle();
+    expect(bridge.commands('build_vector_index').map((c) => c.args)).toEqual(builds);
+    expect(store.get().modal).toBe(modal);
   });
 });
 

@@ -23,16 +23,21 @@ const BUILD_DIALOGS: readonly ModalKey[] = ['ai-search-index-build', 'ai-search-
 interface IndexRuntime {
   /** The folder of the build this page follows, or null. */
   root: string | null;
-  cancelRequested: boolean;
-  /** Ends following the running build (subscription and silence timer). */
-  stopFollowing: (() => void) | null;
+  /** The running build's event subscription, or null. */
+  following: Following | null;
+}
+
+/** Following one build's events: ended by its end-of-build event, its silence or `stop`. */
+interface Following {
+  readonly ended: boolean;
+  stop(): void;
 }
 
 const runtimes = new WeakMap<AppStore, IndexRuntime>();
 
 function runtimeOf(store: AppStore): IndexRuntime {
   let rt = runtimes.get(store);
-  if (!rt) runtimes.set(store, (rt = { root: null, cancelRequested: false, stopFollowing: null }));
+  if (!rt) runtimes.set(store, (rt = { root: null, following: null }));
   return rt;
 }
 
@@ -47,10 +52,10 @@ export async function refreshIndexStatus(store: AppStore): Promise<void> {
 
 function endBuilding(store: AppStore): void {
   const rt = runtimeOf(store);
-  rt.stopFollowing?.();
-  rt.stopFollowing = null;
+  rt.following?.stop();
+  rt.following = null;
   rt.root = null;
-  store.set({ indexBuilding: false, indexProgressText: '', indexProgressPercent: 0 });
+  store.set({ indexBuilding: false, indexProgressText: '', indexProgressPercent: 0, indexCancelling: false });
 }
 
 function closeBuildDialog(store: AppStore): void {
@@ -85,7 +90,7 @@ interface BuildRequest {
 }
 
 async function finishBuild(store: AppStore, req: BuildRequest, last: IndexProgressPayload): Promise<void> {
-  const cancelled = runtimeOf(store).cancelRequested;
+  const cancelled = store.get().indexCancelling;
   endBuilding(store);
   const outcome = buildOutcome(last);
   if (cancelled) {
@@ -112,36 +117,48 @@ function buildStalled(store: AppStore): void {
 /**
  * Follows `index-progress` for one build: the progress fields on every event, the
  * end 1.5 s after the end-of-build event, and a stop when the build falls silent.
- * Resolves once subscribed.
+ * An end-of-build event followed by another event within those 1.5 s was not the
+ * end: the embedding of the last PDF or office batch reports "fulltext" N/N too,
+ * and the extraction's own event follows it at once. Resolves once subscribed.
  */
-async function followBuild(store: AppStore, req: BuildRequest): Promise<void> {
-  const rt = runtimeOf(store);
-  let done = false;
+async function followBuild(store: AppStore, req: BuildRequest): Promise<Following> {
   let unlisten: UnlistenFn | null = null;
   let silence: ReturnType<typeof setTimeout> | null = null;
-  const stop = () => {
-    done = true;
-    if (silence !== null) clearTimeout(silence);
-    silence = null;
-    unlisten?.();
-    unlisten = null;
+  let finishing: ReturnType<typeof setTimeout> | null = null;
+  const clear = (timer: ReturnType<typeof setTimeout> | null) => {
+    if (timer !== null) clearTimeout(timer);
+    return null;
+  };
+  const following = {
+    ended: false,
+    stop() {
+      following.ended = true;
+      silence = clear(silence);
+      finishing = clear(finishing);
+      unlisten?.();
+      unlisten = null;
+    },
   };
   const watch = () => {
-    if (silence !== null) clearTimeout(silence);
+    clear(silence);
     silence = setTimeout(() => buildStalled(store), BUILD_SILENCE_MS);
   };
-  rt.stopFollowing = stop;
+  runtimeOf(store).following = following;
   watch();
   const off = await listenEvent('index-progress', (p) => {
-    if (done) return;
+    if (following.ended) return;
     watch();
+    finishing = clear(finishing);
     store.set({ indexProgressPercent: progressPercent(p), indexProgressText: progressText(p) });
     if (!isBuildComplete(p)) return;
-    stop();
-    setTimeout(() => void finishBuild(store, req, p), BUILD_FINISH_DELAY_MS);
+    finishing = setTimeout(() => {
+      following.stop();
+      void finishBuild(store, req, p);
+    }, BUILD_FINISH_DELAY_MS);
   });
-  if (done) off();
+  if (following.ended) off();
   else unlisten = off;
+  return following;
 }
 
 /**
@@ -156,20 +173,19 @@ async function runBuild(store: AppStore, req: BuildRequest): Promise<boolean> {
   }
   const rt = runtimeOf(store);
   rt.root = req.root;
-  rt.cancelRequested = false;
   store.set({ indexBuilding: true, indexProgressText: t('aiSearchIndexing'), indexProgressPercent: 0 });
-  await followBuild(store, req);
-  const following = rt.stopFollowing;
+  let following: Following;
   let answer: string;
   try {
+    following = await followBuild(store, req);
     answer = await callCommand('build_vector_index', { root: req.root });
   } catch (e) {
-    if (rt.stopFollowing === following) endBuilding(store);
+    endBuilding(store);
     showToast(store, t('indexBuildFailed', { error: errorText(e) }));
     return false;
   }
   // No build runs ("Index already exists: …"), so no end-of-build event will come.
-  if (answer !== BUILD_STARTED && rt.stopFollowing === following && store.get().indexBuilding) {
+  if (answer !== BUILD_STARTED && !following.ended) {
     endBuilding(store);
     showToast(store, answer);
     void refreshIndexStatus(store);
@@ -193,12 +209,13 @@ export async function buildIndexFor(store: AppStore, folder: string): Promise<bo
 /** Asks the running build to stop after its current batch; its end then reads "cancelled". */
 export async function cancelIndexBuild(store: AppStore): Promise<void> {
   const rt = runtimeOf(store);
-  if (!store.get().indexBuilding || rt.root === null) return;
-  rt.cancelRequested = true;
+  const { indexBuilding, indexCancelling } = store.get();
+  if (!indexBuilding || indexCancelling || rt.root === null || rt.following?.ended) return;
+  store.set({ indexCancelling: true });
   try {
     await callCommand('cancel_index_build', { root: rt.root });
   } catch (e) {
-    rt.cancelRequested = false;
+    store.set({ indexCancelling: false });
     showToast(store, t('operationFailed', { error: errorText(e) }));
   }
 }
@@ -227,15 +244,16 @@ export async function startModelDownload(store: AppStore): Promise<void> {
   if (store.get().modelDownloading) return;
   store.set({ modelDownloading: true, modelDownloadPercent: 0, modelDownloadSource: '' });
   let done = false;
-  const off = await listenEvent('model-download-progress', (p) => {
-    if (done) return;
-    store.set({
-      modelDownloadPercent: p.pct,
-      modelDownloadFile: p.is_tokenizer ? 'tokenizer' : 'model',
-      ...(p.source ? { modelDownloadSource: p.source } : {}),
-    });
-  });
+  let off: UnlistenFn | null = null;
   try {
+    off = await listenEvent('model-download-progress', (p) => {
+      if (done) return;
+      store.set({
+        modelDownloadPercent: p.pct,
+        modelDownloadFile: p.is_tokenizer ? 'tokenizer' : 'model',
+        ...(p.source ? { modelDownloadSource: p.source } : {}),
+      });
+    });
     await callCommand('download_embedding_model');
     store.set({ modelDownloadPercent: 100 });
     await refreshIndexStatus(store);
@@ -243,7 +261,7 @@ export async function startModelDownload(store: AppStore): Promise<void> {
     showToast(store, t('modelDownloadFailed', { error: errorText(e) }));
   } finally {
     done = true;
-    off();
+    off?.();
     setTimeout(() => store.set({ modelDownloading: false, modelDownloadPercent: 0 }), DOWNLOAD_CLEAR_MS);
   }
 }

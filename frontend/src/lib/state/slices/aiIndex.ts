@@ -12,6 +12,8 @@ export interface AiIndexState {
   indexBuilding: boolean;
   indexProgressText: string;
   indexProgressPercent: number;
+  /** A stop of the running build was asked for. */
+  indexCancelling: boolean;
   modelDownloading: boolean;
   modelDownloadPercent: number;
   modelDownloadFile: ModelFile;
@@ -26,6 +28,7 @@ export function initialAiIndexState(): AiIndexState {
     indexBuilding: false,
     indexProgressText: '',
     indexProgressPercent: 0,
+    indexCancelling: false,
     modelDownloading: false,
     modelDownloadPercent: 0,
     modelDownloadFile: 'model',
