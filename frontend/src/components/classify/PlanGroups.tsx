@@ -105,6 +105,25 @@ function RenameField({ groupKey }: { groupKey: string }) {
   );
 }
 
+/** An icon button of a group header; pressing it does not fold the group. */
+function HeadButton({ icon, label, action, onPress }: { icon: string; label: string; action: string; onPress: () => void }) {
+  return (
+    <button
+      type="button"
+      className="zq-btn-icon"
+      title={label}
+      aria-label={label}
+      data-action={action}
+      onClick={(e) => {
+        e.stopPropagation();
+        onPress();
+      }}
+    >
+      <ButtonIcon name={icon} size={14} />
+    </button>
+  );
+}
+
 /** A category of the plan: a header that folds it, with rename and delete, and its files. */
 function CategoryGroupView({ group }: { group: CategoryGroup }) {
   const t = useT();
@@ -137,32 +156,8 @@ function CategoryGroupView({ group }: { group: CategoryGroup }) {
             <span className="zq-classify-group-name" title={group.key}>
               {label}
             </span>
-            <button
-              type="button"
-              className="zq-btn-icon"
-              title={t('catRename')}
-              aria-label={t('catRename')}
-              data-action="rename-category"
-              onClick={(e) => {
-                e.stopPropagation();
-                startRename(store, group.key, label);
-              }}
-            >
-              <ButtonIcon name="rename" size={14} />
-            </button>
-            <button
-              type="button"
-              className="zq-btn-icon"
-              title={t('catDelete')}
-              aria-label={t('catDelete')}
-              data-action="delete-category"
-              onClick={(e) => {
-                e.stopPropagation();
-                deleteCategory(store, group.key);
-              }}
-            >
-              <ButtonIcon name="delete" size={14} />
-            </button>
+            <HeadButton icon="rename" label={t('catRename')} action="rename-category" onPress={() => startRename(store, group.key, label)} />
+            <HeadButton icon="delete" label={t('catDelete')} action="delete-category" onPress={() => deleteCategory(store, group.key)} />
           </>
         )}
         <span className="zq-classify-group-count">{group.items.length}</span>
