@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ai_classify/content.h"
+#include "ai_classify/file_embedding.h"
 #include "ai_classify/month.h"
 #include "ai_classify/protection.h"
 #include "ai_classify/rules.h"
@@ -15,7 +16,6 @@ namespace ai_classify {
 namespace {
 
 constexpr float kFallbackConfidence = 0.5f;
-constexpr std::string_view kFileEncodingFailed = "File encoding failed";
 
 // Files the rules left open, waiting for their embeddings.
 using SemanticList = std::vector<TextJob>;
@@ -108,46 +108,14 @@ class SchemeRun {
     plan_.categories[key].push_back(std::move(item));
   }
 
-  // Texts are read and embedded one window at a time, so a long list never holds all its
-  // texts at once; windows are whole batches, so batches and reports are those of one pass.
   void place_semantically(const SemanticList& waiting) {
-    ExtractCounter counter(waiting.size(), progress_);
-    for (std::size_t start = 0; start < waiting.size(); start += kTextWindow) {
-      const std::size_t end = std::min(start + kTextWindow, waiting.size());
-      const SemanticList window(waiting.begin() + static_cast<std::ptrdiff_t>(start),
-                                waiting.begin() + static_cast<std::ptrdiff_t>(end));
-      auto texts = classification_texts(window, index_, pdf_helper_, counter);
-      for (std::size_t b = 0; b < window.size(); b += kEncodeBatch) {
-        const std::size_t batch_end = std::min(b + kEncodeBatch, window.size());
-        if (progress_) progress_(start + batch_end, waiting.size(), kPhaseEncode);
-        encode_and_place(window, texts, b, batch_end);
-      }
-    }
-  }
-
-  void encode_and_place(const SemanticList& window, std::vector<std::string>& texts, std::size_t begin,
-                        std::size_t end) {
-    std::vector<std::string> batch(std::make_move_iterator(texts.begin() + static_cast<std::ptrdiff_t>(begin)),
-                                   std::make_move_iterator(texts.begin() + static_cast<std::ptrdiff_t>(end)));
-    auto vectors = index_->encode_passage_batch(batch);
-    if (!vectors || vectors.value().size() != batch.size()) {
-      for (std::size_t i = begin; i < end; ++i) plan_.unclassified.push_back(encoding_failed(window[i]));
-      return;
-    }
-    for (std::size_t i = begin; i < end; ++i) {
-      const auto& job = window[i];
-      auto decision = decide_semantic(config_, protos_, vectors.value()[i - begin], job.name, job.path,
-                                      get_parent(job.path));
-      file_under(decision.key, std::move(decision.item));
-    }
-  }
-
-  static ClassifyItem encoding_failed(const TextJob& job) {
-    ClassifyItem item;
-    item.file_path = job.path;
-    item.file_name = job.name;
-    item.reason = std::string(kFileEncodingFailed);
-    return item;
+    embed_files(
+        waiting, *index_, pdf_helper_, progress_,
+        [this](const TextJob& job, const std::string&, const Vector& vector) {
+          auto decision = decide_semantic(config_, protos_, vector, job.name, job.path, get_parent(job.path));
+          file_under(decision.key, std::move(decision.item));
+        },
+        plan_.unclassified);
   }
 
   const ClassifyConfig& config_;

@@ -16,10 +16,7 @@
 namespace ai_classify {
 
 inline constexpr std::string_view kByTime = "by-time";
-inline constexpr std::size_t kEncodeBatch = 64;
 inline constexpr std::size_t kGroupingLimit = 49;  // runs of at most this many files are grouped
-// Files whose texts are held at once: extracted, then embedded, window after window.
-inline constexpr std::size_t kTextWindow = kEncodeBatch * 16;
 
 ClassifyPlan classify_files(std::vector<FileTriple> files, std::string_view strategy, const SemanticIndex* index,
                             const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress);

@@ -17,9 +17,9 @@ bool has_pdf_extension(const std::filesystem::path& path) {
   return common::to_lower(common::path_text(path.extension())) == ".pdf";
 }
 
-std::string first_chars(std::string_view text) { return std::string(vector_index::chars::prefix(text, kContentChars)); }
+std::string content_prefix(std::string_view text) { return std::string(vector_index::chars::prefix(text, kContentChars)); }
 
-std::uint64_t size_or_zero(const std::filesystem::path& path) {
+std::uint64_t content_file_size(const std::filesystem::path& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   return ec ? 0 : static_cast<std::uint64_t>(size);
@@ -33,14 +33,14 @@ std::string extract_file_content(const std::filesystem::path& path, const Semant
     if (auto stored = index->get_file_text(path, kContentChars)) return std::move(*stored);
   }
   const bool pdf = has_pdf_extension(path);
-  if (size_or_zero(path) <= (pdf ? kPdfExtractLimit : kOtherExtractLimit)) {
+  if (content_file_size(path) <= (pdf ? kPdfExtractLimit : kOtherExtractLimit)) {
     if (auto extracted = text_extract::extract_text_prefer_native(path, pdf_helper)) {
-      return first_chars(extracted->first);
+      return content_prefix(extracted->first);
     }
   }
   if (pdf) {
     if (auto metadata = pdf_meta::extract_pdf_metadata(path)) {
-      if (auto text = metadata->to_search_text()) return first_chars(*text);
+      if (auto text = metadata->to_search_text()) return content_prefix(*text);
     }
   }
   return {};

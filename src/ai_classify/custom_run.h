@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,25 +13,11 @@
 #include "ai_classify/semantic_index.h"
 #include "error/app_error.h"
 
-namespace vector_index {
-class VectorIndex;
-}
-
 namespace ai_classify {
 
 inline constexpr std::string_view kSchemeEmpty =
     "Classify scheme is empty. Please describe how you want to organize files first";
 inline constexpr std::string_view kNoEngine = "Semantic model not loaded, cannot classify by custom scheme";
-
-// An index's engine with its query embedding besides the passage embedding and stored texts.
-class CustomEngine : public SemanticIndex {
- public:
-  // The embedding of `text` as given (the caller adds "query: "). From the run's thread only.
-  virtual error::AppResult<Vector> encode_text(std::string_view text) const = 0;
-};
-
-// The engine of an open index; shares the index. Nothing for no index.
-std::shared_ptr<const CustomEngine> custom_engine_of(std::shared_ptr<vector_index::VectorIndex> index);
 
 // Reads the scheme, embeds each category's prototype texts ("query: " first), sets protected
 // files apart, reads every other file's text on the data-parallel pool ("extract" progress),
@@ -42,7 +27,7 @@ std::shared_ptr<const CustomEngine> custom_engine_of(std::shared_ptr<vector_inde
 // ("File encoding failed"). Fails (plain message) with `kSchemeEmpty`, `kNoEngine` or
 // "Failed to encode category prototypes: {}".
 error::AppResult<ClassifyPlan> classify_files_custom(std::vector<FileTriple> files, std::string_view scheme_text,
-                                                     const CustomEngine* engine,
+                                                     const SemanticIndex* engine,
                                                      const std::optional<std::filesystem::path>& pdf_helper,
                                                      const ProgressFn& progress);
 

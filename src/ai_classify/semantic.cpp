@@ -34,7 +34,7 @@ float norm_of(const Vector& v) {
 }
 
 // The best cosine that is a number; the lowest finite value when none is.
-float similarity(const CatProtos& protos, const Vector& vector) {
+float best_cosine(const CatProtos& protos, const Vector& vector) {
   float best = std::numeric_limits<float>::lowest();
   bool any = false;
   for (const auto& prototype : protos.vectors) {
@@ -118,7 +118,7 @@ std::vector<CategoryScore> score_categories(const std::vector<CatProtos>& protos
   scores.reserve(protos.size());
   for (const auto& entry : protos) {
     const auto hits = std::min(keyword_hits(entry, lower_name), kMaxKeywordHits);
-    scores.push_back({entry.id, entry.name, similarity(entry, vector) + kKeywordBonus * static_cast<float>(hits)});
+    scores.push_back({entry.id, entry.name, best_cosine(entry, vector) + kKeywordBonus * static_cast<float>(hits)});
   }
   std::stable_sort(scores.begin(), scores.end(),
                    [](const CategoryScore& a, const CategoryScore& b) { return a.score > b.score; });

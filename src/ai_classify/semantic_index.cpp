@@ -13,6 +13,8 @@ class OpenIndex final : public SemanticIndex {
     return index_->encode_passage_batch(texts);
   }
 
+  error::AppResult<Vector> encode_text(std::string_view text) const override { return index_->encode_text(text); }
+
   std::optional<std::string> get_file_text(const std::filesystem::path& path, std::size_t max_chars) const override {
     return index_->get_file_text(path, max_chars);
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error/app_error.h"
@@ -26,6 +27,9 @@ class SemanticIndex {
   // One vector per text, in order ("passage: " is added by the engine). May be called from
   // the run's thread only; implementations serialise their own engine use.
   virtual error::AppResult<std::vector<Vector>> encode_passage_batch(const std::vector<std::string>& texts) const = 0;
+
+  // The query embedding of one text, used exactly as given (callers add "query: ").
+  virtual error::AppResult<Vector> encode_text(std::string_view text) const = 0;
 
   // The stored text of the file, at most `max_chars` characters; nothing when none is stored.
   // Called from worker threads at the same time.

@@ -45,6 +45,14 @@ class FakeSemanticIndex final : public ai_classify::SemanticIndex {
     return out;
   }
 
+  // Queries land on the axis of the category whose id they name ("query: finance"), else nowhere.
+  error::AppResult<ai_classify::Vector> encode_text(std::string_view text) const override {
+    std::string id(text);
+    if (id.starts_with("query: ")) id.erase(0, 7);
+    auto it = axis_of_id.find(id);
+    return it == axis_of_id.end() ? ai_classify::Vector(kDim, 0.0f) : axis(it->second);
+  }
+
   std::optional<std::string> get_file_text(const std::filesystem::path& path, std::size_t) const override {
     auto it = stored_texts.find(path.string());
     if (it == stored_texts.end()) return std::nullopt;

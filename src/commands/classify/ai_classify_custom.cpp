@@ -41,7 +41,7 @@ error::AppResult<SharedIndex> encode_only_index(const platform::PrivateTempDir& 
 error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index, const std::shared_ptr<app::AppHandle>& app,
                                                      std::vector<ai_classify::FileTriple> files,
                                                      const std::string& scheme_text) {
-  const auto engine = ai_classify::custom_engine_of(index);
+  const auto engine = ai_classify::semantic_index_of(index);
   return ai_classify::classify_files_custom(std::move(files), scheme_text, engine.get(), pdfglean_tool_path(*app),
                                             classify_progress_events(app));
 }

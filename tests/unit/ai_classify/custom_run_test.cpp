@@ -24,7 +24,7 @@ Vector engine_axis(std::size_t i) {
 
 // Prototype texts of the n-th category lie on axis n; a file's text lies on the axis its
 // name was placed on, or on the last axis (far from every category).
-class FakeEngine final : public ai_classify::CustomEngine {
+class FakeEngine final : public ai_classify::SemanticIndex {
  public:
   error::AppResult<Vector> encode_text(std::string_view text) const override {
     std::lock_guard lock(mutex);

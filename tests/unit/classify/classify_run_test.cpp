@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "ai_classify/classify_run.h"
+#include "ai_classify/file_embedding.h"
 #include "ai_classify/month.h"
 #include "common/json_read.h"
 #include "common/json_write.h"
@@ -24,7 +25,7 @@ using testsupport::FakeSemanticIndex;
 using Report = std::tuple<std::uint64_t, std::uint64_t, std::string>;
 
 // Collects progress reports from any thread.
-struct Reports {
+struct ProgressLog {
   std::mutex mutex;
   std::vector<Report> all;
   ai_classify::ProgressFn fn() {
@@ -43,23 +44,23 @@ struct Reports {
   }
 };
 
-FileTriple triple(const std::string& path, const std::string& kind = "other") {
+FileTriple listed_file(const std::string& path, const std::string& kind = "other") {
   return {path, fs::path(path).filename().string(), kind};
 }
 
 // `n` documents that no rule settles.
 std::vector<FileTriple> plain_documents(std::size_t n, const std::string& folder = "/data/docs") {
   std::vector<FileTriple> files;
-  for (std::size_t i = 0; i < n; ++i) files.push_back(triple(fmt::format("{}/doc{}.pdf", folder, i), "pdf"));
+  for (std::size_t i = 0; i < n; ++i) files.push_back(listed_file(fmt::format("{}/doc{}.pdf", folder, i), "pdf"));
   return files;
 }
 
-ClassifyPlan run(std::vector<FileTriple> files, const ai_classify::SemanticIndex* index = nullptr,
+ClassifyPlan classify(std::vector<FileTriple> files, const ai_classify::SemanticIndex* index = nullptr,
                  std::string_view strategy = "by-type", const ai_classify::ProgressFn& progress = {}) {
   return ai_classify::classify_files(std::move(files), strategy, index, std::nullopt, progress);
 }
 
-const ai_classify::ClassifyItem* find_item(const ClassifyPlan& plan, const std::string& path, std::string* key = nullptr) {
+const ai_classify::ClassifyItem* item_of(const ClassifyPlan& plan, const std::string& path, std::string* key = nullptr) {
   for (const auto& [k, items] : plan.categories) {
     for (const auto& item : items) {
       if (item.file_path == path) {
@@ -71,7 +72,7 @@ const ai_classify::ClassifyItem* find_item(const ClassifyPlan& plan, const std::
   return nullptr;
 }
 
-std::vector<std::uint64_t> steps(std::uint64_t every, std::uint64_t total) {
+std::vector<std::uint64_t> report_steps(std::uint64_t every, std::uint64_t total) {
   std::vector<std::uint64_t> out;
   for (std::uint64_t n = every; n < total; n += every) out.push_back(n);
   out.push_back(total);
@@ -79,9 +80,9 @@ std::vector<std::uint64_t> steps(std::uint64_t every, std::uint64_t total) {
 }
 
 TEST(ClassifyRun, EmptyListGivesTheEmptyPlanWithoutProgress) {
-  Reports reports;
+  ProgressLog reports;
   FakeSemanticIndex index;
-  const auto plan = run({}, &index, "by-type", reports.fn());
+  const auto plan = classify({}, &index, "by-type", reports.fn());
   EXPECT_TRUE(plan.categories.empty());
   EXPECT_EQ(plan.total_files, 0u);
   EXPECT_EQ(plan.confidence_avg, 0.0f);
@@ -91,11 +92,11 @@ TEST(ClassifyRun, EmptyListGivesTheEmptyPlanWithoutProgress) {
 
 TEST(ClassifyRun, WithoutAnIndexRulesAndFallbackPlaceEveryFile) {
   auto files = plain_documents(47);
-  files.push_back(triple("/data/notes.txt", "text"));
-  files.push_back(triple("/data/README"));
-  files.push_back(triple("/data/IMG_1.jpg", "image"));
-  files.push_back(triple("/data/proj/.git/HEAD"));
-  const auto plan = run(files);
+  files.push_back(listed_file("/data/notes.txt", "text"));
+  files.push_back(listed_file("/data/README"));
+  files.push_back(listed_file("/data/IMG_1.jpg", "image"));
+  files.push_back(listed_file("/data/proj/.git/HEAD"));
+  const auto plan = classify(files);
 
   struct Case {
     std::string path, key, id, tag, target;
@@ -111,7 +112,7 @@ TEST(ClassifyRun, WithoutAnIndexRulesAndFallbackPlaceEveryFile) {
   };
   for (const auto& c : cases) {
     std::string key;
-    const auto* item = find_item(plan, c.path, &key);
+    const auto* item = item_of(plan, c.path, &key);
     ASSERT_NE(item, nullptr) << c.path;
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(item->category, c.key);
@@ -142,10 +143,10 @@ TEST(ClassifyRun, SmallPlansAreGroupedUpToFortyNineFilesProtectedIncluded) {
   const Case cases[] = {{47, false, true}, {48, false, false}, {46, true, true}, {47, true, false}};
   for (const auto& c : cases) {
     auto files = plain_documents(c.documents);
-    files.push_back(triple("/data/Invoice_May.pdf", "pdf"));
-    files.push_back(triple("/data/photo.png", "image"));
-    if (c.with_protected) files.push_back(triple("/etc/hosts"));
-    const auto plan = run(files);
+    files.push_back(listed_file("/data/Invoice_May.pdf", "pdf"));
+    files.push_back(listed_file("/data/photo.png", "image"));
+    if (c.with_protected) files.push_back(listed_file("/etc/hosts"));
+    const auto plan = classify(files);
     SCOPED_TRACE(files.size());
     if (c.grouped) {
       EXPECT_EQ(plan.categories.size(), 3u);
@@ -189,20 +190,20 @@ TEST(ClassifyRun, SemanticStageDecidesWhatTheRulesLeaveOpen) {
   FakeSemanticIndex index;
   index.place("archive.zip", "finance");
   auto files = plain_documents(60);
-  files.push_back(triple("/data/IMG_1.jpg", "image"));
-  files.push_back(triple("/data/archive.zip", "archive"));
-  Reports reports;
-  const auto plan = run(files, &index, "by-topic", reports.fn());
+  files.push_back(listed_file("/data/IMG_1.jpg", "image"));
+  files.push_back(listed_file("/data/archive.zip", "archive"));
+  ProgressLog reports;
+  const auto plan = classify(files, &index, "by-topic", reports.fn());
 
   std::string key;
-  const auto* archive = find_item(plan, "/data/archive.zip", &key);
+  const auto* archive = item_of(plan, "/data/archive.zip", &key);
   ASSERT_NE(archive, nullptr);
   EXPECT_EQ(key, "工作办公/财务报销");
   EXPECT_EQ(archive->category_id, "finance");
   EXPECT_EQ(archive->reason, fmt::format("Semantic classification ({})", ai_classify::match_text(archive->confidence)));
-  EXPECT_EQ(find_item(plan, "/data/IMG_1.jpg", &key)->reason, "File extension");
+  EXPECT_EQ(item_of(plan, "/data/IMG_1.jpg", &key)->reason, "File extension");
   // zero vectors score 0: below the low threshold
-  const auto* doc = find_item(plan, "/data/docs/doc0.pdf", &key);
+  const auto* doc = item_of(plan, "/data/docs/doc0.pdf", &key);
   EXPECT_EQ(key, "待分类");
   EXPECT_TRUE(doc->reason.starts_with("Match too low (Match ")) << doc->reason;
   EXPECT_EQ(index.file_texts.size(), 61u);
@@ -213,11 +214,11 @@ TEST(ClassifyRun, SemanticStageDecidesWhatTheRulesLeaveOpen) {
 TEST(ClassifyRun, ProgressCountsAcrossBatchAndWindowBoundaries) {
   for (const std::size_t n : {std::size_t{130}, ai_classify::kTextWindow + 76}) {
     FakeSemanticIndex index;
-    Reports reports;
-    const auto plan = run(plain_documents(n), &index, "by-type", reports.fn());
+    ProgressLog reports;
+    const auto plan = classify(plain_documents(n), &index, "by-type", reports.fn());
     SCOPED_TRACE(n);
-    EXPECT_EQ(reports.counts("encode"), steps(64, n));
-    EXPECT_EQ(reports.counts("extract"), steps(50, n));
+    EXPECT_EQ(reports.counts("encode"), report_steps(64, n));
+    EXPECT_EQ(reports.counts("extract"), report_steps(50, n));
     for (const auto& [processed, total, phase] : reports.all) EXPECT_EQ(total, n);
     std::vector<std::size_t> sizes(n / 64, 64);
     if (n % 64 != 0) sizes.push_back(n % 64);
@@ -226,12 +227,31 @@ TEST(ClassifyRun, ProgressCountsAcrossBatchAndWindowBoundaries) {
   }
 }
 
+TEST(ClassifyRun, LongListsAreReadOneWindowAtATime) {
+  const std::size_t n = ai_classify::kTextWindow * 2 + 10;
+  FakeSemanticIndex index;
+  ProgressLog reports;
+  classify(plain_documents(n), &index, "by-type", reports.fn());
+  // Files of the second window are read only after the first window's batches went to the engine.
+  const auto position = [&](std::uint64_t processed, const std::string& phase) {
+    const auto& all = reports.all;
+    const auto at = std::find(all.begin(), all.end(), Report{processed, n, phase}) - all.begin();
+    EXPECT_LT(at, static_cast<std::ptrdiff_t>(all.size())) << phase << " " << processed;
+    return at;
+  };
+  const std::uint64_t window = ai_classify::kTextWindow;
+  const std::uint64_t first_report_of_second_window = (window / 50 + 1) * 50;
+  EXPECT_LT(position(window, "encode"), position(first_report_of_second_window, "extract"));
+  EXPECT_LT(position(2 * window, "encode"), position(n, "extract"));
+  EXPECT_LT(position(n, "extract"), position(n, "encode"));
+}
+
 TEST(ClassifyRun, AFailedOrShortBatchEndsInUnclassifiedAndTheRunGoesOn) {
   for (const bool short_answer : {false, true}) {
     FakeSemanticIndex index;
     (short_answer ? index.short_batch : index.fail_batch) = 2;
     auto files = plain_documents(130);
-    const auto plan = run(files, &index);
+    const auto plan = classify(files, &index);
     ASSERT_EQ(plan.unclassified.size(), 64u);
     for (std::size_t i = 0; i < 64; ++i) {
       const auto& item = plan.unclassified[i];
@@ -255,14 +275,14 @@ TEST(ClassifyRun, AFailedOrShortBatchEndsInUnclassifiedAndTheRunGoesOn) {
 TEST(ClassifyRun, FailedPrototypesLeaveTheRunWithoutTheModel) {
   FakeSemanticIndex index;
   index.fail_prototypes = true;
-  Reports reports;
+  ProgressLog reports;
   auto files = plain_documents(49);
-  files.push_back(triple("/data/notes.txt", "text"));
-  const auto plan = run(files, &index, "by-type", reports.fn());
+  files.push_back(listed_file("/data/notes.txt", "text"));
+  const auto plan = classify(files, &index, "by-type", reports.fn());
   EXPECT_TRUE(reports.all.empty());
   EXPECT_EQ(index.file_batches, 0u);
-  EXPECT_EQ(find_item(plan, "/data/notes.txt")->reason, "File type (model not loaded)");
-  EXPECT_EQ(find_item(plan, "/data/docs/doc3.pdf")->reason, "Type inference (model not loaded)");
+  EXPECT_EQ(item_of(plan, "/data/notes.txt")->reason, "File type (model not loaded)");
+  EXPECT_EQ(item_of(plan, "/data/docs/doc3.pdf")->reason, "Type inference (model not loaded)");
 }
 
 TEST(ClassifyRun, ClassificationTextPrefersStoredTextThenTheFileCutTo1200Characters) {
@@ -274,9 +294,9 @@ TEST(ClassifyRun, ClassificationTextPrefersStoredTextThenTheFileCutTo1200Charact
   FakeSemanticIndex index;
   index.stored_texts[stored.string()] = "stored words";
   auto files = plain_documents(2);
-  files.push_back(triple(extracted.string(), "text"));
-  files.push_back(triple(stored.string(), "text"));
-  run(files, &index);
+  files.push_back(listed_file(extracted.string(), "text"));
+  files.push_back(listed_file(stored.string(), "text"));
+  classify(files, &index);
   ASSERT_EQ(index.file_texts.size(), 4u);
   EXPECT_EQ(index.file_texts[0], "doc0.pdf ");
   EXPECT_EQ(index.file_texts[2], "long.txt " + std::string(1200, 'x'));
@@ -285,10 +305,10 @@ TEST(ClassifyRun, ClassificationTextPrefersStoredTextThenTheFileCutTo1200Charact
 
 TEST(ClassifyRun, OnlyByTimeRunsTheMonthStrategy) {
   for (const char* strategy : {"by-type", "by-topic", "", "By-Time"}) {
-    const auto plan = run({triple("/data/IMG_1.jpg", "image")}, nullptr, strategy);
+    const auto plan = classify({listed_file("/data/IMG_1.jpg", "image")}, nullptr, strategy);
     EXPECT_TRUE(plan.categories.contains("媒体设计")) << strategy;
   }
-  const auto plan = run({triple("/data/missing.jpg", "image")}, nullptr, "by-time");
+  const auto plan = classify({listed_file("/data/missing.jpg", "image")}, nullptr, "by-time");
   EXPECT_TRUE(plan.categories.contains("Unknown date"));
 }
 
@@ -314,9 +334,9 @@ TEST(MonthStrategy, FilesUnderTheirModificationMonth) {
   testsupport::set_mtime(photo, 1710460800);
   testsupport::set_mtime(old, 0);
   FakeSemanticIndex index;
-  Reports reports;
-  const auto plan = run({triple(photo.string(), "image"), triple(old.string(), "text"),
-                         triple((dir.path() / "gone.txt").string()), triple("/proc/cpuinfo")},
+  ProgressLog reports;
+  const auto plan = classify({listed_file(photo.string(), "image"), listed_file(old.string(), "text"),
+                         listed_file((dir.path() / "gone.txt").string()), listed_file("/proc/cpuinfo")},
                         &index, "by-time", reports.fn());
   const auto& item = plan.categories.at("202403").at(0);
   EXPECT_EQ(item.category, "202403");
@@ -339,8 +359,8 @@ TEST(ClassifyPlanRoundTrip, AWrittenPlanReadsBackStrictly) {
   FakeSemanticIndex index;
   index.place("doc1.pdf", "tech");
   auto files = plain_documents(70);
-  files.push_back(triple("/usr/bin/x"));
-  const auto plan = run(files, &index);
+  files.push_back(listed_file("/usr/bin/x"));
+  const auto plan = classify(files, &index);
   const std::string text = common::to_json_text(plan).text;
   auto parsed = common::parse_json(text, common::DuplicateKeys::Keep);
   ASSERT_TRUE(parsed);

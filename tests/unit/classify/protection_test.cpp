@@ -8,12 +8,12 @@ namespace {
 
 using testsupport::ScopedEnv;
 
-struct Case {
+struct ProtectionCase {
   std::string path;
   std::string reason;  // empty: not protected
 };
 
-void expect_reasons(const std::vector<Case>& cases) {
+void expect_reasons(const std::vector<ProtectionCase>& cases) {
   for (const auto& c : cases) {
     const auto reason = ai_classify::is_system_or_app_file(c.path);
     EXPECT_EQ(reason.value_or(""), c.reason) << c.path;

@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Case {
+struct RuleCase {
   std::string name, kind;
   std::string category;  // empty: no result
   float confidence;
@@ -13,7 +13,7 @@ struct Case {
 };
 
 TEST(RuleClassify, TablesOfNamesAndKinds) {
-  const Case cases[] = {
+  const RuleCase cases[] = {
       // longest keyword wins; equal lengths go to the earlier row
       {"2024会议记录_报告.docx", "word", "会议纪要", 0.8f, "Filename keyword"},
       {"参会_周报.docx", "word", "会议纪要", 0.8f, "Filename keyword"},

@@ -13,10 +13,10 @@ using ai_classify::CategoryScore;
 using ai_classify::ClassifyConfig;
 using ai_classify::Vector;
 
-constexpr std::size_t kDim = 26;  // one axis per category, the last belongs to none
+constexpr std::size_t kAxes = 26;  // one axis per category, the last belongs to none
 
-Vector axis(std::size_t i, float value = 1.0f) {
-  Vector v(kDim, 0.0f);
+Vector unit_axis(std::size_t i, float value = 1.0f) {
+  Vector v(kAxes, 0.0f);
   v[i] = value;
   return v;
 }
@@ -27,7 +27,7 @@ std::vector<CatProtos> axis_protos(const ClassifyConfig& config) {
   for (const auto& group : config.groups) {
     for (const auto& child : group.children) {
       const auto i = protos.size();
-      CatProtos entry{child.id, child.name, {axis(i), axis(i), axis(i)}, {}};
+      CatProtos entry{child.id, child.name, {unit_axis(i), unit_axis(i), unit_axis(i)}, {}};
       std::string word;
       for (char ch : child.keywords + " ") {
         if (ch != ' ') {
@@ -46,9 +46,9 @@ std::vector<CatProtos> axis_protos(const ClassifyConfig& config) {
 
 // A vector whose cosine with axis `i` is exactly `target` or, with `below`, just under it.
 Vector vector_scoring(std::size_t i, float target, bool below = false) {
-  Vector v = axis(i, target);
-  v[kDim - 1] = std::sqrt(1.0f - target * target);
-  const auto score = [&] { return ai_classify::cosine(v, axis(i)); };
+  Vector v = unit_axis(i, target);
+  v[kAxes - 1] = std::sqrt(1.0f - target * target);
+  const auto score = [&] { return ai_classify::cosine(v, unit_axis(i)); };
   for (int step = 0; step < 1000 && score() != target; ++step) {
     v[i] = std::nextafter(v[i], score() < target ? 2.0f : 0.0f);
   }
@@ -91,7 +91,7 @@ TEST(SemanticMath, ConfidenceFromSoftmaxAndMargin) {
 }
 
 TEST_F(SemanticScoring, KeywordBonusCountsAtMostThreeAndIgnoresCase) {
-  const Vector zero(kDim, 0.0f);
+  const Vector zero(kAxes, 0.0f);
   const auto scores = ai_classify::score_categories(protos_, zero, "发票_对账单_报销_预算.xlsx");
   EXPECT_EQ(scores[0].id, "finance");
   EXPECT_FLOAT_EQ(scores[0].score, 0.09f);
@@ -107,13 +107,13 @@ TEST_F(SemanticScoring, KeywordBonusCountsAtMostThreeAndIgnoresCase) {
 }
 
 TEST_F(SemanticScoring, EqualScoresKeepSchemeOrderAndNanIsPassedOver) {
-  Vector v = axis(3);
+  Vector v = unit_axis(3);
   v[4] = 1.0f;  // project and marketing equally close
   const auto scores = ai_classify::score_categories(protos_, v, "x");
   EXPECT_EQ(scores[0].id, "project");
   EXPECT_EQ(scores[1].id, "marketing");
 
-  const Vector nan_vector(kDim, NAN);
+  const Vector nan_vector(kAxes, NAN);
   const auto nan_scores = ai_classify::score_categories(protos_, nan_vector, "x");
   EXPECT_EQ(nan_scores[0].score, std::numeric_limits<float>::lowest());
   const auto decision = ai_classify::decide_semantic(config_, protos_, nan_vector, "x", "/d/x", "/d");
@@ -147,7 +147,7 @@ TEST_F(SemanticScoring, DecisionsAtTheThresholdsAndJustBelow) {
 }
 
 TEST_F(SemanticScoring, FallbackChildAboveTheLowThresholdIsNamedWithItsGroup) {
-  const auto d = ai_classify::decide_semantic(config_, protos_, axis(24), "x", "/d/x", "/d");
+  const auto d = ai_classify::decide_semantic(config_, protos_, unit_axis(24), "x", "/d/x", "/d");
   EXPECT_EQ(d.key, "兜底/待分类");
   EXPECT_EQ(d.item.category_id, "pending");
   EXPECT_EQ(d.item.tag, "待分类");

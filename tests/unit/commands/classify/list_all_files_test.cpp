@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-std::vector<std::string> names(const fs::path& root, std::size_t cap = commands::kListAllFilesCap) {
+std::vector<std::string> listed_names(const fs::path& root, std::size_t cap = commands::kListAllFilesCap) {
   auto listed = commands::list_all_files(root.string(), cap);
   EXPECT_TRUE(listed) << (listed ? "" : listed.error());
   std::vector<std::string> out;
@@ -44,7 +44,7 @@ TEST(ListAllFiles, LeavesOutHiddenEntriesSkippedFoldersAndLinks) {
   write_file(dir.path() / "outside/g.txt", "g");
   fs::create_symlink(root / "a.txt", root / "link.txt");
   fs::create_directory_symlink(dir.path() / "outside", root / "linked");
-  EXPECT_EQ(names(root), (std::vector<std::string>{"a.txt", "b.jpg"}));
+  EXPECT_EQ(listed_names(root), (std::vector<std::string>{"a.txt", "b.jpg"}));
 
   auto listed = commands::list_all_files(root.string());
   ASSERT_TRUE(listed);
@@ -62,14 +62,14 @@ TEST(ListAllFiles, LeavesOutHiddenEntriesSkippedFoldersAndLinks) {
 TEST(ListAllFiles, HiddenRootEmptyFolderSingleFileAndTheCap) {
   TempDir dir;
   write_file(dir.path() / ".secret/a.txt", "a");
-  EXPECT_TRUE(names(dir.path() / ".secret").empty());
+  EXPECT_TRUE(listed_names(dir.path() / ".secret").empty());
   fs::create_directories(dir.path() / "empty");
-  EXPECT_TRUE(names(dir.path() / "empty").empty());
+  EXPECT_TRUE(listed_names(dir.path() / "empty").empty());
   write_file(dir.path() / "one/file.pdf", "x");
-  EXPECT_EQ(names(dir.path() / "one/file.pdf"), (std::vector<std::string>{"file.pdf"}));
+  EXPECT_EQ(listed_names(dir.path() / "one/file.pdf"), (std::vector<std::string>{"file.pdf"}));
   for (int i = 0; i < 5; ++i) write_file(dir.path() / fmt::format("many/f{}.txt", i), "x");
-  EXPECT_EQ(names(dir.path() / "many", 3).size(), 3u);
-  EXPECT_EQ(names(dir.path() / "many", 5).size(), 5u);
+  EXPECT_EQ(listed_names(dir.path() / "many", 3).size(), 3u);
+  EXPECT_EQ(listed_names(dir.path() / "many", 5).size(), 5u);
 }
 
 }  // namespace
