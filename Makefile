@@ -79,6 +79,8 @@ test-frontend: frontend build
 	  --artifacts ../$(ARTIFACTS)/semantic --models ../$(BUILD)/test-models
 	cd frontend && npm run test:fileops-journeys -- --headless ../$(BUILD)/sorvanta-headless \
 	  --artifacts ../$(ARTIFACTS)/fileops
+	cd frontend && npm run test:classify-journeys -- --headless ../$(BUILD)/sorvanta-headless \
+	  --models ../$(BUILD)/test-models --artifacts ../$(ARTIFACTS)/classify
 	cd frontend && npm run test:ai-journeys -- --headless ../$(BUILD)/sorvanta-headless \
 	  --models ../$(BUILD)/test-models --artifacts ../$(ARTIFACTS)/ai
 	cd frontend && npm run test:layout-journeys -- --headless ../$(BUILD)/sorvanta-headless \

@@ -1,5 +1,6 @@
 import type { ViewKey } from '../../lib/state';
 import { FilesScreen } from '../browser';
+import { ClassifyScreen } from '../classify';
 import { DuplicatesScreen } from '../duplicates/DuplicatesScreen';
 import { SearchScreen } from '../search/SearchScreen';
 import { StorageScreen } from '../storage/StorageScreen';
@@ -13,6 +14,6 @@ export const SCREENS: Record<ViewKey, Screen | null> = {
   files: FilesScreen,
   search: SearchScreen,
   duplicates: DuplicatesScreen,
-  'ai-classify': null,
+  'ai-classify': ClassifyScreen,
   'storage-analysis': StorageScreen,
 };

@@ -7,6 +7,7 @@ import { initialLayoutState } from './slices/layout';
 import { initialNavigationState } from './slices/navigation';
 import { initialSearchState } from './slices/search';
 import { initialDuplicatesState } from './slices/duplicates';
+import { initialClassifyState } from './slices/classify';
 import { initialStorageState } from './slices/storage';
 import { initialTagsState } from './slices/tags';
 import { initialViewsState } from './slices/views';
@@ -21,6 +22,7 @@ const SLICES = {
   files: initialFilesState,
   search: initialSearchState,
   duplicates: initialDuplicatesState,
+  classify: initialClassifyState,
   storage: initialStorageState,
   tags: initialTagsState,
   volumes: initialVolumesState,

@@ -1,4 +1,5 @@
 import { createAppRuntime, type AppRuntime } from './runtime';
+import { initialClassifyState, type ClassifyState } from './slices/classify';
 import { initialAiIndexState, type AiIndexState } from './slices/aiIndex';
 import { initialDialogsState, type DialogsState } from './slices/dialogs';
 import { initialDuplicatesState, type DuplicatesState } from './slices/duplicates';
@@ -24,6 +25,7 @@ export type AppState = NavigationState &
   FilesState &
   SearchState &
   DuplicatesState &
+  ClassifyState &
   StorageState &
   TagsState &
   VolumesState &
@@ -41,6 +43,7 @@ export function initialAppState(): AppState {
     ...initialFilesState(),
     ...initialSearchState(),
     ...initialDuplicatesState(),
+    ...initialClassifyState(),
     ...initialStorageState(),
     ...initialTagsState(),
     ...initialVolumesState(),

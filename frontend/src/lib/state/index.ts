@@ -12,6 +12,7 @@ export * from './slices/views';
 export * from './slices/files';
 export * from './slices/search';
 export * from './slices/duplicates';
+export * from './slices/classify';
 export * from './slices/storage';
 export * from './slices/tags';
 export * from './slices/volumes';

@@ -360,6 +360,10 @@ export const de: Partial<Record<TextKey, string>> = {
   top10Large: "Die 10 größten Dateien",
   totalAnalyzed: "Insgesamt analysiert",
   wasted: "verschwendet",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "Kategorienamen dürfen weder „/“, „\\“ noch „..“ enthalten",
+  classifyTagFailed: "Tags konnten nicht hinzugefügt werden: {error}",
+  classifyMoveFailed: "Dateien konnten nicht verschoben werden: {error}",
   // AI assistant and semantic index
   addIndexRoot: "Ordner zum Index hinzufügen",
   indexRootAdded: "Zum Index hinzugefügt",

@@ -436,6 +436,10 @@ export const en = {
   catLog: "Log Files",
   kindFilter: "Category Filter",
   noFilesInCategory: "No files found in this category",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "Category names cannot contain \"/\", \"\\\" or \"..\"",
+  classifyTagFailed: "Adding tags failed: {error}",
+  classifyMoveFailed: "Moving files failed: {error}",
   // AI assistant and semantic index
   indexBuildRunning: "An index build is already running",
   indexBuildStalled: "The index build stopped reporting progress; check the log",

@@ -356,6 +356,10 @@ export const es: Partial<Record<TextKey, string>> = {
   top10Large: "Los 10 archivos más grandes",
   totalAnalyzed: "Total analizado",
   wasted: "desperdiciado",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "El nombre de la categoría no puede contener \"/\", \"\\\" ni \"..\"",
+  classifyTagFailed: "No se pudieron añadir las etiquetas: {error}",
+  classifyMoveFailed: "No se pudieron mover los archivos: {error}",
   // AI assistant and semantic index
   addIndexRoot: "Añadir carpeta al índice",
   indexRootAdded: "Añadida al índice",

@@ -356,6 +356,10 @@ export const fr: Partial<Record<TextKey, string>> = {
   top10Large: "Les 10 plus gros fichiers",
   totalAnalyzed: "Total analysé",
   wasted: "perdu",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "Le nom de la catégorie ne peut pas contenir « / », « \\ » ni « .. »",
+  classifyTagFailed: "Échec de l'ajout des étiquettes : {error}",
+  classifyMoveFailed: "Échec du déplacement des fichiers : {error}",
   // AI assistant and semantic index
   addIndexRoot: "Ajouter un dossier à l'index",
   indexRootAdded: "Ajouté à l'index",

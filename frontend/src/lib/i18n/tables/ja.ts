@@ -360,6 +360,10 @@ export const ja: Partial<Record<TextKey, string>> = {
   top10Large: "サイズの大きいファイル トップ 10",
   totalAnalyzed: "分析した合計",
   wasted: "無駄な容量",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "カテゴリ名に \"/\"、\"\\\"、\"..\" は使えません",
+  classifyTagFailed: "タグの追加に失敗しました: {error}",
+  classifyMoveFailed: "ファイルの移動に失敗しました: {error}",
   // AI assistant and semantic index
   addIndexRoot: "インデックスにフォルダを追加",
   indexRootAdded: "インデックスに追加しました",

@@ -356,6 +356,10 @@ export const ko: Partial<Record<TextKey, string>> = {
   top10Large: "가장 큰 파일 10개",
   totalAnalyzed: "분석한 전체 크기",
   wasted: "낭비",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "분류 이름에는 \"/\", \"\\\", \"..\"를 사용할 수 없습니다",
+  classifyTagFailed: "태그 추가 실패: {error}",
+  classifyMoveFailed: "파일 이동 실패: {error}",
   // AI assistant and semantic index
   addIndexRoot: "인덱스에 폴더 추가",
   indexRootAdded: "인덱스에 추가됨",

@@ -438,6 +438,10 @@ export const zh: Record<TextKey, string> = {
   catLog: "日志文件",
   kindFilter: "分类筛选",
   noFilesInCategory: "该分类下未找到文件",
+  // Classification view: refused category names and failed execution
+  catRenameUnsafe: "分类名称不能包含 \"/\"、\"\\\" 或 \"..\"",
+  classifyTagFailed: "添加标签失败: {error}",
+  classifyMoveFailed: "移动文件失败: {error}",
   // AI assistant and semantic index
   indexBuildRunning: "已有索引正在构建",
   indexBuildStalled: "索引构建长时间没有进度，请查看日志",

@@ -1,0 +1,106 @@
+import { setCustomScheme, startClassification } from '../../lib/classify';
+import type { TextKey } from '../../lib/i18n';
+import { closeModal, CUSTOM_SCHEME_MAX, useAppState, useAppStore, useT, type ClassifyMode, type ClassifyStrategy } from '../../lib/state';
+import { ModalFrame } from '../fileops/ModalFrame';
+
+interface StrategyCard {
+  strategy: ClassifyStrategy;
+  icon: string;
+  name: TextKey;
+  desc: TextKey;
+  badge?: TextKey | 'AI';
+}
+
+const CARDS: StrategyCard[] = [
+  { strategy: 'by-type', icon: '📂', name: 'byType', desc: 'byTypeDesc', badge: 'recommended' },
+  { strategy: 'by-topic', icon: '🧠', name: 'byTopic', desc: 'byTopicDesc', badge: 'AI' },
+  { strategy: 'by-time', icon: '🕐', name: 'byTime', desc: 'byTimeDesc' },
+  { strategy: 'custom', icon: '✏️', name: 'strategyCustom', desc: 'strategyCustomDesc', badge: 'AI' },
+];
+
+const MODES: [ClassifyMode, string, TextKey][] = [
+  ['tag', '🏷️ ', 'onlyAddTags'],
+  ['move', '📦 ', 'moveToFolder'],
+];
+
+/** How to classify the current folder and what to do with the plan; the choices stay for next time. */
+export function StrategyDialog() {
+  const t = useT();
+  const store = useAppStore();
+  const strategy = useAppState((s) => s.classifyStrategy);
+  const scheme = useAppState((s) => s.customSchemeText);
+  const mode = useAppState((s) => s.classifyMode);
+  const classifying = useAppState((s) => s.classifying);
+  const blankScheme = strategy === 'custom' && scheme.trim() === '';
+  return (
+    <ModalFrame title={`✨ ${t('aiSmartOrganize')}`} name="ai-strategy">
+      <div className="zq-modal-text">{t('chooseMethod')}</div>
+      <div className="zq-strategy-cards" role="radiogroup">
+        {CARDS.map((card, i) => (
+          <button
+            key={card.strategy}
+            type="button"
+            role="radio"
+            aria-checked={card.strategy === strategy}
+            className={card.strategy === strategy ? 'zq-strategy-card active' : 'zq-strategy-card'}
+            style={{ animationDelay: `${i * 0.05}s` }}
+            data-strategy={card.strategy}
+            onClick={() => store.set({ classifyStrategy: card.strategy })}
+          >
+            <span className="zq-strategy-card-icon">{card.icon}</span>
+            <span className="zq-strategy-card-text">
+              <span className="zq-strategy-card-name">{t(card.name)}</span>
+              <span className="zq-strategy-card-desc">{t(card.desc)}</span>
+            </span>
+            {card.badge && <span className="zq-strategy-card-badge">{card.badge === 'AI' ? 'AI' : t(card.badge)}</span>}
+          </button>
+        ))}
+      </div>
+      {strategy === 'custom' && (
+        <>
+          <textarea
+            className="zq-strategy-scheme"
+            rows={5}
+            maxLength={CUSTOM_SCHEME_MAX}
+            value={scheme}
+            placeholder={t('customSchemePlaceholder')}
+            aria-label={t('strategyCustom')}
+            data-custom-scheme=""
+            onChange={(e) => setCustomScheme(store, e.target.value)}
+          />
+          <div className="zq-hint">{t('customSchemeHint')}</div>
+        </>
+      )}
+      <div className="zq-strategy-modes">
+        <span>{t('afterOrganize')}</span>
+        {MODES.map(([value, icon, label]) => (
+          <button
+            key={value}
+            type="button"
+            className={value === mode ? 'zq-btn active' : 'zq-btn'}
+            aria-pressed={value === mode}
+            data-mode={value}
+            onClick={() => store.set({ classifyMode: value })}
+          >
+            {icon}
+            {t(label)}
+          </button>
+        ))}
+      </div>
+      <div className="zq-modal-btns">
+        <button type="button" className="zq-btn" onClick={() => closeModal(store)}>
+          {t('cancel')}
+        </button>
+        <button
+          type="button"
+          className="zq-btn primary"
+          data-action="start-analysis"
+          disabled={classifying || blankScheme}
+          onClick={() => void startClassification(store)}
+        >
+          {classifying ? t('analyzing') : `✨ ${t('startAnalysis')}`}
+        </button>
+      </div>
+    </ModalFrame>
+  );
+}

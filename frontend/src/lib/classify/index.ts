@@ -1,0 +1,4 @@
+export * from './categories';
+export * from './operations';
+export * from './plan';
+export * from './progress';
