@@ -1,7 +1,7 @@
 import { cancelIndexBuild } from '../../lib/aiIndex';
 import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
-import { ProgressBar } from './ProgressBar';
+import { ProgressBar } from '../common/ProgressBar';
 
 /** The running build's progress; closing it in any way leaves the build running. */
 export function IndexBuildDialog() {

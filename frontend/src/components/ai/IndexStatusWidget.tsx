@@ -3,7 +3,7 @@ import { activationKeys } from '../../lib/activationKeys';
 import { openAiHub, showIndexLog } from '../../lib/aiIndex';
 import { useAppState, useAppStore, useT } from '../../lib/state';
 import { Svg } from '../icons/Svg';
-import { ProgressBar } from './ProgressBar';
+import { ProgressBar } from '../common/ProgressBar';
 
 /** "building", "ready" or nothing, for the dot and the collapsed icon. */
 function useIndexMark(): string {

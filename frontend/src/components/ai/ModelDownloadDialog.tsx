@@ -2,7 +2,7 @@ import { buildIndexHere, startModelDownload } from '../../lib/aiIndex';
 import { formatSize } from '../../lib/format';
 import { closeModal, modelReady, openModal, useAppState, useAppStore, useT } from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
-import { ProgressBar } from './ProgressBar';
+import { ProgressBar } from '../common/ProgressBar';
 
 function FileLine({ done, name, size }: { done: boolean | null; name: string; size: number | null }) {
   const t = useT();

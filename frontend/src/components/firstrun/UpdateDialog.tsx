@@ -1,4 +1,5 @@
 import { closeModal, installUpdate, useAppState, useAppStore, useT } from '../../lib/state';
+import { ProgressBar } from '../common/ProgressBar';
 
 /** The offered version, its notes, and the install with its progress. */
 export function UpdateDialog() {
@@ -20,9 +21,7 @@ export function UpdateDialog() {
       {offer.body !== '' && <div className="zq-release-notes">{offer.body}</div>}
       {installing && (
         <div className="zq-progress" data-region="update-progress">
-          <div className="zq-progress-bar" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={percent}>
-            <div className="zq-progress-fill" style={{ width: `${percent}%` }} />
-          </div>
+          <ProgressBar percent={percent} />
           <div className="zq-progress-text">{`${t('updateDownloading')} ${percent}%`}</div>
         </div>
       )}
