@@ -14,29 +14,22 @@ import path from 'node:path';
 import {
   BUILD,
   FRONTEND,
-  artifactsArg,
   assert,
   backendEnvironment,
   cliArg,
-  createTally,
-  headlessArg,
+  journeyContext,
   launchBrowser,
   onCleanup,
   openPage,
   run,
-  screenshots,
-  slug,
   startBackend,
   tempDir,
 } from './harness.mjs';
 
-const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
 const models = path.resolve(cliArg('--models', path.join(BUILD, 'test-models')));
-const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'ai'));
 
 let page = null;
-const screenshot = screenshots(() => page, artifacts, { numbered: true, quiet: true });
-const tally = createTally({ onFailure: (name) => screenshot(`failed-${slug(name)}`) });
+const { headless, artifacts, screenshot, tally } = journeyContext('ai', () => page);
 
 const MODEL_PATH = '/intfloat/multilingual-e5-small/resolve/main/onnx/model.onnx';
 const TOKENIZER_PATH = '/intfloat/multilingual-e5-small/resolve/main/tokenizer.json';

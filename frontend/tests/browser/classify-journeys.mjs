@@ -12,29 +12,22 @@ import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
   BUILD,
-  Skip,
-  artifactsArg,
   assert,
   backendEnvironment,
   cliArg,
-  createTally,
-  headlessArg,
+  journeyContext,
   launchBrowser,
   openPage,
   run,
-  screenshots,
-  slug,
+  Skip,
   startBackend,
   tempDir,
 } from './harness.mjs';
 
-const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
 const models = path.resolve(cliArg('--models', path.join(BUILD, 'test-models')));
-const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'classify'));
 
 let page = null;
-const shot = screenshots(() => page, artifacts, { numbered: true, quiet: true });
-const tally = createTally({ onFailure: (name) => shot(`failed-${slug(name)}`) });
+const { headless, artifacts, screenshot: shot, tally } = journeyContext('classify', () => page);
 
 /** A folder of small files of several kinds. */
 function fillFolder(dir, names) {

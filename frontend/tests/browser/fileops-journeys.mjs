@@ -11,27 +11,18 @@
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  BUILD,
-  artifactsArg,
   assert,
   backendEnvironment,
-  createTally,
-  headlessArg,
+  journeyContext,
   launchBrowser,
   openPage,
   run,
-  screenshots,
-  slug,
   startBackend,
   tempDir,
 } from './harness.mjs';
 
-const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
-const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'fileops'));
-
 let page = null;
-const shot = screenshots(() => page, artifacts, { numbered: true, quiet: true });
-const tally = createTally({ onFailure: (name) => shot(`failed-${slug(name)}`) });
+const { headless, artifacts, screenshot: shot, tally } = journeyContext('fileops', () => page);
 
 const PASSPHRASE = 'Correct-Horse-42';
 

@@ -254,16 +254,17 @@ export async function run(tally, body) {
 
 /**
  * What a journey script starts with: the back end from --headless, its artifacts folder
- * (under build/test-artifacts/ by default), numbered screenshots of `context.page` and
- * a tally that keeps a screenshot of each failed step.
+ * (under build/test-artifacts/ by default), numbered screenshots of the page that
+ * `pageOf` gives (by default `context.page`) and a tally that keeps a screenshot of
+ * each failed step.
  */
-export function journeyContext(artifactsFolder) {
+export function journeyContext(artifactsFolder, pageOf = () => context.page) {
   const context = {
     headless: headlessArg(path.join(BUILD, 'sorvanta-headless')),
     artifacts: artifactsArg(path.join(BUILD, 'test-artifacts', artifactsFolder)),
     page: null,
   };
-  context.screenshot = screenshots(() => context.page, context.artifacts, { numbered: true, quiet: true });
+  context.screenshot = screenshots(pageOf, context.artifacts, { numbered: true, quiet: true });
   context.tally = createTally({ onFailure: (name) => context.screenshot(`failed-${slug(name)}`) });
   return context;
 }

@@ -12,27 +12,18 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  BUILD,
-  artifactsArg,
   assert,
   backendEnvironment,
-  createTally,
-  headlessArg,
+  journeyContext,
   launchBrowser,
   openPage,
   run,
-  screenshots,
-  slug,
   startBackend,
   tempDir,
 } from './harness.mjs';
 
-const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
-const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'journey'));
-
 let page = null;
-const screenshot = screenshots(() => page, artifacts, { numbered: true, quiet: true });
-const tally = createTally({ onFailure: (name) => screenshot(`failed-${slug(name)}`) });
+const { headless, artifacts, screenshot, tally } = journeyContext('journey', () => page);
 
 await run(tally, async () => {
   // The fixture: a home folder whose desktop holds a folder, a file, and a name that looks like markup.

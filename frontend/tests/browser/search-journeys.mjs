@@ -9,27 +9,18 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  BUILD,
-  artifactsArg,
   assert,
   backendEnvironment,
-  createTally,
-  headlessArg,
+  journeyContext,
   launchBrowser,
   openPage,
   run,
-  screenshots,
-  slug,
   startBackend,
   tempDir,
 } from './harness.mjs';
 
-const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
-const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'search'));
-
 let page = null;
-const screenshot = screenshots(() => page, artifacts, { numbered: true, quiet: true });
-const tally = createTally({ onFailure: (name) => screenshot(`failed-${slug(name)}`) });
+const { headless, artifacts, screenshot, tally } = journeyContext('search', () => page);
 const NAME_MATCHES = 620;
 
 await run(tally, async () => {
