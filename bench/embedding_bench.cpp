@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_support.h"
 #include "platform/available_parallelism.h"
 #include "vector_index/embedder.h"
 
@@ -36,15 +37,6 @@ double seconds_since(Clock::time_point start) {
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-std::vector<std::string> read_lines(const char* path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
 }
 
 std::size_t passage_tokens(const Tokenizer& tok, const std::string& text) {
@@ -164,7 +156,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Tokenizer& tok = *engine.value().tokenizer();
-  const auto lines = read_lines(argv[4]);
+  const auto lines = bench::corpus_lines(argv[4]);
 
   // Tokenizer throughput over the corpus.
   std::size_t bytes = 0;

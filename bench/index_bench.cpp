@@ -27,15 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-std::vector<std::string> read_lines(const char* path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
 // Files of 6 to 30 corpus lines each (a few hundred bytes to a few KB), each with its own
 // first line so that no two files are identical.
 std::vector<fs::path> make_corpus(const fs::path& dir, const std::vector<std::string>& lines, std::size_t files) {
@@ -123,7 +114,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   const fs::path dir = tmpl;
   fs::create_directories(dir / "corpus");
-  const auto corpus = make_corpus(dir / "corpus", read_lines(argv[3]), files);
+  const auto corpus = make_corpus(dir / "corpus", bench::corpus_lines(argv[3]), files);
   std::printf("corpus: %zu files, batches of %zu, model %s\n", corpus.size(), batch, argv[1]);
   int rc = run(argv[1], argv[2], corpus, dir / "int8.db", true, batch, stub);
   if (rc == 0) rc = run(argv[1], argv[2], corpus, dir / "float32.db", false, batch, stub);
