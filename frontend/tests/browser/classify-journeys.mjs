@@ -8,13 +8,14 @@
 //        [--models ../build/test-models] [--artifacts ../build/test-artifacts/classify]
 //        [--chromium /usr/bin/chromium]
 
-import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
   BUILD,
   assert,
   backendEnvironment,
   cliArg,
+  installTestModel,
   journeyContext,
   launchBrowser,
   openPage,
@@ -44,11 +45,7 @@ await run(tally, async () => {
   fillFolder(inbox, ['holiday.jpg', 'screenshot.png', 'song.mp3', 'clip.mp4', 'notes.txt', 'budget.xlsx']);
   fillFolder(tagged, ['portrait.jpg', 'sunset.png', 'memo.txt']);
   fillFolder(custom, ['invoice-march.txt', 'invoice-april.txt', 'beach-photos.jpg']);
-  const modelDir = path.join(home, '.sorvanta', 'models', 'multilingual-e5-small');
-  mkdirSync(modelDir, { recursive: true });
-  for (const name of ['model.onnx', 'tokenizer.json']) {
-    if (existsSync(path.join(models, name))) copyFileSync(path.join(models, name), path.join(modelDir, name));
-  }
+  installTestModel(models, home);
 
   backendEnvironment({ home, english: true });
   const { relay, need } = await startBackend(headless);

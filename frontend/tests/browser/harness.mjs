@@ -2,7 +2,7 @@
 // relay with its headless back end, Chromium and its page, screenshots, the tally of
 // checks, and the cleanup at the end. Each script describes only its fixture and steps.
 
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -258,13 +258,41 @@ export async function run(tally, body) {
  * `pageOf` gives (by default `context.page`) and a tally that keeps a screenshot of
  * each failed step.
  */
-export function journeyContext(artifactsFolder, pageOf = () => context.page) {
+export function journeyContext(artifactsFolder, pageOf = null) {
   const context = {
     headless: headlessArg(path.join(BUILD, 'sorvanta-headless')),
     artifacts: artifactsArg(path.join(BUILD, 'test-artifacts', artifactsFolder)),
     page: null,
   };
-  context.screenshot = screenshots(pageOf, context.artifacts, { numbered: true, quiet: true });
+  context.screenshot = screenshots(pageOf ?? (() => context.page), context.artifacts, { numbered: true, quiet: true });
   context.tally = createTally({ onFailure: (name) => context.screenshot(`failed-${slug(name)}`) });
   return context;
+}
+
+// The sizes below which the back end counts a model file as not downloaded.
+const MODEL_FLOOR = 10_485_760;
+const TOKENIZER_FLOOR = 102_400;
+
+/** A varint of protobuf's wire format. */
+function varint(n) {
+  const bytes = [];
+  for (; n >= 0x80; n = Math.floor(n / 128)) bytes.push((n % 128) | 0x80);
+  bytes.push(n);
+  return Buffer.from(bytes);
+}
+
+/**
+ * The test model's files from `models`, put where the back end of `home` looks for the
+ * model and padded past the download floors when they are smaller: the model with an
+ * unknown length-delimited field (number 1000) that its reader skips, the tokenizer with
+ * white space after its JSON.
+ */
+export function installTestModel(models, home) {
+  const dir = path.join(home, '.sorvanta', 'models', 'multilingual-e5-small');
+  mkdirSync(dir, { recursive: true });
+  const model = readFileSync(path.join(models, 'model.onnx'));
+  const modelPad = model.length < MODEL_FLOOR ? [Buffer.from([0xc2, 0x3e]), varint(MODEL_FLOOR), Buffer.alloc(MODEL_FLOOR)] : [];
+  writeFileSync(path.join(dir, 'model.onnx'), Buffer.concat([model, ...modelPad]));
+  const tokenizer = readFileSync(path.join(models, 'tokenizer.json'), 'utf8');
+  writeFileSync(path.join(dir, 'tokenizer.json'), tokenizer + ' '.repeat(Math.max(0, TOKENIZER_FLOOR - tokenizer.length)));
 }

@@ -8,9 +8,9 @@
 //        [--artifacts ../build/test-artifacts/semantic] [--models ../build/test-models]
 //        [--chromium /usr/bin/chromium]
 
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { BUILD, FRONTEND, assert, backendEnvironment, cliArg, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
+import { BUILD, FRONTEND, assert, backendEnvironment, cliArg, installTestModel, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
 
 const journey = journeyContext('semantic');
 const { headless, screenshot, tally } = journey;
@@ -24,32 +24,6 @@ const NOTES = {
   'contract.txt': 'our team will review the contract next week\n',
   'budget.txt': 'the quarterly report shows strong growth while the budget for travel remains small\n',
 };
-
-// The sizes below which the back end counts a model file as not downloaded.
-const MODEL_FLOOR = 10_485_760;
-const TOKENIZER_FLOOR = 102_400;
-
-/** A varint of protobuf's wire format. */
-function varint(n) {
-  const bytes = [];
-  for (; n >= 0x80; n = Math.floor(n / 128)) bytes.push((n % 128) | 0x80);
-  bytes.push(n);
-  return Buffer.from(bytes);
-}
-
-/**
- * The test model's files, padded past the download floors when they are smaller: the
- * model with an unknown length-delimited field (number 1000) that its reader skips, the
- * tokenizer with white space after its JSON.
- */
-function installTestModel(dir) {
-  mkdirSync(dir, { recursive: true });
-  const model = readFileSync(path.join(models, 'model.onnx'));
-  const modelPad = model.length < MODEL_FLOOR ? [Buffer.from([0xc2, 0x3e]), varint(MODEL_FLOOR), Buffer.alloc(MODEL_FLOOR)] : [];
-  writeFileSync(path.join(dir, 'model.onnx'), Buffer.concat([model, ...modelPad]));
-  const tokenizer = readFileSync(path.join(models, 'tokenizer.json'), 'utf8');
-  writeFileSync(path.join(dir, 'tokenizer.json'), tokenizer + ' '.repeat(Math.max(0, TOKENIZER_FLOOR - tokenizer.length)));
-}
 
 /** Polls `probe` every 250 ms until it yields a value, or fails after `ms`. */
 async function until(probe, ms, what) {
@@ -71,7 +45,7 @@ await run(tally, async () => {
   mkdirSync(notes, { recursive: true });
   for (const [name, text] of Object.entries(NOTES)) writeFileSync(path.join(notes, name), text);
   // The back end finds its model in the home folder, as after a download.
-  installTestModel(path.join(home, '.sorvanta', 'models', 'multilingual-e5-small'));
+  installTestModel(models, home);
   if (existsSync(onnxRuntime)) process.env.ORT_DYLIB_PATH = onnxRuntime;
   backendEnvironment({ home, english: true });
   const { relay, ipc, notImplemented } = await startBackend(headless);
