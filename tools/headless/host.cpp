@@ -1,10 +1,15 @@
 #include "headless/host.h"
 
+#include <chrono>
+#include <cstdint>
 #include <istream>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
+#include "commands/index/index_progress.h"
 #include "headless/limits.h"
 
 namespace headless {
@@ -80,11 +85,31 @@ void LineWriter::write_parts(std::initializer_list<std::string_view> parts) {
   out_.flush();
 }
 
+namespace {
+
+// An `index-progress` payload of a build that has begun its work and not yet ended it.
+bool build_part_way(std::string_view event, const Json& payload) {
+  if (event != commands::kIndexProgressEvent || !payload.is_object()) return false;
+  const Json* processed = common::find_last(payload, "processed");
+  const Json* total = common::find_last(payload, "total");
+  if (!processed || !total || !processed->is_number_unsigned() || !total->is_number_unsigned()) return false;
+  const auto done = processed->get<std::uint64_t>();
+  return done > 0 && done < total->get<std::uint64_t>();
+}
+
+void wait_while_exists(const std::filesystem::path& gate) {
+  std::error_code ec;
+  while (std::filesystem::exists(gate, ec)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+}  // namespace
+
 void HeadlessHandle::emit(std::string_view event, const Json& payload) {
   Json line = Json::object();
   line["event"] = event;
   line["payload"] = payload;
   out_->write(line);
+  if (hold_.gate && build_part_way(event, payload)) wait_while_exists(*hold_.gate);
 }
 
 std::optional<std::filesystem::path> HeadlessHandle::resolve_resource(const std::filesystem::path& relative) {

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,16 +30,25 @@ class LineWriter {
   std::ostream& out_;
 };
 
+// The test hook of the host: while the file `gate` exists, the thread that has just sent an
+// `index-progress` event of a build part-way through (0 < processed < total) waits, so a test can
+// act on a running build (stop it, say) and then let it go on by removing the file. main() takes
+// the gate from SORVANTA_HEADLESS_HOLD_BUILD; without it nothing is held.
+struct BuildHold {
+  std::optional<std::filesystem::path> gate;
+};
+
 class HeadlessHandle final : public app::AppHandle {
  public:
-  HeadlessHandle(std::shared_ptr<LineWriter> out, std::filesystem::path resource_dir)
-      : out_(std::move(out)), resource_dir_(std::move(resource_dir)) {}
+  HeadlessHandle(std::shared_ptr<LineWriter> out, std::filesystem::path resource_dir, BuildHold hold = {})
+      : out_(std::move(out)), resource_dir_(std::move(resource_dir)), hold_(std::move(hold)) {}
   void emit(std::string_view event, const common::Json& payload) override;
   std::optional<std::filesystem::path> resolve_resource(const std::filesystem::path& relative) override;
 
  private:
   std::shared_ptr<LineWriter> out_;
   std::filesystem::path resource_dir_;
+  BuildHold hold_;
 };
 
 // Runs one request's delivery on the thread that delivers requests.

@@ -1,5 +1,7 @@
 // sorvanta-headless: the program's state and commands over standard input and output.
+// SORVANTA_HEADLESS_HOLD_BUILD=FILE holds a running index build while FILE exists (see BuildHold).
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
@@ -7,6 +9,16 @@
 #include "headless/host.h"
 #include "shell/gtk_clipboard.h"
 #include "vector_index/ort_runtime.h"
+
+namespace {
+
+headless::BuildHold build_hold_from_environment() {
+  const char* gate = std::getenv("SORVANTA_HEADLESS_HOLD_BUILD");
+  if (gate == nullptr || *gate == '\0') return {};
+  return {std::filesystem::path(gate)};
+}
+
+}  // namespace
 
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
@@ -26,7 +38,8 @@ int main() {
   app::ServiceOptions options;
   options.clipboard = clipboard ? clipboard.value() : platform::unavailable_clipboard(clipboard.error());
   const app::Services services =
-      app::make_services(std::make_shared<headless::HeadlessHandle>(out, exe_dir), state, options);
+      app::make_services(std::make_shared<headless::HeadlessHandle>(out, exe_dir, build_hold_from_environment()), state,
+                         options);
   if (!clipboard) return headless::serve(std::cin, out, services);
   return shell::serve_beside_gtk_main_loop(
       [&](const shell::RunOnMain& on_main) { return headless::serve(std::cin, out, services, on_main); });

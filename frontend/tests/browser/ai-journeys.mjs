@@ -2,12 +2,13 @@
 // AI journeys against the real headless back end in a temporary home folder: the
 // embedding model is downloaded from a local server (the generated test model), the
 // desktop's index is built with its progress followed live, searched by meaning,
-// its log read, rebuilt, and a second folder added and removed. Screenshots are kept.
+// its log read, rebuilt, a second folder added and removed, and a large folder's build
+// stopped while the back end holds it part-way (SORVANTA_HEADLESS_HOLD_BUILD). Screenshots are kept.
 //
 //   node tests/browser/ai-journeys.mjs --headless ../build/sorvanta-headless
 //        [--models ../build/test-models] [--artifacts ../build/test-artifacts/ai] [--chromium /usr/bin/chromium]
 
-import { createReadStream, existsSync, mkdirSync, statSync, writeFileSync } from 'node:fs';
+import { createReadStream, existsSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
@@ -33,7 +34,7 @@ const { headless, artifacts, screenshot, tally } = journeyContext('ai', () => pa
 
 const MODEL_PATH = '/intfloat/multilingual-e5-small/resolve/main/onnx/model.onnx';
 const TOKENIZER_PATH = '/intfloat/multilingual-e5-small/resolve/main/tokenizer.json';
-/** Files of the folder whose build is stopped: enough to keep a build busy for a while. */
+/** Files of the folder whose build is stopped: more than one batch, so the back end can hold it part-way. */
 const BIG_FILES = 3000;
 
 /**
@@ -136,8 +137,12 @@ await run(tally, async () => {
   process.env.SORVANTA_DOWNLOAD_RETRY_SCALE = '0';
   const ort = path.join(FRONTEND, '..', '.deps', 'onnxruntime', 'lib', 'libonnxruntime.so.1');
   if (!process.env.ORT_DYLIB_PATH && existsSync(ort)) process.env.ORT_DYLIB_PATH = ort;
+  // While this file exists, a build part-way through waits after its progress event.
+  const hold = path.join(tempDir('sorvanta-hold-'), 'hold-build');
+  process.env.SORVANTA_HEADLESS_HOLD_BUILD = hold;
   backendEnvironment({ home, english: true });
-  const { relay, answerFolderPicker } = await startBackend(headless);
+  const { relay, ipc, answerFolderPicker } = await startBackend(headless);
+  onCleanup(() => rmSync(hold, { force: true }));
 
   const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', failedResponses: true });
   page = opened.page;
@@ -257,15 +262,23 @@ await run(tally, async () => {
     await page.locator('.zq-crumb').filter({ hasText: 'home' }).click();
     await page.locator('[data-path]').filter({ hasText: 'Big' }).first().dblclick();
     await page.locator('[data-path]').filter({ hasText: 'log-0.txt' }).first().waitFor({ timeout: 15000 });
+    // The back end holds the build after its first batch until the file goes: the stop comes while it runs.
+    writeFileSync(hold, '');
     await openHub();
     await page.locator('[data-action="hub-build"]').click();
     await page.locator('[data-dialog="index-build"]').waitFor({ timeout: 5000 });
-    await page.waitForFunction(() => /\d+\/\d+ \(\d+%\)/.test(document.querySelector('[data-build-progress]')?.textContent ?? ''), null, { timeout: 30000 });
+    await page.waitForFunction(() => /[1-9]\d*\/\d+ \(\d+%\)/.test(document.querySelector('[data-build-progress]')?.textContent ?? ''), null, { timeout: 30000 });
     await screenshot('index-build-progress');
+    const cancelAnswer = page.waitForResponse((r) => r.url().endsWith('/ipc') && (r.request().postData() ?? '').includes('"cancel_index_build"'));
     await page.locator('[data-action="stop-build"]').click();
+    const answered = await (await cancelAnswer).json();
+    assert(answered.ok === 'Index build cancelling', `cancel answered ${JSON.stringify(answered)}`);
+    rmSync(hold);
     const said = await toastText(/Index build cancelled|Index built: /, 60000);
     assert(said === 'Index build cancelled', `toast "${said}"`);
     await page.locator('[data-dialog="index-build"]').waitFor({ state: 'detached', timeout: 5000 });
+    const log = await ipc('get_index_log', { root: big });
+    assert(typeof log.ok === 'string' && log.ok.trimEnd().endsWith('Index build cancelled'), `log ends "${String(log.ok ?? log.err).slice(-200)}"`);
   });
 
   await tally.step('the popover closes on a click outside', async () => {
