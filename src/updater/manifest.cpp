@@ -7,21 +7,20 @@ namespace {
 
 using common::Json;
 
-std::optional<std::string> text_at(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+// A key given twice keeps its last value.
+std::optional<std::string> text_at(const Json& object, std::string_view key) {
+  const Json* value = common::find_last(object, key);
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
 }
 
 // The object that holds "url" and "signature" for `platform`.
 const Json* package_of(const Json& manifest, std::string_view platform) {
-  const auto platforms = manifest.find("platforms");
-  if (platforms != manifest.end()) {
-    if (!platforms->is_object()) return nullptr;
-    const auto it = platforms->find(std::string(platform));
-    return it != platforms->end() && it->is_object() ? &*it : nullptr;
+  if (const Json* platforms = common::find_last(manifest, "platforms")) {
+    const Json* package = common::find_last(*platforms, platform);
+    return package != nullptr && package->is_object() ? package : nullptr;
   }
-  return manifest.contains("url") ? &manifest : nullptr;
+  return common::find_last(manifest, "url") != nullptr ? &manifest : nullptr;
 }
 
 }  // namespace
@@ -41,10 +40,11 @@ std::string_view platform_key() {
 }
 
 error::Result<Release, std::string> parse_manifest(std::string_view text, std::string_view platform) {
-  Json manifest = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (manifest.is_discarded() || !manifest.is_object()) {
-    return error::err(std::string("the update manifest is not a JSON object"));
-  }
+  // Bounded depth: a deeply nested member is refused here rather than copied recursively later.
+  auto parsed = common::parse_json(text, common::DuplicateKeys::Keep);
+  if (!parsed) return error::err(fmt::format("the update manifest cannot be read: {}", parsed.error()));
+  const Json& manifest = parsed.value();
+  if (!manifest.is_object()) return error::err(std::string("the update manifest is not a JSON object"));
   Release release;
   auto version = text_at(manifest, "version");
   if (!version) return error::err(std::string("the update manifest has no version"));
@@ -59,7 +59,6 @@ error::Result<Release, std::string> parse_manifest(std::string_view text, std::s
   if (url->rfind("https://", 0) != 0) return error::err(fmt::format("the update package URL {} is not HTTPS", *url));
   release.url = std::move(*url);
   release.signature = std::move(*signature);
-  release.raw = std::move(manifest);
   return release;
 }
 

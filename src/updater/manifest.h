@@ -1,5 +1,5 @@
 // The update manifest ("latest.json"): the newest release, its notes and date, and per
-// platform the package's URL and its minisign signature.
+// platform the package's URL and its minisign signature. Only these fields are kept.
 #pragma once
 
 #include <optional>
@@ -17,14 +17,14 @@ struct Release {
   std::optional<std::string> date;  // "pub_date" as given
   std::string url;                  // always https
   std::string signature;            // Base64 of a minisign signature file
-  common::Json raw;                 // the manifest as received
 };
 
 // This build's platform key in a manifest ("linux-x86_64", "linux-aarch64"...).
 std::string_view platform_key();
 
 // Reads a manifest for `platform`: "platforms" → {platform} → "url", "signature", or the same two
-// keys at the top level. A package URL that is not https is refused.
+// keys at the top level. Read by `common::parse_json` (nesting bounded; a repeated key keeps its
+// last value). A package URL that is not https is refused.
 error::Result<Release, std::string> parse_manifest(std::string_view text, std::string_view platform);
 
 }  // namespace updater

@@ -53,8 +53,7 @@ error::Result<Json, std::string> UpdateService::check() {
               {"currentVersion", settings_.current_version},
               {"version", release.version},
               {"date", optional_text(release.date)},
-              {"body", optional_text(release.notes)},
-              {"rawJson", release.raw}};
+              {"body", optional_text(release.notes)}};
   offers_.clear();  // only the latest offer can be installed
   offers_.emplace(rid, std::move(release));
   return answer;

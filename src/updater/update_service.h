@@ -29,7 +29,7 @@ class UpdateService {
   explicit UpdateService(Settings settings);
 
   // null when there is no newer release, else {"rid", "currentVersion", "version", "date",
-  // "body", "rawJson"}.
+  // "body"}: what the page uses, none of the manifest's other members.
   error::Result<common::Json, std::string> check();
 
   // Installs the release `check` answered under `rid` (the latest one when `rid` is absent).

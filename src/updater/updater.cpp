@@ -72,6 +72,16 @@ error::Result<error::Unit, std::string> refuse_stale(const Settings& settings, c
   return error::Unit{};
 }
 
+// The release step signs "sorvanta {version}" as the trusted comment, so a package released as
+// one version cannot be installed as another.
+error::Result<error::Unit, std::string> refuse_other_version(const Signature& signature, const Release& release) {
+  const std::string expected = fmt::format("sorvanta {}", release.version);
+  if (signature.trusted_comment != expected) {
+    return error::err(fmt::format("the update signature's trusted comment does not read \"{}\"", expected));
+  }
+  return error::Unit{};
+}
+
 // Sums chunk lengths and reports them in steps, so the page is not called for every piece.
 class ProgressBatch {
  public:
@@ -177,6 +187,8 @@ error::Result<error::Unit, std::string> download_and_install(const Settings& set
   auto signature = parse_signature(release.signature);
   if (!signature) return error::err(std::move(signature).error());
   if (auto same = check_key_id(key.value(), signature.value()); !same) return same;
+  // Compared before the download; `finish` then proves the comment was signed.
+  if (auto named = refuse_other_version(signature.value(), release); !named) return named;
 
   auto staged = StagedProgram::beside(settings.target);
   if (!staged) return error::err(std::move(staged).error());

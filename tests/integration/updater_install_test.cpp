@@ -50,8 +50,13 @@ class UpdaterInstall : public ::testing::Test {
     program_ = dir_.path() / "bin" / "sorvanta";
     testsupport::write_file(program_, kProgramBeforeUpdate);
     ::chmod(program_.c_str(), 0755);
-    manifest_ = manifest("1.0.0", front_.base_url() + "/pkg", keys_.sign(update_package_bytes()));
+    manifest_ = manifest("1.0.0", front_.base_url() + "/pkg", signed_as("1.0.0"));
     package_ = [](const HttpRequest& r) { return testsupport::serve_bytes(update_package_bytes(), r); };
+  }
+
+  // The package's signature as the release step makes it: the trusted comment names the version.
+  std::string signed_as(const std::string& version) const {
+    return keys_.sign(update_package_bytes(), "sorvanta " + version);
   }
 
   static Json manifest(const std::string& version, const std::string& url, const std::string& signature) {
@@ -63,7 +68,7 @@ class UpdaterInstall : public ::testing::Test {
 
   HttpResponse answer(const HttpRequest& r) {
     std::lock_guard lock(mutex_);
-    if (r.path == "/latest.json") return testsupport::reply(200, "OK", manifest_.dump());
+    if (r.path == "/latest.json") return testsupport::reply(200, "OK", manifest_text_ ? *manifest_text_ : manifest_.dump());
     if (r.path == "/pkg") return package_(r);
     return testsupport::reply(404, "Not Found", "");
   }
@@ -121,6 +126,7 @@ class UpdaterInstall : public ::testing::Test {
   std::uint64_t max_package_ = 1ull << 30;
   std::mutex mutex_;
   Json manifest_;
+  std::optional<std::string> manifest_text_;  // served instead of `manifest_` when set
   std::function<HttpResponse(const HttpRequest&)> package_;
 };
 
@@ -218,7 +224,7 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    manifest_ = manifest("1.0.0", pkg_url, keys_.sign(update_package_bytes()));
+    manifest_ = manifest("1.0.0", pkg_url, signed_as("1.0.0"));
     package_ = [](const HttpRequest& r) { return testsupport::serve_bytes(update_package_bytes(), r); };
     max_package_ = 1ull << 30;
     c.arrange();
@@ -234,7 +240,7 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
 
 TEST_F(UpdaterInstall, AVersionNotNewerIsNeitherOfferedNorInstalled) {
   for (const char* version : {"0.9.17", "0.9.16", "0.2.0"}) {
-    manifest_ = manifest(version, front_.base_url() + "/pkg", keys_.sign(update_package_bytes()));
+    manifest_ = manifest(version, front_.base_url() + "/pkg", signed_as(version));
     EXPECT_EQ(check_and_install(), "no update") << version;
     auto release = updater::parse_manifest(manifest_.dump(), "linux-x86_64");
     ASSERT_TRUE(release);
@@ -257,7 +263,7 @@ TEST_F(UpdaterInstall, AServerWithAnUntrustedCertificateIsRefused) {
   EXPECT_EQ(offered.error().rfind("cannot fetch the update manifest", 0), 0u) << offered.error();
 
   // A manifest from the trusted server that points at the untrusted one installs nothing.
-  manifest_ = manifest("1.0.0", untrusted.base_url() + "/pkg", keys_.sign(update_package_bytes()));
+  manifest_ = manifest("1.0.0", untrusted.base_url() + "/pkg", signed_as("1.0.0"));
   EXPECT_EQ(check_and_install().rfind("cannot download the update package", 0), 0u);
   // Nor does the system's trust store know the test certificate.
   auto system_trust = updater::check(settings(), client(""));
@@ -314,7 +320,6 @@ TEST_F(UpdaterInstall, TheServiceOffersUnderAnIdAndInstallsThatOffer) {
   EXPECT_EQ(o.at("version"), "1.0.0");
   EXPECT_EQ(o.at("body"), "Faster search");
   EXPECT_EQ(o.at("date"), "2026-12-01T10:00:00Z");
-  EXPECT_EQ(o.at("rawJson"), manifest_);
   const auto rid = o.at("rid").get<std::uint64_t>();
 
   auto stale = service.download_and_install(rid + 1, {});
@@ -327,8 +332,48 @@ TEST_F(UpdaterInstall, TheServiceOffersUnderAnIdAndInstallsThatOffer) {
   EXPECT_EQ(events.back(), (Json{{"event", "Finished"}}));
 }
 
+// The release step signs "sorvanta {version}": a package released as another version, or signed
+// without that comment, is not installed under this offer.
+TEST_F(UpdaterInstall, APackageSignedForAnotherVersionIsRefused) {
+  const std::string pkg_url = front_.base_url() + "/pkg";
+  for (const std::string comment :
+       {"sorvanta 1.0.0", "sorvanta 1.2.0 ", "sorvanta 1.2", "Sorvanta 1.2.0", "sorvanta  1.2.0", "1.2.0",
+        "timestamp:0\tfile:pkg", ""}) {
+    SCOPED_TRACE(comment);
+    manifest_ = manifest("1.2.0", pkg_url, keys_.sign(update_package_bytes(), comment));
+    EXPECT_EQ(check_and_install(), "the update signature's trusted comment does not read \"sorvanta 1.2.0\"");
+    expect_old_program_intact(comment);
+  }
+  EXPECT_FALSE(package_requested());
+
+  manifest_ = manifest("1.2.0", pkg_url, signed_as("1.2.0"));
+  EXPECT_EQ(check_and_install(), "ok");
+  EXPECT_EQ(testsupport::read_file(program_), update_package_bytes());
+}
+
+// The offer holds what the page shows and nothing of the manifest besides; a manifest nested
+// past the reader's bound is refused, however deep.
+TEST_F(UpdaterInstall, TheOfferHoldsOnlyItsFieldsAndADeepManifestIsRefused) {
+  manifest_["extra"] = {{"build", {{"id", 7}, {"tags", {"a", "b"}}}}};
+  updater::UpdateService service(settings());
+  auto offer = service.check();
+  ASSERT_TRUE(offer) << offer.error();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : offer.value().items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"rid", "currentVersion", "version", "date", "body"}));
+
+  const std::size_t depth = 100'000;
+  std::string text = manifest_.dump();
+  text.pop_back();
+  text += ",\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  manifest_text_ = text;
+  auto refused = service.check();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the update manifest cannot be read: JSON nests deeper than 128 levels");
+}
+
 TEST_F(UpdaterInstall, TheServiceAnswersNullWhenUpToDate) {
-  manifest_ = manifest("0.9.17", front_.base_url() + "/pkg", keys_.sign(update_package_bytes()));
+  manifest_ = manifest("0.9.17", front_.base_url() + "/pkg", signed_as("0.9.17"));
   updater::UpdateService service(settings());
   auto offer = service.check();
   ASSERT_TRUE(offer) << offer.error();

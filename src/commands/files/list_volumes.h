@@ -13,12 +13,13 @@
 
 namespace commands {
 
-// Body of `list_volumes` (sync): `df_volumes` without their devices. Never fails: a tool that
-// cannot be started gives an empty list. Runs on the calling thread.
+// Body of `list_volumes` (sync): `df_volumes` without their devices, so `df` gets kDfLimit and
+// the mount table answers when it does not finish. Never fails: a tool that cannot be started
+// gives an empty list. Runs on the calling thread.
 std::vector<VolumeInfo> list_volumes(platform::FileSystem& files = platform::host_file_system());
 
 // The time limit of the `df` run that finds the volume to eject.
-inline constexpr std::chrono::milliseconds kEjectLookupLimit{1000};
+inline constexpr std::chrono::milliseconds kEjectLookupLimit = kDfLimit;
 
 // Body of `eject_volume` (sync). Unmounts a volume that `list_volumes` lists (any other mount
 // point fails with "Not a mounted volume: {}" and nothing runs): `udisksctl unmount -b DEVICE`

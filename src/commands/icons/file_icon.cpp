@@ -12,28 +12,29 @@ namespace commands {
 namespace {
 
 using get_file_icon_macos::CACHE;
-using get_file_icon_macos::CachedIcon;
 
-CachedIcon icon_failure(platform::FileSystem& files, const std::string& path, const std::string& helper_text) {
+error::AppError icon_failure(platform::FileSystem& files, const std::string& path, const std::string& helper_text) {
   files.log(fmt::format("[iconpeek] helper error for '{}': {}", path, common::trim_white_space(helper_text)));
-  return CachedIcon{false, "iconpeek error: " + helper_text};
+  return error::AppError::Other("iconpeek error: " + helper_text);
 }
 
-// One helper run, turned into the answer to cache.
-CachedIcon run_iconpeek(platform::FileSystem& files, const std::filesystem::path& tool, const std::string& path,
-                        std::uint32_t size, std::chrono::milliseconds limit) {
+// One helper run: the data URL of its output, or why there is none.
+error::AppResult<std::string> run_iconpeek(platform::FileSystem& files, const std::filesystem::path& tool,
+                                           const std::string& path, std::uint32_t size,
+                                           std::chrono::milliseconds limit) {
   auto ran = files.run_child({tool.string(), path, std::to_string(size)}, limit);
   if (!ran) {
     const std::string reason = ran.error().message();
     files.log(fmt::format("[iconpeek] exec failed: {} (tool={})", reason, common::path_text(tool)));
-    return CachedIcon{false, "iconpeek exec failed: " + reason};
+    return error::err(error::AppError::Other("iconpeek exec failed: " + reason));
   }
   const platform::ChildOutcome& outcome = ran.value();
   if (outcome.timed_out) {
-    return icon_failure(files, path, fmt::format("did not finish within {:g} seconds", limit.count() / 1000.0));
+    return error::err(
+        icon_failure(files, path, fmt::format("did not finish within {:g} seconds", limit.count() / 1000.0)));
   }
-  if (!outcome.succeeded()) return icon_failure(files, path, common::lossy_utf8(outcome.err));
-  return CachedIcon{true, "data:image/png;base64," + common::base64_encode(outcome.out)};
+  if (!outcome.succeeded()) return error::err(icon_failure(files, path, common::lossy_utf8(outcome.err)));
+  return "data:image/png;base64," + common::base64_encode(outcome.out);
 }
 
 }  // namespace
@@ -51,15 +52,12 @@ error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::stri
                                             std::chrono::milliseconds limit) {
   const std::uint32_t pixels = size.value_or(kDefaultIconSize);
   const std::string key = icon_cache_key(path, pixels, files);
-  std::optional<CachedIcon> answer = CACHE.find(key);
-  if (!answer) {
-    const auto tool = iconpeek_tool_path(app, files);
-    if (!tool) return error::err(error::AppError::Other("iconpeek helper not found"));
-    answer = run_iconpeek(files, *tool, path, pixels, limit);
-    CACHE.store(key, *answer);
-  }
-  if (!answer->ok) return error::err(error::AppError::Other(answer->text));
-  return answer->text;
+  if (auto cached = CACHE.find(key)) return std::move(*cached);
+  const auto tool = iconpeek_tool_path(app, files);
+  if (!tool) return error::err(error::AppError::Other("iconpeek helper not found"));
+  auto answer = run_iconpeek(files, *tool, path, pixels, limit);
+  if (answer) CACHE.store(key, answer.value());
+  return answer;
 }
 
 }  // namespace commands

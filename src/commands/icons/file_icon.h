@@ -24,9 +24,9 @@ constexpr std::uint32_t kDefaultIconSize = 32;
 std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app,
                                                         platform::FileSystem& files = platform::host_file_system());
 
-// The command's body: the cached answer for the path's key, else a helper run (ended at
-// `limit`) whose answer, success or failure, is cached. `size` defaults to 32. Diagnostic
-// lines ("[iconpeek] …") go to the seam's log.
+// The command's body: the cached data URL for the path's key, else a helper run (ended at
+// `limit`) whose data URL is cached; a failure is answered, never cached. `size` defaults to
+// 32. Diagnostic lines ("[iconpeek] …") go to the seam's log.
 error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::string& path,
                                             std::optional<std::uint32_t> size,
                                             platform::FileSystem& files = platform::host_file_system(),

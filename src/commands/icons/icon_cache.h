@@ -1,6 +1,5 @@
-// The process-wide cache of `get_file_icon`: answers by cache key, kept until the process
-// ends. Failed helper runs are kept too, so a folder full of one kind of file does not start
-// the helper again for every entry.
+// The process-wide cache of `get_file_icon`: data URLs by cache key, kept until the process
+// ends. Only successful helper runs are stored; a failure is tried again at the next request.
 #pragma once
 
 #include <mutex>
@@ -10,24 +9,17 @@
 
 namespace commands::get_file_icon_macos {
 
-struct CachedIcon {
-  bool ok = false;
-  std::string text;  // the data URL, or the error text of the failed run
-
-  bool operator==(const CachedIcon&) const = default;
-};
-
 class IconCache {
  public:
-  std::optional<CachedIcon> find(const std::string& key) const;
-  // Stores or replaces the answer for `key`.
-  void store(const std::string& key, CachedIcon answer);
+  std::optional<std::string> find(const std::string& key) const;
+  // Stores or replaces the data URL for `key`.
+  void store(const std::string& key, std::string data_url);
   // Forgets everything (tests).
   void clear();
 
  private:
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, CachedIcon> answers_;
+  std::unordered_map<std::string, std::string> data_urls_;
 };
 
 extern IconCache CACHE;

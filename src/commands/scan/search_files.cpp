@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/scan/scan_roots.h"
+#include "commands/shared/path_names.h"
 #include "commands/shared/volumes.h"
 #include "common/text.h"
 
@@ -61,7 +62,8 @@ SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::st
 
   for (const auto& each : machine_scope_roots(scope, root, files)) {
     if (is_cancelled(flag)) break;
-    const fs::path walk_root(each);
+    // "/a/b/" names b: without its trailing separators the root is a candidate like any entry.
+    const fs::path walk_root = item_path(each);
     const bool is_slash = walk_root == fs::path("/");
     walk_tree(walk_root, scan_walk_settings(walk_root, depth), [&](const WalkItem& item) {
       if (item.error) return Visit::Continue;

@@ -146,14 +146,36 @@ std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const st
   return volumes;
 }
 
+std::vector<DfVolume> mount_table_volumes(const std::vector<platform::MountEntry>& mounts,
+                                          const std::optional<std::string>& home, std::string_view root_volume_name) {
+  // The last mount at a mount point is the one on top.
+  std::map<std::string, const platform::MountEntry*> on_top;
+  for (const auto& mount : mounts) on_top[mount.mount_point] = &mount;
+  std::vector<DfVolume> volumes;
+  for (const auto& mount : mounts) {
+    if (on_top[mount.mount_point] != &mount || !platform::shown_to_user(mount, home)) continue;
+    std::string mount_point = common::lossy_utf8(mount.mount_point);
+    const bool is_root = mount_point == "/";
+    const std::string_view last = final_component(mount_point);
+    std::string name = is_root ? std::string(root_volume_name) : last.empty() ? mount_point : std::string(last);
+    const bool removable = removable_mount_point(mount_point);
+    volumes.push_back({make_volume(std::move(name), std::move(mount_point), Sizes{0, 0, 0}, removable), mount.source});
+  }
+  return volumes;
+}
+
 std::vector<DfVolume> df_volumes(platform::FileSystem& files, std::chrono::milliseconds limit) {
   auto outcome = files.run_child({"df", "-k", "-P"}, limit);
   if (!outcome) return {};
-  auto volumes = parse_df_output(outcome->out, platform::kHost.root_volume_name);
   const auto mounts = files.mounts();
-  if (!mounts) return volumes;
   std::optional<std::string> home;
   if (const auto dir = dirs_home()) home = dir->string();
+  if (outcome->timed_out) {
+    if (!mounts) return {};
+    return mount_table_volumes(*mounts, home, platform::kHost.root_volume_name);
+  }
+  auto volumes = parse_df_output(outcome->out, platform::kHost.root_volume_name);
+  if (!mounts) return volumes;
   return keep_shown_volumes(std::move(volumes), *mounts, home);
 }
 

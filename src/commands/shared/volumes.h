@@ -48,12 +48,23 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
 std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const std::vector<platform::MountEntry>& mounts,
                                          const std::optional<std::string>& home);
 
+// The volumes a desktop file manager shows, from the mount table alone (for when `df` does not
+// answer): each mount that `platform::shown_to_user` accepts, the last one where several are
+// stacked, in the table's order; "/" named `root_volume_name`. Their sizes are unknown (0) and
+// the device field is the mount's source. Pure.
+std::vector<DfVolume> mount_table_volumes(const std::vector<platform::MountEntry>& mounts,
+                                          const std::optional<std::string>& home, std::string_view root_volume_name);
+
+// How long `df` may take: its callers hold the request-delivering thread while it runs.
+inline constexpr std::chrono::milliseconds kDfLimit{1000};
+
 // Runs `df -k -P` (time limit `limit`) through `files`, parses its output with the host's root volume
 // name and keeps the volumes that `files.mounts()` shows to the user (all of them when the
-// mount table cannot be read). Never fails: a tool that cannot be started gives an empty
-// list. Runs on the calling thread.
+// mount table cannot be read). A `df` that does not finish in time (a network file system that
+// does not answer) gives `mount_table_volumes` instead. Never fails: a tool that cannot be
+// started gives an empty list. Runs on the calling thread.
 std::vector<DfVolume> df_volumes(platform::FileSystem& files = platform::host_file_system(),
-                                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+                                 std::chrono::milliseconds limit = kDfLimit);
 
 // `text` without leading and trailing ASCII white space. Pure.
 std::string trim_blanks(std::string_view text);

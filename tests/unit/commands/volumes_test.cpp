@@ -1,7 +1,10 @@
 #include "commands/files/list_volumes.h"
 #include "commands/shared/volumes.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include "commands/files/disk_info.h"
 #include "platform/names.h"
 #include "support/fault_fs.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -184,6 +188,50 @@ TEST(ListVolumes, FiltersDfByTheMountTableOfTheSeam) {
   EXPECT_EQ(mount_points(), (std::vector<std::string>{"/", "/media/me/USB"}));
   files.fail_every(testsupport::Call::Mounts, EACCES);
   EXPECT_EQ(mount_points(), (std::vector<std::string>{"/", "/mnt/sandbox/python", "/media/me/USB"}));
+}
+
+// Without df's answer the mount table gives the volumes a file manager shows, sizes unknown.
+TEST(MountTableVolumes, TheShownMountsInTheTablesOrder) {
+  const auto mounts = platform::parse_mountinfo(
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "29 28 0:26 / /mnt/sandbox/python ro - tmpfs unavailable ro,size=4k\n"
+      "90 28 8:17 / /media/me/USB\\040Stick rw - vfat /dev/sdb1 rw\n"
+      "93 28 0:80 / /home/me/Remote rw - fuse.sshfs me@server:/srv rw\n"
+      "94 28 8:18 / /home/me/Covered rw - ext4 /dev/sdc1 rw\n"
+      "95 94 0:81 / /home/me/Covered rw - tmpfs tmpfs rw\n"
+      "97 28 8:50 / /mnt/data rw - ext4 /dev/sde1 rw\n");
+  const auto got = commands::mount_table_volumes(mounts, "/home/me", "File System");
+  EXPECT_EQ(infos(got), (std::vector<VolumeInfo>{volume("File System", "/", 0, 0, 0, false),
+                                                  volume("USB Stick", "/media/me/USB Stick", 0, 0, 0, true),
+                                                  volume("Remote", "/home/me/Remote", 0, 0, 0, false)}));
+  std::vector<std::string> devices;
+  for (const auto& v : got) devices.push_back(v.file_system);
+  EXPECT_EQ(devices, (std::vector<std::string>{"/dev/vda", "/dev/sdb1", "me@server:/srv"}));
+}
+
+// A df that never answers is stopped at its limit and the list comes from the mount table; the
+// stand-in df waits on a FIFO that nobody opens, so it can only have been stopped.
+TEST(ListVolumes, AHangingDfGivesWayToTheMountTable) {
+  testsupport::TempDir bin;
+  const auto fifo = bin.path() / "never-opened";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto got_past = bin.path() / "got-past-the-fifo";
+  testsupport::write_file(bin.path() / "df",
+                          "#!/bin/sh\nread line < '" + fifo.string() + "'\necho > '" + got_past.string() + "'\n");
+  ::chmod((bin.path() / "df").c_str(), 0755);
+  const char* old_path = std::getenv("PATH");
+  const testsupport::ScopedEnv path("PATH", (bin.path().string() + ":" + (old_path ? old_path : "")).c_str());
+  testsupport::FaultFs files;
+  files.mountinfo =
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "90 28 8:17 / /media/me/USB rw - vfat /dev/sdb1 rw\n";
+
+  std::vector<std::string> mount_points;
+  for (const auto& v : commands::list_volumes(files)) mount_points.push_back(v.mount_point);
+  EXPECT_EQ(mount_points, (std::vector<std::string>{"/", "/media/me/USB"}));
+  EXPECT_FALSE(std::filesystem::exists(got_past));
+  ASSERT_EQ(files.children_run(), (std::vector<std::vector<std::string>>{{"df", "-k", "-P"}}));
+  EXPECT_LE(files.child_limits().front(), std::chrono::seconds(1));
 }
 
 TEST(ListVolumes, NeverListsAPseudoFileSystem) {

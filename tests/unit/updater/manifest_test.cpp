@@ -15,7 +15,6 @@ TEST(UpdaterManifest, ReadsThePlatformsPackage) {
   EXPECT_EQ(release.value().date, "2026-12-01T10:00:00Z");
   EXPECT_EQ(release.value().url, "https://u.example/x64");
   EXPECT_EQ(release.value().signature, "S2");
-  EXPECT_EQ(release.value().raw.at("version"), "1.2.0");
 }
 
 TEST(UpdaterManifest, ReadsATopLevelPackageWithoutNotes) {
@@ -32,7 +31,7 @@ TEST(UpdaterManifest, RefusesManifestsThatCannotBeInstalled) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"not json", "the update manifest is not a JSON object"},
+      {"not json", "the update manifest cannot be read: [json.exception.parse_error.101] parse error"},
       {"[1]", "the update manifest is not a JSON object"},
       {R"({"platforms":{}})", "the update manifest has no version"},
       {R"({"version":1,"url":"https://a","signature":"S"})", "the update manifest has no version"},
@@ -46,8 +45,33 @@ TEST(UpdaterManifest, RefusesManifestsThatCannotBeInstalled) {
   for (const auto& c : cases) {
     auto release = updater::parse_manifest(c.text, "linux-x86_64");
     ASSERT_FALSE(release) << c.text;
-    EXPECT_EQ(release.error(), c.expected) << c.text;
+    EXPECT_EQ(release.error().rfind(c.expected, 0), 0u) << release.error();
   }
+}
+
+// Members the updater does not use are read with the same bound as everything else.
+TEST(UpdaterManifest, ReadsWithABoundedDepth) {
+  const std::string head = R"({"version":"1.2.0","url":"https://u.example/p","signature":"S","extra":)";
+  const struct {
+    std::size_t depth;
+    bool read;
+  } cases[] = {{1, true}, {127, true}, {128, false}, {100'000, false}};
+  for (const auto& c : cases) {
+    auto release = updater::parse_manifest(head + std::string(c.depth, '[') + std::string(c.depth, ']') + "}",
+                                           "linux-x86_64");
+    EXPECT_EQ(bool(release), c.read) << c.depth;
+    if (!release) {
+      EXPECT_EQ(release.error(), "the update manifest cannot be read: JSON nests deeper than 128 levels");
+    }
+  }
+}
+
+// A key given twice keeps its last value, as before.
+TEST(UpdaterManifest, ARepeatedKeyKeepsItsLastValue) {
+  auto release = updater::parse_manifest(
+      R"({"version":"1.0.0","version":"1.2.0","url":"https://u.example/p","signature":"S"})", "linux-x86_64");
+  ASSERT_TRUE(release) << release.error();
+  EXPECT_EQ(release.value().version, "1.2.0");
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 using commands::get_file_icon;
 using commands::icon_cache_key;
 
+// The data URL, or the error text.
+std::string answer(const error::AppResult<std::string>& r) { return r ? r.value() : r.error().to_string(); }
+
 TEST(IconCacheKey, GroupsEntriesByKind) {
   testsupport::TempDir dir;
   const auto d = dir.path();
@@ -86,7 +89,7 @@ TEST_F(GetFileIcon, OneRunPerKeyAndTheDataUrlOfItsOutput) {
   ASSERT_TRUE(get_file_icon(handle_, "/tmp/b.txt", 32));
   ASSERT_TRUE(get_file_icon(handle_, "/tmp/c.txt", std::nullopt));
   EXPECT_EQ(runs(), "/tmp/a.TXT 48\n/tmp/b.txt 32\n");
-  EXPECT_EQ(commands::get_file_icon_macos::CACHE.find("txt.32")->text, "data:image/png;base64,aWNvbiBmb3IgMzI=");
+  EXPECT_EQ(commands::get_file_icon_macos::CACHE.find("txt.32"), "data:image/png;base64,aWNvbiBmb3IgMzI=");
 }
 
 TEST_F(GetFileIcon, AllOrdinaryFoldersShareOneIconPerSize) {
@@ -109,17 +112,24 @@ TEST_F(GetFileIcon, AnEmptyOutputIsAnEmptyDataUrl) {
   EXPECT_EQ(runs(), "/tmp/gone.txt 48\n");
 }
 
-TEST_F(GetFileIcon, AFailedRunIsAnsweredAndCachedWithoutAnotherRun) {
+// Errors are never cached: each request after a failure runs the helper again, and the first
+// success is kept.
+TEST_F(GetFileIcon, AFailedRunIsAnsweredButNotCached) {
   install_helper("echo boom >&2\nexit 1\n");
   testsupport::FaultFs files;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     const auto r = get_file_icon(handle_, "/tmp/x.doc", 48, files);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), error::AppError::Kind::Other);
     EXPECT_EQ(r.error().to_string(), "iconpeek error: boom\n");
   }
-  EXPECT_EQ(runs(), "/tmp/x.doc 48\n");
-  EXPECT_EQ(files.logged(), std::vector<std::string>{"[iconpeek] helper error for '/tmp/x.doc': boom"});
+  EXPECT_EQ(runs(), "/tmp/x.doc 48\n/tmp/x.doc 48\n");
+  EXPECT_EQ(files.logged(), std::vector<std::string>(2, "[iconpeek] helper error for '/tmp/x.doc': boom"));
+
+  install_helper("printf png\n");
+  EXPECT_EQ(answer(get_file_icon(handle_, "/tmp/y.doc", 48, files)), "data:image/png;base64,cG5n");
+  EXPECT_EQ(answer(get_file_icon(handle_, "/tmp/x.doc", 48, files)), "data:image/png;base64,cG5n");
+  EXPECT_EQ(runs(), "/tmp/x.doc 48\n/tmp/x.doc 48\n/tmp/y.doc 48\n");
 }
 
 TEST_F(GetFileIcon, AHelperThatCannotStart) {
@@ -141,14 +151,15 @@ TEST_F(GetFileIcon, APathWithANulByteIsNotCutShort) {
   EXPECT_EQ(runs(), "");
 }
 
-TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTheFailureKept) {
+// A run past its limit is a failure like any other: the next request tries again.
+TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTriedAgainNextTime) {
   install_helper("exec sleep 30\n");
   const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, platform::host_file_system(), std::chrono::milliseconds(300));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek error: did not finish within 0.3 seconds");
-  EXPECT_FALSE(
-      get_file_icon(handle_, "/tmp/slower.xls", 48, platform::host_file_system(), std::chrono::milliseconds(300)));
-  EXPECT_EQ(runs(), "/tmp/slow.xls 48\n");
+  install_helper("printf png\n");
+  EXPECT_EQ(answer(get_file_icon(handle_, "/tmp/slower.xls", 48)), "data:image/png;base64,cG5n");
+  EXPECT_EQ(runs(), "/tmp/slow.xls 48\n/tmp/slower.xls 48\n");
 }
 
 TEST_F(GetFileIcon, TheHelperBesideTheExecutableWhenTheResourcesHaveNone) {

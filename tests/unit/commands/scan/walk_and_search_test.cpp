@@ -117,6 +117,26 @@ TEST(SearchFiles, HiddenDepthAndUnicodeRules) {
             0u);
 }
 
+// A root written with trailing separators names the same folder: it is a candidate itself, and
+// every answer is the one the bare root gives.
+TEST(SearchFiles, ARootWithTrailingSeparatorsFindsWhatTheBareRootFinds) {
+  TempDir dir;
+  write_file(dir.path() / "Photos/photo-1.jpg", "");
+  write_file(dir.path() / "Photos/other.txt", "");
+  const std::string bare = (dir.path() / "Photos").string();
+  const auto found = [](const std::string& root) {
+    scantest::Captured events;
+    commands::search_files({}, root, options("photo"), std::nullopt, events.emitter());
+    std::set<std::pair<std::string, std::string>> out;
+    for (const auto& [name, payload] : events.events) {
+      for (const auto& e : payload.at("entries")) out.emplace(e.at("name"), e.at("path"));
+    }
+    return out;
+  };
+  const std::set<std::pair<std::string, std::string>> want = {{"Photos", bare}, {"photo-1.jpg", bare + "/photo-1.jpg"}};
+  for (const std::string& root : {bare, bare + "/", bare + "//", bare + "/."}) EXPECT_EQ(found(root), want) << root;
+}
+
 TEST(ListFilesByKind, BatchesAcrossRootsAndKinds) {
   TempDir dir;
   for (int i = 0; i < 230; ++i) write_file(dir.path() / (i < 115 ? "x" : "y") / (std::to_string(i) + ".JPG"), "");
