@@ -11,4 +11,16 @@ std::optional<std::filesystem::path> executable_dir() {
   return exe.parent_path();
 }
 
+std::filesystem::path resource_dir_for(const std::filesystem::path& exe_dir) {
+  const auto installed = exe_dir.parent_path() / kInstalledResourceDir;
+  std::error_code ec;
+  return std::filesystem::is_directory(installed, ec) ? installed : exe_dir;
+}
+
+std::optional<std::filesystem::path> resource_dir() {
+  const auto dir = executable_dir();
+  if (!dir) return std::nullopt;
+  return resource_dir_for(*dir);
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "shell/gtk_app_handle.h"
 
+#include "platform/executable.h"
 #include "shell_core/ipc_message.h"
 
 namespace shell {
@@ -10,10 +11,9 @@ void GtkAppHandle::emit(std::string_view event, const common::Json& payload) {
 }
 
 std::optional<std::filesystem::path> GtkAppHandle::resolve_resource(const std::filesystem::path& relative) {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  return exe.parent_path() / relative;
+  const auto dir = platform::resource_dir();
+  if (!dir) return std::nullopt;
+  return *dir / relative;
 }
 
 }  // namespace shell

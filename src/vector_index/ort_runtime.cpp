@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/text.h"
+#include "platform/executable.h"
 #include "platform/names.h"
 
 namespace vector_index {
@@ -17,6 +18,7 @@ std::vector<fs::path> ort_candidate_dirs(const std::optional<fs::path>& exe, con
     const fs::path exe_dir = exe->parent_path();
     dirs.push_back(exe_dir);
     if (exe_dir.has_parent_path() && exe_dir.parent_path() != exe_dir) {
+      dirs.push_back(exe_dir.parent_path() / platform::kInstalledResourceDir);
       dirs.push_back(exe_dir.parent_path() / "Resources" / "onnxruntime");
       dirs.push_back(exe_dir.parent_path() / "Resources");
       dirs.push_back(exe_dir.parent_path() / ".deps" / "onnxruntime" / "lib");

@@ -97,16 +97,23 @@ TEST(OrtRuntime, PresetVariableIsKeptEvenWhenItNamesNoFile) {
   EXPECT_STREQ(std::getenv("ORT_DYLIB_PATH"), "/nowhere/libonnxruntime.so.1");
 }
 
-TEST(OrtRuntime, FindsTheLibraryInTheBundleResourceFolder) {
-  TempDir bundle;
-  const fs::path exe = bundle.path() / "MacOS" / "sorvanta";
-  const fs::path lib = bundle.path() / "Resources" / "onnxruntime" / "libonnxruntime.so.1";
-  write_file(exe, "");
-  write_file(lib, "");
-  TempDir cwd;
-  auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, cwd.path()));
-  ASSERT_TRUE(found);
-  EXPECT_EQ(*found, lib);
+// The program and the library as a bundle and an install into a prefix lay them out.
+TEST(OrtRuntime, FindsTheLibraryInTheResourceFolder) {
+  const std::pair<const char*, const char*> layouts[] = {
+      {"MacOS/sorvanta", "Resources/onnxruntime/libonnxruntime.so.1"},
+      {"bin/sorvanta", "lib/sorvanta/libonnxruntime.so.1"},
+  };
+  for (const auto& [program, library] : layouts) {
+    TempDir prefix;
+    const fs::path exe = prefix.path() / program;
+    const fs::path lib = prefix.path() / library;
+    write_file(exe, "");
+    write_file(lib, "");
+    TempDir cwd;
+    auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, cwd.path()));
+    ASSERT_TRUE(found) << library;
+    EXPECT_EQ(*found, lib);
+  }
 }
 
 TEST(OrtRuntime, BesideTheExecutableComesFirst) {

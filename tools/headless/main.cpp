@@ -3,10 +3,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <system_error>
 
 #include "commands/shared/index_registry.h"
 #include "headless/host.h"
+#include "platform/executable.h"
 #include "shell/gtk_clipboard.h"
 #include "vector_index/ort_runtime.h"
 
@@ -29,8 +29,7 @@ int main() {
   vector_index::setup_ort_runtime();
   auto state = commands::make_vector_index_state(commands::IndexRegistry::load_from_disk());
 
-  std::error_code ec;
-  const auto exe_dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  const auto resource_dir = platform::resource_dir().value_or(std::filesystem::path());
   auto out = std::make_shared<headless::LineWriter>(std::cout);
   // With a display the clipboard is the desktop's, served by GTK on this thread while
   // requests are read on another; without one the clipboard commands say so.
@@ -38,8 +37,8 @@ int main() {
   app::ServiceOptions options;
   options.clipboard = clipboard ? clipboard.value() : platform::unavailable_clipboard(clipboard.error());
   const app::Services services =
-      app::make_services(std::make_shared<headless::HeadlessHandle>(out, exe_dir, build_hold_from_environment()), state,
-                         options);
+      app::make_services(std::make_shared<headless::HeadlessHandle>(out, resource_dir, build_hold_from_environment()),
+                         state, options);
   if (!clipboard) return headless::serve(std::cin, out, services);
   return shell::serve_beside_gtk_main_loop(
       [&](const shell::RunOnMain& on_main) { return headless::serve(std::cin, out, services, on_main); });

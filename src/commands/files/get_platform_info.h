@@ -10,6 +10,8 @@
 
 #include "common/json_record.h"
 #include "error/app_error.h"
+#include "platform/names.h"
+#include "platform/user_dirs.h"
 
 namespace commands {
 
@@ -26,13 +28,18 @@ struct PlatformInfo {
   bool is_mobile = false;
   std::string home;       // lossy text of the home folder, "/" when there is none
   std::string separator;  // "/"
-  std::vector<QuickAccessEntry> quick_access;  // Home, Desktop, Documents, Downloads, Pictures, Music, Movies
+  // Home, Desktop, Documents, Downloads, Pictures, Music, then Movies (macOS) or Videos (Linux)
+  std::vector<QuickAccessEntry> quick_access;
 };
 
-// The description for a given home folder (none: "/") and platform name. Pure.
-PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home, std::string_view os);
+// The description for a given home folder (none: "/"), platform and desktop user folders:
+// each quick-access folder is the user folder of its key when `user_dirs` names one, else
+// its usual name joined with the home folder. Pure.
+PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home, const platform::PlatformNames& names,
+                               const platform::UserDirs& user_dirs);
 
-// Body of `get_platform_info`: `dirs_home()` and the host's platform name. Never fails.
+// Body of `get_platform_info`: `dirs_home()`, the host's names and the user folders of the
+// desktop (`platform::read_user_dirs`; none without a home folder). Never fails.
 PlatformInfo get_platform_info();
 
 // Body of `home_dir`: the home folder as text; "Cannot get home directory" (Other) when

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/names.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -16,10 +17,13 @@ class HomeVariables : public testing::Test {
   void SetUp() override {
     saved_home_ = get("HOME");
     saved_profile_ = get("USERPROFILE");
+    saved_config_ = get("XDG_CONFIG_HOME");
+    set("XDG_CONFIG_HOME", std::nullopt);
   }
   void TearDown() override {
     set("HOME", saved_home_);
     set("USERPROFILE", saved_profile_);
+    set("XDG_CONFIG_HOME", saved_config_);
   }
   static std::optional<std::string> get(const char* name) {
     const char* v = std::getenv(name);
@@ -34,7 +38,7 @@ class HomeVariables : public testing::Test {
   }
 
  private:
-  std::optional<std::string> saved_home_, saved_profile_;
+  std::optional<std::string> saved_home_, saved_profile_, saved_config_;
 };
 
 struct HomeCase {
@@ -82,19 +86,50 @@ TEST_F(HomeVariables, PlatformInfoWithTheSevenQuickAccessEntries) {
       {"label": "Downloads", "icon_type": "downloads", "path": "/home/ann/Downloads"},
       {"label": "Pictures", "icon_type": "pictures", "path": "/home/ann/Pictures"},
       {"label": "Music", "icon_type": "music", "path": "/home/ann/Music"},
-      {"label": "Movies", "icon_type": "movies", "path": "/home/ann/Movies"}]})");
+      {"label": "Videos", "icon_type": "movies", "path": "/home/ann/Videos"}]})");
   EXPECT_EQ(common::dump_json(json), common::dump_json(want));  // keys in this order too
   EXPECT_EQ(platform::kHost.os, "linux");
 }
 
+// A desktop in another language names its folders in ~/.config/user-dirs.dirs; a folder it
+// does not name keeps its usual name under the home folder.
+TEST_F(HomeVariables, QuickAccessPathsFromTheUserDirsFile) {
+  testsupport::TempDir home;
+  const std::string h = home.path().string();
+  set("HOME", h);
+  testsupport::write_file(home.path() / ".config" / "user-dirs.dirs",
+                          "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                          "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                          "XDG_PICTURES_DIR=\"$HOME/图片\"\n"
+                          "XDG_MUSIC_DIR=\"/srv/music\"\n"
+                          "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+  const auto info = commands::get_platform_info();
+  const std::vector<commands::QuickAccessEntry> want = {
+      {"Home", "home", h},
+      {"Desktop", "desktop", h + "/Schreibtisch"},
+      {"Documents", "documents", h + "/Dokumente"},
+      {"Downloads", "downloads", h + "/Downloads"},
+      {"Pictures", "pictures", h + "/图片"},
+      {"Music", "music", "/srv/music"},
+      {"Videos", "movies", h + "/Filme"},
+  };
+  EXPECT_EQ(info.quick_access, want) << common::dump_json(common::Json(info.quick_access));
+
+  testsupport::write_file(home.path() / "cfg" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+  set("XDG_CONFIG_HOME", h + "/cfg");
+  const auto from_config_home = commands::get_platform_info();
+  EXPECT_EQ(from_config_home.quick_access[1].path, h + "/Desktop");
+  EXPECT_EQ(from_config_home.quick_access[3].path, h + "/Téléchargements");
+}
+
 TEST(PlatformInfoFor, MacosNameAndJoining) {
-  const auto mac = commands::platform_info_for(std::filesystem::path("/Users/ann/"), platform::kMacosNames.os);
+  const auto mac = commands::platform_info_for(std::filesystem::path("/Users/ann/"), platform::kMacosNames, {});
   EXPECT_EQ(mac.os, "macos");
   EXPECT_FALSE(mac.is_mobile);
   EXPECT_EQ(mac.home, "/Users/ann/");
   EXPECT_EQ(mac.quick_access[0].path, "/Users/ann/");
-  EXPECT_EQ(mac.quick_access[6].path, "/Users/ann/Movies");
-  const auto none = commands::platform_info_for(std::nullopt, platform::kMacosNames.os);
+  EXPECT_EQ(mac.quick_access[6], (commands::QuickAccessEntry{"Movies", "movies", "/Users/ann/Movies"}));
+  const auto none = commands::platform_info_for(std::nullopt, platform::kMacosNames, {});
   EXPECT_EQ(none.home, "/");
   ASSERT_EQ(none.quick_access.size(), 7u);
   EXPECT_EQ(none.quick_access[0].path, "/");
