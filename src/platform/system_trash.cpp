@@ -114,8 +114,38 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// The absolute path of the item, its last component kept as written (a link is trashed itself).
-fs::path absolute_item(const fs::path& path) {
+// The value of `key` in the `[Trash Info]` group of an info file's text.
+std::optional<std::string_view> info_value(std::string_view text, std::string_view key) {
+  bool in_group = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.starts_with('[')) {
+      in_group = line == "[Trash Info]";
+      continue;
+    }
+    if (in_group && line.size() > key.size() && line.starts_with(key) && line[key.size()] == '=') {
+      return trim(line.substr(key.size() + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+// The number of `digits` digits at `at` in `text`, followed by `separator` (none: '\0').
+std::optional<int> field(std::string_view text, std::size_t at, std::size_t digits, char separator) {
+  int value = 0;
+  for (std::size_t i = at; i < at + digits; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (separator != '\0' && text[at + digits] != separator) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+fs::path origin_path(const fs::path& path) {
   std::error_code ec;
   fs::path abs = fs::absolute(path, ec);
   if (ec) abs = path;
@@ -123,8 +153,6 @@ fs::path absolute_item(const fs::path& path) {
   if (!abs.has_filename() && abs.has_parent_path() && abs != abs.root_path()) abs = abs.parent_path();
   return abs;
 }
-
-}  // namespace
 
 fs::path TrashDir::info_file(std::string_view name) const {
   return info() / (std::string(name) + ".trashinfo");
@@ -166,7 +194,7 @@ std::vector<TrashDir> volume_trashes(FileSystem& files) {
 }
 
 std::optional<TrashDir> trash_dir_holding(const std::vector<TrashDir>& dirs, const fs::path& item) {
-  const fs::path folder = absolute_item(item).parent_path();
+  const fs::path folder = origin_path(item).parent_path();
   for (const auto& dir : dirs) {
     if (dir.files().lexically_normal() == folder) return dir;
   }
@@ -212,26 +240,42 @@ std::string trash_info_text(std::string_view original, std::time_t when) {
 }
 
 std::optional<fs::path> trash_info_original(std::string_view text, const TrashDir& dir) {
-  bool in_group = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = trim(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.starts_with('[')) {
-      in_group = line == "[Trash Info]";
-      continue;
-    }
-    if (!in_group || !line.starts_with("Path=")) continue;
-    auto decoded = decode_trash_path(trim(line.substr(5)));
-    if (!decoded || decoded->empty()) return std::nullopt;
-    fs::path original(*decoded);
-    if (original.is_relative()) {
-      if (dir.topdir.empty()) return std::nullopt;
-      original = dir.topdir / original;
-    }
-    return original;
+  const auto value = info_value(text, "Path");
+  if (!value) return std::nullopt;
+  auto decoded = decode_trash_path(*value);
+  if (!decoded || decoded->empty()) return std::nullopt;
+  fs::path original(*decoded);
+  if (original.is_relative()) {
+    if (dir.topdir.empty()) return std::nullopt;
+    original = dir.topdir / original;
   }
-  return std::nullopt;
+  return original;
+}
+
+std::optional<std::time_t> trash_info_deletion_date(std::string_view text) {
+  const auto value = info_value(text, "DeletionDate");
+  if (!value || value->size() != 19) return std::nullopt;
+  const auto year = field(*value, 0, 4, '-');
+  const auto month = field(*value, 5, 2, '-');
+  const auto day = field(*value, 8, 2, 'T');
+  const auto hour = field(*value, 11, 2, ':');
+  const auto minute = field(*value, 14, 2, ':');
+  const auto second = field(*value, 17, 2, '\0');
+  if (!year || !month || !day || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) {
+    return std::nullopt;
+  }
+  struct tm local {};
+  local.tm_year = *year - 1900;
+  local.tm_mon = *month - 1;
+  local.tm_mday = *day;
+  local.tm_hour = *hour;
+  local.tm_min = *minute;
+  local.tm_sec = *second;
+  local.tm_isdst = -1;
+  const std::time_t when = ::mktime(&local);
+  // mktime moves a day that does not exist (February 30) into the next month.
+  if (local.tm_year != *year - 1900 || local.tm_mon != *month - 1 || local.tm_mday != *day) return std::nullopt;
+  return when;
 }
 
 std::string numbered_trash_name(std::string_view name, unsigned n) {
@@ -240,7 +284,7 @@ std::string numbered_trash_name(std::string_view name, unsigned n) {
 }
 
 error::Result<fs::path, std::string> trash_item(const fs::path& path, FileSystem& files) {
-  const fs::path item = absolute_item(path);
+  const fs::path item = origin_path(path);
   const fs::path name = item.filename();
   if (name.empty() || name == "." || name == "..") return error::err(fmt::format("{} has no name", path.string()));
   auto st = files.status(item, false);

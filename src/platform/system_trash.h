@@ -50,11 +50,18 @@ std::string encode_trash_path(std::string_view raw);
 // The bytes of an encoded path; nothing when a "%" is not followed by two hex digits.
 std::optional<std::string> decode_trash_path(std::string_view encoded);
 
+// The absolute path that an info file gives for the item `path` (lexically, its last component
+// kept as written: a link is trashed itself).
+std::filesystem::path origin_path(const std::filesystem::path& path);
+
 // The info file's text for `original` (raw bytes, as `Path=` should hold it) deleted at `when`.
 std::string trash_info_text(std::string_view original, std::time_t when);
 // The decoded `Path=` of an info file's text, made absolute against `dir.topdir` for a volume
 // trash; nothing when the text has no readable `[Trash Info]` path.
 std::optional<std::filesystem::path> trash_info_original(std::string_view text, const TrashDir& dir);
+// The `DeletionDate=` of an info file's text ("2026-12-16T17:04:05", local time); nothing when it
+// is missing or not such a date.
+std::optional<std::time_t> trash_info_deletion_date(std::string_view text);
 
 // The name tried for the `n`th time (n >= 2) when `name` is taken in the trash: "{stem} {n}{.ext}"
 // ("report.txt" → "report 2.txt", "notes" → "notes 2", ".env" → ".env 2"), so that it begins with

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 #include "commands/shared/home.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
+#include "common/text.h"
 
 namespace commands::trash_native {
 namespace {
@@ -33,6 +35,23 @@ void drop_orphan_infos(const platform::TrashDir& dir, platform::FileSystem& file
   });
 }
 
+// Keeps the records of the items in the trash now (ones that could not be removed, or moved
+// there meanwhile) and drops all others.
+void keep_records_of_items_left(Journal& journal, const fs::path& home, platform::FileSystem& files) {
+  std::vector<bool> kept(journal.size(), false);
+  for (const auto& dir : trash_dirs(home, files)) {
+    for_each_entry(dir.files(), files, [&](const platform::DirEntry& entry) {
+      const auto found = record_of(journal, common::lossy_utf8(entry.name), read_info(dir, entry.name, files));
+      if (found) kept[*found] = true;
+    });
+  }
+  Journal left;
+  for (std::size_t i = 0; i < journal.size(); ++i) {
+    if (kept[i]) left.push_back(std::move(journal[i]));
+  }
+  journal = std::move(left);
+}
+
 }  // namespace
 
 error::AppResult<error::Unit> empty_trash(platform::FileSystem& files) {
@@ -42,8 +61,8 @@ error::AppResult<error::Unit> empty_trash(platform::FileSystem& files) {
     empty_items(dir, files);
     drop_orphan_infos(dir, files);
   }
-  return update_journal([](Journal& journal) {
-    journal.clear();
+  return update_journal([&](Journal& journal) {
+    keep_records_of_items_left(journal, *home, files);
     return true;
   }, files);
 }

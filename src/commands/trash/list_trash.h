@@ -11,11 +11,11 @@
 namespace commands::trash_native {
 
 // Every item of the home trash's `files/` and of the volume trashes (names beginning with "."
-// left out), with its time, size and kind from the item itself (links not followed). `name`
-// and `original_path` come from the oldest journal record whose key is the item's name; an
-// item that the trash stored under another name takes the newest record for the original path
-// its info file gives; else the item's own name and "". Sorted by time, newest first, stable.
-// A trash folder that cannot be read lists nothing; an entry that cannot be read is left out.
+// left out), with its size and kind from the item itself (links not followed). `name`,
+// `original_path` and `deleted_at` come from the item's journal record (`record_of`); without
+// one, from its info file (its original path and deletion date), else the item's own name, ""
+// and its modification time. Sorted by time, newest first, stable. A trash folder that cannot
+// be read lists nothing; an entry that cannot be read is left out.
 // Errors: "Cannot get home directory".
 error::AppResult<std::vector<TrashEntry>> list_trash(platform::FileSystem& files = platform::host_file_system());
 

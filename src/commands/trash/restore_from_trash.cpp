@@ -31,16 +31,21 @@ bool is_other_name_of(const fs::path& candidate, const fs::path& target) {
          candidate.extension() == target.extension();
 }
 
-AppResult<fs::path> find_source(const std::string& trash_path, platform::FileSystem& files) {
+// The item at `trash_path`; when that is gone, the item under another name of it whose info
+// file says it came from `original_path` (any other is not the one asked for).
+AppResult<fs::path> find_source(const std::string& trash_path, const std::string& original_path,
+                                platform::FileSystem& files) {
   if (files.status(trash_path, true)) return fs::path(trash_path);
   const auto not_found = [&] { return error::err(AppError::NotFound(trash_path)); };
   const auto home = dirs_home();
   const auto target = final_name(trash_path);
   if (!home || !target || target->stem().empty()) return not_found();
-  const fs::path folder = trash_dir_of(trash_path, *home, files).files();
+  const platform::TrashDir dir = trash_dir_of(trash_path, *home, files);
   std::optional<fs::path> found;
-  const bool read = for_each_entry(folder, files, [&](const platform::DirEntry& entry) {
-    if (!found && is_other_name_of(fs::path(entry.name), *target)) found = folder / entry.name;
+  const bool read = for_each_entry(dir.files(), files, [&](const platform::DirEntry& entry) {
+    if (found || !is_other_name_of(fs::path(entry.name), *target)) return;
+    const auto origin = read_info(dir, entry.name, files).origin;
+    if (origin && same_origin(original_path, *origin)) found = dir.files() / entry.name;
   });
   if (!read || !found) return not_found();
   return *found;
@@ -71,22 +76,12 @@ AppResult<Unit> move_file(const fs::path& source, const std::string& destination
   return Unit{};
 }
 
-// Drops the records of the item named `trash_name` in the trash; for an item the trash had
-// renamed, the newest record of its original name and path.
-AppResult<Unit> forget(const std::string& trash_name, const std::string& original_path,
-                       platform::FileSystem& files) {
-  const std::string original_name = common::lossy_utf8(final_component(original_path));
+// Drops the record of the item named `trash_name` whose info file said `info`.
+AppResult<Unit> forget(const std::string& trash_name, const ItemInfo& info, platform::FileSystem& files) {
   return update_journal([&](Journal& journal) {
-    const auto before = journal.size();
-    std::erase_if(journal, [&](const TrashJournalEntry& record) { return record.key == trash_name; });
-    if (journal.size() != before) return true;
-    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
-      if (it->key == original_name && it->original_path == original_path) {
-        journal.erase(std::next(it).base());
-        return true;
-      }
-    }
-    return false;
+    const auto found = record_of(journal, trash_name, info);
+    if (found) journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(*found));
+    return found.has_value();
   }, files);
 }
 
@@ -97,21 +92,25 @@ AppResult<Unit> restore_from_trash(const std::string& trash_path, const std::str
   for (const auto& path : {trash_path, original_path}) {
     if (auto refused = refuse_path(path, files)) return error::err(std::move(*refused));
   }
-  auto source = find_source(trash_path, files);
+  auto source = find_source(trash_path, original_path, files);
   if (!source) return error::err(std::move(source).error());
   if (original_path.empty()) return error::err(AppError::Other("Original path unknown (not deleted by Sorvanta)"));
 
   if (auto parent = parent_folder(original_path); parent && !parent->empty()) {
     if (auto ec = create_dir_all(*parent, files)) return error::err(io(ec));
   }
+  const std::string raw_name(final_component(source->string()));
+  const auto home = dirs_home();
+  const auto dir = home ? std::optional(trash_dir_of(*source, *home, files)) : std::nullopt;
+  const ItemInfo info = dir ? read_info(*dir, raw_name, files) : ItemInfo{};
+
   auto st = files.status(*source, true);
   const bool is_folder = st && S_ISDIR(st->st_mode);
   auto moved = is_folder ? move_folder(*source, original_path, files) : move_file(*source, original_path, files);
   if (!moved) return moved;
 
-  const std::string raw_name(final_component(source->string()));
-  if (const auto home = dirs_home()) drop_info(trash_dir_of(*source, *home, files), raw_name, files);
-  return forget(common::lossy_utf8(raw_name), original_path, files);
+  if (dir) drop_info(*dir, raw_name, files);
+  return forget(common::lossy_utf8(raw_name), info, files);
 }
 
 }  // namespace commands::trash_native

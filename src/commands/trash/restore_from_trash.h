@@ -10,13 +10,14 @@
 namespace commands::trash_native {
 
 // Moves the item at `trash_path` (or, when that is gone, the first item of its trash folder
-// whose name begins with the name's stem and has its extension) to `original_path`, creating
-// the missing folders above it, then drops its info file and the journal records whose key is
-// its name in the trash. Nothing at `original_path` is ever replaced or merged into. A folder
-// on another file system is copied, then removed from the trash; a file whose rename fails is
-// copied, then removed. Errors:
+// whose name begins with the name's stem, has its extension and whose info file gives
+// `original_path` as its origin) to `original_path`, creating the missing folders above it,
+// then drops its info file and its journal record (`record_of`: the one the listing showed).
+// Nothing at `original_path` is ever replaced or merged into. A folder on another file system
+// is copied, then removed from the trash; a file whose rename fails is copied, then removed.
+// Errors:
 //   "IO error: {}"                                        a path that names no one item (`refuse_path`)
-//   "Not found: {}"                                       no such item (`trash_path` as received)
+//   "Not found: {}"                                       the item is no longer in the trash (`trash_path`)
 //   "Original path unknown (not deleted by Sorvanta)"     `original_path` is empty
 //   "Already exists: {}"                                  something stands at `original_path`
 //   "IO error: {}", the folder copy's own text            folders, rename, copy, removal, journal

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "common/text.h"
 #include "platform/regular_file.h"
 
 namespace commands::trash_native {
@@ -56,13 +57,21 @@ std::uint64_t millis(const struct timespec& time) {
   return static_cast<std::uint64_t>(time.tv_sec) * 1000 + static_cast<std::uint64_t>(time.tv_nsec) / 1000000;
 }
 
-std::optional<fs::path> info_original(const platform::TrashDir& dir, const std::string& name,
-                                      platform::FileSystem& files) {
+ItemInfo read_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files) {
   auto file = files.open_regular(dir.info_file(name));
-  if (!file) return std::nullopt;
+  if (!file) return {};
   auto text = platform::read_at(file->fd.get(), 0, kMaxInfoBytes);
-  if (!text) return std::nullopt;
-  return platform::trash_info_original(text.value(), dir);
+  if (!text) return {};
+  ItemInfo info;
+  info.origin = platform::trash_info_original(text.value(), dir);
+  if (const auto when = platform::trash_info_deletion_date(text.value())) {
+    info.deleted_at = millis(timespec{*when, 0});
+  }
+  return info;
+}
+
+bool same_origin(const std::string& path, const fs::path& origin) {
+  return !path.empty() && common::path_text(platform::origin_path(path)) == common::path_text(origin);
 }
 
 bool for_each_entry(const fs::path& folder, platform::FileSystem& files,

@@ -33,10 +33,17 @@ std::uint64_t recursive_size(const std::filesystem::path& path,
 // Milliseconds since the epoch of a file time; 0 before the epoch.
 std::uint64_t millis(const struct timespec& time);
 
-// The original path that the info file of the item `name` in `dir` gives; nothing when it
-// cannot be read.
-std::optional<std::filesystem::path> info_original(const platform::TrashDir& dir, const std::string& name,
-                                                   platform::FileSystem& files);
+// What the info file of an item in the trash says.
+struct ItemInfo {
+  std::optional<std::filesystem::path> origin;  // where the item came from
+  std::optional<std::uint64_t> deleted_at;      // when it was trashed, in milliseconds since the epoch
+};
+
+// The info file of the item `name` in `dir`; nothing of what cannot be read.
+ItemInfo read_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files);
+
+// True when the path `path` (as a command received it) names the item that `origin` gives.
+bool same_origin(const std::string& path, const std::filesystem::path& origin);
 
 // Calls `visit` with each entry of `folder` that can be read, in the folder's order; false when
 // the folder cannot be read.

@@ -39,4 +39,23 @@ error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>
   return error::Unit{};
 }
 
+std::optional<std::size_t> record_of(const Journal& journal, const std::string& name, const ItemInfo& info) {
+  const auto distance = [&](const TrashJournalEntry& record) {
+    const std::uint64_t when = info.deleted_at.value_or(record.deleted_at);
+    return when > record.deleted_at ? when - record.deleted_at : record.deleted_at - when;
+  };
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < journal.size(); ++i) {
+    const auto& record = journal[i];
+    if (!info.origin) {
+      if (record.key == name) return i;
+      continue;
+    }
+    if (same_origin(record.original_path, *info.origin) && (!found || distance(record) < distance(journal[*found]))) {
+      found = i;
+    }
+  }
+  return found;
+}
+
 }  // namespace commands::trash_native

@@ -9,9 +9,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_records.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
@@ -34,5 +37,11 @@ error::AppResult<error::Unit> write_journal(const Journal& records);
 // answers true. Errors as `write_journal`.
 error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>& change,
                                              platform::FileSystem& files = platform::host_file_system());
+
+// The record of the item named `name` in the trash whose info file says `info`. An item whose
+// info file gives its origin takes a record of that origin: the one whose time lies nearest the
+// info's deletion date, the oldest of equals. An item without takes the oldest record keyed by
+// its name. Nothing when no record fits.
+std::optional<std::size_t> record_of(const Journal& journal, const std::string& name, const ItemInfo& info);
 
 }  // namespace commands::trash_native

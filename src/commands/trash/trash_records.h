@@ -25,7 +25,7 @@ struct TrashEntry {
   std::string name;           // the journal's name when a record matches, else the name in the trash
   std::string original_path;  // the journal's path when a record matches, else ""
   std::string trash_path;     // the item's full path in the trash
-  std::uint64_t deleted_at = 0;  // the item's modification time in milliseconds, 0 when unknown
+  std::uint64_t deleted_at = 0;  // when it was trashed (journal, info file, else modification time), ms
   std::uint64_t size = 0;
   bool is_dir = false;        // the item itself is a folder (a link is not)
 };

@@ -1,6 +1,9 @@
 // The trash commands on the freedesktop home trash: moving, listing, restoring, emptying.
 #include <sys/stat.h>
 
+#include <ctime>
+#include <map>
+#include <optional>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -20,11 +23,18 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace native = commands::trash_native;
+using commands::trash_native::Journal;
 using testsupport::outcome;
 using testsupport::read_file;
 using testsupport::write_file;
 
 class Trash : public trashtest::TrashFixture {};
+
+// A file time given in milliseconds since the epoch.
+fs::file_time_type file_time(std::uint64_t millis) {
+  return fs::file_time_type::clock::from_sys(
+      std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(millis)));
+}
 
 TEST_F(Trash, MovesAFileWithItsInfoFileAndRestoresIt) {
   write_file(at("a b/report.txt"), "hello");
@@ -98,32 +108,164 @@ TEST_F(Trash, ATakenTrashNameGetsANumberThatTheRestoreSearchFinds) {
   EXPECT_EQ(journal[0].original_path, at("one/report.txt"));
 }
 
-TEST_F(Trash, TheRestoreSearchTakesStemAndExtension) {
-  fs::create_directories(trash_files());
+TEST_F(Trash, TheRestoreSearchTakesStemExtensionAndTheSameOrigin) {
+  const std::string wanted = at("out/restored");
+  const std::string other = at("elsewhere/restored");
   const struct {
     const char* target;
-    std::vector<const char*> present;
+    std::vector<std::pair<const char*, const std::string*>> present;  // name, its info's path (none: no info)
     const char* restored;  // nullptr: not found
   } cases[] = {
-      {"notes", {"notes.txt", "notes 2"}, "notes 2"},
-      {"notes", {"notes.txt"}, nullptr},
-      {"report.txt", {"reports.txt"}, "reports.txt"},
-      {"report.txt", {"report.TXT"}, nullptr},
-      {".env", {".env 2"}, ".env 2"},
-      {"a.tar.gz", {"a.tar 2.gz"}, "a.tar 2.gz"},
+      {"notes", {{"notes.txt", &wanted}, {"notes 2", &wanted}}, "notes 2"},
+      {"notes", {{"notes.txt", &wanted}}, nullptr},
+      {"report.txt", {{"reports.txt", &wanted}}, "reports.txt"},
+      {"report.txt", {{"report.TXT", &wanted}}, nullptr},
+      {".env", {{".env 2", &wanted}}, ".env 2"},
+      {"a.tar.gz", {{"a.tar 2.gz", &wanted}}, "a.tar 2.gz"},
+      // Another item of that name, from another folder or of unknown origin, is not this one.
+      {"report.txt", {{"report 2.txt", &other}}, nullptr},
+      {"report.txt", {{"report 2.txt", nullptr}}, nullptr},
+      {"report.txt", {{"report 2.txt", &other}, {"report 3.txt", &wanted}}, "report 3.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
-    fs::remove_all(trash_files());
+    fs::remove_all(trash());
     fs::remove_all(at("out"));
-    for (const char* name : c.present) write_file(trash_files() / name, name);
-    const auto result = native::restore_from_trash((trash_files() / c.target).string(), at("out/restored"));
+    fs::create_directories(trash_files());
+    for (const auto& [name, origin] : c.present) {
+      write_file(trash_files() / name, name);
+      if (origin != nullptr) write_file(trash_info() / (std::string(name) + ".trashinfo"), platform::trash_info_text(*origin, 0));
+    }
+    const auto result = native::restore_from_trash((trash_files() / c.target).string(), wanted);
     if (c.restored == nullptr) {
       EXPECT_EQ(outcome(result), "Not found: " + (trash_files() / c.target).string());
+      EXPECT_FALSE(fs::exists(wanted));
     } else {
       ASSERT_EQ(outcome(result), "ok");
-      EXPECT_EQ(read_file(at("out/restored")), c.restored);
+      EXPECT_EQ(read_file(wanted), c.restored);
     }
+  }
+}
+
+TEST_F(Trash, RestoringOneOfTwoSameNamedItemsKeepsTheOtherRestorable) {
+  write_file(at("one/report.txt"), "first");
+  write_file(at("two/report.txt"), "second");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("one/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("two/report.txt"))), "ok");
+  const std::string first = (trash_files() / "report.txt").string();
+  ASSERT_EQ(outcome(native::restore_from_trash(first, at("one/report.txt"))), "ok");
+  EXPECT_EQ(read_file(at("one/report.txt")), "first");
+  const auto records = native::read_journal();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].original_path, at("two/report.txt"));
+
+  // Restoring it again, once the restored file has moved on, takes nothing else from the trash.
+  fs::remove_all(at("one"));
+  EXPECT_EQ(outcome(native::restore_from_trash(first, at("one/report.txt"))), "Not found: " + first);
+  EXPECT_FALSE(fs::exists(at("one/report.txt")));
+  EXPECT_EQ(read_file(trash_files() / "report 2.txt"), "second");
+
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].original_path, at("two/report.txt"));
+  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path)), "ok");
+  EXPECT_EQ(read_file(at("two/report.txt")), "second");
+  EXPECT_EQ(read_file(journal()), "[]");
+}
+
+TEST_F(Trash, AnItemWithoutARecordTakesItsOriginFromItsInfoFile) {
+  write_file(at("a b/doc.txt"), "doc");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("a b/doc.txt"))), "ok");
+  ASSERT_TRUE(native::write_journal({}));  // as when the program stops before it records the move
+
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].name, "doc.txt");
+  EXPECT_EQ(items[0].original_path, at("a b/doc.txt"));
+  fs::remove_all(at("a b"));
+  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path)), "ok");
+  EXPECT_EQ(read_file(at("a b/doc.txt")), "doc");
+  EXPECT_FALSE(fs::exists(trash_info() / "doc.txt.trashinfo"));
+}
+
+TEST_F(Trash, SameNamedItemsFromOneFolderKeepTheirOwnRecords) {
+  const std::string origin = at("x.txt");
+  const std::time_t first = 1700000000;
+  const std::time_t second = first + 3600;
+  write_file(trash_files() / "x.txt", "1");
+  write_file(trash_files() / "x 2.txt", "22");
+  write_file(trash_info() / "x.txt.trashinfo", platform::trash_info_text(origin, first));
+  write_file(trash_info() / "x 2.txt.trashinfo", platform::trash_info_text(origin, second));
+  // Written in the other order, so that the oldest record is not the first item's.
+  ASSERT_TRUE(native::write_journal({{"x.txt", origin, "x.txt", 2, false, second * 1000 + 400},
+                                     {"x.txt", origin, "x.txt", 1, false, first * 1000 + 400}}));
+  std::map<std::string, std::uint64_t> times;
+  for (const auto& item : listed()) times[fs::path(item.trash_path).filename()] = item.deleted_at;
+  EXPECT_EQ(times["x.txt"], first * 1000 + 400);
+  EXPECT_EQ(times["x 2.txt"], second * 1000 + 400);
+
+  ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "x 2.txt").string(), origin)), "ok");
+  const auto records = native::read_journal();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].deleted_at, first * 1000 + 400);
+}
+
+// TZ for one test, read again by the time functions on the way in and out.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* tz) : env_(std::in_place, "TZ", tz) { ::tzset(); }
+  ~LocalZone() {
+    env_.reset();
+    ::tzset();
+  }
+
+ private:
+  std::optional<testsupport::ScopedEnv> env_;
+};
+
+TEST_F(Trash, TheListedTimeIsWhenTheItemWasTrashed) {
+  const LocalZone zone("IST-5:30");
+  constexpr std::uint64_t kChanged = 1577934245000;   // 2020-01-02T03:04:05Z, the file's last change
+  constexpr std::uint64_t kRecorded = 1650000000000;  // the journal's time
+  constexpr std::uint64_t kInfoDate = 1680655028000;  // 2023-04-05T06:07:08 at UTC+5:30
+  const struct {
+    const char* what;
+    bool recorded;
+    const char* info_date;  // nullptr: no info file
+    std::uint64_t listed;
+  } cases[] = {
+      {"the journal's time first", true, "2023-04-05T06:07:08", kRecorded},
+      {"else the info file's deletion date, in local time", false, "2023-04-05T06:07:08", kInfoDate},
+      {"else the last change", false, nullptr, kChanged},
+      {"a deletion date that is not one", false, "2023-04-05 06:07", kChanged},
+      {"a date that does not exist", false, "2023-02-30T06:07:08", kChanged},
+  };
+  const auto changed = file_time(kChanged);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(trash());
+    write_file(trash_files() / "old.txt", "x");
+    fs::last_write_time(trash_files() / "old.txt", changed);
+    if (c.info_date != nullptr) {
+      write_file(trash_info() / "old.txt.trashinfo",
+                 "[Trash Info]\nPath=" + platform::encode_trash_path(at("old.txt")) + "\nDeletionDate=" + c.info_date + "\n");
+    }
+    Journal records;
+    if (c.recorded) records.push_back({"old.txt", at("old.txt"), "old.txt", 1, false, kRecorded});
+    ASSERT_TRUE(native::write_journal(records));
+    const auto items = listed();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].deleted_at, c.listed);
+  }
+
+  // Trashed now, the file lists the time of its move, not of its last change.
+  write_file(at("new.txt"), "y");
+  fs::last_write_time(at("new.txt"), changed);
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("new.txt"))), "ok");
+  const auto journal = native::read_journal();
+  ASSERT_FALSE(journal.empty());
+  for (const auto& item : listed()) {
+    if (item.name == "new.txt") EXPECT_EQ(item.deleted_at, journal.back().deleted_at);
   }
 }
 
@@ -165,16 +307,18 @@ TEST_F(Trash, ItemsTrashedElsewhereAreListedWithoutOrigin) {
 TEST_F(Trash, ListsNewestFirstAndTheOlderRecordOfARepeatedKey) {
   write_file(trash_files() / "old", "1");
   write_file(trash_files() / "new", "2");
-  fs::last_write_time(trash_files() / "old", fs::file_time_type::clock::now() - std::chrono::hours(2));
-  ASSERT_TRUE(native::write_journal({{"new", "/first/new", "new", 1, false, 1},
-                                     {"new", "/second/new", "new", 1, false, 2}}));
+  fs::last_write_time(trash_files() / "old", file_time(1577934245000));  // 2020
+  ASSERT_TRUE(native::write_journal({{"new", "/first/new", "new", 1, false, 1700000000000},
+                                     {"new", "/second/new", "new", 1, false, 1700000000001}}));
   const auto items = listed();
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].name, "new");
   EXPECT_EQ(items[0].original_path, "/first/new");
   EXPECT_EQ(items[1].name, "old");
   ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, at("new"))), "ok");
-  EXPECT_EQ(read_file(journal()), "[]");
+  const auto journal = native::read_journal();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].original_path, "/second/new");
 }
 
 TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
@@ -251,7 +395,7 @@ TEST_F(Trash, XdgDataHomeMovesTheHomeTrash) {
   EXPECT_TRUE(fs::exists(home_.path() / "data/Trash/info/f.trashinfo"));
 }
 
-TEST_F(Trash, ItemsThatGioTrashedAreListed) {
+TEST_F(Trash, ItemsThatGioTrashedAreListedWithTheirOrigin) {
   const std::string data = (home_.path() / ".local/share").string();
   testsupport::ScopedEnv data_home("XDG_DATA_HOME", data.c_str());
   testsupport::ScopedEnv local_vfs("GIO_USE_VFS", "local");
@@ -262,11 +406,12 @@ TEST_F(Trash, ItemsThatGioTrashedAreListed) {
   const auto items = listed();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].name, "by gio.txt");
-  EXPECT_EQ(items[0].original_path, "");
+  // Its info file reads as ours do: where it came from and when.
+  EXPECT_EQ(items[0].original_path, at("by gio.txt"));
   EXPECT_EQ(items[0].size, 3u);
-  // Its info file reads as ours do.
-  EXPECT_EQ(native::info_original(platform::home_trash(home_.path()), "by gio.txt", platform::host_file_system()),
-            fs::path(at("by gio.txt")));
+  const auto info = native::read_info(platform::home_trash(home_.path()), "by gio.txt", platform::host_file_system());
+  EXPECT_EQ(info.origin, fs::path(at("by gio.txt")));
+  EXPECT_TRUE(info.deleted_at);
 }
 
 TEST(TrashInfo, PathsAreEncodedAndRead) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/trash/empty_trash.h"
 #include "commands/trash/list_trash.h"
 #include "commands/trash/move_to_trash.h"
 #include "commands/trash/restore_from_trash.h"
@@ -96,6 +97,34 @@ TEST_F(TrashFaults, AFileWhoseRenameFailsIsCopiedBack) {
   EXPECT_EQ(fs::status(at("f.txt")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_FALSE(fs::exists(trash_files() / "f.txt"));
+}
+
+// A move that lands while the trash is being emptied: held after the items are removed and
+// before the journal is updated, the new item stays in the trash with its record.
+TEST_F(TrashFaults, AMoveDuringEmptyingKeepsItsRecord) {
+  write_file(at("old.txt"), "old");
+  write_file(at("new.txt"), "new");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("old.txt"))), "ok");
+  FaultFs files;
+  bool moved = false;
+  files.fail_when(Call::ReadDir, [&](const fs::path& path, const fs::path&) {
+    if (path == trash_info() && !moved) {
+      moved = true;
+      EXPECT_FALSE(fs::exists(trash_files() / "old.txt"));
+      EXPECT_EQ(outcome(commands::move_one_to_trash(at("new.txt"))), "ok");
+    }
+    return std::error_code{};
+  });
+  ASSERT_EQ(outcome(native::empty_trash(files)), "ok");
+  ASSERT_TRUE(moved);
+
+  EXPECT_EQ(read_file(trash_files() / "new.txt"), "new");
+  const auto journal = native::read_journal();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].original_path, at("new.txt"));
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].original_path, at("new.txt"));
 }
 
 class TrashVolume : public trashtest::TrashFixture {};
