@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -41,9 +42,10 @@ const std::error_category& fs_category() {
 
 std::error_code make_error_code(FsErrc e) { return {static_cast<int>(e), fs_category()}; }
 
-error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path) {
+error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path, Links links) {
   if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
-  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  const int no_follow = links == Links::Refuse ? O_NOFOLLOW : 0;
+  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC | no_follow));
   if (!where.valid()) return error::err(errno_code(errno));
   struct stat st {};
   if (::fstat(where.get(), &st) != 0) return error::err(errno_code(errno));
@@ -53,6 +55,35 @@ error::Result<RegularFile, std::error_code> open_regular_file(const std::filesys
   if (!fd.valid()) return error::err(errno_code(errno));
   if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
   return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
+error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+  // O_NONBLOCK: a FIFO without a reader fails (ENXIO) instead of waiting for one.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(::open(path.c_str(), kFlags, 0666));
+  if (!fd.valid()) {
+    if (errno == ELOOP || errno == ENXIO) return error::err(make_error_code(FsErrc::not_regular_file));
+    return error::err(errno_code(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
+  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return error::err(errno_code(errno));
+  return fd;
+}
+
+std::optional<std::string> first_taken_name(std::span<const std::filesystem::path> paths) {
+  for (const auto& path : paths) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      return path.string() + ": " + errno_code(errno).message();
+    }
+    if (!S_ISREG(st.st_mode)) return path.string() + " is a link or not a regular file";
+  }
+  return std::nullopt;
 }
 
 FileRefusalKind refusal_kind(const std::error_code& ec) {
@@ -69,6 +100,16 @@ std::error_code read_some(int fd, unsigned char* buffer, std::size_t size, std::
     }
     if (errno != EINTR) return errno_code(errno);
   }
+}
+
+std::error_code write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return errno_code(n < 0 ? errno : EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
 }
 
 error::Result<std::string, std::string> read_at(int fd, std::uint64_t offset, std::uint64_t length) {

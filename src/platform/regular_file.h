@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "error/result.h"
@@ -28,13 +31,28 @@ struct RegularFile {
   std::uint64_t size = 0;
 };
 
-// Opens the regular file that `path` names or leads to. Its kind is checked on an O_PATH
-// descriptor, which opens nothing, so a device or FIFO is never opened at all; that same file
-// is then opened for reading, which waits only while another program gives up a lease on it
-// (a file server, a sync client), as any reader would. Errors: the system's (a path holding a
-// NUL byte is ENOENT); EISDIR for a folder; FsErrc::not_regular_file for FIFOs, devices and
-// sockets. Safe from any thread.
-error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path);
+// Whether a symbolic link as the last component of a path is followed.
+enum class Links { Follow, Refuse };
+
+// Opens the regular file that `path` names or, unless `links` refuses, leads to. Its kind is
+// checked on an O_PATH descriptor, which opens nothing, so a device or FIFO is never opened at
+// all; that same file is then opened for reading, which waits only while another program gives
+// up a lease on it (a file server, a sync client), as any reader would. Errors: the system's (a
+// path holding a NUL byte is ENOENT); EISDIR for a folder; FsErrc::not_regular_file for FIFOs,
+// devices, sockets and a refused link. Safe from any thread.
+error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path,
+                                                              Links links = Links::Follow);
+
+// Opens the regular file `path` for appending, created (0666 before the umask) when nothing is
+// there. A link as the last component is never followed and nothing is waited on: a link, FIFO,
+// device or socket is FsErrc::not_regular_file, a folder EISDIR, other errors the system's.
+// Safe from any thread.
+error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::filesystem::path& path);
+
+// The first of `paths` that names anything but a regular file, links included, as "{path} is a
+// link or not a regular file" ("{path}: {reason}" when its status cannot be read); nothing when
+// each names a regular file or nothing at all. Links are not followed.
+std::optional<std::string> first_taken_name(std::span<const std::filesystem::path> paths);
 
 // How the asset scheme answers a file it cannot serve.
 enum class FileRefusalKind {
@@ -45,6 +63,9 @@ FileRefusalKind refusal_kind(const std::error_code& ec);
 
 // Reads up to `size` bytes into `buffer`; `got` is 0 at the end of the file. Retries EINTR.
 std::error_code read_some(int fd, unsigned char* buffer, std::size_t size, std::size_t& got);
+
+// Writes all of `bytes`, retrying EINTR and short writes.
+std::error_code write_all(int fd, std::string_view bytes);
 
 // Reads up to `length` bytes at `offset`; short only at the end of the file.
 error::Result<std::string, std::string> read_at(int fd, std::uint64_t offset, std::uint64_t length);

@@ -41,24 +41,37 @@ bool is_utf8_but_for_a_cut_end(std::string_view bytes) {
   return false;
 }
 
-// UTF-8 with a few damaged bytes: valid multi-byte characters outnumber invalid sequences
-// ten to one (the detector's own rule), so it stays UTF-8 rather than become another charset.
-bool is_mostly_utf8(std::string_view bytes) {
+// What the UTF-8 sequences of some bytes are.
+struct Utf8Tally {
+  std::size_t sequences = 0;    // characters and invalid sequences
+  std::size_t multibyte = 0;    // valid characters of two bytes or more
+  std::size_t invalid = 0;      // invalid sequences
+  std::size_t replacement = 0;  // U+FFFD characters
+};
+
+Utf8Tally tally_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto length = static_cast<std::int64_t>(bytes.size());
-  std::size_t valid = 0;
-  std::size_t invalid = 0;
-  for (std::int64_t i = 0; i < length;) {
+  Utf8Tally tally;
+  for (std::int64_t i = 0; i < length; ++tally.sequences) {
     const std::uint8_t lead = data[i];
     UChar32 c;
     U8_NEXT(data, i, length, c);
     if (c < 0) {
-      ++invalid;
+      ++tally.invalid;
     } else if (lead >= 0x80) {
-      ++valid;
+      ++tally.multibyte;
+      if (c == 0xFFFD) ++tally.replacement;
     }
   }
-  return valid > invalid * 10;
+  return tally;
+}
+
+// UTF-8 with a few damaged bytes: valid multi-byte characters outnumber invalid sequences
+// ten to one (the detector's own rule), so it stays UTF-8 rather than become another charset.
+bool is_mostly_utf8(std::string_view bytes) {
+  const Utf8Tally tally = tally_utf8(bytes);
+  return tally.multibyte > tally.invalid * 10;
 }
 
 struct DetectorCloser {
@@ -81,6 +94,16 @@ std::optional<std::string> detected_charset(std::string_view bytes) {
   return charset;
 }
 
+bool has_utf16_mark(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+// More than a third of the characters of decoded text are U+FFFD.
+bool mostly_replaced(std::string_view text) {
+  const Utf8Tally tally = tally_utf8(text);
+  return tally.replacement * 3 > tally.sequences;
+}
+
 }  // namespace
 
 std::string decode_text_bytes(std::string_view bytes) {
@@ -93,6 +116,15 @@ std::string decode_text_bytes(std::string_view bytes) {
     }
   }
   return common::lossy_utf8(bytes);
+}
+
+std::optional<std::string> decode_text_unless_binary(std::string_view bytes) {
+  if (!has_utf16_mark(bytes) && bytes.substr(0, kTextProbeBytes).find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string text = decode_text_bytes(bytes);
+  if (mostly_replaced(std::string_view(text).substr(0, kTextProbeBytes))) return std::nullopt;
+  return text;
 }
 
 std::optional<std::string> read_plain_text(const std::filesystem::path& path) {

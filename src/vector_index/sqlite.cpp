@@ -173,6 +173,11 @@ bool Connection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
 
 std::string Connection::last_error() const { return sqlite3_errmsg(db_); }
 
+bool Connection::last_error_is_damage() const {
+  const int primary = sqlite3_errcode(db_) & 0xFF;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 std::optional<std::string> Connection::single_text(const std::string& sql, std::optional<std::string_view> param) {
   auto stmt = prepare(sql);
   if (!stmt) return std::nullopt;

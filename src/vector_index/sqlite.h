@@ -100,6 +100,8 @@ class Connection {
   // False between BEGIN and its COMMIT or ROLLBACK.
   bool autocommit() const;
   std::string last_error() const;
+  // True when the last failure found the file not a database or its content corrupt.
+  bool last_error_is_damage() const;
 
   // The first row's column 0 as the exact type; none when there is no row, NULL, another type
   // or a failure.

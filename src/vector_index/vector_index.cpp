@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "vector_index/database_files.h"
 #include "vector_index/pooling.h"
 #include "vector_index/schema.h"
 
@@ -97,6 +98,7 @@ AppResult<std::shared_ptr<VectorIndex>> VectorIndex::open(const std::filesystem:
                                                           bool use_int8) {
   auto engine = acquire_shared_embedder(model_path, tokenizer_path);
   if (!engine) return error::err(std::move(engine).error());
+  if (auto r = refuse_taken_names(db_path); !r) return error::err(std::move(r).error());
   auto conn = open_read_write(db_path);
   if (!conn) return error::err(std::move(conn).error());
   auto read_conn = open_read_only(db_path);
@@ -123,6 +125,7 @@ IndexStats VectorIndex::get_stats() const {
 }
 
 AppResult<std::pair<std::uint64_t, std::uint64_t>> db_stats(const std::filesystem::path& path) {
+  if (auto r = refuse_taken_names(path); !r) return error::err(std::move(r).error());
   auto conn = sql::Connection::open(path, SQLITE_OPEN_READONLY);
   if (!conn) return error::err(std::move(conn).error());
   conn->busy_timeout(kStatsBusyTimeoutMs);

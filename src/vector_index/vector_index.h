@@ -66,8 +66,9 @@ class VectorIndex {
   // on disk when that fails), then the read-write connection, WAL and the other pragmas, the
   // schema and its migrations, the full-text triggers, the read-only connection, the stored
   // vector format (a stored "int8" or "float32" wins over `use_int8`), the model-version wipe
-  // and the metadata keys. Errors: the engine's, the database's, or "Failed to open read-only
-  // connection: {}". Prints the format and wipe notices to standard error.
+  // and the metadata keys. Errors: the engine's, "{path} is a link or not a regular file" when
+  // a name of the database is taken (database_files.h), the database's, or "Failed to open
+  // read-only connection: {}". Prints the format and wipe notices to standard error.
   static error::AppResult<std::shared_ptr<VectorIndex>> open(const std::filesystem::path& db_path,
                                                              const std::filesystem::path& model_path,
                                                              const std::filesystem::path& tokenizer_path,
@@ -193,7 +194,8 @@ class VectorIndex {
 };
 
 // File and chunk counts of a database that is not open: read-only (a missing file is not
-// created), 2 s busy timeout. The database error's text on the first failure.
+// created), 2 s busy timeout. The database error's text on the first failure; names taken by
+// links and the like are refused as by `VectorIndex::open`.
 error::AppResult<std::pair<std::uint64_t, std::uint64_t>> db_stats(const std::filesystem::path& path);
 
 }  // namespace vector_index

@@ -3,8 +3,14 @@
 // cancellation and the incremental resume, and the registry commands around them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <future>
+#include <random>
 #include <regex>
 
 #include "commands/index/running_builds.h"
@@ -13,6 +19,7 @@
 #include "support/index_fixture.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
+#include "support/text_encoding.h"
 #include "support/zip_maker.h"
 #include "vector_index/model_files.h"
 
@@ -35,7 +42,8 @@ class IndexBuild : public ::testing::Test {
     install_test_model();
   }
   app::Answer run(const std::string& cmd, Json args) { return call(t_.services, cmd, std::move(args)); }
-  app::Answer build() { return run("build_vector_index", {{"root", root_}}); }
+  app::Answer build() { return build_at(root_); }
+  app::Answer build_at(const fs::path& root) { return run("build_vector_index", {{"root", root.string()}}); }
   void wait() { t_.services.runtime->wait_idle(); }
   std::string log() { return read_file(fs::path(root_) / ".sorvanta_index.log"); }
   // "phase processed/total" of every index-progress event.
@@ -203,6 +211,133 @@ TEST_F(IndexBuild, IndexLogTailAndRegistryErrors) {
 
   fs::remove(vector_index::get_model_dir() / vector_index::kModelFileName);
   EXPECT_EQ(err_of(build()), "Model not downloaded, please download first");
+}
+
+// A folder made by someone else (an unpacked archive, a shared folder) may hold anything under
+// the index's own names: a link, a FIFO or a folder there refuses the build, and nothing the
+// name leads to is written or waited on.
+TEST_F(IndexBuild, OwnNamesTakenByAnythingButARegularFileRefuseTheBuild) {
+  const fs::path home = dir_.path() / "home";
+  const fs::path victim = home / "victim";
+  const std::string victim_text = "export PATH=$HOME/bin:$PATH\n";
+  write_file(victim, victim_text);
+  const fs::path other_db = home / "other.db";
+  {
+    auto other = inspect(other_db);
+    ASSERT_TRUE(other.exec("CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"));
+  }
+  const std::string other_bytes = read_file(other_db);
+
+  struct Case {
+    const char* name;
+    const char* own_name;
+    std::function<void(const fs::path& taken)> plant;
+  };
+  int fifo_reader = -1;
+  const Case cases[] = {
+      {"log linked out of the folder", ".sorvanta_index.log",
+       [](const fs::path& taken) { fs::create_symlink("../../victim", taken); }},
+      {"database linked to another program's", ".sorvanta_vectors.db",
+       [&](const fs::path& taken) { fs::create_symlink(other_db, taken); }},
+      {"write-ahead log linked out of the folder", ".sorvanta_vectors.db-wal",
+       [&](const fs::path& taken) { fs::create_symlink(victim, taken); }},
+      {"log a folder", ".sorvanta_index.log", [](const fs::path& taken) { fs::create_directory(taken); }},
+      // A reader is held open, so even an open that waits for one would not hang this test.
+      {"log a FIFO", ".sorvanta_index.log",
+       [&](const fs::path& taken) {
+         ASSERT_EQ(::mkfifo(taken.c_str(), 0600), 0);
+         fifo_reader = ::open(taken.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(fifo_reader, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    const fs::path root = home / "shared" / c.name / "photos $(cd;touch PWNED)";
+    write_file(root / "notes.txt", "holiday photos from the beach at sunset");
+    c.plant(root / c.own_name);
+    EXPECT_EQ(err_of(build_at(root)),
+              fmt::format("Index build refused: {} is a link or not a regular file", (root / c.own_name).string()))
+        << c.name;
+    wait();
+    EXPECT_EQ(read_file(victim), victim_text) << c.name;
+    EXPECT_TRUE(read_file(other_db) == other_bytes) << c.name;
+    EXPECT_FALSE(fs::exists(home / "PWNED")) << c.name;
+  }
+  if (fifo_reader >= 0) ::close(fifo_reader);
+
+  // Opening the folder's index by any other command refuses the linked database as well.
+  const fs::path linked = home / "shared" / "database linked to another program's" / "photos $(cd;touch PWNED)";
+  EXPECT_EQ(err_of(run("load_existing_index", {{"root", linked.string()}})),
+            fmt::format("Failed to load index: {} is a link or not a regular file",
+                        (linked / ".sorvanta_vectors.db").string()));
+  EXPECT_TRUE(read_file(other_db) == other_bytes);
+}
+
+TEST_F(IndexBuild, IndexLogIsReadOnlyFromARegularFileOfTheFolder) {
+  write_file(dir_.path() / "secret", "the contents of another file\n");
+  const std::pair<const char*, fs::path> links[] = {{"endless device", "/dev/zero"},
+                                                    {"file outside the folder", dir_.path() / "secret"}};
+  for (const auto& [name, target] : links) {
+    TempDir root;
+    fs::create_symlink(target, root.path() / ".sorvanta_index.log");
+    EXPECT_EQ(err_of(run("get_index_log", {{"root", root.path().string()}})),
+              "Failed to read index log: not a regular file")
+        << name;
+  }
+
+  // A log grown past the read bound still answers its last lines.
+  TempDir big;
+  std::string text(3 << 20, 'x');
+  for (int i = 1; i <= 300; ++i) text += fmt::format("\nline {}", i);
+  write_file(big.path() / ".sorvanta_index.log", text);
+  const std::string tail = ok_text(run("get_index_log", {{"root", big.path().string()}}));
+  EXPECT_EQ(tail.substr(0, 9), "line 101\n");
+  EXPECT_EQ(tail.substr(tail.size() - 8), "line 300");
+}
+
+TEST_F(IndexBuild, ADamagedDatabaseIsSetAsideAndBuiltAfresh) {
+  const std::string junk = "not a database, only text that took its name\n" + std::string(4096, '#');
+  const fs::path db = dir_.path() / ".sorvanta_vectors.db";
+  write_file(db, junk);
+  write_file(dir_.path() / "notes.txt", "holiday photos from the beach at sunset");
+
+  EXPECT_EQ(ok_text(build()), "Index build started in background");
+  wait();
+  EXPECT_TRUE(read_file(dir_.path() / ".sorvanta_vectors.db.bad") == junk);
+  const auto counts = vector_index::db_stats(db);
+  ASSERT_TRUE(counts) << outcome(counts);
+  EXPECT_EQ(counts.value().first, 1u);
+  EXPECT_NE(log().find(fmt::format("Damaged index database set aside as {}, building a fresh index",
+                                   (dir_.path() / ".sorvanta_vectors.db.bad").string())),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(progress().back(), "fulltext 1/1 f1 e0");
+}
+
+// Text files are stored as the text their encoding gives; files whose start is binary are not
+// indexed at all.
+TEST_F(IndexBuild, TextIsStoredDecodedByItsEncodingAndBinaryFilesAreSkipped) {
+  const std::string german = "Grüße aus Köln, schöne Grüße";
+  const std::string chinese =
+      "今天我们讨论第三季度的销售计划。市场部门需要在下个月之前提交详细的报告，"
+      "包括客户反馈、产品价格以及新的推广方案。请大家按时完成各自的工作。";
+  write_file(dir_.path() / "utf16.txt", "\xFF\xFE" + encode_text(german, "UTF-16LE"));
+  write_file(dir_.path() / "gb18030.txt", encode_text(chinese, "GB18030"));
+  write_file(dir_.path() / "plain.txt", "notes about the garden");
+  std::mt19937 random(7);
+  std::string noise(64 * 1024, '\0');
+  for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+  write_file(dir_.path() / "noise.txt", noise);
+  write_file(dir_.path() / "zeros.log", std::string(8192, '\0'));
+
+  EXPECT_EQ(ok_text(build()), "Index build started in background");
+  wait();
+  auto conn = inspect(dir_.path() / ".sorvanta_vectors.db");
+  const std::string root = root_ + "/";
+  EXPECT_EQ(column(conn, "SELECT substr(file_path, length(?1) + 1) || ': ' || chunk_text FROM file_chunks "
+                         "ORDER BY file_path",
+                   root),
+            (std::vector<std::string>{"gb18030.txt: " + chinese, "plain.txt: notes about the garden",
+                                      "utf16.txt: " + german}));
 }
 
 }  // namespace

@@ -60,6 +60,46 @@ TEST(RegularFile, RefusesEverythingElseWithoutBlocking) {
   }
 }
 
+// The files the program writes inside folders someone else made: a link there is never
+// followed, a FIFO never waited on, and a regular file is appended to or created.
+TEST(RegularFile, OwnFilesInForeignFoldersAreOpenedOnlyAsRegularFiles) {
+  TempDir dir;
+  write_file(dir.path() / "outside", "keep");
+  write_file(dir.path() / "log", "one\n");
+  std::filesystem::create_symlink(dir.path() / "outside", dir.path() / "link");
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "folder");
+
+  for (const char* name : {"log", "new"}) {
+    auto file = open_regular_for_append(dir.path() / name);
+    ASSERT_TRUE(file) << name << ": " << file.error().message();
+    EXPECT_FALSE(write_all(file->get(), "two\n")) << name;
+  }
+  EXPECT_EQ(testsupport::read_file(dir.path() / "log"), "one\ntwo\n");
+  EXPECT_EQ(testsupport::read_file(dir.path() / "new"), "two\n");
+
+  const std::error_code not_regular = FsErrc::not_regular_file;
+  const std::pair<const char*, std::error_code> refused[] = {
+      {"link", not_regular},
+      {"fifo", not_regular},  // no reader: a blocking open would hang here
+      {"folder", std::make_error_code(std::errc::is_a_directory)},
+  };
+  for (const auto& [name, error] : refused) {
+    auto file = open_regular_for_append(dir.path() / name);
+    ASSERT_FALSE(file) << name;
+    EXPECT_EQ(file.error(), error) << name;
+  }
+  EXPECT_EQ(open_regular_file(dir.path() / "link", Links::Refuse).error(), not_regular);
+  EXPECT_EQ(testsupport::read_file(dir.path() / "outside"), "keep");
+
+  const std::vector<std::filesystem::path> fine = {dir.path() / "log", dir.path() / "missing"};
+  EXPECT_EQ(first_taken_name(fine), std::nullopt);
+  for (const char* name : {"link", "fifo", "folder"}) {
+    const std::vector<std::filesystem::path> names = {dir.path() / "log", dir.path() / name};
+    EXPECT_EQ(first_taken_name(names), (dir.path() / name).string() + " is a link or not a regular file");
+  }
+}
+
 TEST(ContentType, FollowsTheFileName) {
   EXPECT_EQ(shell_core::content_type_for("/x/photo.PNG"), "image/png");
   EXPECT_EQ(shell_core::content_type_for("/x/clip.mp4"), "video/mp4");

@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "commands/index/get_index_log.h"
 #include "commands/index/index_build_task.h"
 #include "commands/index/index_progress.h"
 #include "commands/index/index_registry_ops.h"
+#include "commands/shared/index_db_path.h"
+#include "platform/regular_file.h"
+#include "vector_index/database_files.h"
 #include "vector_index/model_files.h"
 
 namespace commands {
@@ -20,6 +24,14 @@ std::optional<std::string> already_built(const VectorIndexState& state, const st
   return fmt::format("Index already exists: {} files ({} chunks)", stats.file_count, stats.chunk_count);
 }
 
+// The refusal when a name the build writes to is taken by a link or anything but a regular file.
+std::optional<std::string> refuse_taken_names(const std::string& root) {
+  auto names = vector_index::database_names(std::filesystem::path(root) / kIndexDbName);
+  names.push_back(std::filesystem::path(root) / kIndexLogName);
+  if (auto taken = platform::first_taken_name(names)) return fmt::format("Index build refused: {}", *taken);
+  return std::nullopt;
+}
+
 }  // namespace
 
 error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
@@ -29,6 +41,7 @@ error::Result<std::string, std::string> build_vector_index(const std::shared_ptr
   if (!model.model_downloaded || !model.tokenizer_downloaded) {
     return error::err(std::string("Model not downloaded, please download first"));
   }
+  if (auto refused = refuse_taken_names(root)) return error::err(std::move(*refused));
   auto slot = claim_build(root);
   if (!slot) return error::err(fmt::format("Index build already running: {}", root));
   if (auto done = already_built(state, root, use_int8)) return *done;

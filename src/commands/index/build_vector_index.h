@@ -13,8 +13,10 @@ namespace commands {
 
 // "Index already exists: {} files ({} chunks)" for a completed build whose index holds files,
 // else "Index build started in background" once the build runs on `runtime`'s blocking pool.
-// Errors: "Model not downloaded, please download first"; "Index build already running: {}"
-// while a build of the same folder runs.
+// Errors: "Model not downloaded, please download first"; "Index build refused: {path} is a link
+// or not a regular file" when the folder's `.sorvanta_index.log`, `.sorvanta_vectors.db` or one
+// of the database's companions is anything but a regular file (whoever made the folder chose
+// what is there); "Index build already running: {}" while a build of the same folder runs.
 error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
                                                            const VectorIndexState& state, app::Runtime& runtime,
                                                            const std::string& root, bool use_int8);

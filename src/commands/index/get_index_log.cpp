@@ -2,14 +2,14 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "common/text.h"
+#include "platform/file_status.h"
+#include "platform/regular_file.h"
 
 namespace commands {
 namespace {
@@ -33,20 +33,30 @@ std::string tail_lines(std::string_view text, std::size_t keep) {
   return out;
 }
 
+// The last `limit` bytes of the file from the start of a line (all of a shorter file).
+error::Result<std::string, std::string> read_tail(int fd, std::uint64_t size, std::uint64_t limit) {
+  // One byte before the cut tells whether the cut falls at the start of a line.
+  const std::uint64_t from = size > limit ? size - limit - 1 : 0;
+  auto bytes = platform::read_at(fd, from, size - from);
+  if (!bytes || from == 0) return bytes;
+  const auto line_end = bytes->find('\n');
+  if (line_end != std::string::npos) bytes->erase(0, line_end + 1);
+  return bytes;
+}
+
 }  // namespace
 
 error::Result<std::string, std::string> get_index_log(const std::string& root) {
   const auto path = std::filesystem::path(root) / kIndexLogName;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) || ec) return std::string();
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf()) || in.bad()) {
-    return error::err(fmt::format("Failed to read index log: {}", std::error_code(errno, std::generic_category()).message()));
+  if (!platform::file_status(path.native(), false)) return std::string();
+  auto file = platform::open_regular_file(path, platform::Links::Refuse);
+  if (!file) return error::err(fmt::format("Failed to read index log: {}", file.error().message()));
+  auto body = read_tail(file->fd.get(), file->size, kIndexLogReadLimit);
+  if (!body) return error::err(fmt::format("Failed to read index log: {}", body.error()));
+  if (!common::is_valid_utf8(*body)) {
+    return error::err(std::string("Failed to read index log: stream did not contain valid UTF-8"));
   }
-  const std::string body = std::move(text).str();
-  if (!common::is_valid_utf8(body)) return error::err(std::string("Failed to read index log: stream did not contain valid UTF-8"));
-  return tail_lines(body, kIndexLogTailLines);
+  return tail_lines(*body, kIndexLogTailLines);
 }
 
 }  // namespace commands

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "error/result.h"
@@ -10,9 +11,11 @@ namespace commands {
 
 inline constexpr const char* kIndexLogName = ".sorvanta_index.log";
 inline constexpr std::size_t kIndexLogTailLines = 200;
+inline constexpr std::uint64_t kIndexLogReadLimit = 1 << 20;  // of a longer log only its end is read
 
-// The last 200 lines joined by "\n" ("" when there is no log). Error: "Failed to read index log: {}"
-// (also for text that is not UTF-8).
+// The last 200 lines joined by "\n" ("" when there is no log), taken from the last MiB of the
+// log. The log is read only as a regular file of the folder, never through a link. Error:
+// "Failed to read index log: {}" (also for text that is not UTF-8, a link, a FIFO or a device).
 error::Result<std::string, std::string> get_index_log(const std::string& root);
 
 }  // namespace commands

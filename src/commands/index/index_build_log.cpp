@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 
 #include <fmt/format.h>
 
 #include "commands/index/get_index_log.h"
 #include "common/text.h"
+#include "platform/regular_file.h"
 
 namespace commands {
 
@@ -25,21 +25,18 @@ std::string local_log_time() {
 }
 
 IndexBuildLog::IndexBuildLog(const std::filesystem::path& root) {
-  file_ = std::fopen((root / kIndexLogName).c_str(), "ab");
-  if (!file_) fmt::print(stderr, "Cannot open index log: {}\n", std::strerror(errno));
-}
-
-IndexBuildLog::~IndexBuildLog() {
-  if (file_) std::fclose(file_);
+  auto opened = platform::open_regular_for_append(root / kIndexLogName);
+  if (!opened) {
+    fmt::print(stderr, "Cannot open index log: {}\n", opened.error().message());
+    return;
+  }
+  file_ = std::move(opened).value();
 }
 
 void IndexBuildLog::line(std::string_view message) {
   const std::string text = fmt::format("[{}] {}\n", local_log_time(), message);
   std::lock_guard lock(mutex_);
-  if (file_) {
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fflush(file_);
-  }
+  if (file_.valid()) (void)platform::write_all(file_.get(), text);  // a failed write is ignored
   fmt::print(stderr, "{}\n", common::trim_white_space(text));
 }
 

@@ -2,11 +2,12 @@
 // local time, every line also on standard error. Any thread.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/unique_fd.h"
 
 namespace commands {
 
@@ -15,10 +16,9 @@ std::string local_log_time();
 
 class IndexBuildLog {
  public:
-  // Opens the log for appending (created when missing); when that fails, says so on standard
-  // error and writes there only.
+  // Opens the log for appending (created when missing), never through a link and never
+  // waiting on a FIFO; when that fails, says so on standard error and writes there only.
   explicit IndexBuildLog(const std::filesystem::path& root);
-  ~IndexBuildLog();
   IndexBuildLog(const IndexBuildLog&) = delete;
   IndexBuildLog& operator=(const IndexBuildLog&) = delete;
 
@@ -26,7 +26,7 @@ class IndexBuildLog {
 
  private:
   std::mutex mutex_;
-  std::FILE* file_ = nullptr;
+  platform::UniqueFd file_;
 };
 
 }  // namespace commands

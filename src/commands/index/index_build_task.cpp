@@ -16,6 +16,7 @@
 #include "commands/index/index_progress.h"
 #include "commands/index/index_registry_ops.h"
 #include "commands/index/read_text_capped.h"
+#include "commands/shared/index_db_path.h"
 #include "commands/shared/pdfglean_tool.h"
 #include "common/json_record.h"
 #include "doc_types/document_kind.h"
@@ -23,6 +24,7 @@
 #include "text_extract/extract.h"
 #include "text_extract/zip_xml.h"
 #include "vector_index/chars.h"
+#include "vector_index/database_files.h"
 #include "vector_index/index_eligibility.h"
 
 namespace commands {
@@ -109,7 +111,18 @@ class Build {
     }
   }
 
+  // A database file that SQLite cannot read would fail every build of the folder.
+  void set_aside_damaged_database() {
+    auto moved = vector_index::set_aside_if_damaged(index_db_path(job_.root));
+    if (!moved) {
+      log_.line(fmt::format("❌ Damaged index database not set aside: {}", moved.error().to_string()));
+    } else if (moved.value()) {
+      log_.line(fmt::format("Damaged index database set aside as {}, building a fresh index", moved.value()->string()));
+    }
+  }
+
   bool open_index() {
+    set_aside_damaged_database();
     std::lock_guard lock(job_.state->mutex);
     auto opened = ensure_loaded(job_.state->registry, job_.root, job_.use_int8);
     if (!opened) {

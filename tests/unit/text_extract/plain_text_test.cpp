@@ -2,22 +2,16 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
-#include <unicode/unistr.h>
 
 #include "support/temp_home.h"
+#include "support/text_encoding.h"
 #include "text_extract/plain_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string encode(const std::string& utf8, const char* charset) {
-  const auto text = icu::UnicodeString::fromUTF8(utf8);
-  const int32_t size = text.extract(0, text.length(), nullptr, 0, charset);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  text.extract(0, text.length(), bytes.data(), static_cast<uint32_t>(bytes.size()), charset);
-  return bytes;
-}
+using testsupport::encode_text;
 
 const std::string kChinese =
     "今天我们讨论第三季度的销售计划。市场部门需要在下个月之前提交详细的报告，"
@@ -38,11 +32,11 @@ TEST_F(PlainText, EncodingsByTheirMarksAndByDetection) {
   const std::pair<std::string, std::string> cases[] = {
       {"utf-8", text},
       {"utf-8 with its mark", "\xEF\xBB\xBF" + text},
-      {"utf-16 le with its mark", "\xFF\xFE" + encode(text, "UTF-16LE")},
-      {"utf-16 be with its mark", "\xFE\xFF" + encode(text, "UTF-16BE")},
+      {"utf-16 le with its mark", "\xFF\xFE" + encode_text(text, "UTF-16LE")},
+      {"utf-16 be with its mark", "\xFE\xFF" + encode_text(text, "UTF-16BE")},
   };
   for (const auto& [name, bytes] : cases) EXPECT_EQ(read(bytes), text) << name;
-  EXPECT_EQ(read(encode(kChinese, "GB18030")), kChinese) << "gb18030 without a mark";
+  EXPECT_EQ(read(encode_text(kChinese, "GB18030")), kChinese) << "gb18030 without a mark";
 }
 
 TEST_F(PlainText, BytesNoDetectorRecognisesStayLossyUtf8) {
@@ -57,13 +51,35 @@ TEST_F(PlainText, BytesNoDetectorRecognisesStayLossyUtf8) {
 TEST_F(PlainText, BlankFilesAndFilesThatCannotBeRead) {
   EXPECT_EQ(read(""), std::nullopt);
   EXPECT_EQ(read("\n\n  \t\r\n"), std::nullopt);
-  EXPECT_EQ(read("\xFF\xFE" + encode("  \n", "UTF-16LE")), std::nullopt);
+  EXPECT_EQ(read("\xFF\xFE" + encode_text("  \n", "UTF-16LE")), std::nullopt);
   EXPECT_EQ(read("  x  \n"), "  x  \n") << "not trimmed";
   EXPECT_EQ(text_extract::read_plain_text(dir_.path() / "missing.txt"), std::nullopt);
   EXPECT_EQ(text_extract::read_plain_text(dir_.path()), std::nullopt);
   const auto fifo = dir_.path() / "pipe.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(text_extract::read_plain_text(fifo), std::nullopt) << "a FIFO is never waited on";
+}
+
+TEST_F(PlainText, BinaryStartsAreNoText) {
+  std::string noise(4096, '\0');
+  unsigned state = 7;
+  for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  const std::string text = "Grüße, 世界\nline two";
+  const std::string late_nul = std::string(text_extract::kTextProbeBytes, 'a') + std::string(64, '\0');
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {text, text},
+      {"\xFF\xFE" + encode_text(text, "UTF-16LE"), text},
+      {encode_text(kChinese, "GB18030"), kChinese},
+      {"a few damaged \xFF bytes \xFE are kept", "a few damaged \xEF\xBF\xBD bytes \xEF\xBF\xBD are kept"},
+      {noise, std::nullopt},
+      {std::string(4096, '\0'), std::nullopt},
+      {"text until " + std::string(10, '\0'), std::nullopt},
+      {std::string(4096, '\xFF'), std::nullopt},
+      {late_nul, late_nul},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(text_extract::decode_text_unless_binary(cases[i].first), cases[i].second) << "case " << i;
+  }
 }
 
 TEST_F(PlainText, ReadsTheFirstEightMebibytes) {

@@ -1,0 +1,28 @@
+// The files of one index database on disk: the names SQLite uses for it, the refusal of names
+// that something else than a regular file has taken, and setting a damaged database aside.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace vector_index {
+
+// The database file and the companions SQLite keeps beside it ("-wal", "-shm", "-journal").
+std::vector<std::filesystem::path> database_names(const std::filesystem::path& db_path);
+
+// Fails with "{path} is a link or not a regular file" when one of the database's names is
+// taken by a link, folder, FIFO, device or socket: SQLite would follow it, or wait on it.
+error::AppResult<error::Unit> refuse_taken_names(const std::filesystem::path& db_path);
+
+// When the file at `db_path` is not an SQLite database or is corrupt, moves it aside with its
+// companions, as `<name>.bad` (`<name>.bad.2`, … when taken) with each companion's suffix after
+// that, and answers where it went. Nothing when there is no file, its names are taken (see
+// `refuse_taken_names`) or it reads as a database. Fails when it cannot be moved.
+error::AppResult<std::optional<std::filesystem::path>> set_aside_if_damaged(
+    const std::filesystem::path& db_path, platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace vector_index
