@@ -1,7 +1,8 @@
 // The tags store `~/.sorvanta/tags/tags.json`: tag name -> file paths in the order they were
 // added, one JSON object written with a two-space indent and no final newline ("{}" when empty).
-// Every operation reads the file afresh. Changes run under the file's one process-wide lock
-// (read, change, write), so overlapping callers on any thread never lose each other's changes;
+// Every operation reads the file afresh. Changes run under the file's lock, in the process and
+// across processes (read, change, write), so overlapping callers on any thread or in any
+// instance of the program never lose each other's changes;
 // the file is replaced atomically. A file that cannot be parsed is set aside as `.bad` and
 // reported on the log before anything replaces it; one that exists but cannot be read makes a
 // change fail instead of emptying the store.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,11 @@ std::shared_ptr<std::mutex> lock_for(const fs::path& path) {
   auto& lock = locks[key.lexically_normal().string()];
   if (!lock) lock = std::make_shared<std::mutex>();
   return lock;
+}
+
+bool is_missing(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool write_all(int fd, std::string_view text) {
@@ -65,8 +71,30 @@ std::string SetAside::report(const fs::path& path) const {
   return fmt::format("damaged file {} set aside as {}: {}", path.string(), moved_to.string(), reason);
 }
 
-JsonFileStore::JsonFileStore(fs::path path, BeforeRename before_rename)
-    : path_(std::move(path)), before_rename_(std::move(before_rename)), lock_(lock_for(path_)) {}
+JsonFileStore::JsonFileStore(fs::path path, LockAcross lock_across, BeforeRename before_rename)
+    : path_(std::move(path)),
+      lock_across_(std::move(lock_across)),
+      before_rename_(std::move(before_rename)),
+      lock_(lock_for(path_)) {}
+
+fs::path JsonFileStore::lock_path() const {
+  fs::path lock = path_;
+  lock += ".lock";
+  return lock;
+}
+
+error::Result<JsonFileStore::Held, std::string> JsonFileStore::lock(Access access) const {
+  Held held{std::unique_lock(*lock_), nullptr};
+  if (access == Access::Read && is_missing(path_)) return held;
+  if (const fs::path dir = path_.parent_path(); !dir.empty()) {
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+  }
+  auto across = lock_across_(lock_path());
+  if (!across) return error::err(std::move(across).error());
+  held.across = std::move(across).value();
+  return held;
+}
 
 error::Result<StoredText, std::string> JsonFileStore::read_text() const {
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -106,14 +134,13 @@ error::Result<SetAside, std::string> JsonFileStore::set_aside(std::string reason
 }
 
 error::Result<error::Unit, std::string> JsonFileStore::save_text(std::string_view text) const {
-  std::lock_guard lock(*lock_);
+  auto held = lock(Access::Write);
+  if (!held) return error::err(std::move(held).error());
   return save_text_locked(text);
 }
 
 error::Result<error::Unit, std::string> JsonFileStore::save_text_locked(std::string_view text) const {
-  const fs::path dir = path_.parent_path();
-  std::error_code ec;
-  if (!dir.empty()) fs::create_directories(dir, ec);
+  const fs::path dir = path_.parent_path();  // made by `lock`
   std::string temporary = (dir / ("." + path_.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return error::err(fmt::format("cannot write {}: {}", path_.string(), errno_text(errno)));

@@ -1,7 +1,9 @@
 // One way to read and replace our own JSON files (`own_files.h` says where they live).
 //
-// Every access to one file goes through that file's lock, shared by the whole process. A file is
-// replaced whole: the new text goes to a unique temporary file beside it, is flushed to disk, and
+// Every access to one file goes through that file's lock, shared by the whole process, and then
+// through its lock across processes, an advisory lock on `<name>.lock` beside it, so that
+// instances of the program sharing a home never lose each other's changes. A file is replaced
+// whole: the new text goes to a unique temporary file beside it, is flushed to disk, and
 // is renamed over the old one, so a crash at any point leaves either the old or the new file. A
 // file that cannot be read as what it should hold is set aside as `<name>.bad` (`<name>.bad.2`,
 // … when that is taken) and reported, never overwritten.
@@ -45,16 +47,24 @@ class JsonFileStore {
   // Called between the flushed write of the temporary file and its rename (tests only).
   using BeforeRename = std::function<void(const std::filesystem::path& temporary)>;
 
-  explicit JsonFileStore(std::filesystem::path path, BeforeRename before_rename = {});
+  // Takes the lock of `lock_path` across processes, waiting for it; the lock lasts as long as
+  // the holder. The program passes `platform::hold_file_lock`.
+  using LockAcross =
+      std::function<error::Result<std::shared_ptr<void>, std::string>(const std::filesystem::path& lock_path)>;
+
+  JsonFileStore(std::filesystem::path path, LockAcross lock_across, BeforeRename before_rename = {});
 
   const std::filesystem::path& path() const { return path_; }
+  // `<path>.lock`: the file locked across processes around every access.
+  std::filesystem::path lock_path() const;
 
   // Reads the file as T (strictly, as `read_json<T>`). A missing file gives no value; a file
   // that is not JSON, nests too deep or does not read as T is set aside and reported. Fails
-  // only when the file exists but cannot be read, or cannot be set aside.
+  // only when the file exists but cannot be locked, read or set aside.
   template <class T>
   error::Result<Loaded<T>, std::string> load() const {
-    std::lock_guard lock(*lock_);
+    auto held = lock(Access::Read);
+    if (!held) return error::err(std::move(held).error());
     return load_locked<T>();
   }
 
@@ -107,7 +117,8 @@ class JsonFileStore {
   // `update` that writes only when `change` answers true; otherwise the file is not touched.
   template <class T>
   error::Result<Loaded<T>, std::string> update_if(const std::function<bool(T&)>& change) const {
-    std::lock_guard lock(*lock_);
+    auto held = lock(Access::Write);
+    if (!held) return error::err(std::move(held).error());
     auto loaded = load_locked<T>();
     if (!loaded) return error::err(std::move(loaded).error());
     T value = loaded->value ? std::move(*loaded->value) : T{};
@@ -119,6 +130,15 @@ class JsonFileStore {
   }
 
  private:
+  enum class Access { Read, Write };
+  struct Held {
+    std::unique_lock<std::mutex> in_process;
+    std::shared_ptr<void> across;
+  };
+  // The lock in this process, then the one across processes (the folder is made first). Reading
+  // a missing file takes no lock across processes: a writer renames its file in whole.
+  error::Result<Held, std::string> lock(Access access) const;
+
   template <class T>
   error::Result<Loaded<T>, std::string> load_locked() const {
     auto stored = read_text();
@@ -143,6 +163,7 @@ class JsonFileStore {
   error::Result<error::Unit, std::string> save_text_locked(std::string_view text) const;
 
   std::filesystem::path path_;
+  LockAcross lock_across_;
   BeforeRename before_rename_;
   std::shared_ptr<std::mutex> lock_;  // the one lock of this file in the process
 };

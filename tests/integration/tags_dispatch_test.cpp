@@ -1,5 +1,7 @@
 // The tag commands and plan execution through the dispatcher, in process and through the
 // real sorvanta-headless: arguments by their keys, answers as the page reads them.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "support/dispatch.h"
@@ -110,6 +112,40 @@ TEST_F(TagsDispatch, ThroughTheHeadlessHostTaggedFilesAreListed) {
   EXPECT_EQ(tagged.at(1).at("ok"), Json::array({"x.txt → [Notes]"})) << tagged.at(1).dump();
   auto listed = testsupport::run_headless({{"ai_get_tag_files", Json::object()}});
   EXPECT_EQ(listed.at(1).at("ok"), (Json{{"Notes", {at("x.txt")}}})) << listed.at(1).dump();
+}
+
+TEST_F(TagsDispatch, InstancesSharingAHomeLoseNoTag) {
+  constexpr int kInstances = 8, kTagsEach = 40;
+  Json expected = Json::object();
+  std::vector<std::vector<std::pair<std::string, Json>>> requests(kInstances);
+  for (int i = 0; i < kInstances; ++i) {
+    for (int j = 0; j < kTagsEach; ++j) {
+      const std::string tag = "t" + std::to_string(i) + "-" + std::to_string(j), path = "/w/" + tag + ".txt";
+      requests[i].push_back({"ai_add_tag", {{"path", path}, {"tag", tag}}});
+      expected[tag] = Json::array({path});
+    }
+  }
+  std::vector<std::string> faults(kInstances);
+  std::vector<std::thread> instances;
+  for (int i = 0; i < kInstances; ++i) {
+    instances.emplace_back([&, i] {
+      try {
+        for (const auto& [id, answer] : testsupport::run_headless(requests[i])) {
+          if (answer.at("ok") != nullptr) faults[i] += answer.dump() + "\n";
+        }
+      } catch (const std::exception& e) {
+        faults[i] = e.what();
+      }
+    });
+  }
+  for (auto& instance : instances) instance.join();
+  for (const auto& fault : faults) EXPECT_EQ(fault, "");
+  const Json stored = ask("ai_get_tag_files");
+  std::vector<std::string> lost;
+  for (const auto& [tag, paths] : expected.items()) {
+    if (!stored.contains(tag) || stored[tag] != paths) lost.push_back(tag);
+  }
+  EXPECT_EQ(lost, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "commands/shared/cancel.h"
 
+using commands::CancelRegistry;
 using commands::cancel_task;
 using commands::register_cancel_flag;
 
@@ -47,4 +50,44 @@ TEST(CancelRegistry, UnsetFlagsOfFinishedScansStay) {
   auto& registry = commands::TASK_CANCEL_FLAGS();
   std::lock_guard lock(registry.mutex);
   EXPECT_EQ(registry.flags.count(11), 1u);
+}
+
+// A registry of its own, on a clock the test moves.
+class EarlyCancel : public testing::Test {
+ protected:
+  void SetUp() override {
+    registry_.now = [this] { return now_; };
+  }
+  CancelRegistry registry_;
+  CancelRegistry::TimePoint now_{};
+};
+
+TEST_F(EarlyCancel, ACancelThatArrivesFirstStopsTheScanThatRegistersLater) {
+  registry_.cancel(21);
+  EXPECT_FALSE(registry_.register_flag(22)->load()) << "an unrelated id runs";
+  EXPECT_TRUE(registry_.register_flag(21)->load());
+  EXPECT_FALSE(registry_.register_flag(21)->load()) << "the early cancel is used by one scan";
+}
+
+TEST_F(EarlyCancel, OnlyAnIdWithoutARunningTaskIsRemembered) {
+  auto running = registry_.register_flag(40);
+  { auto ended = registry_.register_flag(41); }
+  registry_.cancel(40);
+  registry_.cancel(41);
+  EXPECT_TRUE(running->load());
+  EXPECT_FALSE(registry_.register_flag(40)->load()) << "the cancel was the running task's";
+  EXPECT_TRUE(registry_.register_flag(41)->load()) << "a scan starting under the id of one that ended";
+}
+
+TEST_F(EarlyCancel, ARememberedCancelExpires) {
+  using namespace std::chrono_literals;
+  struct Case {
+    std::chrono::milliseconds later;
+    bool cancelled;
+  };
+  for (const Case& c : {Case{0ms, true}, Case{4999ms, true}, Case{5000ms, false}, Case{24h, false}}) {
+    registry_.cancel(30);
+    now_ += c.later;
+    EXPECT_EQ(registry_.register_flag(30)->load(), c.cancelled) << c.later.count() << " ms later";
+  }
 }

@@ -9,16 +9,24 @@
 #include <gtest/gtest.h>
 
 #include "common/own_files.h"
+#include "platform/file_lock.h"
+#include "support/lock_probe.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
 using common::JsonFileStore;
+using testsupport::lock_held_elsewhere;
 using testsupport::read_file;
 using testsupport::write_file;
 using Strings = std::vector<std::string>;
 
 namespace {
+
+// The store as the program makes it, with its lock across processes.
+JsonFileStore store_at(const fs::path& path, JsonFileStore::BeforeRename before_rename = {}) {
+  return JsonFileStore(path, platform::hold_file_lock, std::move(before_rename));
+}
 
 // Everything in `dir` but `keep`.
 std::vector<std::string> others_in(const fs::path& dir, const fs::path& keep) {
@@ -33,7 +41,7 @@ std::vector<std::string> others_in(const fs::path& dir, const fs::path& keep) {
 
 TEST(JsonFileStore, SavesWholeFilesAndReadsThemBack) {
   testsupport::TempDir dir;
-  const JsonFileStore store(dir.path() / "nested" / "list.json");
+  const JsonFileStore store = store_at(dir.path() / "nested" / "list.json");
   auto missing = store.load<Strings>();
   ASSERT_TRUE(missing) << missing.error();
   EXPECT_FALSE(missing->value);
@@ -47,7 +55,8 @@ TEST(JsonFileStore, SavesWholeFilesAndReadsThemBack) {
   auto loaded = store.load<Strings>();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->value, (Strings{"/a", "/\xE5\x9B\xBE"}));
-  EXPECT_TRUE(others_in(store.path().parent_path(), store.path()).empty()) << "no temporary file stays";
+  EXPECT_EQ(others_in(store.path().parent_path(), store.path()), Strings{"list.json.lock"})
+      << "no temporary file stays";
 }
 
 TEST(JsonFileStore, TwoThreadsUpdatingOneFileLoseNothing) {
@@ -55,7 +64,7 @@ TEST(JsonFileStore, TwoThreadsUpdatingOneFileLoseNothing) {
   const fs::path path = dir.path() / "shared.json";
   constexpr int kEach = 50;
   auto append = [&](const std::string& who) {
-    const JsonFileStore store(path);  // a store of its own: the lock belongs to the file
+    const JsonFileStore store = store_at(path);  // a store of its own: the lock belongs to the file
     for (int i = 0; i < kEach; ++i) {
       auto r = store.update<Strings>([&](Strings& list) { list.push_back(who + std::to_string(i)); });
       ASSERT_TRUE(r) << r.error();
@@ -64,7 +73,7 @@ TEST(JsonFileStore, TwoThreadsUpdatingOneFileLoseNothing) {
   std::thread a(append, "a"), b(append, "b");
   a.join();
   b.join();
-  auto loaded = JsonFileStore(path).load<Strings>();
+  auto loaded = store_at(path).load<Strings>();
   ASSERT_TRUE(loaded && loaded->value);
   EXPECT_EQ(loaded->value->size(), 2u * kEach);
   for (const char* who : {"a", "b"}) {
@@ -77,10 +86,52 @@ TEST(JsonFileStore, TwoThreadsUpdatingOneFileLoseNothing) {
   }
 }
 
+TEST(JsonFileStore, ReadChangeWriteHoldsTheLockAcrossProcesses) {
+  testsupport::TempDir dir;
+  const fs::path path = dir.path() / "tags" / "tags.json";
+  const fs::path lock_path = path.string() + ".lock";
+  // Writes hold it from before the read until after the rename.
+  const JsonFileStore store = store_at(path, [&](const fs::path&) { EXPECT_TRUE(lock_held_elsewhere(lock_path)); });
+  auto updated = store.update<Strings>([&](Strings& list) {
+    EXPECT_TRUE(lock_held_elsewhere(lock_path)) << "between the read and the write";
+    list.push_back("/a");
+  });
+  ASSERT_TRUE(updated) << updated.error();
+  ASSERT_TRUE(store.save(Strings{"/b"}));
+  EXPECT_FALSE(lock_held_elsewhere(lock_path)) << "released after each access";
+
+  // Reads take it too (a damaged file is set aside under it); a missing file is read as
+  // missing without it, and nothing is made.
+  std::vector<fs::path> taken;
+  auto record = [&](const fs::path& lock) {
+    taken.push_back(lock);
+    return platform::hold_file_lock(lock);
+  };
+  ASSERT_TRUE(JsonFileStore(path, record).load<Strings>());
+  EXPECT_EQ(taken, std::vector<fs::path>{lock_path});
+  taken.clear();
+  const fs::path other = path.parent_path() / "other.json";
+  auto missing = JsonFileStore(other, record).load<Strings>();
+  ASSERT_TRUE(missing && !missing->value);
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(others_in(path.parent_path(), path), Strings{"tags.json.lock"});
+
+  // A lock that cannot be taken fails the access and leaves the file alone.
+  const JsonFileStore refused(path, [](const fs::path&) -> error::Result<std::shared_ptr<void>, std::string> {
+    return error::err(std::string("cannot lock"));
+  });
+  auto not_updated = refused.update<Strings>([](Strings& list) { list.push_back("/c"); });
+  auto not_loaded = refused.load<Strings>();
+  ASSERT_FALSE(not_updated || not_loaded);
+  EXPECT_EQ(not_updated.error(), "cannot lock");
+  EXPECT_EQ(not_loaded.error(), "cannot lock");
+  EXPECT_EQ(read_file(path), "[\n  \"/b\"\n]");
+}
+
 TEST(JsonFileStore, DamagedFilesAreSetAsideAndReportedNeverReplaced) {
   testsupport::TempDir dir;
   const fs::path path = dir.path() / "roots.json";
-  const JsonFileStore store(path);
+  const JsonFileStore store = store_at(path);
   struct Case {
     std::string text, reason;
   };
@@ -121,7 +172,7 @@ TEST(JsonFileStore, AFileThatCannotBeReadIsAnErrorAndStays) {
   testsupport::TempDir dir;
   const fs::path path = dir.path() / "folder.json";
   fs::create_directory(path);
-  const JsonFileStore store(path);
+  const JsonFileStore store = store_at(path);
   auto loaded = store.load<Strings>();
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "cannot read " + path.string() + ": Is a directory");
@@ -131,7 +182,7 @@ TEST(JsonFileStore, AFileThatCannotBeReadIsAnErrorAndStays) {
   EXPECT_FALSE(fs::exists(path.string() + ".bad"));
 }
 
-TEST(JsonFileStore, AProcessKilledBetweenWriteAndRenameLeavesTheOldFileWhole) {
+TEST(JsonFileStore, AProcessKilledBetweenWriteAndRenameLeavesTheOldFileWholeAndTheLockFree) {
   testsupport::TempDir dir;
   const fs::path path = dir.path() / "roots.json";
   const std::string old_text = "[\n  \"/old\"\n]";
@@ -141,7 +192,7 @@ TEST(JsonFileStore, AProcessKilledBetweenWriteAndRenameLeavesTheOldFileWhole) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    const JsonFileStore store(path, [](const fs::path&) { ::kill(::getpid(), SIGKILL); });
+    const JsonFileStore store = store_at(path, [](const fs::path&) { ::kill(::getpid(), SIGKILL); });
     (void)store.save_text(new_text);
     _exit(0);  // not reached
   }
@@ -150,12 +201,14 @@ TEST(JsonFileStore, AProcessKilledBetweenWriteAndRenameLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
+  EXPECT_FALSE(lock_held_elsewhere(path.string() + ".lock")) << "the lock went with the process";
   EXPECT_EQ(read_file(path), old_text);
-  const auto leftovers = others_in(dir.path(), path);
+  auto leftovers = others_in(dir.path(), path);
+  std::erase(leftovers, "roots.json.lock");
   ASSERT_EQ(leftovers.size(), 1u);
   EXPECT_EQ(leftovers[0].rfind(".roots.json.", 0), 0u);
   EXPECT_EQ(read_file(dir.path() / leftovers[0]), new_text) << "the new text was complete on disk";
-  auto loaded = JsonFileStore(path).load<Strings>();
+  auto loaded = store_at(path).load<Strings>();
   ASSERT_TRUE(loaded && loaded->value);
   EXPECT_EQ(*loaded->value, Strings{"/old"});
 }

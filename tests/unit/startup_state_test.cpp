@@ -78,12 +78,29 @@ TEST(IndexRegistryFile, SavesAPrettyArrayWithoutTrailingNewline) {
   const fs::path file = commands::IndexRegistry::registry_path();
   fs::remove_all(file.parent_path());
   commands::IndexRegistry registry;
-  registry.save();
-  EXPECT_EQ(read_file(file), "[]");
-  registry.roots = {"/Users/a/Docs", "/x/\"quoted\""};
-  registry.save();
+  registry.add_root("/Users/a/Docs");
+  registry.add_root("/x/\"quoted\"");
+  registry.add_root("/Users/a/Docs");
   EXPECT_EQ(read_file(file), "[\n  \"/Users/a/Docs\",\n  \"/x/\\\"quoted\\\"\"\n]");
   EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, registry.roots);
+  registry.remove_root("/Users/a/Docs");
+  registry.remove_root("/x/\"quoted\"");
+  EXPECT_EQ(read_file(file), "[]");
+}
+
+TEST(IndexRegistryFile, InstancesSharingAHomeKeepEachOthersRoots) {
+  using Roots = std::vector<std::string>;
+  const fs::path file = commands::IndexRegistry::registry_path();
+  fs::remove_all(file.parent_path());
+  auto first = commands::IndexRegistry::load_from_disk();  // two instances started together
+  auto second = commands::IndexRegistry::load_from_disk();
+  first.add_root("/a");
+  second.add_root("/b");
+  EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, (Roots{"/a", "/b"}));
+  EXPECT_EQ(second.roots, (Roots{"/a", "/b"})) << "the list in memory becomes the file's";
+  first.remove_root("/a");
+  EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, Roots{"/b"});
+  EXPECT_EQ(first.roots, Roots{"/b"});
 }
 
 TEST(IndexRegistryFile, WithoutHomeTheWorkingFolderHoldsIt) {

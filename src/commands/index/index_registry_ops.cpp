@@ -19,10 +19,7 @@ error::Result<SharedIndex, std::string> ensure_loaded(IndexRegistry& registry, c
   auto opened = vector_index::VectorIndex::open(index_db_path(root), dir / vector_index::kModelFileName,
                                                 dir / vector_index::kTokenizerFileName, use_int8);
   if (!opened) return error::err(fmt::format("Failed to load index: {}", opened.error().to_string()));
-  if (std::find(registry.roots.begin(), registry.roots.end(), root) == registry.roots.end()) {
-    registry.roots.push_back(root);
-    registry.save();
-  }
+  if (std::find(registry.roots.begin(), registry.roots.end(), root) == registry.roots.end()) registry.add_root(root);
   registry.loaded[root] = opened.value();
   return opened.value();
 }

@@ -7,9 +7,8 @@ namespace commands {
 VectorIndexStatus remove_index_root(const VectorIndexState& state, const std::string& root) {
   std::lock_guard lock(state->mutex);
   auto& registry = state->registry;
-  std::erase(registry.roots, root);
+  registry.remove_root(root);
   registry.loaded.erase(root);  // a running build keeps its own reference
-  registry.save();
   return compute_registry_status(registry);
 }
 

@@ -1,32 +1,37 @@
 #include "commands/shared/cancel.h"
 
 namespace commands {
-namespace {
 
-std::atomic<bool> g_registry_created{false};
-
-}  // namespace
-
-CancelRegistry& TASK_CANCEL_FLAGS() {
-  static CancelRegistry registry;
-  g_registry_created.store(true);
-  return registry;
-}
-
-CancelFlag register_cancel_flag(std::uint32_t id) {
-  auto& registry = TASK_CANCEL_FLAGS();
-  std::lock_guard lock(registry.mutex);
-  std::erase_if(registry.flags, [](const auto& entry) { return entry.second->load(); });
-  auto flag = std::make_shared<std::atomic<bool>>(false);
-  registry.flags[id] = flag;
+CancelFlag CancelRegistry::register_flag(std::uint32_t id) {
+  std::lock_guard lock(mutex);
+  std::erase_if(flags, [](const auto& entry) { return entry.second->load(); });
+  forget_expired_cancels();
+  auto flag = std::make_shared<std::atomic<bool>>(early_cancels.erase(id) > 0);
+  flags[id] = flag;
   return flag;
 }
 
-void cancel_task(std::uint32_t id) {
-  if (!g_registry_created.load()) return;
-  auto& registry = TASK_CANCEL_FLAGS();
-  std::lock_guard lock(registry.mutex);
-  if (auto it = registry.flags.find(id); it != registry.flags.end()) it->second->store(true);
+void CancelRegistry::cancel(std::uint32_t id) {
+  std::lock_guard lock(mutex);
+  forget_expired_cancels();
+  const auto it = flags.find(id);
+  if (it != flags.end()) it->second->store(true);
+  // Only the registry holds the flag of a task that has ended.
+  if (it == flags.end() || it->second.use_count() == 1) early_cancels[id] = now();
 }
+
+void CancelRegistry::forget_expired_cancels() {
+  const TimePoint current = now();
+  std::erase_if(early_cancels, [&](const auto& entry) { return current - entry.second >= kEarlyCancelLife; });
+}
+
+CancelRegistry& TASK_CANCEL_FLAGS() {
+  static CancelRegistry registry;
+  return registry;
+}
+
+CancelFlag register_cancel_flag(std::uint32_t id) { return TASK_CANCEL_FLAGS().register_flag(id); }
+
+void cancel_task(std::uint32_t id) { TASK_CANCEL_FLAGS().cancel(id); }
 
 }  // namespace commands

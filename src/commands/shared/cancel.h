@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,20 +14,37 @@ namespace commands {
 // Starts false and can only become true; shared by the registry and the scan that owns it.
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
-// Process-wide map from task id to flag, at most one flag per id.
+// Process-wide map from task id to flag, at most one flag per id. A cancel that finds no
+// running task under its id may have overtaken a scan still waiting to start: the id is
+// remembered, for `kEarlyCancelLife` at most, and the scan that registers it next starts
+// cancelled.
 struct CancelRegistry {
+  using TimePoint = std::chrono::steady_clock::time_point;
+  static constexpr std::chrono::seconds kEarlyCancelLife{5};
+
   std::mutex mutex;
   std::map<std::uint32_t, CancelFlag> flags;
+  std::map<std::uint32_t, TimePoint> early_cancels;  // id → when it was cancelled
+  std::function<TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
+
+  // See `register_cancel_flag` and `cancel_task`.
+  CancelFlag register_flag(std::uint32_t id);
+  void cancel(std::uint32_t id);
+
+ private:
+  void forget_expired_cancels();
 };
 
 // Created on first use; lives until the process ends.
 CancelRegistry& TASK_CANCEL_FLAGS();
 
-// Drops every entry whose flag is already set, then stores a fresh unset flag under `id`
-// (replacing an older one, whose holder keeps it) and returns it. Never fails.
+// Drops every entry whose flag is already set, then stores a fresh flag under `id` (replacing
+// an older one, whose holder keeps it) and returns it. The flag is unset unless `id` was
+// cancelled early. Never fails.
 CancelFlag register_cancel_flag(std::uint32_t id);
 
-// Sets the flag registered under `id`; an unknown id is ignored. Never fails.
+// Sets the flag registered under `id`; when no running task holds that flag (none registered,
+// or its task has ended), `id` is also remembered as cancelled early. Never fails.
 void cancel_task(std::uint32_t id);
 
 // True once the flag is set; a missing flag is never cancelled.

@@ -1,19 +1,29 @@
 #include "commands/shared/index_registry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fmt/format.h>
 
 #include "common/json_file_store.h"
 #include "common/own_files.h"
+#include "platform/file_lock.h"
 
 namespace commands {
 
 std::filesystem::path IndexRegistry::registry_path() { return *common::own_file_path(common::OwnFile::IndexRoots); }
 
+namespace {
+
+common::JsonFileStore registry_store() {
+  return common::JsonFileStore(IndexRegistry::registry_path(), platform::hold_file_lock);
+}
+
+}  // namespace
+
 IndexRegistry IndexRegistry::load_from_disk() {
   IndexRegistry registry;
-  const common::JsonFileStore store(registry_path());
+  const common::JsonFileStore store = registry_store();
   auto loaded = store.load<std::vector<std::string>>();
   if (!loaded) {
     fmt::print(stderr, "{}\n", loaded.error());
@@ -24,9 +34,26 @@ IndexRegistry IndexRegistry::load_from_disk() {
   return registry;
 }
 
-void IndexRegistry::save() const {
-  auto saved = common::JsonFileStore(registry_path()).save(roots);
-  if (!saved) fmt::print(stderr, "{}\n", saved.error());
+void IndexRegistry::add_root(const std::string& root) {
+  change_roots([&](Roots& list) {
+    if (std::find(list.begin(), list.end(), root) == list.end()) list.push_back(root);
+  });
+}
+
+void IndexRegistry::remove_root(const std::string& root) {
+  change_roots([&](Roots& list) { std::erase(list, root); });
+}
+
+void IndexRegistry::change_roots(const std::function<void(Roots&)>& change) {
+  change(roots);
+  const common::JsonFileStore store = registry_store();
+  auto updated = store.update<Roots>(change);
+  if (!updated) {
+    fmt::print(stderr, "{}\n", updated.error());
+    return;
+  }
+  if (updated->set_aside) fmt::print(stderr, "{}\n", updated->set_aside->report(store.path()));
+  roots = std::move(*updated->value);
 }
 
 VectorIndexState make_vector_index_state(IndexRegistry registry) {

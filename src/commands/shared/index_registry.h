@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,13 +25,22 @@ class IndexRegistry {
   // `HOME` (else ".") joined with ".sorvanta/index_roots.json".
   static std::filesystem::path registry_path();
 
-  // Replaces the file with the root list as a pretty-printed JSON array, through the JSON file
-  // store (temporary file, fsync, rename). A failure is reported on standard error and
-  // otherwise ignored: the list in memory stays authoritative. The caller holds the state's lock.
-  void save() const;
+  // Appends `root` when it is not listed yet / removes it, in memory and in the file. The file
+  // is read, changed and written back under its lock across processes (a pretty-printed JSON
+  // array, through the JSON file store), so the roots another instance of the program saved
+  // meanwhile stay; the list in memory then becomes the file's. A failure is reported on
+  // standard error and otherwise ignored: the list in memory keeps the change. The caller holds
+  // the state's lock.
+  void add_root(const std::string& root);
+  void remove_root(const std::string& root);
 
   std::vector<std::string> roots;  // in registration order; saved
   std::map<std::string, std::shared_ptr<vector_index::VectorIndex>> loaded;  // never saved
+
+ private:
+  using Roots = std::vector<std::string>;
+  // Applies `change` to the list in memory and to the file's list.
+  void change_roots(const std::function<void(Roots&)>& change);
 };
 
 // The one registry of the process behind one mutex; cloned into background tasks.

@@ -2,6 +2,7 @@
 
 #include "common/json_file_store.h"
 #include "common/own_files.h"
+#include "platform/file_lock.h"
 
 namespace commands::trash_native {
 namespace {
@@ -12,6 +13,10 @@ common::JsonFileStore::Log log_to(platform::FileSystem& files) {
   return [&files](std::string_view line) { files.log(line); };
 }
 
+common::JsonFileStore journal_store(const std::filesystem::path& path) {
+  return common::JsonFileStore(path, platform::hold_file_lock);
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> journal_path() { return common::own_file_path(common::OwnFile::TrashJournal); }
@@ -19,13 +24,13 @@ std::optional<std::filesystem::path> journal_path() { return common::own_file_pa
 Journal read_journal(platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return {};
-  return common::JsonFileStore(*path).load_or_default<Journal>(log_to(files));
+  return journal_store(*path).load_or_default<Journal>(log_to(files));
 }
 
 error::AppResult<error::Unit> write_journal(const Journal& records) {
   const auto path = journal_path();
   if (!path) return error::Unit{};
-  auto saved = common::JsonFileStore(*path).save(records);
+  auto saved = journal_store(*path).save(records);
   if (!saved) return error::err(AppError::Io(std::move(saved).error()));
   return error::Unit{};
 }
@@ -34,7 +39,7 @@ error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>
                                              platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return error::Unit{};
-  auto updated = common::JsonFileStore(*path).update_logged<Journal>(change, log_to(files));
+  auto updated = journal_store(*path).update_logged<Journal>(change, log_to(files));
   if (!updated) return error::err(AppError::Io(std::move(updated).error()));
   return error::Unit{};
 }
