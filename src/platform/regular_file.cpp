@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -53,6 +54,36 @@ error::Result<RegularFile, std::error_code> open_regular_file(const std::filesys
   if (!fd.valid()) return error::err(errno_code(errno));
   if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
   return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
+error::Result<WriteTarget, std::error_code> open_write_target(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+  constexpr int kWrite = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  UniqueFd made(::open(path.c_str(), kWrite | O_CREAT | O_EXCL, 0666));
+  if (made.valid()) return WriteTarget{std::move(made), true};
+  if (errno != EEXIST) return error::err(errno_code(errno));
+  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!where.valid()) return error::err(errno_code(errno));
+  struct stat st {};
+  if (::fstat(where.get(), &st) != 0) return error::err(errno_code(errno));
+  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
+  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
+  UniqueFd fd(::open(same.c_str(), kWrite));
+  if (!fd.valid()) return error::err(errno_code(errno));
+  return WriteTarget{std::move(fd), false};
+}
+
+std::error_code overwrite(int fd, std::string_view bytes) {
+  if (::ftruncate(fd, 0) != 0) return errno_code(errno);
+  off_t at = 0;
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno_code(errno);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    at += n;
+  }
+  return {};
 }
 
 FileRefusalKind refusal_kind(const std::error_code& ec) {
