@@ -33,6 +33,20 @@ std::error_code refuse_kind(mode_t mode) {
   return make_error_code(FsErrc::not_regular_file);
 }
 
+// Opens the file `path` leads to with `flags` once an O_PATH descriptor, which opens nothing,
+// showed it is a regular file; the same file is then opened through that descriptor.
+error::Result<UniqueFd, std::error_code> open_if_regular(const std::filesystem::path& path, int flags) {
+  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!where.valid()) return error::err(errno_code(errno));
+  struct stat st {};
+  if (::fstat(where.get(), &st) != 0) return error::err(errno_code(errno));
+  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
+  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
+  UniqueFd fd(::open(same.c_str(), flags));
+  if (!fd.valid()) return error::err(errno_code(errno));
+  return fd;
+}
+
 }  // namespace
 
 const std::error_category& fs_category() {
@@ -44,16 +58,11 @@ std::error_code make_error_code(FsErrc e) { return {static_cast<int>(e), fs_cate
 
 error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path) {
   if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
-  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (!where.valid()) return error::err(errno_code(errno));
+  auto fd = open_if_regular(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (!fd) return error::err(fd.error());
   struct stat st {};
-  if (::fstat(where.get(), &st) != 0) return error::err(errno_code(errno));
-  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
-  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
-  UniqueFd fd(::open(same.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) return error::err(errno_code(errno));
-  if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
-  return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+  if (::fstat(fd.value().get(), &st) != 0) return error::err(errno_code(errno));
+  return RegularFile{std::move(fd.value()), static_cast<std::uint64_t>(st.st_size)};
 }
 
 error::Result<WriteTarget, std::error_code> open_write_target(const std::filesystem::path& path) {
@@ -62,15 +71,9 @@ error::Result<WriteTarget, std::error_code> open_write_target(const std::filesys
   UniqueFd made(::open(path.c_str(), kWrite | O_CREAT | O_EXCL, 0666));
   if (made.valid()) return WriteTarget{std::move(made), true};
   if (errno != EEXIST) return error::err(errno_code(errno));
-  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (!where.valid()) return error::err(errno_code(errno));
-  struct stat st {};
-  if (::fstat(where.get(), &st) != 0) return error::err(errno_code(errno));
-  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
-  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
-  UniqueFd fd(::open(same.c_str(), kWrite));
-  if (!fd.valid()) return error::err(errno_code(errno));
-  return WriteTarget{std::move(fd), false};
+  auto fd = open_if_regular(path, kWrite);
+  if (!fd) return error::err(fd.error());
+  return WriteTarget{std::move(fd.value()), false};
 }
 
 std::error_code overwrite(int fd, std::string_view bytes) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <zip.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -147,8 +148,18 @@ TEST_F(ZipArchiveTest, RoundTripKeepsTreeAndShowsInvalidNamesReplaced) {
   write_file(at("Photos/trip/b.jpg"), "trip");
   write_file(at("Photos/" + bad + ".txt"), "latin1 name");
   write_file(at("notes.txt"), std::string(100000, 'n'));
+  fs::permissions(at("notes.txt"), fs::perms(0750));
   const std::string zip = at("out.zip");
   ASSERT_EQ(outcome(commands::compress({at("Photos"), at("notes.txt"), at("missing")}, zip)), "ok");
+  // The entry keeps the file's permission bits, for tools that restore them.
+  zip_t* written = zip_open(zip.c_str(), ZIP_RDONLY, nullptr);
+  ASSERT_NE(written, nullptr);
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  zip_file_get_external_attributes(written, zip_name_locate(written, "notes.txt", 0), 0, &system, &attributes);
+  zip_discard(written);
+  EXPECT_EQ(system, ZIP_OPSYS_UNIX);
+  EXPECT_EQ(attributes >> 16, S_IFREG | 0750);
   const auto out = commands::decompress(zip, at("x/y"));
   ASSERT_EQ(outcome(out), "ok");
   EXPECT_EQ(out.value(), at("x/y").string());

@@ -1,5 +1,7 @@
 #include "commands/zip/file_source.h"
 
+#include <sys/stat.h>
+
 #include "platform/bounded_read.h"
 
 namespace commands {
@@ -13,6 +15,7 @@ struct GuardedFile {
   platform::UniqueFd fd;
   std::uint64_t reported = 0;  // the size the open file reported
   std::uint64_t read = 0;
+  zip_file_attributes_t attributes{};
   zip_error_t error{};
 
   zip_int64_t fail(int zip_code, const std::error_code& ec) {
@@ -56,7 +59,14 @@ zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
   switch (cmd) {
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+      if (len < sizeof(zip_file_attributes_t)) {
+        zip_error_set(&file->error, ZIP_ER_INVAL, 0);
+        return -1;
+      }
+      *static_cast<zip_file_attributes_t*>(data) = file->attributes;
+      return sizeof(zip_file_attributes_t);
     case ZIP_SOURCE_OPEN:
       return file->open();
     case ZIP_SOURCE_READ:
@@ -88,13 +98,19 @@ error::Result<platform::RegularFile, std::error_code> open_content(const std::fi
   return opened;
 }
 
-zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& path, std::uint64_t size,
+zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& path, const struct stat& st,
                                   platform::FileSystem& files, std::shared_ptr<std::error_code> failure) {
   auto* file = new GuardedFile;
   file->path = path;
-  file->size = size;
+  file->size = static_cast<std::uint64_t>(st.st_size);
   file->files = &files;
   file->failure = std::move(failure);
+  // The permission bits as libzip's own file source gives them.
+  zip_file_attributes_init(&file->attributes);
+  file->attributes.valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+  file->attributes.host_system = ZIP_OPSYS_UNIX;
+  file->attributes.external_file_attributes =
+      (static_cast<zip_uint32_t>(st.st_mode) << 16) | ((st.st_mode & S_IWUSR) != 0 ? 0 : 1);
   zip_error_init(&file->error);
   zip_source_t* source = zip_source_function(archive, callback, file);
   if (source == nullptr) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include "error/result.h"
@@ -21,10 +22,10 @@ error::Result<platform::RegularFile, std::error_code> open_content(const std::fi
                                                                    platform::FileSystem& files);
 
 // A source for `zip_file_add` reading the file at `path` with `open_content` when the archive
-// is written; `size` is what it declares until then. `files` is borrowed and must outlive the
-// archive. The first failure of any source sharing `failure` is kept there. Nothing when
-// libzip cannot make the source.
-zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& path, std::uint64_t size,
+// is written; `st` (the file's metadata now) gives the size it declares until then and the
+// permission bits of the entry. `files` is borrowed and must outlive the archive. The first
+// failure of any source sharing `failure` is kept there. Nothing when libzip cannot make it.
+zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& path, const struct stat& st,
                                   platform::FileSystem& files, std::shared_ptr<std::error_code> failure);
 
 }  // namespace commands

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <openssl/crypto.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "commands/zip/file_source.h"
@@ -77,9 +78,10 @@ error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& s
                                                   platform::FileSystem& files) {
   auto readable = open_content(source, files);
   if (!readable) return error::err(error::AppError::from_error_code(readable.error()));
-  const std::uint64_t size = readable.value().size;
+  struct stat st {};
+  if (::fstat(readable.value().fd.get(), &st) != 0) return error::err(error::AppError::from_errno(errno));
   readable.value().fd.reset();
-  zip_source_t* content = guarded_file_source(archive_.get(), source, size, files, source_failure_);
+  zip_source_t* content = guarded_file_source(archive_.get(), source, st, files, source_failure_);
   if (content == nullptr) return error::err(writer_error(archive_.get()));
   const zip_int64_t index = zip_file_add(archive_.get(), name.c_str(), content, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
