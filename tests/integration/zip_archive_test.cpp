@@ -480,16 +480,18 @@ TEST_F(EncryptedZipTest, DecryptsStoredAndBzip2EntriesThat7zMade) {
   for (auto& c : noise) c = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
   write_file(at("src/photo.jpg"), noise);
   write_file(at("src/notes.txt"), std::string(20000, 'n'));
-  for (const std::string method : {"Copy", "BZip2"}) {
-    const fs::path archive = at(method + ".zip");
-    ASSERT_TRUE(shell("cd '" + at("src").string() + "' && 7z a -tzip -mem=AES256 -mm=" + method + " -pRight-key1 '" +
-                      archive.string() + "' photo.jpg notes.txt"));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Copy", "AES256"}, {"BZip2", "AES256"}, {"Copy", "AES128"}, {"Deflate", "AES192"}};
+  for (const auto& [method, strength] : cases) {
+    const fs::path archive = at(method + strength + ".zip");
+    ASSERT_TRUE(shell("cd '" + at("src").string() + "' && 7z a -tzip -mem=" + strength + " -mm=" + method +
+                      " -pRight-key1 '" + archive.string() + "' photo.jpg notes.txt"));
     const auto out = commands::decrypt_zip(archive, "Right-key1");
-    ASSERT_EQ(outcome(out), "ok") << method;
-    EXPECT_EQ(read_file(fs::path(out.value()) / "photo.jpg"), noise) << method;
-    EXPECT_EQ(read_file(fs::path(out.value()) / "notes.txt"), std::string(20000, 'n')) << method;
-    EXPECT_EQ(outcome(commands::decrypt_zip(archive, "Wrong-key1")), "wrong_password") << method;
-    EXPECT_FALSE(fs::exists(at(method + " (1)"))) << method;
+    ASSERT_EQ(outcome(out), "ok") << method << strength;
+    EXPECT_EQ(read_file(fs::path(out.value()) / "photo.jpg"), noise) << method << strength;
+    EXPECT_EQ(read_file(fs::path(out.value()) / "notes.txt"), std::string(20000, 'n')) << method << strength;
+    EXPECT_EQ(outcome(commands::decrypt_zip(archive, "Wrong-key1")), "wrong_password") << method << strength;
+    EXPECT_FALSE(fs::exists(at(method + strength + " (1)"))) << method << strength;
   }
 }
 

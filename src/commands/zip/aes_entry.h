@@ -26,7 +26,8 @@ class AesEntry {
   };
 
   // `raw` gives the entry's `raw_size` stored bytes, and is borrowed: it must outlive this.
-  // `password` is used here only; the derived keys are wiped with this object.
+  // `password` is borrowed until `start` returns; the keys derived from it live only in the
+  // cipher and code contexts, freed with this object.
   AesEntry(std::uint16_t encryption_method, std::string_view password, const RawSource& raw,
            std::uint64_t raw_size);
   ~AesEntry();
@@ -36,11 +37,10 @@ class AesEntry {
   // Reads the salt and the check bytes: Ready, or why the entry cannot be read.
   Status start();
   // A RawSource: up to `size` decrypted bytes; 0 at the end once the authentication code
-  // matched; -1 with `status()` telling why otherwise.
+  // matched; -1 otherwise (`finish` then tells why).
   std::int64_t read(char* buffer, std::size_t size);
   // Reads the rest of the data and checks the authentication code (after the decoder stopped).
   Status finish();
-  Status status() const { return status_; }
 
  private:
   struct Crypto;

@@ -42,7 +42,7 @@ fs::path named_path(const std::string& text) {
   return path;
 }
 
-bool is_file(const struct stat& st, const std::optional<FileId>& id) {
+bool is_same_file(const struct stat& st, const std::optional<FileId>& id) {
   return id && st.st_dev == id->first && st.st_ino == id->second;
 }
 
@@ -61,7 +61,7 @@ error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::str
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& entry : entries) {
-    if (is_file(entry.status, output)) continue;
+    if (is_same_file(entry.status, output)) continue;
     const bool folder = S_ISDIR(entry.status.st_mode);
     const std::string name = prefix + "/" + common::lossy_utf8(entry.name);
     items.push_back({dir / entry.name, name, folder});
@@ -79,7 +79,7 @@ error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::s
   std::vector<Item> items;
   for (const auto& text : paths) {
     auto st = files.status(text, true);
-    if (!st || is_file(st.value(), output_id)) continue;
+    if (!st || is_same_file(st.value(), output_id)) continue;
     const fs::path last = named_path(text).filename();
     if (last.empty() || last == "." || last == "..") return error::err(std::string("invalid path"));
     const std::string selection = text_of(last);
