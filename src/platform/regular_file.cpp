@@ -33,6 +33,22 @@ std::error_code refuse_kind(mode_t mode) {
   return make_error_code(FsErrc::not_regular_file);
 }
 
+// Opens the file `path` leads to with `flags` once an O_PATH descriptor, which opens nothing,
+// showed it is a regular file; the same file is then opened through that descriptor.
+error::Result<UniqueFd, std::error_code> open_if_regular(const std::filesystem::path& path, int flags,
+                                                        Links links = Links::Follow) {
+  const int no_follow = links == Links::Refuse ? O_NOFOLLOW : 0;
+  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC | no_follow));
+  if (!where.valid()) return error::err(errno_code(errno));
+  struct stat st {};
+  if (::fstat(where.get(), &st) != 0) return error::err(errno_code(errno));
+  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
+  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
+  UniqueFd fd(::open(same.c_str(), flags));
+  if (!fd.valid()) return error::err(errno_code(errno));
+  return fd;
+}
+
 }  // namespace
 
 const std::error_category& fs_category() {
@@ -44,17 +60,35 @@ std::error_code make_error_code(FsErrc e) { return {static_cast<int>(e), fs_cate
 
 error::Result<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path, Links links) {
   if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
-  const int no_follow = links == Links::Refuse ? O_NOFOLLOW : 0;
-  const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC | no_follow));
-  if (!where.valid()) return error::err(errno_code(errno));
+  auto fd = open_if_regular(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, links);
+  if (!fd) return error::err(fd.error());
   struct stat st {};
-  if (::fstat(where.get(), &st) != 0) return error::err(errno_code(errno));
-  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
-  const std::string same = "/proc/self/fd/" + std::to_string(where.get());
-  UniqueFd fd(::open(same.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) return error::err(errno_code(errno));
-  if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
-  return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+  if (::fstat(fd.value().get(), &st) != 0) return error::err(errno_code(errno));
+  return RegularFile{std::move(fd.value()), static_cast<std::uint64_t>(st.st_size)};
+}
+
+error::Result<WriteTarget, std::error_code> open_write_target(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+  constexpr int kWrite = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  UniqueFd made(::open(path.c_str(), kWrite | O_CREAT | O_EXCL, 0666));
+  if (made.valid()) return WriteTarget{std::move(made), true};
+  if (errno != EEXIST) return error::err(errno_code(errno));
+  auto fd = open_if_regular(path, kWrite);
+  if (!fd) return error::err(fd.error());
+  return WriteTarget{std::move(fd.value()), false};
+}
+
+std::error_code overwrite(int fd, std::string_view bytes) {
+  if (::ftruncate(fd, 0) != 0) return errno_code(errno);
+  off_t at = 0;
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno_code(errno);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    at += n;
+  }
+  return {};
 }
 
 error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::filesystem::path& path) {

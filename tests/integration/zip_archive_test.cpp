@@ -1,11 +1,18 @@
 // ZIP archives end to end: round trips, hostile archives, entries made by other tools, and the
 // passphrase-protected export and extraction (read back and made by 7z).
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <zip.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -17,6 +24,7 @@
 #include "support/dispatch.h"
 #include "support/fault_fs.h"
 #include "support/temp_home.h"
+#include "support/zip_maker.h"
 
 namespace {
 
@@ -37,15 +45,15 @@ bool python(const fs::path& dir, const std::string& script, const std::vector<st
 
 bool shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-// A one-entry archive holding `stored` bytes under ZIP method `method`, written by hand.
-std::string one_entry_zip(const std::string& name, std::uint16_t method, const std::string& content,
+// A one-entry archive holding `stored` bytes under ZIP method `method`, written by hand; the
+// content's CRC and size are given.
+std::string one_entry_zip(const std::string& name, std::uint16_t method, std::uint32_t crc, std::uint32_t size,
                           const std::string& stored) {
   std::string out;
   auto u16 = [&](std::uint32_t v) { out += char(v & 0xFF), out += char((v >> 8) & 0xFF); };
   auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-  const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(content.data()), content.size()));
   auto common_fields = [&] {
-    u16(63), u16(0), u16(method), u16(0), u16(0x21), u32(crc), u32(stored.size()), u32(content.size());
+    u16(63), u16(0), u16(method), u16(0), u16(0x21), u32(crc), u32(stored.size()), u32(size);
     u16(name.size()), u16(0);
   };
   u32(0x04034b50);
@@ -59,6 +67,58 @@ std::string one_entry_zip(const std::string& name, std::uint16_t method, const s
   const std::size_t central_size = out.size() - central;
   u32(0x06054b50), u16(0), u16(0), u16(1), u16(1), u32(central_size), u32(central), u16(0);
   return out;
+}
+
+std::string one_entry_zip(const std::string& name, std::uint16_t method, const std::string& content,
+                          const std::string& stored) {
+  const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(content.data()), content.size()));
+  return one_entry_zip(name, method, crc, static_cast<std::uint32_t>(content.size()), stored);
+}
+
+// An archive of `mib` MiB of zeros deflated about 1,000 times, as Info-ZIP would: one MiB
+// deflated and flushed, repeated, then an empty final block.
+std::string zeros_zip(std::uint32_t mib) {
+  const std::string zeros(1 << 20, '\0');
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string block(deflateBound(&z, zeros.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  z.avail_in = zeros.size();
+  z.next_out = reinterpret_cast<Bytef*>(block.data());
+  z.avail_out = block.size();
+  deflate(&z, Z_FULL_FLUSH);
+  block.resize(z.total_out);
+  deflateEnd(&z);
+  const uLong one = crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), zeros.size());
+  uLong crc = crc32(0, nullptr, 0);
+  std::string stored;
+  for (std::uint32_t i = 0; i < mib; ++i) {
+    stored += block;
+    crc = crc32_combine(crc, one, zeros.size());
+  }
+  stored += std::string("\x03\x00", 2);
+  return one_entry_zip("zeros.bin", 8, static_cast<std::uint32_t>(crc), mib << 20, stored);
+}
+
+// The host's file system with `free_bytes` free to this user everywhere.
+class SmallDisk : public testsupport::FaultFs {
+ public:
+  explicit SmallDisk(std::uint64_t free_bytes) : free_(free_bytes) {}
+  std::optional<platform::FileSystemCounts> space(const Path&) override {
+    return platform::FileSystemCounts{1, free_, free_, free_};
+  }
+
+ private:
+  std::uint64_t free_;
+};
+
+// Every file below `root`, by its path relative to it.
+std::set<std::string> files_below(const fs::path& root) {
+  std::set<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) found.insert(fs::relative(entry.path(), root).string());
+  }
+  return found;
 }
 
 std::string zstd_bytes(const std::string& content) {
@@ -88,8 +148,18 @@ TEST_F(ZipArchiveTest, RoundTripKeepsTreeAndShowsInvalidNamesReplaced) {
   write_file(at("Photos/trip/b.jpg"), "trip");
   write_file(at("Photos/" + bad + ".txt"), "latin1 name");
   write_file(at("notes.txt"), std::string(100000, 'n'));
+  fs::permissions(at("notes.txt"), fs::perms(0750));
   const std::string zip = at("out.zip");
   ASSERT_EQ(outcome(commands::compress({at("Photos"), at("notes.txt"), at("missing")}, zip)), "ok");
+  // The entry keeps the file's permission bits, for tools that restore them.
+  zip_t* written = zip_open(zip.c_str(), ZIP_RDONLY, nullptr);
+  ASSERT_NE(written, nullptr);
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  zip_file_get_external_attributes(written, zip_name_locate(written, "notes.txt", 0), 0, &system, &attributes);
+  zip_discard(written);
+  EXPECT_EQ(system, ZIP_OPSYS_UNIX);
+  EXPECT_EQ(attributes >> 16, S_IFREG | 0750);
   const auto out = commands::decompress(zip, at("x/y"));
   ASSERT_EQ(outcome(out), "ok");
   EXPECT_EQ(out.value(), at("x/y").string());
@@ -178,7 +248,7 @@ open(sys.argv[1], 'wb').write(data)
 with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('zeros.bin', bytes(64 << 20))
 )", {at("huge.zip"), at("bomb.zip")}));
-  const commands::ExtractLimits limits{.ratio_floor = 1 << 20};
+  const commands::ExtractLimits limits{.max_total = 1 << 20};
   for (const char* archive : {"huge.zip", "bomb.zip"}) {
     const auto out = commands::decompress(at(archive), at("dest"), platform::host_file_system(), limits);
     EXPECT_TRUE(outcome(out).starts_with("Parse error: the archive would expand")) << archive << outcome(out);
@@ -187,6 +257,86 @@ with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
   const commands::ExtractLimits few{.max_entries = 0};
   EXPECT_TRUE(outcome(commands::decompress(at("bomb.zip"), at("dest"), platform::host_file_system(), few))
                   .starts_with("Parse error: the archive holds more than"));
+}
+
+TEST_F(ZipArchiveTest, AcceptsArchivesDeflatedToTheLimitThatFitTheFreeSpace) {
+  write_file(at("zeros.zip"), zeros_zip(300));
+  ASSERT_LT(fs::file_size(at("zeros.zip")), (300u << 20) / 900);
+  SmallDisk small((300u << 20) - 1);
+  EXPECT_EQ(outcome(commands::decompress(at("zeros.zip"), at("dest/inner"), small)),
+            "IO error: the archive would expand to 314572800 bytes but only 314572799 bytes are free");
+  EXPECT_FALSE(fs::exists(at("dest")));
+  const auto kept = commands::decrypt_zip(at("zeros.zip"), "any-key1", small);
+  EXPECT_EQ(outcome(kept), "IO error: the archive would expand to 314572800 bytes but only 314572799 bytes are free");
+
+  SmallDisk enough(300u << 20);
+  ASSERT_EQ(outcome(commands::decompress(at("zeros.zip"), at("dest"), enough)), "ok");
+  EXPECT_EQ(fs::file_size(at("dest/zeros.bin")), 300u << 20);
+}
+
+TEST_F(ZipArchiveTest, CompressOfNothingWritesAnEmptyArchive) {
+  fs::create_directories(at("empty"));
+  write_file(at("old.zip"), "an older file");
+  const std::string empty_archive = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{at("missing"), at("gone/too")}, "new.zip"},
+      {{at("empty")}, "old.zip"},  // an existing file is replaced
+  };
+  for (const auto& [paths, dest] : cases) {
+    ASSERT_EQ(outcome(commands::compress(paths, at(dest))), "ok") << dest;
+    EXPECT_EQ(read_file(at(dest)), empty_archive) << dest;
+    EXPECT_TRUE(shell("7z t '" + at(dest).string() + "'")) << dest;
+    ASSERT_EQ(outcome(commands::decompress(at(dest), at("out-" + dest))), "ok") << dest;
+    EXPECT_TRUE(fs::is_empty(at("out-" + dest))) << dest;
+  }
+}
+
+TEST_F(ZipArchiveTest, FailedCompressRemovesOnlyTheArchiveItMade) {
+  write_file(at("a.txt"), "a");
+  write_file(at("sub/a.txt"), "b");
+  write_file(at("kept.zip"), "older");
+  for (const char* dest : {"made.zip", "kept.zip"}) {
+    const auto twice = commands::compress({at("a.txt"), at("sub/a.txt")}, at(dest));
+    EXPECT_TRUE(outcome(twice).starts_with("IO error: ")) << outcome(twice);
+  }
+  EXPECT_FALSE(fs::exists(at("made.zip")));
+  EXPECT_EQ(read_file(at("kept.zip")), "older");
+}
+
+TEST_F(ZipArchiveTest, CompressNeverOpensADestThatIsNotARegularFile) {
+  write_file(at("a.txt"), "a");
+  ASSERT_EQ(::mkfifo(at("pipe.zip").c_str(), 0600), 0);
+  // With a reader the FIFO would open at once; the refusal must not depend on one.
+  int reader = ::open(at("pipe.zip").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const auto held = commands::compress({at("a.txt")}, at("pipe.zip"));
+  ::close(reader);
+  ASSERT_EQ(outcome(held), "IO error: not a regular file");
+  EXPECT_EQ(outcome(commands::compress({at("a.txt")}, at("pipe.zip"))), "IO error: not a regular file");
+  EXPECT_TRUE(fs::is_fifo(at("pipe.zip")));
+}
+
+TEST_F(ZipArchiveTest, CompressRefusesPseudoFilesOfTheKernel) {
+  const std::string refused = "IO error: a pseudo file of the system (/proc, /sys) is not read";
+  // A pseudo file that ends comes first: one that does not end was read for ever.
+  ASSERT_EQ(outcome(commands::compress({"/proc/self/status"}, at("a.zip"))), refused);
+  EXPECT_FALSE(fs::exists(at("a.zip")));
+  EXPECT_EQ(outcome(commands::compress({"/proc/self/pagemap"}, at("b.zip"))), refused);
+  fs::create_directories(at("linked"));
+  fs::create_symlink("/proc/self/pagemap", at("linked/pagemap"));
+  EXPECT_EQ(outcome(commands::compress({at("linked")}, at("c.zip"))), refused);
+
+  // The content is read again when the archive is finished, through the same guards: the
+  // third open of the file (after the check and the entry) is refused.
+  write_file(at("late.txt"), "late");
+  testsupport::FaultFs files;
+  std::atomic<int> opens = 0;
+  files.fail_when(testsupport::Call::OpenRegular, [&](const fs::path& p, const fs::path&) {
+    const bool third = p == at("late.txt") && ++opens == 3;
+    return third ? std::error_code(EACCES, std::generic_category()) : std::error_code();
+  });
+  EXPECT_EQ(outcome(commands::compress({at("late.txt")}, at("d.zip"), files)), "IO error: Permission denied");
+  EXPECT_FALSE(fs::exists(at("d.zip")));
 }
 
 TEST_F(ZipArchiveTest, ReadsEntriesOfOtherMethods) {
@@ -321,6 +471,63 @@ open(sys.argv[2], 'wb').write(data)
   const auto missing = commands::decrypt_zip(at("none.zip"), "Right-key1");
   EXPECT_TRUE(outcome(missing).starts_with("IO error: ")) << outcome(missing);
   EXPECT_TRUE(fs::is_empty(at("none")));
+}
+
+TEST_F(EncryptedZipTest, DecryptsStoredAndBzip2EntriesThat7zMade) {
+  // Bytes Deflate cannot shrink (7-Zip stores such files), and plain text.
+  std::string noise(30000, '\0');
+  std::uint32_t state = 12345;
+  for (auto& c : noise) c = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+  write_file(at("src/photo.jpg"), noise);
+  write_file(at("src/notes.txt"), std::string(20000, 'n'));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Copy", "AES256"}, {"BZip2", "AES256"}, {"Copy", "AES128"}, {"Deflate", "AES192"}};
+  for (const auto& [method, strength] : cases) {
+    const fs::path archive = at(method + strength + ".zip");
+    ASSERT_TRUE(shell("cd '" + at("src").string() + "' && 7z a -tzip -mem=" + strength + " -mm=" + method +
+                      " -pRight-key1 '" + archive.string() + "' photo.jpg notes.txt"));
+    const auto out = commands::decrypt_zip(archive, "Right-key1");
+    ASSERT_EQ(outcome(out), "ok") << method << strength;
+    EXPECT_EQ(read_file(fs::path(out.value()) / "photo.jpg"), noise) << method << strength;
+    EXPECT_EQ(read_file(fs::path(out.value()) / "notes.txt"), std::string(20000, 'n')) << method << strength;
+    EXPECT_EQ(outcome(commands::decrypt_zip(archive, "Wrong-key1")), "wrong_password") << method << strength;
+    EXPECT_FALSE(fs::exists(at(method + strength + " (1)"))) << method << strength;
+  }
+}
+
+TEST_F(EncryptedZipTest, AContentThatFailsItsCrcIsNotAWrongPassword) {
+  // libzip writes the CRC of larger AES entries; here it no longer matches the content.
+  testsupport::write_zip(at("crc.zip"), {{.name = "big.txt", .content = std::string(5000, 'x'), .encrypted = true}});
+  std::string bytes = read_file(at("crc.zip"));
+  bytes[14] ^= 0x01;                                        // the local header's CRC
+  bytes[bytes.rfind(std::string("PK\x01\x02", 4)) + 16] ^= 0x01;  // the directory's
+  write_file(at("crc.zip"), bytes);
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("crc.zip"), "secret")), "IO error: CRC error");
+  EXPECT_FALSE(fs::exists(at("crc/big.txt")));
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("crc.zip"), "secreT")), "wrong_password");
+}
+
+TEST_F(EncryptedZipTest, ExportLeavesItsOwnArchiveOutAndSitsBesideTheNamedFolder) {
+  write_file(at("Docs/a.txt"), "alpha");
+  auto handle = std::make_shared<testsupport::RecordingHandle>();
+  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto files = platform::shared_host_file_system();
+  const std::string key = "Secret-pass9";
+  // The file named first puts the archive inside Docs, which the selection then walks.
+  const auto inside = commands::export_encrypted_zip(handle, runtime, files, {at("Docs/a.txt"), at("Docs")}, key);
+  ASSERT_EQ(outcome(inside), "ok");
+  runtime->wait_idle();
+  const fs::path archive = inside.value().at(0);
+  EXPECT_EQ(archive.parent_path(), at("Docs"));
+  const auto out = commands::decrypt_zip(archive, key);
+  ASSERT_EQ(outcome(out), "ok");
+  EXPECT_EQ(files_below(out.value()), (std::set<std::string>{"a.txt", "Docs/a.txt"}));
+
+  fs::remove(archive);
+  const auto beside = commands::export_encrypted_zip(handle, runtime, files, {at("Docs").string() + "/"}, key);
+  ASSERT_EQ(outcome(beside), "ok");
+  runtime->wait_idle();
+  EXPECT_EQ(fs::path(beside.value().at(0)).parent_path(), dir.path());
 }
 
 TEST_F(EncryptedZipTest, CommandsAnswerThroughTheTable) {

@@ -45,7 +45,7 @@ TEST(CommandTable, HasEveryCommandOnceWithItsPlaceToRun) {
                                       "create_dir", "delete_item", "rename_item", "move_item", "copy_item",
                                       "open_in_system", "calculate_hash", "download_embedding_model",
                                       "move_to_trash", "restore_from_trash", "list_trash", "empty_trash",
-                                      "ai_execute_classify"};
+                                      "ai_execute_classify", "compress"};
   const std::set<std::string> detached = {"export_encrypted_zip", "build_vector_index"};
   std::set<std::string> names;
   for (const auto& info : app::command_table()) {

@@ -9,7 +9,7 @@ namespace app::table {
 namespace {
 
 const CommandSpec kRows[] = {
-    {"compress", Runs::Async, kOwnReport,
+    {"compress", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [files = c.services.files](const Strs& paths, const Str& dest) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <tbb/parallel_for.h>
 
+#include "commands/zip/file_source.h"
 #include "common/text.h"
 
 namespace commands {
@@ -36,7 +37,7 @@ std::string relative_name(const fs::path& base, const fs::path& path) {
 error::AppResult<error::Unit> check_readable(const std::vector<fs::path>& selected, platform::FileSystem& files) {
   std::vector<std::error_code> results(selected.size());
   tbb::parallel_for(std::size_t{0}, selected.size(), [&](std::size_t i) {
-    auto opened = files.open_regular(selected[i]);
+    auto opened = open_content(selected[i], files);
     if (!opened) results[i] = opened.error();
   });
   for (const auto& ec : results) {
@@ -105,25 +106,25 @@ error::AppResult<std::string> compress(const std::vector<std::string>& paths, co
   return dest;
 }
 
-error::AppResult<OpenArchive> open_archive(const fs::path& path, platform::FileSystem& files,
-                                           AppError (*reader_error)(std::string)) {
+error::AppResult<ZipPtr> open_archive(const fs::path& path, platform::FileSystem& files,
+                                      AppError (*reader_error)(std::string)) {
   auto opened = files.open_regular(path);
   if (!opened) return error::err(AppError::from_error_code(opened.error()));
-  const std::uint64_t size = opened.value().size;
   int code = 0;
   const int fd = opened.value().fd.get();
   ZipPtr archive(zip_fdopen(fd, 0, &code));
   if (!archive) return error::err(reader_error(zip_code_text(code)));
   opened.value().fd.release();  // the archive owns it now
-  return OpenArchive{std::move(archive), size};
+  return archive;
 }
 
 error::AppResult<std::string> decompress(const std::string& path, const std::string& dest_dir,
                                          platform::FileSystem& files, const ExtractLimits& limits) {
   auto opened = open_archive(path, files, &AppError::Parse);
   if (!opened) return error::err(opened.error());
-  zip_t* archive = opened.value().archive.get();
-  if (auto beyond = exceeds_limits(archive, opened.value().size, limits)) return error::err(AppError::Parse(*beyond));
+  zip_t* archive = opened.value().get();
+  if (auto beyond = exceeds_limits(archive, limits)) return error::err(AppError::Parse(*beyond));
+  if (auto beyond = exceeds_free_space(archive, dest_dir, files)) return error::err(AppError::Io(*beyond));
   if (auto ec = make_folders(dest_dir, files)) return error::err(AppError::from_error_code(ec));
   auto done = extract_all(archive, dest_dir, nullptr);
   if (!done) {

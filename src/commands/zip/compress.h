@@ -1,5 +1,6 @@
 // Commands `compress` and `decompress`: a plain ZIP archive of files and folders, and the
-// extraction of one into a folder. Both run as async commands on the worker that runs them.
+// extraction of one into a folder. `decompress` runs on the async worker that runs it,
+// `compress` on the blocking pool.
 #pragma once
 
 #include <filesystem>
@@ -15,10 +16,13 @@
 namespace commands {
 
 // Writes `dest` holding the contents of each selected folder (folder by folder), then each
-// selected file under its bare name; answers `dest`. Paths that are neither are left out.
-// "No files selected" for an empty list; "IO error: {}" when a selected file cannot be read
-// (checked on the data-parallel pool before the archive is created), when `dest` cannot be
-// created, or for any entry the writer refuses or cannot write.
+// selected file under its bare name; answers `dest`. Paths that are neither are left out; with
+// nothing left the archive is empty (22 bytes). Runs on the blocking pool. "No files selected"
+// for an empty list; "IO error: {}" when a selected file cannot be read or is a pseudo file of
+// the kernel (checked on the data-parallel pool before the archive is created), when `dest`
+// cannot be created or is not a regular file (a FIFO is never opened), or for any entry the
+// writer refuses or cannot write. A failed compress leaves an existing `dest` as it was and
+// removes the one it created.
 error::AppResult<std::string> compress(const std::vector<std::string>& paths, const std::string& dest,
                                        platform::FileSystem& files = platform::host_file_system());
 
@@ -31,19 +35,16 @@ error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const std::files
 
 // Extracts the archive `path` into `dest_dir` (created with its parents once the archive's
 // directory has been read) and answers `dest_dir`. "IO error: {}" when the archive cannot be
-// opened or anything cannot be written; "Parse error: {}" for a file that is not an archive,
-// an entry that cannot be opened or read, or an archive beyond `limits`.
+// opened, its declared content does not fit in the free space there, or anything cannot be
+// written; "Parse error: {}" for a file that is not an archive, an entry that cannot be opened
+// or read, or an archive beyond `limits`.
 error::AppResult<std::string> decompress(const std::string& path, const std::string& dest_dir,
                                          platform::FileSystem& files = platform::host_file_system(),
                                          const ExtractLimits& limits = {});
 
-// Opens the archive at `path` for reading: its size, or "IO error: {}" (the system's text) /
-// the reader's text through `reader_error`.
-struct OpenArchive {
-  ZipPtr archive;
-  std::uint64_t size = 0;
-};
-error::AppResult<OpenArchive> open_archive(const std::filesystem::path& path, platform::FileSystem& files,
-                                           error::AppError (*reader_error)(std::string));
+// Opens the archive at `path` for reading, or "IO error: {}" (the system's text) / the reader's
+// text through `reader_error`.
+error::AppResult<ZipPtr> open_archive(const std::filesystem::path& path, platform::FileSystem& files,
+                                      error::AppError (*reader_error)(std::string));
 
 }  // namespace commands

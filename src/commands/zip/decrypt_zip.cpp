@@ -31,8 +31,9 @@ error::AppResult<std::string> extract_into(const std::string& archive, const fs:
                                            platform::FileSystem& files, const ExtractLimits& limits) {
   auto opened = open_archive(archive, files, &AppError::Io);
   if (!opened) return error::err(opened.error());
-  zip_t* zip = opened.value().archive.get();
-  if (auto beyond = exceeds_limits(zip, opened.value().size, limits)) return error::err(AppError::Io(*beyond));
+  zip_t* zip = opened.value().get();
+  if (auto beyond = exceeds_limits(zip, limits)) return error::err(AppError::Io(*beyond));
+  if (auto beyond = exceeds_free_space(zip, output, files)) return error::err(AppError::Io(*beyond));
   auto done = extract_all(zip, output, passphrase);
   if (done) return common::lossy_utf8(output.native());
   const auto& failure = done.error();

@@ -11,9 +11,10 @@
 namespace commands {
 
 // Extracts `archive` into the first free folder of "{stem}", "{stem} ({n})" beside it and
-// answers that folder's path. "wrong_password" when the passphrase does not open an entry, or
-// an entry's data then fails its checks; after that, or any other entry that cannot be opened,
-// the folder is removed again. "IO error: {}" otherwise (the folder stays).
+// answers that folder's path. "wrong_password" when the passphrase does not open an entry (for
+// an AES entry: its check bytes or authentication code do not match); after that, or any other
+// entry that cannot be opened, the folder is removed again. "IO error: {}" otherwise (the
+// folder stays), also for an archive beyond `limits` or larger than the free space.
 error::AppResult<std::string> decrypt_zip(const std::string& archive, std::string passphrase,
                                           platform::FileSystem& files = platform::host_file_system(),
                                           const ExtractLimits& limits = {});

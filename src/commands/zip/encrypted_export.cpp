@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <ctime>
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -28,11 +30,26 @@ struct Item {
   bool folder = false;
 };
 
+// A file by its device and inode.
+using FileId = std::pair<dev_t, ino_t>;
+
 std::string text_of(const fs::path& path) { return common::lossy_utf8(path.native()); }
 
-// Every entry below `dir`, each folder's entries sorted by name bytes, depth first, links not followed.
+// The path without "." and ".." steps or a trailing "/", so its last component is the one named.
+fs::path named_path(const std::string& text) {
+  fs::path path = fs::path(text).lexically_normal();
+  if (path.filename().empty() && path.has_relative_path()) path = path.parent_path();
+  return path;
+}
+
+bool is_same_file(const struct stat& st, const std::optional<FileId>& id) {
+  return id && st.st_dev == id->first && st.st_ino == id->second;
+}
+
+// Every entry below `dir`, each folder's entries sorted by name bytes, depth first, links not
+// followed; the archive being written (`output`) is left out.
 error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::string& prefix, std::vector<Item>& items,
-                                             platform::FileSystem& files) {
+                                             const std::optional<FileId>& output, platform::FileSystem& files) {
   auto reader = files.read_dir(dir);
   if (!reader) return error::err(fmt::format("{}: {}", text_of(dir), error::describe_errno(reader.error().value())));
   std::vector<platform::DirEntry> entries;
@@ -44,25 +61,26 @@ error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::str
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& entry : entries) {
+    if (is_same_file(entry.status, output)) continue;
     const bool folder = S_ISDIR(entry.status.st_mode);
     const std::string name = prefix + "/" + common::lossy_utf8(entry.name);
     items.push_back({dir / entry.name, name, folder});
     if (folder) {
-      if (auto inner = walk(dir / entry.name, name, items, files); !inner) return inner;
+      if (auto inner = walk(dir / entry.name, name, items, output, files); !inner) return inner;
     }
   }
   return error::Unit{};
 }
 
-error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::string>& paths,
+error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::string>& paths, const fs::path& output,
                                                         platform::FileSystem& files) {
+  std::optional<FileId> output_id;
+  if (auto st = files.status(output, false)) output_id = FileId{st.value().st_dev, st.value().st_ino};
   std::vector<Item> items;
   for (const auto& text : paths) {
     auto st = files.status(text, true);
-    if (!st) continue;
-    const fs::path path = fs::path(text).lexically_normal();
-    fs::path last = path.filename();
-    if (last.empty() && path.has_parent_path()) last = path.parent_path().filename();
+    if (!st || is_same_file(st.value(), output_id)) continue;
+    const fs::path last = named_path(text).filename();
     if (last.empty() || last == "." || last == "..") return error::err(std::string("invalid path"));
     const std::string selection = text_of(last);
     if (!S_ISDIR(st.value().st_mode)) {
@@ -70,7 +88,7 @@ error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::s
       continue;
     }
     items.push_back({text, selection, true});
-    if (auto walked = walk(text, selection, items, files); !walked) return error::err(walked.error());
+    if (auto walked = walk(text, selection, items, output_id, files); !walked) return error::err(walked.error());
   }
   return items;
 }
@@ -130,7 +148,7 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
     wipe(passphrase);
     return error::err(*code);
   }
-  auto items = item_list(paths, files);
+  auto items = item_list(paths, output, files);
   if (!items) {
     wipe(passphrase);
     return error::err(items.error());
@@ -163,7 +181,7 @@ error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::share
     wipe(passphrase);
     return error::err(AppError::Other("No files selected"));
   }
-  fs::path folder = fs::path(*first).parent_path();
+  fs::path folder = named_path(*first).parent_path();
   if (folder.empty()) folder = ".";
   auto output = reserve_archive(folder);
   if (!output) {

@@ -14,8 +14,8 @@
 
 namespace commands {
 
-// Writes the archive at `output` (which may be an empty file already reserved for it) and
-// answers its path. Emits {done, total} after every 20th item and after the last. Errors are
+// Writes the archive at `output` (which may be an empty file already reserved for it, and is
+// left out of the selection's walk) and answers its path. Emits {done, total} after every 20th item and after the last. Errors are
 // the whole text: "No files selected", a passphrase code, "invalid path", the walk's text, or
 // "IO error: {}".
 error::Result<std::string, std::string> build_encrypted_zip(const std::vector<std::string>& paths,
@@ -24,8 +24,9 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
                                                             const std::shared_ptr<app::AppHandle>& app,
                                                             platform::FileSystem& files);
 
-// Checks the passphrase, reserves "archive-{%Y%m%d-%H%M%S}.zip" in the folder of the first
-// existing path (never taking a name already there: then "archive-{time}-{n}.zip"), starts the
+// Checks the passphrase, reserves "archive-{%Y%m%d-%H%M%S}.zip" beside the first existing path
+// (in the folder holding its last named component, also when the path ends in "/"; never
+// taking a name already there: then "archive-{time}-{n}.zip"), starts the
 // build on the blocking pool of `runtime` and answers the archive's path at once. The build
 // ends with {finished, name, ok: true} or {error, finished, ok: false} (the archive removed).
 error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::shared_ptr<app::AppHandle>& app,

@@ -1,11 +1,13 @@
 #include "commands/zip/extract.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include <fmt/format.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "commands/zip/aes_entry.h"
 #include "commands/zip/entry_names.h"
 #include "commands/zip/raw_decoders.h"
 #include "commands/zip/zip_handle.h"
@@ -74,10 +76,65 @@ Failure open_failure(zip_t* archive, bool encrypted) {
   return {Stage::Open, zip_text(archive), encrypted && code == ZIP_ER_WRONGPASSWD};
 }
 
+Failure sink_failure(const ContentWriter& out) {
+  return {out.system_failure() ? Stage::Write : Stage::Read, out.failure(), false};
+}
+
+// The decoded content against the directory: its size, and its CRC unless the entry carries
+// none (AES entries of the second kind, whose authentication code was checked instead).
+error::Result<error::Unit, Failure> check_content(const zip_stat_t& st, const ContentWriter& out, bool crc_carried,
+                                                  bool encrypted) {
+  if (out.written() != st.size || (crc_carried && out.crc() != st.crc)) {
+    return error::err(Failure{Stage::Read, "CRC error", encrypted});
+  }
+  return error::Unit{};
+}
+
+// An AES entry: its raw bytes from the reader, decrypted and decoded here. Only the check bytes
+// and the authentication code decide that the passphrase is wrong.
+error::Result<error::Unit, Failure> copy_aes_entry(zip_t* archive, const zip_stat_t& st, ContentWriter& out,
+                                                    const char* password) {
+  const auto method = static_cast<std::uint16_t>(st.comp_method);
+  if (!can_decode_raw(method)) return error::err(Failure{Stage::Open, zip_code_text(ZIP_ER_COMPNOTSUPP)});
+  ZipFilePtr file = open_entry(archive, st.index, ZIP_FL_ENCRYPTED, nullptr);
+  if (!file) return error::err(open_failure(archive, false));
+  // Never asks past the stored bytes: the system's libzip then fails stored entries on a CRC.
+  std::uint64_t raw_left = st.comp_size;
+  const RawSource raw = [&](char* buffer, std::size_t size) -> std::int64_t {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, raw_left));
+    if (want == 0) return 0;
+    const zip_int64_t got = zip_fread(file.get(), buffer, want);
+    if (got > 0) raw_left -= static_cast<std::uint64_t>(got);
+    return got;
+  };
+  const Failure wrong{Stage::Open, zip_code_text(ZIP_ER_WRONGPASSWD), true};
+  auto unreadable = [&] {
+    const bool reader_failed = zip_error_code_zip(zip_file_get_error(file.get())) != ZIP_ER_OK;
+    return Failure{Stage::Read, reader_failed ? zip_file_text(file.get()) : zip_code_text(ZIP_ER_EOF)};
+  };
+  AesEntry aes(static_cast<std::uint16_t>(st.encryption_method), password, raw, st.comp_size);
+  if (const auto started = aes.start(); started != AesEntry::Status::Ready) {
+    return error::err(started == AesEntry::Status::WrongPassword ? wrong : unreadable());
+  }
+  const RawSource decrypted = [&](char* buffer, std::size_t size) { return aes.read(buffer, size); };
+  const auto stop = decode_raw(method, st.size, decrypted, [&](std::string_view c) { return out.write(c); });
+  if (stop == DecodeStop::Sink && out.system_failure()) return error::err(sink_failure(out));
+  // A decoder that stopped early may still have read a wrong passphrase's output.
+  const auto ended = aes.finish();
+  if (ended == AesEntry::Status::WrongPassword) return error::err(wrong);
+  if (ended == AesEntry::Status::SourceFailed || stop == DecodeStop::Source) return error::err(unreadable());
+  if (stop == DecodeStop::Sink) return error::err(sink_failure(out));
+  if (stop == DecodeStop::Corrupt) return error::err(Failure{Stage::Read, zip_code_text(ZIP_ER_COMPRESSED_DATA)});
+  return check_content(st, out, st.crc != 0, false);
+}
+
 // Copies the content of entry `index` into `out`.
 error::Result<error::Unit, Failure> copy_entry(zip_t* archive, const zip_stat_t& st, ContentWriter& out,
                                                 const char* password) {
   const bool encrypted = st.encryption_method != ZIP_EM_NONE;
+  if (encrypted && password != nullptr && is_aes(static_cast<std::uint16_t>(st.encryption_method))) {
+    return copy_aes_entry(archive, st, out, password);
+  }
   const auto method = static_cast<std::uint16_t>(st.comp_method);
   const bool raw = encrypted ? can_decode_raw(method) : has_raw_decoder(method);
   ZipFilePtr file = open_entry(archive, st.index, raw ? ZIP_FL_COMPRESSED : 0, password);
@@ -86,30 +143,22 @@ error::Result<error::Unit, Failure> copy_entry(zip_t* archive, const zip_stat_t&
     const int code = zip_error_code_zip(zip_file_get_error(file.get()));
     return Failure{Stage::Read, zip_file_text(file.get()), encrypted && is_password_failure(code)};
   };
-  auto sink_failure = [&] {
-    return Failure{out.system_failure() ? Stage::Write : Stage::Read, out.failure(), false};
-  };
   if (raw) {
     const RawSource source = [&](char* buffer, std::size_t size) {
       return static_cast<std::int64_t>(zip_fread(file.get(), buffer, size));
     };
     const auto stop = decode_raw(method, st.size, source, [&](std::string_view c) { return out.write(c); });
     if (stop == DecodeStop::Source) return error::err(read_failure());
-    if (stop == DecodeStop::Sink) return error::err(sink_failure());
+    if (stop == DecodeStop::Sink) return error::err(sink_failure(out));
     if (stop == DecodeStop::Corrupt) return error::err(Failure{Stage::Read, "Compressed data invalid", encrypted});
-    // AES entries of the second kind carry no CRC: their authentication code was checked.
-    const bool crc_checked = !encrypted || st.crc != 0;
-    if (out.written() != st.size || (crc_checked && out.crc() != st.crc)) {
-      return error::err(Failure{Stage::Read, "CRC error", encrypted});
-    }
-    return error::Unit{};
+    return check_content(st, out, true, encrypted);
   }
   std::string buffer(64 * 1024, '\0');
   while (true) {
     const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
     if (got < 0) return error::err(read_failure());
     if (got == 0) return error::Unit{};
-    if (!out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return error::err(sink_failure());
+    if (!out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return error::err(sink_failure(out));
   }
 }
 
@@ -126,27 +175,51 @@ error::Result<error::Unit, Failure> extract_file(zip_t* archive, const zip_stat_
   return error::Unit{};
 }
 
-}  // namespace
-
-std::optional<std::string> exceeds_limits(zip_t* archive, std::uint64_t archive_size, const ExtractLimits& limits) {
+// The content size the directory declares for all entries together, at most UINT64_MAX.
+std::uint64_t declared_total(zip_t* archive) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
-  if (count < 0 || static_cast<std::uint64_t>(count) > limits.max_entries) {
-    return fmt::format("the archive holds more than {} entries", limits.max_entries);
-  }
   std::uint64_t total = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
     if ((st.valid & ZIP_STAT_SIZE) == 0) continue;
-    if (st.size > limits.max_total - total) {
-      return fmt::format("the archive would expand to more than {} bytes", limits.max_total);
-    }
+    if (st.size > UINT64_MAX - total) return UINT64_MAX;
     total += st.size;
   }
-  if (total > limits.ratio_floor && total / std::max<std::uint64_t>(archive_size, 1) > limits.max_ratio) {
-    return fmt::format("the archive would expand more than {} times its size", limits.max_ratio);
+  return total;
+}
+
+// `path`, or its nearest ancestor that exists ("." for a relative path none of whose folders do).
+std::filesystem::path nearest_existing(std::filesystem::path path, platform::FileSystem& files) {
+  while (!path.empty() && !files.status(path, true)) {
+    const std::filesystem::path up = path.parent_path();
+    if (up == path) break;
+    path = up;
+  }
+  return path.empty() ? "." : path;
+}
+
+}  // namespace
+
+std::optional<std::string> exceeds_limits(zip_t* archive, const ExtractLimits& limits) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count < 0 || static_cast<std::uint64_t>(count) > limits.max_entries) {
+    return fmt::format("the archive holds more than {} entries", limits.max_entries);
+  }
+  if (declared_total(archive) > limits.max_total) {
+    return fmt::format("the archive would expand to more than {} bytes", limits.max_total);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> exceeds_free_space(zip_t* archive, const std::filesystem::path& target,
+                                              platform::FileSystem& files) {
+  auto counts = files.space(nearest_existing(target, files));
+  if (!counts) return std::nullopt;
+  const std::uint64_t free = counts->available_blocks * counts->fragment_size;
+  const std::uint64_t total = declared_total(archive);
+  if (total <= free) return std::nullopt;
+  return fmt::format("the archive would expand to {} bytes but only {} bytes are free", total, free);
 }
 
 error::Result<error::Unit, ExtractFailure> extract_all(zip_t* archive, const std::filesystem::path& dest,

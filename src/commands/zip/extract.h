@@ -12,19 +12,25 @@
 #include <zip.h>
 
 #include "error/app_error.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 
-// What a hostile archive may make one extraction write.
+// What a hostile archive may make one extraction write (no entry writes more than its
+// declared size, so the declared sizes bound it).
 struct ExtractLimits {
   std::uint64_t max_entries = 1'000'000;
   std::uint64_t max_total = 64ull << 30;  // bytes of content, all entries together
-  std::uint64_t max_ratio = 200;          // content bytes per archive byte ...
-  std::uint64_t ratio_floor = 256ull << 20;  // ... once the content passes this size
 };
 
 // Why the directory promises more than the limits allow, or nothing.
-std::optional<std::string> exceeds_limits(zip_t* archive, std::uint64_t archive_size, const ExtractLimits& limits);
+std::optional<std::string> exceeds_limits(zip_t* archive, const ExtractLimits& limits);
+
+// Why the declared content does not fit in the space free to this user on the file system of
+// `target` (or of its nearest existing folder), or nothing; nothing as well when that space
+// cannot be queried.
+std::optional<std::string> exceeds_free_space(zip_t* archive, const std::filesystem::path& target,
+                                              platform::FileSystem& files);
 
 struct ExtractFailure {
   enum class Stage {

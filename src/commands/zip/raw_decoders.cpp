@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <bzlib.h>
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -116,6 +117,12 @@ std::optional<DecodeStop> copy_stored(const RawSource& source, const DecodedSink
   }
 }
 
+// Drains what the source still holds after the end of a stream (nothing, for a sound entry).
+void drain(const RawSource& source, std::vector<char>& in) {
+  while (source(in.data(), in.size()) > 0) {
+  }
+}
+
 std::optional<DecodeStop> inflate_raw(const RawSource& source, const DecodedSink& sink) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return DecodeStop::Corrupt;
@@ -138,15 +145,41 @@ std::optional<DecodeStop> inflate_raw(const RawSource& source, const DecodedSink
       if (made > 0 && !sink(std::string_view(out.data(), made))) return DecodeStop::Sink;
     }
   }
-  // Drain what the stream still holds after its end (nothing, for a sound entry).
-  while (source(in.data(), in.size()) > 0) {
+  drain(source, in);
+  return std::nullopt;
+}
+
+std::optional<DecodeStop> decode_bzip2(const RawSource& source, const DecodedSink& sink) {
+  bz_stream stream{};
+  if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) return DecodeStop::Corrupt;
+  std::unique_ptr<bz_stream, int (*)(bz_stream*)> owner(&stream, BZ2_bzDecompressEnd);
+  std::vector<char> in(kChunk);
+  std::vector<char> out(kChunk);
+  int ret = BZ_OK;
+  while (ret != BZ_STREAM_END) {
+    const std::int64_t got = source(in.data(), in.size());
+    if (got < 0) return DecodeStop::Source;
+    if (got == 0) return DecodeStop::Corrupt;
+    stream.next_in = in.data();
+    stream.avail_in = static_cast<unsigned>(got);
+    while (stream.avail_in > 0 && ret != BZ_STREAM_END) {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<unsigned>(out.size());
+      ret = BZ2_bzDecompress(&stream);
+      if (ret != BZ_OK && ret != BZ_STREAM_END) return DecodeStop::Corrupt;
+      const std::size_t made = out.size() - stream.avail_out;
+      if (made > 0 && !sink(std::string_view(out.data(), made))) return DecodeStop::Sink;
+    }
   }
+  drain(source, in);
   return std::nullopt;
 }
 
 }  // namespace
 
-bool can_decode_raw(std::uint16_t method) { return method == 0 || method == 8 || has_raw_decoder(method); }
+bool can_decode_raw(std::uint16_t method) {
+  return method == 0 || method == 8 || method == kMethodBzip2 || has_raw_decoder(method);
+}
 
 bool has_raw_decoder(std::uint16_t method) {
   return method == kMethodLzma || method == kMethodXz || method == kMethodZstd;
@@ -159,6 +192,8 @@ std::optional<DecodeStop> decode_raw(std::uint16_t method, std::uint64_t expecte
       return copy_stored(source, sink);
     case 8:
       return inflate_raw(source, sink);
+    case kMethodBzip2:
+      return decode_bzip2(source, sink);
     case kMethodLzma:
       return decode_lzma(expected, source, sink);
     case kMethodXz:

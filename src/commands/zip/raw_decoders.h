@@ -1,7 +1,7 @@
 // Decoders for entry methods that the system's libzip cannot read itself: LZMA (method 14),
-// xz (95) and Zstandard (93); and stored and Deflate data, for encrypted entries read as their
-// decrypted stored bytes (the system's libzip checks their CRC wrongly). They take the entry's
-// stored bytes and give its content.
+// xz (95) and Zstandard (93); and stored, Deflate and BZip2 data, for encrypted entries
+// decrypted here (the system's libzip checks their CRC wrongly). They take the entry's stored
+// bytes and give its content.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,14 @@
 
 namespace commands {
 
+inline constexpr std::uint16_t kMethodBzip2 = 12;
 inline constexpr std::uint16_t kMethodLzma = 14;
 inline constexpr std::uint16_t kMethodZstd = 93;
 inline constexpr std::uint16_t kMethodXz = 95;
 
 // Whether `method` is one of the three above.
 bool has_raw_decoder(std::uint16_t method);
-// Whether `decode_raw` reads `method`: those three, stored (0) and Deflate (8).
+// Whether `decode_raw` reads `method`: those three, stored (0), Deflate (8) and BZip2 (12).
 bool can_decode_raw(std::uint16_t method);
 
 // Gives up to `size` stored bytes into `buffer`: the count, 0 at the end, -1 on failure.

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <openssl/crypto.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "commands/zip/file_source.h"
 
 namespace commands {
 namespace {
@@ -27,25 +29,34 @@ void wipe(std::string& secret) {
   secret.clear();
 }
 
-ZipWriter::ZipWriter(ZipPtr archive, std::string passphrase)
-    : archive_(std::move(archive)), passphrase_(std::move(passphrase)), mtime_(utc_as_local_now()) {}
+ZipWriter::ZipWriter(ZipPtr archive, std::string passphrase, std::filesystem::path dest, platform::WriteTarget target)
+    : archive_(std::move(archive)),
+      passphrase_(std::move(passphrase)),
+      mtime_(utc_as_local_now()),
+      dest_(std::move(dest)),
+      target_(std::move(target)) {}
 
-ZipWriter::~ZipWriter() { wipe(passphrase_); }
+ZipWriter::~ZipWriter() {
+  wipe(passphrase_);
+  if (!archive_) return;  // finished, or moved from
+  archive_.reset();
+  if (target_.created) ::unlink(dest_.c_str());
+}
 
 error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest, std::string passphrase) {
-  const int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  auto target = platform::open_write_target(dest);
+  if (!target) {
     wipe(passphrase);
-    return error::err(error::AppError::from_errno(errno));
+    return error::err(error::AppError::from_error_code(target.error()));
   }
-  ::close(fd);
   int code = 0;
   ZipPtr archive(zip_open(dest.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!archive) {
     wipe(passphrase);
+    if (target.value().created) ::unlink(dest.c_str());
     return error::err(error::AppError::Io(zip_code_text(code)));
   }
-  return ZipWriter(std::move(archive), std::move(passphrase));
+  return ZipWriter(std::move(archive), std::move(passphrase), dest, std::move(target.value()));
 }
 
 error::AppResult<error::Unit> ZipWriter::settle(zip_int64_t index, bool encrypt) {
@@ -65,9 +76,12 @@ error::AppResult<error::Unit> ZipWriter::add_folder(const std::string& name) {
 
 error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& source, const std::string& name,
                                                   platform::FileSystem& files) {
-  auto readable = files.open_regular(source);
+  auto readable = open_content(source, files);
   if (!readable) return error::err(error::AppError::from_error_code(readable.error()));
-  zip_source_t* content = zip_source_file(archive_.get(), source.c_str(), 0, -1);
+  struct stat st {};
+  if (::fstat(readable.value().fd.get(), &st) != 0) return error::err(error::AppError::from_errno(errno));
+  readable.value().fd.reset();
+  zip_source_t* content = guarded_file_source(archive_.get(), source, st, files, source_failure_);
   if (content == nullptr) return error::err(writer_error(archive_.get()));
   const zip_int64_t index = zip_file_add(archive_.get(), name.c_str(), content, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
@@ -81,8 +95,23 @@ error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& s
 }
 
 error::AppResult<error::Unit> ZipWriter::finish() {
-  if (zip_close(archive_.get()) != 0) return error::err(writer_error(archive_.get()));
+  if (zip_get_num_entries(archive_.get(), 0) == 0) return finish_empty();
+  if (zip_close(archive_.get()) != 0) {
+    if (*source_failure_) return error::err(error::AppError::from_error_code(*source_failure_));
+    return error::err(writer_error(archive_.get()));
+  }
   archive_.release();  // closed and freed by zip_close
+  wipe(passphrase_);
+  return error::Unit{};
+}
+
+// libzip removes the file of an archive without entries; an empty archive is its end record.
+error::AppResult<error::Unit> ZipWriter::finish_empty() {
+  static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
+  if (auto ec = platform::overwrite(target_.fd.get(), std::string_view(kEndRecord, sizeof kEndRecord))) {
+    return error::err(error::AppError::from_error_code(ec));
+  }
+  archive_.reset();
   wipe(passphrase_);
   return error::Unit{};
 }

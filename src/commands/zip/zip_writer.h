@@ -6,7 +6,9 @@
 
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "commands/zip/zip_handle.h"
 #include "error/app_error.h"
@@ -16,29 +18,38 @@ namespace commands {
 
 class ZipWriter {
  public:
-  // Creates `dest` when missing (0666 before the umask; "IO error: {}" with the system's text)
-  // and opens a writer on it; the archive replaces the file only once it is finished.
+  // Creates `dest` when missing (0666 before the umask) and opens a writer on it; the archive
+  // replaces the file only once it is finished. An existing `dest` must be a regular file this
+  // process may write: a FIFO or device is refused without being opened. "IO error: {}" with
+  // the system's text.
   static error::AppResult<ZipWriter> create(const std::filesystem::path& dest, std::string passphrase = {});
+  // A writer dropped unfinished (or whose finish failed) removes `dest` when it created it.
   ~ZipWriter();
   ZipWriter(ZipWriter&&) noexcept = default;
   ZipWriter& operator=(ZipWriter&&) = delete;
 
   // A folder entry "{name}/". "IO error: {}" with the writer's text when refused.
   error::AppResult<error::Unit> add_folder(const std::string& name);
-  // A file entry holding the file at `source` (links followed). The file must open for
-  // reading now ("IO error: {}" with the system's text); a refused entry gives the writer's.
+  // A file entry holding the file at `source` (links followed), read with `open_content` when
+  // the archive is finished. It must open now ("IO error: {}" with the system's text); a
+  // refused entry gives the writer's. `files` must outlive the writer.
   error::AppResult<error::Unit> add_file(const std::filesystem::path& source, const std::string& name,
                                          platform::FileSystem& files);
-  // Writes every entry and the central directory. "IO error: {}" with the writer's text.
+  // Writes every entry and the central directory; without entries, the 22 bytes of an empty
+  // archive. "IO error: {}" with the text of the file that could not be read, else the writer's.
   error::AppResult<error::Unit> finish();
 
  private:
-  ZipWriter(ZipPtr archive, std::string passphrase);
+  ZipWriter(ZipPtr archive, std::string passphrase, std::filesystem::path dest, platform::WriteTarget target);
   error::AppResult<error::Unit> settle(zip_int64_t index, bool encrypt);
+  error::AppResult<error::Unit> finish_empty();
 
   ZipPtr archive_;
   std::string passphrase_;
   std::time_t mtime_ = 0;
+  std::filesystem::path dest_;
+  platform::WriteTarget target_;  // `dest` as it was opened, before the archive replaces it
+  std::shared_ptr<std::error_code> source_failure_ = std::make_shared<std::error_code>();
 };
 
 // Overwrites a secret's bytes before its memory is given back.

@@ -1,0 +1,31 @@
+// The content of a file entry, read through the platform seam when the archive is written
+// (libzip reads every entry's content then, one at a time). Only a regular file is opened, never
+// a pseudo file of the kernel (/proc, /sys), and a file that reports size 0 is read only up to
+// `platform::kUnsizedReadLimit`: the same guards as copying and hashing.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "error/result.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+// Opens `path` (links followed) as a file whose content may be read whole: the seam's
+// `open_regular`, then ReadErrc::pseudo_file for a pseudo file of the kernel.
+error::Result<platform::RegularFile, std::error_code> open_content(const std::filesystem::path& path,
+                                                                   platform::FileSystem& files);
+
+// A source for `zip_file_add` reading the file at `path` with `open_content` when the archive
+// is written; `st` (the file's metadata now) gives the size it declares until then and the
+// permission bits of the entry. `files` is borrowed and must outlive the archive. The first
+// failure of any source sharing `failure` is kept there. Nothing when libzip cannot make it.
+zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& path, const struct stat& st,
+                                  platform::FileSystem& files, std::shared_ptr<std::error_code> failure);
+
+}  // namespace commands
