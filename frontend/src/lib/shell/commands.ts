@@ -101,10 +101,7 @@ export interface CommandMap {
   ai_tag_files: Command<{ plan: ClassifyPlan }, string[]>;
   ai_tag_file_entries: Command<{ tag: string }, FileEntry[]>;
 
-  search_files: Command<
-    { searchId?: Opt<number>; root: string; options: SearchOptions; scope?: Opt<string> },
-    ScanSummary
-  >;
+  search_files: Command<{ searchId?: Opt<number>; root: string; options: SearchOptions; scope?: Opt<string> }, ScanSummary>;
   search_file_content: Command<
     { taskId?: Opt<number>; root: string; pattern: string; maxDepth?: Opt<number>; scope?: Opt<string> },
     ScanSummary
