@@ -8,6 +8,8 @@ export default defineConfig(
   { ignores: ['dist/'] },
   js.configs.recommended,
   tseslint.configs.recommended,
+  // As the compiler's own check: a key taken out by destructuring beside a rest is not unused.
+  { rules: { '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true }] } },
   {
     files: ['src/**/*.{ts,tsx}'],
     plugins: { 'react-hooks': reactHooks },

@@ -30,7 +30,7 @@ import {
 const models = path.resolve(cliArg('--models', path.join(BUILD, 'test-models')));
 
 let page = null;
-const { headless, artifacts, screenshot, tally } = journeyContext('ai', () => page);
+const { headless, screenshot, tally } = journeyContext('ai', () => page);
 
 const MODEL_PATH = '/intfloat/multilingual-e5-small/resolve/main/onnx/model.onnx';
 const TOKENIZER_PATH = '/intfloat/multilingual-e5-small/resolve/main/tokenizer.json';

@@ -28,7 +28,7 @@ import {
 const models = path.resolve(cliArg('--models', path.join(BUILD, 'test-models')));
 
 let page = null;
-const { headless, artifacts, screenshot: shot, tally } = journeyContext('classify', () => page);
+const { headless, screenshot: shot, tally } = journeyContext('classify', () => page);
 
 /** A folder of small files of several kinds. */
 function fillFolder(dir, names) {

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { assert, backendEnvironment, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
 
 let page = null;
-const { headless, artifacts, screenshot: shot, tally } = journeyContext('fileops', () => page);
+const { headless, screenshot: shot, tally } = journeyContext('fileops', () => page);
 
 const PASSPHRASE = 'Correct-Horse-42';
 

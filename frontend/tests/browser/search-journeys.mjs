@@ -11,7 +11,7 @@ import path from 'node:path';
 import { assert, backendEnvironment, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
 
 let page = null;
-const { headless, artifacts, screenshot, tally } = journeyContext('search', () => page);
+const { headless, screenshot, tally } = journeyContext('search', () => page);
 const NAME_MATCHES = 620;
 
 await run(tally, async () => {
