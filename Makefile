@@ -63,28 +63,14 @@ test: build build-asan
 	$(MAKE) --no-print-directory fuzz-brief
 	$(MAKE) --no-print-directory test-frontend
 
-# Unit and component tests, then the browser tests against the real headless back end.
+# Lint and formatting (checked, never rewritten) with their self-test, unit and component
+# tests, then every browser script against the real headless back end.
 test-frontend: frontend build
+	cd frontend && npm run lint && npm run format:check && npm run lint:self-test
 	cd frontend && npm test
 	mkdir -p $(ARTIFACTS)
-	cd frontend && npm run test:browser -- --headless ../$(BUILD)/sorvanta-headless \
-	  --screenshot ../$(ARTIFACTS)/frontend-smoke.png
-	cd frontend && npm run test:journey -- --headless ../$(BUILD)/sorvanta-headless \
-	  --artifacts ../$(ARTIFACTS)/journey
-	cd frontend && npm run test:browser-journeys -- --headless ../$(BUILD)/sorvanta-headless \
-	  --artifacts ../$(ARTIFACTS)/browser
-	cd frontend && npm run test:search-journeys -- --headless ../$(BUILD)/sorvanta-headless \
-	  --artifacts ../$(ARTIFACTS)/search
-	cd frontend && npm run test:semantic-journey -- --headless ../$(BUILD)/sorvanta-headless \
-	  --artifacts ../$(ARTIFACTS)/semantic --models ../$(BUILD)/test-models
-	cd frontend && npm run test:fileops-journeys -- --headless ../$(BUILD)/sorvanta-headless \
-	  --artifacts ../$(ARTIFACTS)/fileops
-	cd frontend && npm run test:classify-journeys -- --headless ../$(BUILD)/sorvanta-headless \
-	  --models ../$(BUILD)/test-models --artifacts ../$(ARTIFACTS)/classify
-	cd frontend && npm run test:ai-journeys -- --headless ../$(BUILD)/sorvanta-headless \
-	  --models ../$(BUILD)/test-models --artifacts ../$(ARTIFACTS)/ai
-	cd frontend && npm run test:layout-journeys -- --headless ../$(BUILD)/sorvanta-headless \
-	  --artifacts ../$(ARTIFACTS)/layout
+	cd frontend && npm run test:browser-all -- --headless ../$(BUILD)/sorvanta-headless \
+	  --artifacts ../$(ARTIFACTS) --models ../$(BUILD)/test-models
 
 # The regular build's tests only, for quick iterations.
 test-fast: build

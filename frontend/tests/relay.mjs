@@ -77,8 +77,7 @@ const TYPES = {
 const typeOf = (p) => TYPES[path.extname(p).toLowerCase()] ?? 'application/octet-stream';
 
 // Same shape as the desktop policy: page, bridge and local files only.
-const CSP =
-  "default-src 'self'; img-src 'self' data: blob:; media-src 'self' blob: data:";
+const CSP = "default-src 'self'; img-src 'self' data: blob:; media-src 'self' blob: data:";
 
 function sendJson(res, status, value) {
   const body = JSON.stringify(value);
@@ -143,7 +142,9 @@ async function serveFile(req, res, file, extraHeaders = {}) {
   headers['content-length'] = String(st.size === 0 ? 0 : end - start + 1);
   res.writeHead(status, headers);
   if (req.method === 'HEAD' || st.size === 0) return res.end();
-  createReadStream(file, { start, end }).on('error', () => res.destroy()).pipe(res);
+  createReadStream(file, { start, end })
+    .on('error', () => res.destroy())
+    .pipe(res);
 }
 
 export function startRelay(opts) {

@@ -50,16 +50,13 @@ describe('relay', () => {
     expect(js.headers.get('content-type')).toMatch(/^text\/javascript/);
   });
 
-  it.each([
-    'assets/..%2Fsecret.txt',
-    'assets/%2E%2E%2F%2E%2E%2Fsecret.txt',
-    'assets/',
-    'secret.txt',
-    'assets/missing.js',
-  ])('refuses %s outside the built files', async (p) => {
-    const res = await fetch(relay.url + p);
-    expect(res.status).toBe(404);
-  });
+  it.each(['assets/..%2Fsecret.txt', 'assets/%2E%2E%2F%2E%2E%2Fsecret.txt', 'assets/', 'secret.txt', 'assets/missing.js'])(
+    'refuses %s outside the built files',
+    async (p) => {
+      const res = await fetch(relay.url + p);
+      expect(res.status).toBe(404);
+    },
+  );
 
   it.each([
     ['echo', { path: '/a', n: [1, 2] }, { ok: { path: '/a', n: [1, 2] } }],

@@ -1,12 +1,4 @@
-import {
-  getShell,
-  type AnswerOf,
-  type ArgsParam,
-  type CommandName,
-  type EventName,
-  type PayloadOf,
-  type UnlistenFn,
-} from './shell';
+import { getShell, type AnswerOf, type ArgsParam, type CommandName, type EventName, type PayloadOf, type UnlistenFn } from './shell';
 
 /**
  * Calls a back-end command with its arguments as the command map declares them;

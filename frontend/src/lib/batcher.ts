@@ -9,10 +9,7 @@ export interface Batcher<T> {
  * Collects streamed items and hands them to `deliver` at most once per interval,
  * in arrival order. `flush` delivers what is buffered at once and cancels the timer.
  */
-export function createBatcher<T>(
-  deliver: (items: T[]) => void,
-  intervalMs: number = DEFAULT_BATCH_INTERVAL_MS,
-): Batcher<T> {
+export function createBatcher<T>(deliver: (items: T[]) => void, intervalMs: number = DEFAULT_BATCH_INTERVAL_MS): Batcher<T> {
   let buffer: T[] = [];
   let timer: ReturnType<typeof setTimeout> | null = null;
 

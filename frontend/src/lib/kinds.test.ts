@@ -46,9 +46,21 @@ describe('extensionOf', () => {
 
 describe('thumbnails', () => {
   it('has the thirteen thumbnail extensions', () => {
-    expect([...THUMBNAIL_EXTENSIONS].sort()).toEqual(
-      ['avif', 'bmp', 'gif', 'heic', 'heif', 'ico', 'jpeg', 'jpg', 'png', 'svg', 'tif', 'tiff', 'webp'],
-    );
+    expect([...THUMBNAIL_EXTENSIONS].sort()).toEqual([
+      'avif',
+      'bmp',
+      'gif',
+      'heic',
+      'heif',
+      'ico',
+      'jpeg',
+      'jpg',
+      'png',
+      'svg',
+      'tif',
+      'tiff',
+      'webp',
+    ]);
   });
 
   it.each([

@@ -24,9 +24,7 @@ const KIND_EXTENSIONS: Record<Exclude<FileKind, 'folder' | 'other'>, string> = {
 };
 
 const KIND_BY_EXTENSION: ReadonlyMap<string, FileKind> = new Map(
-  Object.entries(KIND_EXTENSIONS).flatMap(([kind, exts]) =>
-    exts.split(' ').map((ext) => [ext, kind as FileKind] as const),
-  ),
+  Object.entries(KIND_EXTENSIONS).flatMap(([kind, exts]) => exts.split(' ').map((ext) => [ext, kind as FileKind] as const)),
 );
 
 /** Kind of a file from its name alone, as the back end classifies files. */
@@ -35,9 +33,7 @@ export function kindOfName(name: string): FileKind {
 }
 
 /** Extensions whose files are shown as their own thumbnails. */
-export const THUMBNAIL_EXTENSIONS: ReadonlySet<string> = new Set(
-  'png jpg jpeg gif bmp webp svg ico avif tiff tif heic heif'.split(' '),
-);
+export const THUMBNAIL_EXTENSIONS: ReadonlySet<string> = new Set('png jpg jpeg gif bmp webp svg ico avif tiff tif heic heif'.split(' '));
 
 /** A file (not a folder) of kind image or unknown whose extension has a thumbnail. */
 export function isThumbnailEligible(name: string, isDir: boolean, kind: string = ''): boolean {

@@ -76,10 +76,7 @@ export function longPressHandlers(callback: (point: TouchPoint) => void): LongPr
     onTouchMove(e) {
       const t = e.touches[0];
       if (!t || !press.start || press.timer === null) return;
-      if (
-        Math.abs(t.clientX - press.start.x) > LONG_PRESS_SLOP_PX ||
-        Math.abs(t.clientY - press.start.y) > LONG_PRESS_SLOP_PX
-      ) {
+      if (Math.abs(t.clientX - press.start.x) > LONG_PRESS_SLOP_PX || Math.abs(t.clientY - press.start.y) > LONG_PRESS_SLOP_PX) {
         cancelPending();
       }
     },

@@ -2,9 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setShell, PLUGIN } from './shell';
 import { createFakeBridge, deferred, settle } from '../test/fakeBridge';
 import { cancelStreamingFlow, createRequestCounter, runStreamingFlow } from './streaming';
+import type { FileEntry } from './types';
 
-type Entry = { path: string };
-const entries = (...paths: string[]): Entry[] => paths.map((path) => ({ path }));
+const entries = (...paths: string[]): FileEntry[] =>
+  paths.map((path) => ({ name: path, path, is_dir: false, size: 0, modified: 0, kind: 'file' }));
 
 describe('runStreamingFlow', () => {
   let bridge: ReturnType<typeof createFakeBridge>;
@@ -25,7 +26,7 @@ describe('runStreamingFlow', () => {
   });
 
   function start(counter = createRequestCounter(), extra: Partial<Parameters<typeof runStreamingFlow>[0]> = {}) {
-    const delivered: Entry[][] = [];
+    const delivered: FileEntry[][] = [];
     const onAnswer = vi.fn();
     const onError = vi.fn();
     const onFinally = vi.fn();
@@ -35,8 +36,8 @@ describe('runStreamingFlow', () => {
         {
           event: 'kind-files-partial',
           idKey: 'task_id',
-          items: (p: { entries: Entry[] }) => p.entries,
-          deliver: (items: Entry[]) => delivered.push(items),
+          items: (p) => p.entries,
+          deliver: (items: FileEntry[]) => delivered.push(items),
         },
       ],
       command: 'list_files_by_kind',
@@ -148,15 +149,15 @@ describe('runStreamingFlow', () => {
     answer = deferred();
     bridge = createFakeBridge({ search_files: () => answer.promise });
     setShell(bridge.shell);
-    const got: Entry[][] = [];
+    const got: FileEntry[][] = [];
     const done = runStreamingFlow({
       counter: { current: 41 },
       streams: [
         {
           event: 'search-files-partial',
           idKey: 'search_id',
-          items: (p: { entries: Entry[] }) => p.entries,
-          deliver: (items: Entry[]) => got.push(items),
+          items: (p) => p.entries,
+          deliver: (items: FileEntry[]) => got.push(items),
         },
       ],
       command: 'search_files',

@@ -1,6 +1,6 @@
 import { callCommand, listenEvent } from './api';
 import { createBatcher, DEFAULT_BATCH_INTERVAL_MS, type Batcher } from './batcher';
-import type { AnswerOf, ArgsOf, ArgsParam, EventName, StreamingCommand, UnlistenFn } from './shell';
+import type { AnswerOf, ArgsOf, ArgsParam, EventName, PayloadOf, StreamingCommand, UnlistenFn } from './shell';
 
 /** A screen's request counter; the current flow is the one whose id equals it. */
 export interface RequestCounter {
@@ -11,9 +11,9 @@ export function createRequestCounter(): RequestCounter {
   return { current: 0 };
 }
 
-/** One event of a flow. Items are batched; `onPayload` sees each payload unbatched. */
-export interface FlowStream<P = any, T = any> {
-  event: EventName;
+/** One event of a flow with payload `P`. Items are batched; `onPayload` sees each payload unbatched. */
+export interface FlowStream<E extends EventName, P = PayloadOf<E>, T = ItemOf<P>> {
+  event: E;
   /** Payload key that carries the flow's id. */
   idKey: 'task_id' | 'search_id';
   items?: (payload: P) => readonly T[] | undefined;
@@ -21,9 +21,15 @@ export interface FlowStream<P = any, T = any> {
   onPayload?: (payload: P) => void;
 }
 
+/** What the lists of payload `P` hold. */
+type ItemOf<P> = { [K in keyof P]: P[K] extends readonly (infer I)[] ? I : never }[keyof P];
+
+/** A stream of any one event, its handlers typed by that event. */
+export type AnyFlowStream = { [E in EventName]: FlowStream<E> }[EventName];
+
 export interface FlowOptions<K extends StreamingCommand = StreamingCommand> {
   counter: RequestCounter;
-  streams: FlowStream[];
+  streams: AnyFlowStream[];
   command: K;
   /** Argument key under which the id is sent. */
   idArg: 'taskId' | 'searchId';
@@ -57,7 +63,8 @@ export async function runStreamingFlow<K extends StreamingCommand>(opts: FlowOpt
   const flushAll = () => batchers.forEach((b) => b.flush());
 
   try {
-    for (const stream of opts.streams) {
+    // Each stream's handlers take what its own event carries.
+    for (const stream of opts.streams as unknown as FlowStream<EventName, unknown, unknown>[]) {
       const batcher = stream.deliver
         ? createBatcher<unknown>((items) => {
             if (isCurrent()) stream.deliver!(items);

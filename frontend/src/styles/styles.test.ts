@@ -10,10 +10,30 @@ const sheets = order.map((file) => ({ file, text: read(file) }));
 const all = sheets.map((s) => s.text).join('\n');
 
 const KEYFRAMES = [
-  'zq-pulse', 'zq-fab-in', 'zq-ai-dot-ping', 'zq-hub-card-in', 'zq-expand-in', 'zq-ctx-in', 'zq-overlay-in', 'zq-modal-in',
-  'zq-toast-in', 'zq-spin', 'zq-ring-spin', 'zq-mascot-fade-in', 'zq-mascot-particle', 'zq-mascot-bounce',
-  'zq-mascot-antenna-glow', 'zq-mascot-look', 'zq-mascot-blink', 'zq-mascot-smile', 'zq-mascot-arm-l', 'zq-mascot-arm-r',
-  'zq-mascot-pulse', 'zq-mascot-dot', 'zq-sheet-in', 'zq-drawer-in',
+  'zq-pulse',
+  'zq-fab-in',
+  'zq-ai-dot-ping',
+  'zq-hub-card-in',
+  'zq-expand-in',
+  'zq-ctx-in',
+  'zq-overlay-in',
+  'zq-modal-in',
+  'zq-toast-in',
+  'zq-spin',
+  'zq-ring-spin',
+  'zq-mascot-fade-in',
+  'zq-mascot-particle',
+  'zq-mascot-bounce',
+  'zq-mascot-antenna-glow',
+  'zq-mascot-look',
+  'zq-mascot-blink',
+  'zq-mascot-smile',
+  'zq-mascot-arm-l',
+  'zq-mascot-arm-r',
+  'zq-mascot-pulse',
+  'zq-mascot-dot',
+  'zq-sheet-in',
+  'zq-drawer-in',
 ];
 
 /** The declarations of the last rule whose selector list is exactly `selector`. */
@@ -26,7 +46,11 @@ function rule(selector: string): string {
 
 describe('stylesheet', () => {
   it('loads every sheet of the folder', () => {
-    expect([...order].sort()).toEqual(readdirSync(DIR).filter((f) => f.endsWith('.css') && f !== 'index.css').sort());
+    expect([...order].sort()).toEqual(
+      readdirSync(DIR)
+        .filter((f) => f.endsWith('.css') && f !== 'index.css')
+        .sort(),
+    );
   });
 
   it('defines each of its keyframe animations once', () => {
@@ -41,9 +65,20 @@ describe('stylesheet', () => {
   });
 
   it.each([
-    ['red', '#dc2626'], ['orange', '#ea580c'], ['amber', '#d97706'], ['yellow', '#ca8a04'], ['lime', '#65a30d'],
-    ['green', '#16a34a'], ['emerald', '#059669'], ['teal', '#0d9488'], ['cyan', '#0891b2'], ['sky', '#0284c7'],
-    ['blue', '#2563eb'], ['indigo', '#4f46e5'], ['purple', '#9333ea'], ['pink', '#db2777'],
+    ['red', '#dc2626'],
+    ['orange', '#ea580c'],
+    ['amber', '#d97706'],
+    ['yellow', '#ca8a04'],
+    ['lime', '#65a30d'],
+    ['green', '#16a34a'],
+    ['emerald', '#059669'],
+    ['teal', '#0d9488'],
+    ['cyan', '#0891b2'],
+    ['sky', '#0284c7'],
+    ['blue', '#2563eb'],
+    ['indigo', '#4f46e5'],
+    ['purple', '#9333ea'],
+    ['pink', '#db2777'],
   ])('gives the %s tag chip one darker shade for text and a 10 %% background', (colour, shade) => {
     const body = rule(`.zq-file-tag.${colour}`);
     expect(body).toContain(`color: ${shade}`);
@@ -52,7 +87,12 @@ describe('stylesheet', () => {
 
   it('staggers the first five classification groups and lets the rest come together', () => {
     const delays = ['2', '3', '4', '5'].map((n) => rule(`.zq-classify-group:nth-child(${n})`));
-    expect(delays).toEqual([' animation-delay: 0.03s; ', ' animation-delay: 0.06s; ', ' animation-delay: 0.09s; ', ' animation-delay: 0.12s; ']);
+    expect(delays).toEqual([
+      ' animation-delay: 0.03s; ',
+      ' animation-delay: 0.06s; ',
+      ' animation-delay: 0.09s; ',
+      ' animation-delay: 0.12s; ',
+    ]);
     expect(rule('.zq-classify-group:nth-child(n + 6)')).toContain('animation-delay: 0.15s');
   });
 

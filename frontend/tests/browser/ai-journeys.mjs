@@ -30,7 +30,7 @@ import {
 const models = path.resolve(cliArg('--models', path.join(BUILD, 'test-models')));
 
 let page = null;
-const { headless, artifacts, screenshot, tally } = journeyContext('ai', () => page);
+const { headless, screenshot, tally } = journeyContext('ai', () => page);
 
 const MODEL_PATH = '/intfloat/multilingual-e5-small/resolve/main/onnx/model.onnx';
 const TOKENIZER_PATH = '/intfloat/multilingual-e5-small/resolve/main/tokenizer.json';
@@ -76,7 +76,7 @@ async function startModelServer() {
 function writeDocx(file, text) {
   const script = [
     'import sys, zipfile',
-    'body = \'<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>\' + sys.argv[2] + \'</w:t></w:r></w:p></w:body></w:document>\'',
+    "body = '<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>' + sys.argv[2] + '</w:t></w:r></w:p></w:body></w:document>'",
     'with zipfile.ZipFile(sys.argv[1], "w") as z:',
     '    z.writestr("[Content_Types].xml", \'<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>\')',
     '    z.writestr("word/document.xml", body)',
@@ -91,7 +91,8 @@ async function recordProgressTexts() {
     const seen = new Set();
     window.__indexProgressTexts = seen;
     const note = () => {
-      for (const el of document.querySelectorAll('[data-index-progress], [data-build-progress] .zq-progress-text')) seen.add(el.textContent);
+      for (const el of document.querySelectorAll('[data-index-progress], [data-build-progress] .zq-progress-text'))
+        seen.add(el.textContent);
     };
     new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });
   });
@@ -125,11 +126,13 @@ await run(tally, async () => {
   writeFileSync(path.join(desktop, 'trip.md'), 'train tickets for the summer trip to the coast\n');
   // An office document: its batch's embedding reports "fulltext" 1/1 before the text files follow.
   writeDocx(path.join(desktop, 'minutes.docx'), 'minutes of the board meeting about the new office lease');
-  for (let i = 0; i < 80; i++) writeFileSync(path.join(notes, `note-${i}.txt`), `meeting note ${i}: the team will review the contract next week\n`);
+  for (let i = 0; i < 80; i++)
+    writeFileSync(path.join(notes, `note-${i}.txt`), `meeting note ${i}: the team will review the contract next week\n`);
   writeFileSync(path.join(other, 'recipe.txt'), 'bake the bread with flour water and salt\n');
   const big = path.join(home, 'Big');
   mkdirSync(big, { recursive: true });
-  for (let i = 0; i < BIG_FILES; i++) writeFileSync(path.join(big, `log-${i}.txt`), `entry ${i} of the long journal about the harbour and the boats\n`);
+  for (let i = 0; i < BIG_FILES; i++)
+    writeFileSync(path.join(big, `log-${i}.txt`), `entry ${i} of the long journal about the harbour and the boats\n`);
 
   const hub = await startModelServer();
   process.env.SORVANTA_MODEL_HUB = hub.base;
@@ -165,14 +168,21 @@ await run(tally, async () => {
     await page.locator('[data-action="download-model"]').click();
     const progress = page.locator('[data-download-progress]');
     await progress.waitFor({ timeout: 10000 });
-    await page.waitForFunction(() => /Downloading (model|tokenizer): \d+%/.test(document.querySelector('[data-download-progress]')?.textContent ?? ''), null, { timeout: 10000 });
+    await page.waitForFunction(
+      () => /Downloading (model|tokenizer): \d+%/.test(document.querySelector('[data-download-progress]')?.textContent ?? ''),
+      null,
+      { timeout: 10000 },
+    );
     await screenshot('model-downloading');
     const source = await progress.textContent();
     assert(source.includes('Source: 127.0.0.1'), `progress "${source}"`);
     await page.locator('[data-action="build-index"]').waitFor({ timeout: 60000 });
     const text = await page.locator('[data-dialog="model-download"]').textContent();
     assert((text.match(/✅/g) ?? []).length === 2, `status lines "${text}"`);
-    assert(hub.requests.includes(`GET ${MODEL_PATH}`) && hub.requests.includes(`GET ${TOKENIZER_PATH}`), `requests ${hub.requests.join(', ')}`);
+    assert(
+      hub.requests.includes(`GET ${MODEL_PATH}`) && hub.requests.includes(`GET ${TOKENIZER_PATH}`),
+      `requests ${hub.requests.join(', ')}`,
+    );
     await screenshot('model-downloaded');
   });
 
@@ -186,9 +196,16 @@ await run(tally, async () => {
     assert(/^Index built: 84 files, \d+ chunks$/.test(done), `toast "${done}"`);
     await page.locator('[data-dialog="index-build"]').waitFor({ state: 'detached', timeout: 5000 });
     const seen = await page.evaluate(() => [...window.__indexProgressTexts]);
-    assert(seen.some((s) => /\d+\/\d+ \(\d+%\)/.test(s)), `progress lines ${JSON.stringify(seen)}`);
+    assert(
+      seen.some((s) => /\d+\/\d+ \(\d+%\)/.test(s)),
+      `progress lines ${JSON.stringify(seen)}`,
+    );
     const block = page.locator('[data-region="index-status"]');
-    await page.waitForFunction(() => /\d+ files · \d+ chunks/.test(document.querySelector('[data-region="index-status"]')?.textContent ?? ''), null, { timeout: 10000 });
+    await page.waitForFunction(
+      () => /\d+ files · \d+ chunks/.test(document.querySelector('[data-region="index-status"]')?.textContent ?? ''),
+      null,
+      { timeout: 10000 },
+    );
     assert((await page.locator('.zq-ai-mascot').count()) === 0, 'the busy figure stayed');
     await screenshot('index-built');
     console.log(`# ${await block.textContent()}`);
@@ -223,7 +240,7 @@ await run(tally, async () => {
     await page.locator('[data-dialog="index-log"] .zq-modal-close').click();
   });
 
-  await tally.step('rebuilding a built folder ends with the back end\'s answer', async () => {
+  await tally.step("rebuilding a built folder ends with the back end's answer", async () => {
     await openHub();
     const build = page.locator('[data-action="hub-build"]');
     assert((await build.textContent()) === 'Rebuild Index', `button "${await build.textContent()}"`);
@@ -267,9 +284,15 @@ await run(tally, async () => {
     await openHub();
     await page.locator('[data-action="hub-build"]').click();
     await page.locator('[data-dialog="index-build"]').waitFor({ timeout: 5000 });
-    await page.waitForFunction(() => /[1-9]\d*\/\d+ \(\d+%\)/.test(document.querySelector('[data-build-progress]')?.textContent ?? ''), null, { timeout: 30000 });
+    await page.waitForFunction(
+      () => /[1-9]\d*\/\d+ \(\d+%\)/.test(document.querySelector('[data-build-progress]')?.textContent ?? ''),
+      null,
+      { timeout: 30000 },
+    );
     await screenshot('index-build-progress');
-    const cancelAnswer = page.waitForResponse((r) => r.url().endsWith('/ipc') && (r.request().postData() ?? '').includes('"cancel_index_build"'));
+    const cancelAnswer = page.waitForResponse(
+      (r) => r.url().endsWith('/ipc') && (r.request().postData() ?? '').includes('"cancel_index_build"'),
+    );
     await page.locator('[data-action="stop-build"]').click();
     const answered = await (await cancelAnswer).json();
     assert(answered.ok === 'Index build cancelling', `cancel answered ${JSON.stringify(answered)}`);
@@ -278,7 +301,10 @@ await run(tally, async () => {
     assert(said === 'Index build cancelled', `toast "${said}"`);
     await page.locator('[data-dialog="index-build"]').waitFor({ state: 'detached', timeout: 5000 });
     const log = await ipc('get_index_log', { root: big });
-    assert(typeof log.ok === 'string' && log.ok.trimEnd().endsWith('Index build cancelled'), `log ends "${String(log.ok ?? log.err).slice(-200)}"`);
+    assert(
+      typeof log.ok === 'string' && log.ok.trimEnd().endsWith('Index build cancelled'),
+      `log ends "${String(log.ok ?? log.err).slice(-200)}"`,
+    );
   });
 
   await tally.step('the popover closes on a click outside', async () => {

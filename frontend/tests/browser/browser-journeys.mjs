@@ -78,7 +78,9 @@ const row = (name) => page.locator(`.zq-list-row[data-path="${path.join(desktop,
 /** Waits for the message line to say `text`. */
 async function expectToast(text) {
   await page
-    .waitForFunction((want) => [...document.querySelectorAll('.zq-toast:not(.busy)')].some((t) => t.textContent === want), text, { timeout: 5000 })
+    .waitForFunction((want) => [...document.querySelectorAll('.zq-toast:not(.busy)')].some((t) => t.textContent === want), text, {
+      timeout: 5000,
+    })
     .catch(async () => {
       throw new Error(`message "${text}" not shown (${await page.locator('.zq-toast').allTextContents()})`);
     });
@@ -321,26 +323,31 @@ await run(tally, async () => {
     const drawn = await page.locator('.zq-list-row').count();
     assert(drawn < 200, `only rows near the viewport are drawn (${drawn})`);
 
-    const scroll = await page.evaluate(async (want) => {
-      const list = document.querySelector('.zq-list');
-      const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
-      const start = performance.now();
-      let worst = 0;
-      let last = start;
-      const step = Math.ceil(list.scrollHeight / 40);
-      for (let y = 0; y < list.scrollHeight; y += step) {
-        list.scrollTop = y;
-        const now = await frame();
-        worst = Math.max(worst, now - last);
-        last = now;
-      }
-      list.scrollTop = list.scrollHeight;
-      const lastName = () => [...document.querySelectorAll('.zq-list-row .zq-name-text')].pop()?.textContent;
-      while (lastName() !== want && performance.now() - start < 20000) await frame();
-      return { total: performance.now() - start, worst, lastRow: lastName() };
-    }, `file-${String(BIG - 1).padStart(5, '0')}.txt`);
+    const scroll = await page.evaluate(
+      async (want) => {
+        const list = document.querySelector('.zq-list');
+        const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+        const start = performance.now();
+        let worst = 0;
+        let last = start;
+        const step = Math.ceil(list.scrollHeight / 40);
+        for (let y = 0; y < list.scrollHeight; y += step) {
+          list.scrollTop = y;
+          const now = await frame();
+          worst = Math.max(worst, now - last);
+          last = now;
+        }
+        list.scrollTop = list.scrollHeight;
+        const lastName = () => [...document.querySelectorAll('.zq-list-row .zq-name-text')].pop()?.textContent;
+        while (lastName() !== want && performance.now() - start < 20000) await frame();
+        return { total: performance.now() - start, worst, lastRow: lastName() };
+      },
+      `file-${String(BIG - 1).padStart(5, '0')}.txt`,
+    );
     assert(scroll.lastRow === `file-${String(BIG - 1).padStart(5, '0')}.txt`, `last row ${scroll.lastRow}`);
-    console.log(`# ${BIG} entries: listed and drawn in ${listed} ms; scrolled top to bottom in ${Math.round(scroll.total)} ms, longest frame ${Math.round(scroll.worst)} ms`);
+    console.log(
+      `# ${BIG} entries: listed and drawn in ${listed} ms; scrolled top to bottom in ${Math.round(scroll.total)} ms, longest frame ${Math.round(scroll.worst)} ms`,
+    );
 
     await setView('grid');
     const g0 = Date.now();
@@ -433,9 +440,13 @@ await run(tally, async () => {
     });
   const lastCrumb = () => page.evaluate(() => [...document.querySelectorAll('.zq-crumb')].pop()?.textContent ?? '');
   const waitForCrumb = (name) =>
-    page.waitForFunction((n) => [...document.querySelectorAll('.zq-crumb')].pop()?.textContent === n && !document.querySelector('.zq-loading'), name, {
-      timeout: 5000,
-    });
+    page.waitForFunction(
+      (n) => [...document.querySelectorAll('.zq-crumb')].pop()?.textContent === n && !document.querySelector('.zq-loading'),
+      name,
+      {
+        timeout: 5000,
+      },
+    );
   const homeName = path.basename(home);
   const place = (label) => page.locator('[data-region="locations"] .zq-nav', { hasText: label }).first();
 
@@ -546,7 +557,9 @@ await run(tally, async () => {
         };
         const status = document.querySelector('.zq-statusbar');
         const badge = document.querySelector('.zq-privacy-badge');
-        const texts = [...status.querySelectorAll('span')].filter((s) => !badge.contains(s) && !s.querySelector('span') && s.textContent.trim() !== '');
+        const texts = [...status.querySelectorAll('span')].filter(
+          (s) => !badge.contains(s) && !s.querySelector('span') && s.textContent.trim() !== '',
+        );
         return { bar: rect(status), badge: rect(badge), texts: texts.map(rect) };
       });
       assert(bar.texts.length >= 3, `count, size and selection shown: ${JSON.stringify(bar.texts)}`);
@@ -567,8 +580,7 @@ await run(tally, async () => {
     await page.locator(`.zq-list-row[data-path="${spaced}"]`).click();
     await waitForCrumb('spaces');
     const spacedRow = page.locator(`[data-path="${path.join(spaced, SPACED)}"]`);
-    const keeps = (sel) =>
-      spacedRow.locator(sel).evaluate((el) => ({ text: el.textContent, ws: getComputedStyle(el).whiteSpace }));
+    const keeps = (sel) => spacedRow.locator(sel).evaluate((el) => ({ text: el.textContent, ws: getComputedStyle(el).whiteSpace }));
     const preserving = new Set(['pre', 'pre-wrap', 'break-spaces']);
     for (const [mode, sel] of [
       ['list', '.zq-name-text'],
@@ -607,7 +619,9 @@ await run(tally, async () => {
     await setView('list');
     await spacedRow.click({ button: 'right' });
     await page.locator('.zq-ctx-item[data-item="preview"]').click();
-    const title = await page.locator('.zq-modal[role="dialog"] .zq-modal-title').evaluate((el) => ({ text: el.textContent, ws: getComputedStyle(el).whiteSpace }));
+    const title = await page
+      .locator('.zq-modal[role="dialog"] .zq-modal-title')
+      .evaluate((el) => ({ text: el.textContent, ws: getComputedStyle(el).whiteSpace }));
     assert(title.text === `Preview: ${SPACED}` && preserving.has(title.ws), `preview title: ${JSON.stringify(title)}`);
     await page.locator('.zq-modal[role="dialog"] .zq-modal-btns .zq-btn').first().click();
 

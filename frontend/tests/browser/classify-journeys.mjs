@@ -28,7 +28,7 @@ import {
 const models = path.resolve(cliArg('--models', path.join(BUILD, 'test-models')));
 
 let page = null;
-const { headless, artifacts, screenshot: shot, tally } = journeyContext('classify', () => page);
+const { headless, screenshot: shot, tally } = journeyContext('classify', () => page);
 
 /** A folder of small files of several kinds. */
 function fillFolder(dir, names) {
@@ -135,8 +135,13 @@ await run(tally, async () => {
     await view.locator('[data-plan-mode="move"]').click();
     const moves = await view
       .locator('[data-category]:not([data-category^="__"]) [data-item-path]')
-      .evaluateAll((els) => els.map((e) => [e.dataset.itemPath, e.querySelector('.zq-classify-row-target').textContent.replace(/^→ /, '')]));
-    assert(moves.some(([, target]) => target === path.join(inbox, 'Invoices')), `no move into Invoices: ${JSON.stringify(moves)}`);
+      .evaluateAll((els) =>
+        els.map((e) => [e.dataset.itemPath, e.querySelector('.zq-classify-row-target').textContent.replace(/^→ /, '')]),
+      );
+    assert(
+      moves.some(([, target]) => target === path.join(inbox, 'Invoices')),
+      `no move into Invoices: ${JSON.stringify(moves)}`,
+    );
     await view.locator('[data-action="confirm-plan"]').click();
     await dialog('classify-move-confirm').waitFor({ timeout: 5000 });
     const detail = await dialog('classify-move-confirm').locator('[data-move-detail]').textContent();
@@ -171,7 +176,10 @@ await run(tally, async () => {
 
   await tally.step('classifies a folder by a custom scheme', async () => {
     await need([['ai_classify_custom', { files: [], schemeText: 'x' }]]);
-    await page.locator('.zq-tag-badge button').click().catch(() => {});
+    await page
+      .locator('.zq-tag-badge button')
+      .click()
+      .catch(() => {});
     await openFolder('Custom');
     await openStrategy();
     await classify('custom', 'Photos\nBills: invoice, receipt');

@@ -10,19 +10,10 @@
 
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import {
-  assert,
-  backendEnvironment,
-  journeyContext,
-  launchBrowser,
-  openPage,
-  run,
-  startBackend,
-  tempDir,
-} from './harness.mjs';
+import { assert, backendEnvironment, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
 
 let page = null;
-const { headless, artifacts, screenshot: shot, tally } = journeyContext('fileops', () => page);
+const { headless, screenshot: shot, tally } = journeyContext('fileops', () => page);
 
 const PASSPHRASE = 'Correct-Horse-42';
 
@@ -32,7 +23,8 @@ await run(tally, async () => {
   const desktop = path.join(home, 'Desktop');
   const vault = path.join(desktop, 'Vault');
   mkdirSync(vault, { recursive: true });
-  for (const name of ['keep.txt', 'alpha.txt', 'beta.txt', 'gone.txt', 'old.txt', 'moving.txt', 'hashed.txt']) writeFileSync(path.join(desktop, name), `${name}\n`);
+  for (const name of ['keep.txt', 'alpha.txt', 'beta.txt', 'gone.txt', 'old.txt', 'moving.txt', 'hashed.txt'])
+    writeFileSync(path.join(desktop, name), `${name}\n`);
   writeFileSync(path.join(vault, 'secret.txt'), 'secret contents\n');
 
   backendEnvironment({ home, english: true });
@@ -62,7 +54,10 @@ await run(tally, async () => {
   await item('keep.txt').waitFor({ timeout: 15000 });
 
   await tally.step('trash a file from its menu and restore it from the trash', async () => {
-    await need([['move_to_trash', { path: path.join(tmp, 'none') }], ['list_trash', {}]]);
+    await need([
+      ['move_to_trash', { path: path.join(tmp, 'none') }],
+      ['list_trash', {}],
+    ]);
     await menuItem('keep.txt', 'delete');
     await dialog('delete-confirm').waitFor();
     await shot('delete-confirm');
@@ -77,7 +72,10 @@ await run(tally, async () => {
     await row.locator('[data-action="restore"]').click();
     await restored;
     await page.keyboard.press('Escape');
-    await page.locator('.zq-modal-overlay').click({ position: { x: 5, y: 5 } }).catch(() => {});
+    await page
+      .locator('.zq-modal-overlay')
+      .click({ position: { x: 5, y: 5 } })
+      .catch(() => {});
     await waitListed('keep.txt');
     assert(existsSync(path.join(desktop, 'keep.txt')), 'keep.txt not restored on disk');
   });

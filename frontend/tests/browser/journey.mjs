@@ -11,16 +11,7 @@
 
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import {
-  assert,
-  backendEnvironment,
-  journeyContext,
-  launchBrowser,
-  openPage,
-  run,
-  startBackend,
-  tempDir,
-} from './harness.mjs';
+import { assert, backendEnvironment, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
 
 let page = null;
 const { headless, artifacts, screenshot, tally } = journeyContext('journey', () => page);
@@ -57,8 +48,7 @@ await run(tally, async () => {
   const problems = opened.problems;
 
   const item = (name) => page.locator('[data-region="files"] [data-path]').filter({ hasText: name });
-  const listed = async () =>
-    page.locator('[data-region="files"] [data-path]').evaluateAll((els) => els.map((e) => e.textContent.trim()));
+  const listed = async () => page.locator('[data-region="files"] [data-path]').evaluateAll((els) => els.map((e) => e.textContent.trim()));
 
   await page.goto(relay.url);
 
@@ -132,11 +122,9 @@ await run(tally, async () => {
     }
     const status = await page.locator('.zq-statusbar').textContent();
     assert(status.includes('项'), `status bar "${status}"`);
-    await page.waitForFunction(
-      async (url) => (await (await fetch(url + '__relay/state')).json()).title === 'Sorvanta文件星匣',
-      relay.url,
-      { timeout: 5000 },
-    );
+    await page.waitForFunction(async (url) => (await (await fetch(url + '__relay/state')).json()).title === 'Sorvanta文件星匣', relay.url, {
+      timeout: 5000,
+    });
     const stored = await page.evaluate(() => localStorage.getItem('sorvanta-locale'));
     assert(stored === 'zh', `stored ${stored}`);
     await screenshot('chinese');

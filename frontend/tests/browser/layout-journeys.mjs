@@ -92,7 +92,12 @@ await run(tally, async () => {
   const home = path.join(tmp, 'home');
   const desktop = path.join(home, 'Desktop');
   mkdirSync(path.join(desktop, 'Projects with a rather long folder name'), { recursive: true });
-  for (const name of ['notes.txt', 'budget 2026.xlsx', 'a-very-long-file-name-that-keeps-going-and-going-without-any-break.pdf', '照片 夏天.jpg']) {
+  for (const name of [
+    'notes.txt',
+    'budget 2026.xlsx',
+    'a-very-long-file-name-that-keeps-going-and-going-without-any-break.pdf',
+    '照片 夏天.jpg',
+  ]) {
     writeFileSync(path.join(desktop, name), `${name}\n`);
   }
   backendEnvironment({ home, english: true, firstRun: true });
@@ -164,7 +169,10 @@ await run(tally, async () => {
           assert(cls.includes('zq-mobile') && cls.includes('zq-phone'), `root classes ${cls}`);
           assert((await page.locator('.zq-sidebar').count()) === 0, 'the sidebar shows beside the list');
           const nav = await page.locator('.zq-bottom-nav').boundingBox();
-          assert(nav && Math.round(nav.y + nav.height) === size.height && Math.round(nav.width) === size.width, `bottom navigation at ${JSON.stringify(nav)}`);
+          assert(
+            nav && Math.round(nav.y + nav.height) === size.height && Math.round(nav.width) === size.width,
+            `bottom navigation at ${JSON.stringify(nav)}`,
+          );
           for (const tab of await page.locator('.zq-bottom-tab').all()) {
             const box = await tab.boundingBox();
             assert(box.height >= 44 && box.width >= 52, `tab of ${box.width}×${box.height}`);
@@ -259,43 +267,46 @@ await run(tally, async () => {
 
   const updateDialog = () => page.locator('[data-dialog="update-available"]');
   for (const size of [SIZES[0], SIZES[2]]) {
-    await tally.step(`${size.width}×${size.height}: a refused update shows why and can be tried again; a good one installs and restarts`, async () => {
-      Object.assign(update, {
-        version: '9.9.9',
-        body: 'Faster search\nSmaller downloads',
-        contentLength: 1000,
-        chunks: [400, 600],
-        refuse: 'signature verification failed: wrong key id',
-      });
-      const restartsBefore = relay.state.restarts;
-      await open(size, 'en');
-      await updateDialog().waitFor({ timeout: 15000 });
-      await shot(`update-offer-en-${size.width}x${size.height}`);
-      const found = await page.evaluate(layoutProblems);
-      assert(found.length === 0, found.slice(0, 8).join(' | '));
-      assert((await updateDialog().textContent()).includes('Sorvanta 9.9.9 is available'), 'no version in the dialog');
+    await tally.step(
+      `${size.width}×${size.height}: a refused update shows why and can be tried again; a good one installs and restarts`,
+      async () => {
+        Object.assign(update, {
+          version: '9.9.9',
+          body: 'Faster search\nSmaller downloads',
+          contentLength: 1000,
+          chunks: [400, 600],
+          refuse: 'signature verification failed: wrong key id',
+        });
+        const restartsBefore = relay.state.restarts;
+        await open(size, 'en');
+        await updateDialog().waitFor({ timeout: 15000 });
+        await shot(`update-offer-en-${size.width}x${size.height}`);
+        const found = await page.evaluate(layoutProblems);
+        assert(found.length === 0, found.slice(0, 8).join(' | '));
+        assert((await updateDialog().textContent()).includes('Sorvanta 9.9.9 is available'), 'no version in the dialog');
 
-      await updateDialog().locator('[data-action="install"]').click();
-      await page.locator('.zq-toast', { hasText: 'Update failed: signature verification failed: wrong key id' }).waitFor();
-      await shot(`update-refused-en-${size.width}x${size.height}`);
-      assert(relay.state.restarts === restartsBefore, 'restarted after a refused update');
-      assert(await updateDialog().locator('[data-action="install"]').isEnabled(), 'the install cannot be tried again');
+        await updateDialog().locator('[data-action="install"]').click();
+        await page.locator('.zq-toast', { hasText: 'Update failed: signature verification failed: wrong key id' }).waitFor();
+        await shot(`update-refused-en-${size.width}x${size.height}`);
+        assert(relay.state.restarts === restartsBefore, 'restarted after a refused update');
+        assert(await updateDialog().locator('[data-action="install"]').isEnabled(), 'the install cannot be tried again');
 
-      update.refuse = null;
-      await updateDialog().locator('[data-action="install"]').click();
-      await page.waitForFunction(
-        async ([url, before]) => (await (await fetch(url + '__relay/state')).json()).restarts > before,
-        [relay.url, restartsBefore],
-        { timeout: 10000 },
-      );
-      await page.waitForFunction(
-        (sel) => document.querySelector(sel)?.textContent.endsWith('100%'),
-        '[data-dialog="update-available"] .zq-progress-text',
-        { timeout: 5000 },
-      );
-      await shot(`update-installed-en-${size.width}x${size.height}`);
-      await page.context().close();
-      page = null;
-    });
+        update.refuse = null;
+        await updateDialog().locator('[data-action="install"]').click();
+        await page.waitForFunction(
+          async ([url, before]) => (await (await fetch(url + '__relay/state')).json()).restarts > before,
+          [relay.url, restartsBefore],
+          { timeout: 10000 },
+        );
+        await page.waitForFunction(
+          (sel) => document.querySelector(sel)?.textContent.endsWith('100%'),
+          '[data-dialog="update-available"] .zq-progress-text',
+          { timeout: 5000 },
+        );
+        await shot(`update-installed-en-${size.width}x${size.height}`);
+        await page.context().close();
+        page = null;
+      },
+    );
   }
 });

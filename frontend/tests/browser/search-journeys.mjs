@@ -8,19 +8,10 @@
 
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import {
-  assert,
-  backendEnvironment,
-  journeyContext,
-  launchBrowser,
-  openPage,
-  run,
-  startBackend,
-  tempDir,
-} from './harness.mjs';
+import { assert, backendEnvironment, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
 
 let page = null;
-const { headless, artifacts, screenshot, tally } = journeyContext('search', () => page);
+const { headless, screenshot, tally } = journeyContext('search', () => page);
 const NAME_MATCHES = 620;
 
 await run(tally, async () => {
@@ -148,7 +139,9 @@ await run(tally, async () => {
     await screenshot('storage');
     await text.click();
     await page.locator('[data-kind-list] [data-storage-path]').first().waitFor({ timeout: 20000 });
-    await page.waitForFunction(() => !document.querySelector('[data-kind-badge]')?.textContent.includes('Analyzing'), null, { timeout: 20000 });
+    await page.waitForFunction(() => !document.querySelector('[data-kind-badge]')?.textContent.includes('Analyzing'), null, {
+      timeout: 20000,
+    });
     const badge = await page.locator('[data-kind-badge]').textContent();
     assert(/Category Filter: Text \(\d+ files\)/.test(badge), `badge "${badge}"`);
     const diary = page.locator('[data-kind-list] [data-storage-path$="diary.txt"]');

@@ -10,7 +10,20 @@
 
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { BUILD, FRONTEND, assert, backendEnvironment, cliArg, installTestModel, journeyContext, launchBrowser, openPage, run, startBackend, tempDir } from './harness.mjs';
+import {
+  BUILD,
+  FRONTEND,
+  assert,
+  backendEnvironment,
+  cliArg,
+  installTestModel,
+  journeyContext,
+  launchBrowser,
+  openPage,
+  run,
+  startBackend,
+  tempDir,
+} from './harness.mjs';
 
 const journey = journeyContext('semantic');
 const { headless, screenshot, tally } = journey;
@@ -59,7 +72,10 @@ await run(tally, async () => {
     return;
   }
   const status = await ipc('get_vector_index_status');
-  assert(status.ok?.model_downloaded && status.ok?.tokenizer_downloaded, `the back end does not see the test model: ${JSON.stringify(status)}`);
+  assert(
+    status.ok?.model_downloaded && status.ok?.tokenizer_downloaded,
+    `the back end does not see the test model: ${JSON.stringify(status)}`,
+  );
 
   const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', failedResponses: true });
   const page = (journey.page = opened.page);
@@ -107,7 +123,10 @@ await run(tally, async () => {
     const rows = page.locator('[data-view="search"] [data-path]');
     await rows.first().waitFor({ timeout: 5000 });
     const names = await rows.allTextContents();
-    assert(names.some((n) => n.includes('invoice.txt')), `rows ${names.join(', ')}`);
+    assert(
+      names.some((n) => n.includes('invoice.txt')),
+      `rows ${names.join(', ')}`,
+    );
     const count = await page.locator('[data-result-count]').getAttribute('data-result-count');
     assert(Number(count) === answer.ok.length, `count ${count} for ${answer.ok.length} answers`);
     await screenshot('semantic-results');

@@ -28,10 +28,7 @@ const headless = headlessArg(FAKE_HEADLESS);
 const screenshot = path.resolve(cliArg('--screenshot', path.join(BUILD, 'frontend-smoke.png')));
 
 // A 1×1 PNG to load through the asset route.
-const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
-  'base64',
-);
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
 const tally = createTally();
 

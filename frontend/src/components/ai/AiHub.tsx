@@ -11,7 +11,19 @@ function Dot({ mark }: { mark: Mark }) {
   return <span className={`zq-ai-hub-dot ${mark}`.trim()} />;
 }
 
-function Card({ icon, name, desc, children, extra }: { icon: string; name: string; desc: string; children?: ReactNode; extra?: ReactNode }) {
+function Card({
+  icon,
+  name,
+  desc,
+  children,
+  extra,
+}: {
+  icon: string;
+  name: string;
+  desc: string;
+  children?: ReactNode;
+  extra?: ReactNode;
+}) {
   return (
     <div className="zq-ai-hub-card">
       <div className="zq-ai-hub-card-head">
@@ -57,7 +69,13 @@ function SearchCard({ store }: { store: AppStore }) {
   );
   return (
     <Card icon="🔍" name={t('aiHubSearchTitle')} desc={t('aiHubSearchDesc')} extra={toggle}>
-      <button type="button" className="zq-ai-hub-status" data-action="hub-status" disabled={building} onClick={() => startBuildFromHub(store)}>
+      <button
+        type="button"
+        className="zq-ai-hub-status"
+        data-action="hub-status"
+        disabled={building}
+        onClick={() => startBuildFromHub(store)}
+      >
         <Dot mark={building ? 'busy' : loaded ? 'ready' : ''} />
         <span>{text}</span>
       </button>
@@ -122,10 +140,22 @@ function IndexCard({ store }: { store: AppStore }) {
         </div>
       </div>
       <div className="zq-ai-hub-card-actions">
-        <button type="button" className="zq-ai-hub-run" data-action="hub-build" disabled={building} onClick={() => startBuildFromHub(store)}>
+        <button
+          type="button"
+          className="zq-ai-hub-run"
+          data-action="hub-build"
+          disabled={building}
+          onClick={() => startBuildFromHub(store)}
+        >
           {buildLabel}
         </button>
-        <button type="button" className="zq-ai-hub-ghost" data-action="hub-add-root" disabled={building} onClick={() => void addIndexFolder(store)}>
+        <button
+          type="button"
+          className="zq-ai-hub-ghost"
+          data-action="hub-add-root"
+          disabled={building}
+          onClick={() => void addIndexFolder(store)}
+        >
           ➕ {t('addIndexRoot')}
         </button>
         <button type="button" className="zq-ai-hub-ghost" data-action="hub-log" onClick={() => void showIndexLog(store)}>

@@ -121,16 +121,40 @@ describe('index build dialog and sidebar block', () => {
 describe('model download dialog', () => {
   const missing = { ...status([]), model_downloaded: false, model_size: 0 };
   it.each([
-    ['the model missing', { indexStatus: missing }, ['Cancel', 'Download Model'], '⬜multilingual-e5-small Model (0 B)✅Tokenizer (1 KB)', null],
-    ['no status yet', { indexStatus: null }, ['Cancel', 'Download Model'], '⬜multilingual-e5-small Model (Not downloaded)⬜Tokenizer (Not downloaded)', null],
+    [
+      'the model missing',
+      { indexStatus: missing },
+      ['Cancel', 'Download Model'],
+      '⬜multilingual-e5-small Model (0 B)✅Tokenizer (1 KB)',
+      null,
+    ],
+    [
+      'no status yet',
+      { indexStatus: null },
+      ['Cancel', 'Download Model'],
+      '⬜multilingual-e5-small Model (Not downloaded)⬜Tokenizer (Not downloaded)',
+      null,
+    ],
     [
       'a download running',
-      { indexStatus: missing, modelDownloading: true, modelDownloadPercent: 7, modelDownloadFile: 'tokenizer' as const, modelDownloadSource: 'hf-mirror.com' },
+      {
+        indexStatus: missing,
+        modelDownloading: true,
+        modelDownloadPercent: 7,
+        modelDownloadFile: 'tokenizer' as const,
+        modelDownloadSource: 'hf-mirror.com',
+      },
       ['Cancel', 'Downloading…'],
       null,
       'Downloading tokenizer: 7%Source: hf-mirror.com',
     ],
-    ['the model there', { indexStatus: status([]) }, ['Close', 'Build Index'], '✅multilingual-e5-small Model (2 KB)✅Tokenizer (1 KB)', null],
+    [
+      'the model there',
+      { indexStatus: status([]) },
+      ['Close', 'Build Index'],
+      '✅multilingual-e5-small Model (2 KB)✅Tokenizer (1 KB)',
+      null,
+    ],
   ])('with %s', (_name, state, buttons, lines, progress) => {
     const { store } = renderPage(state);
     act(() => openModal(store, 'ai-search-model-download'));
@@ -152,7 +176,12 @@ describe('model download dialog', () => {
 
 describe('busy figure', () => {
   it.each([
-    ['a build with progress', { indexBuilding: true, indexProgressText: 'Creating index… 1/2 (50%)' }, 'Creating index…', 'Creating index… 1/2 (50%)'],
+    [
+      'a build with progress',
+      { indexBuilding: true, indexProgressText: 'Creating index… 1/2 (50%)' },
+      'Creating index…',
+      'Creating index… 1/2 (50%)',
+    ],
     ['a build not yet counting', { indexBuilding: true, indexProgressText: 'Creating index…' }, 'Creating index…', null],
     ['a semantic search', { semanticSearching: true }, 'Analyzing…', null],
   ])('%s', (_name, state, text, sub) => {

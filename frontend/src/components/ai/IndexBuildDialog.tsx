@@ -22,7 +22,13 @@ export function IndexBuildDialog() {
       )}
       <div className="zq-modal-btns">
         {building && (
-          <button type="button" className="zq-btn danger" data-action="stop-build" disabled={cancelling} onClick={() => void cancelIndexBuild(store)}>
+          <button
+            type="button"
+            className="zq-btn danger"
+            data-action="stop-build"
+            disabled={cancelling}
+            onClick={() => void cancelIndexBuild(store)}
+          >
             {t('indexBuildStop')}
           </button>
         )}

@@ -31,7 +31,14 @@ export function IndexStatusWidget() {
   if (collapsed) {
     const tip = building ? progress : loaded ? t('filesIndexed', { count: status.indexed_file_count }) : t('aiSearchIndexIdle');
     return (
-      <button type="button" className={`zq-index-collapsed ${mark}`.trim()} data-region="index-status" title={tip} aria-label={tip} onClick={open}>
+      <button
+        type="button"
+        className={`zq-index-collapsed ${mark}`.trim()}
+        data-region="index-status"
+        title={tip}
+        aria-label={tip}
+        onClick={open}
+      >
         <Svg size={16} strokeWidth={2}>
           <circle cx="11" cy="11" r="7" />
           <path d="m20 20-3.5-3.5" />

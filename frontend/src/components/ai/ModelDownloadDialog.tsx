@@ -40,9 +40,7 @@ export function ModelDownloadDialog() {
       {downloading && (
         <div className="zq-semantic-progress" data-download-progress="">
           <ProgressBar percent={percent} />
-          <div className="zq-progress-text">
-            {t(file === 'tokenizer' ? 'downloadingTokenizer' : 'downloadingModel', { pct: percent })}
-          </div>
+          <div className="zq-progress-text">{t(file === 'tokenizer' ? 'downloadingTokenizer' : 'downloadingModel', { pct: percent })}</div>
           {source !== '' && (
             <div className="zq-progress-source">
               {t('downloadSource')}: {source}

@@ -25,12 +25,7 @@ import { BottomNav, MobileSheets } from '../mobile';
 import { ClearAllTagsConfirm, NewTagDialog, Sidebar, TagDeleteConfirm, TagEditMenu, VolumeMenu } from '../sidebar';
 
 /** Classes of the root element from the layout state. */
-export function appClassName(s: {
-  isMobile: boolean;
-  isTablet: boolean;
-  dragOver: boolean;
-  sidebarCollapsed: boolean;
-}): string {
+export function appClassName(s: { isMobile: boolean; isTablet: boolean; dragOver: boolean; sidebarCollapsed: boolean }): string {
   const classes = ['zq-app'];
   if (s.isMobile) classes.push('zq-mobile', s.isTablet ? 'zq-tablet' : 'zq-phone');
   if (s.dragOver) classes.push('zq-drag-over');

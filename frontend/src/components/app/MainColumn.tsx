@@ -19,7 +19,17 @@ function useVisibleEntries() {
   const sortAscending = useAppState((s) => s.sortAscending);
   return useMemo(
     () =>
-      visibleEntries({ currentView, semanticResults, searchResults, tagFilter, tagFilterEntries, entries, searchText, sortField, sortAscending }),
+      visibleEntries({
+        currentView,
+        semanticResults,
+        searchResults,
+        tagFilter,
+        tagFilterEntries,
+        entries,
+        searchText,
+        sortField,
+        sortAscending,
+      }),
     [currentView, semanticResults, searchResults, tagFilter, tagFilterEntries, entries, searchText, sortField, sortAscending],
   );
 }
@@ -57,8 +67,7 @@ export function MainColumn() {
       {mascot ? <MainMascot /> : listing && <div className="zq-loading">{t('loading')}</div>}
       {tagFilter !== null && (
         <div className="zq-tag-badge">
-          {t('tagFilter')}: {tagFilter} (
-          {tagFilterEntries === null ? t('analyzing') : `${tagFilterEntries.length} ${t('files')}`})
+          {t('tagFilter')}: {tagFilter} ({tagFilterEntries === null ? t('analyzing') : `${tagFilterEntries.length} ${t('files')}`})
           <button type="button" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => void applyTagFilter(store, null)}>
             ✕
           </button>

@@ -61,22 +61,86 @@ export function ContextMenu() {
           <span className="zq-ctx-sheet-name">{entry.name}</span>
         </div>
       )}
-      {item('open', t('ctxOpen'), act(() => void openEntry(store, entry)))}
-      {!entry.is_dir && !isMobile && item('preview', `\u{1F441} ${t('ctxPreview')}`, act(() => void openPreview(store, entry)))}
+      {item(
+        'open',
+        t('ctxOpen'),
+        act(() => void openEntry(store, entry)),
+      )}
+      {!entry.is_dir &&
+        !isMobile &&
+        item(
+          'preview',
+          `\u{1F441} ${t('ctxPreview')}`,
+          act(() => void openPreview(store, entry)),
+        )}
       <div className="zq-ctx-sep" />
-      {currentView === 'files' && item('rename', t('ctxRename'), act(() => startInlineRename(store, entry)), isMac ? '\u21b5' : 'F2')}
-      {item('copy', t('ctxCopy'), act(() => void putOnClipboard(store, [entry.path], 'copy')), isMac ? '\u2318C' : 'Ctrl+C')}
-      {item('cut', t('ctxCut'), act(() => void putOnClipboard(store, [entry.path], 'cut')), isMac ? '\u2318X' : 'Ctrl+X')}
+      {currentView === 'files' &&
+        item(
+          'rename',
+          t('ctxRename'),
+          act(() => startInlineRename(store, entry)),
+          isMac ? '\u21b5' : 'F2',
+        )}
+      {item(
+        'copy',
+        t('ctxCopy'),
+        act(() => void putOnClipboard(store, [entry.path], 'copy')),
+        isMac ? '\u2318C' : 'Ctrl+C',
+      )}
+      {item(
+        'cut',
+        t('ctxCut'),
+        act(() => void putOnClipboard(store, [entry.path], 'cut')),
+        isMac ? '\u2318X' : 'Ctrl+X',
+      )}
       <div className="zq-ctx-sep" />
       {entry.kind === 'archive'
-        ? item('decompress', t('ctxDecompress'), act(() => void decompressEntry(store, entry)))
-        : item('compress', t('ctxCompressZip'), act(() => void compressEntry(store, entry)))}
-      {entry.is_dir && clipboard !== null && item('paste', t('ctxPasteInto'), act(() => void pasteInto(store, entry.path)))}
-      {item('move', t('moveToBtn'), act(() => void moveTo(store, [entry.path])))}
-      {!entry.is_dir && item('hash', t('ctxHash'), act(() => void computeHash(store, entry)))}
-      {!entry.is_dir && isZipPath(entry.path) && item('decrypt', t('ctxDecrypt'), act(() => openModal(store, 'zip-decrypt', entry)))}
-      {item('encrypt', t('ctxExportEncZip'), act(() => openModal(store, 'enc-zip', entry)))}
-      {entry.is_dir && item('build-index', t('ctxBuildIndex'), act(() => buildIndexFromMenu(store, entry.path)))}
+        ? item(
+            'decompress',
+            t('ctxDecompress'),
+            act(() => void decompressEntry(store, entry)),
+          )
+        : item(
+            'compress',
+            t('ctxCompressZip'),
+            act(() => void compressEntry(store, entry)),
+          )}
+      {entry.is_dir &&
+        clipboard !== null &&
+        item(
+          'paste',
+          t('ctxPasteInto'),
+          act(() => void pasteInto(store, entry.path)),
+        )}
+      {item(
+        'move',
+        t('moveToBtn'),
+        act(() => void moveTo(store, [entry.path])),
+      )}
+      {!entry.is_dir &&
+        item(
+          'hash',
+          t('ctxHash'),
+          act(() => void computeHash(store, entry)),
+        )}
+      {!entry.is_dir &&
+        isZipPath(entry.path) &&
+        item(
+          'decrypt',
+          t('ctxDecrypt'),
+          act(() => openModal(store, 'zip-decrypt', entry)),
+        )}
+      {item(
+        'encrypt',
+        t('ctxExportEncZip'),
+        act(() => openModal(store, 'enc-zip', entry)),
+      )}
+      {entry.is_dir &&
+        item(
+          'build-index',
+          t('ctxBuildIndex'),
+          act(() => buildIndexFromMenu(store, entry.path)),
+        )}
       <div className="zq-ctx-sep" />
       <button type="button" className="zq-ctx-item" data-item="tag" onClick={() => store.set({ contextTagListOpen: !tagListOpen })}>
         <span>🏷️ {t('ctxTagLabel')}</span>
@@ -93,11 +157,20 @@ export function ContextMenu() {
             </button>
           ))}
           <div className="zq-ctx-sep" />
-          {item('new-tag', `+ ${t('ctxNewTag')}`, act(() => store.set({ newTagOpen: true })))}
+          {item(
+            'new-tag',
+            `+ ${t('ctxNewTag')}`,
+            act(() => store.set({ newTagOpen: true })),
+          )}
         </div>
       )}
       <div className="zq-ctx-sep" />
-      <button type="button" className="zq-ctx-item danger" data-item="delete" onClick={act(() => openModal(store, 'delete-confirm', entry))}>
+      <button
+        type="button"
+        className="zq-ctx-item danger"
+        data-item="delete"
+        onClick={act(() => openModal(store, 'delete-confirm', entry))}
+      >
         <ButtonIcon name="delete" />
         <span>{t('ctxDelete')}</span>
         <span className="zq-ctx-shortcut">Del</span>

@@ -8,7 +8,14 @@ import { AppProvider, createAppStore, type AppState } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { ContextMenu } from './ContextMenu';
 
-const entryOf = (name: string, kind: string, is_dir = false): FileEntry => ({ name, path: `/d/${name}`, is_dir, size: 1, modified: 0, kind });
+const entryOf = (name: string, kind: string, is_dir = false): FileEntry => ({
+  name,
+  path: `/d/${name}`,
+  is_dir,
+  size: 1,
+  modified: 0,
+  kind,
+});
 
 function show(entry: FileEntry, state: Partial<AppState> = {}) {
   setShell(createFakeBridge({ get_file_icon: () => null }).shell);

@@ -148,7 +148,14 @@ describe('FilesView', () => {
     const { store, container } = mount('list');
     const line = () => rowOf(container, '/home/u/b.txt').querySelector('[data-content-match]');
     expect(line()).toBeNull();
-    const match = (line_number: number, line_content: string) => ({ path: '/home/u/b.txt', name: 'b.txt', line_number, line_content, match_start: 4, match_end: 9 });
+    const match = (line_number: number, line_content: string) => ({
+      path: '/home/u/b.txt',
+      name: 'b.txt',
+      line_number,
+      line_content,
+      match_start: 4,
+      match_end: 9,
+    });
     act(() => store.set({ contentSearchResults: [match(4, 'the zebra crossing'), match(9, 'one zebra more')] }));
     expect(line()?.textContent).toBe('L4: the zebra crossing +1');
     expect(line()?.querySelector('mark')?.textContent).toBe('zebra');

@@ -79,7 +79,12 @@ const ListRow = memo(function ListRow({ entry, selected, withDir }: { entry: Fil
   if (isDropTarget) cls.push('zq-drop-target');
   const dir = withDir ? parentFolder(entry.path, separator) : '';
   return (
-    <div className={cls.join(' ')} data-path={entry.path} style={{ height: LIST_ROW_HEIGHT }} {...entryHandlers(store, entry, { isMobile, renaming })}>
+    <div
+      className={cls.join(' ')}
+      data-path={entry.path}
+      style={{ height: LIST_ROW_HEIGHT }}
+      {...entryHandlers(store, entry, { isMobile, renaming })}
+    >
       <span className="zq-name">
         <FileIcon entry={entry} />
         {renaming ? (

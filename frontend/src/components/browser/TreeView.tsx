@@ -49,7 +49,13 @@ const TreeRow = memo(function TreeRow({ node, open, selected }: { node: TreeNode
       if (hasChildren) void navigateTo(store, chainNodePath(node.key, store.get().currentPath, separator));
     };
     return (
-      <div className={cls.join(' ')} data-key={node.key} style={{ paddingLeft: indent, height: TREE_ROW_HEIGHT }} onClick={listChain} onDoubleClick={listChain}>
+      <div
+        className={cls.join(' ')}
+        data-key={node.key}
+        style={{ paddingLeft: indent, height: TREE_ROW_HEIGHT }}
+        onClick={listChain}
+        onDoubleClick={listChain}
+      >
         {toggle}
         <span className="zq-tree-name">{node.name}</span>
       </div>

@@ -80,7 +80,12 @@ describe('classification view', () => {
   });
 
   it('renames a category from its header: the field starts with the label, Enter applies, Escape does not', () => {
-    const { q, store } = show({ classifyPlan: plan({ '工作办公/财务报销': items(2, '工作办公/财务报销', { category_id: 'finance' }) }, { category_ids: { '工作办公/财务报销': 'finance' } }) });
+    const { q, store } = show({
+      classifyPlan: plan(
+        { '工作办公/财务报销': items(2, '工作办公/财务报销', { category_id: 'finance' }) },
+        { category_ids: { '工作办公/财务报销': 'finance' } },
+      ),
+    });
     expect(q('.zq-classify-group-name')!.textContent).toBe('Finance & Expense');
     fireEvent.click(q('[data-action="rename-category"]')!);
     let field = q('[data-rename-input]') as HTMLInputElement;
@@ -98,7 +103,12 @@ describe('classification view', () => {
   });
 
   it('confirming the field unchanged renames a built-in category to the label it shows', () => {
-    const { q, store } = show({ classifyPlan: plan({ '工作办公/财务报销': items(1, '工作办公/财务报销', { category_id: 'finance' }) }, { category_ids: { '工作办公/财务报销': 'finance' } }) });
+    const { q, store } = show({
+      classifyPlan: plan(
+        { '工作办公/财务报销': items(1, '工作办公/财务报销', { category_id: 'finance' }) },
+        { category_ids: { '工作办公/财务报销': 'finance' } },
+      ),
+    });
     fireEvent.click(q('[data-action="rename-category"]')!);
     fireEvent.keyDown(q('[data-rename-input]')!, { key: 'Enter' });
     expect(Object.keys(store.get().classifyPlan!.categories)).toEqual(['Finance & Expense']);
@@ -167,7 +177,10 @@ describe('strategy dialog', () => {
   });
 
   it('starts the run and closes', async () => {
-    const { q, store, bridge } = show({ modal: 'ai-strategy', currentView: 'files' }, { list_all_files: () => [['/d/a', 'a', 'other']], ai_classify_files: () => plan({}) });
+    const { q, store, bridge } = show(
+      { modal: 'ai-strategy', currentView: 'files' },
+      { list_all_files: () => [['/d/a', 'a', 'other']], ai_classify_files: () => plan({}) },
+    );
     fireEvent.click(q('[data-strategy="by-topic"]')!);
     fireEvent.click(q('[data-action="start-analysis"]')!);
     await act(() => settle(30));

@@ -1,10 +1,4 @@
-import {
-  confirmPlan,
-  leaveClassification,
-  percent,
-  startClassification,
-  viewTaggedFiles,
-} from '../../lib/classify';
+import { confirmPlan, leaveClassification, percent, startClassification, viewTaggedFiles } from '../../lib/classify';
 import type { TextKey } from '../../lib/i18n';
 import { useAppState, useAppStore, useT, type ClassifyMode } from '../../lib/state';
 import type { ClassifyPlan } from '../../lib/types';

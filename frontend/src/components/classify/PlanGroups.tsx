@@ -156,7 +156,12 @@ function CategoryGroupView({ group }: { group: CategoryGroup }) {
             <span className="zq-classify-group-name" title={group.key}>
               {label}
             </span>
-            <HeadButton icon="rename" label={t('catRename')} action="rename-category" onPress={() => startRename(store, group.key, label)} />
+            <HeadButton
+              icon="rename"
+              label={t('catRename')}
+              action="rename-category"
+              onPress={() => startRename(store, group.key, label)}
+            />
             <HeadButton icon="delete" label={t('catDelete')} action="delete-category" onPress={() => deleteCategory(store, group.key)} />
           </>
         )}
@@ -175,11 +180,24 @@ function CategoryGroupView({ group }: { group: CategoryGroup }) {
 }
 
 /** A group without actions: the protected or the unclassified files. */
-function FixedGroup({ groupKey, title, items, row }: { groupKey: string; title: string; items: ClassifyItem[]; row: (item: ClassifyItem) => ReactNode }) {
+function FixedGroup({
+  groupKey,
+  title,
+  items,
+  row,
+}: {
+  groupKey: string;
+  title: string;
+  items: ClassifyItem[];
+  row: (item: ClassifyItem) => ReactNode;
+}) {
   const t = useT();
   const { rows, hidden } = useShownRows(groupKey, items);
   return (
-    <div className={groupKey === PROTECTED_GROUP ? 'zq-classify-group protected' : 'zq-classify-group unclassified'} data-category={groupKey}>
+    <div
+      className={groupKey === PROTECTED_GROUP ? 'zq-classify-group protected' : 'zq-classify-group unclassified'}
+      data-category={groupKey}
+    >
       <div className="zq-classify-group-head">
         <span className="zq-classify-group-name">{title}</span>
         <span className="zq-classify-group-count">
@@ -209,7 +227,12 @@ export function PlanGroups({ plan }: { plan: ClassifyPlan }) {
   return (
     <div className="zq-classify-groups">
       {plan.protected.length > 0 && (
-        <FixedGroup groupKey={PROTECTED_GROUP} title={`🛡️ ${t('protectedFiles')}`} items={plan.protected} row={(item) => <ProtectedRow item={item} />} />
+        <FixedGroup
+          groupKey={PROTECTED_GROUP}
+          title={`🛡️ ${t('protectedFiles')}`}
+          items={plan.protected}
+          row={(item) => <ProtectedRow item={item} />}
+        />
       )}
       {categoryGroups(plan).map((group) => (
         <CategoryGroupView key={group.key} group={group} />

@@ -13,7 +13,11 @@ import { DuplicatesScreen } from './DuplicatesScreen';
 const MODIFIED = 1_700_000_000;
 
 function group(hash: string, size: number, count: number): DuplicateGroup {
-  return { hash, size, files: Array.from({ length: count }, (_, i) => ({ name: `${hash}${i}.txt`, path: `/d/${hash}${i}.txt`, modified: MODIFIED + i })) };
+  return {
+    hash,
+    size,
+    files: Array.from({ length: count }, (_, i) => ({ name: `${hash}${i}.txt`, path: `/d/${hash}${i}.txt`, modified: MODIFIED + i })),
+  };
 }
 
 function show(state: Partial<AppState>, handlers: Record<string, Handler> = {}) {
@@ -60,7 +64,11 @@ describe('duplicates view', () => {
   it('a failed delete leaves the groups as they were', async () => {
     const { store, rows, row, click, view } = show(
       { dupGroups: [group('a', 10, 2)], dupKeep: { a: 0 } },
-      { move_to_trash: () => { throw new Error('locked'); } },
+      {
+        move_to_trash: () => {
+          throw new Error('locked');
+        },
+      },
     );
     click(row('/d/a1.txt').querySelector('[data-action="delete-one"]'));
     click(view.container.querySelector('[data-dialog="single-delete"] [data-action="confirm-delete"]'));

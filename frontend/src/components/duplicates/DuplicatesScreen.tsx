@@ -1,5 +1,12 @@
 import { openPreview } from '../../lib/browser/operations';
-import { askDeleteDuplicate, cleanAllDuplicates, dupProgressLine, leaveDuplicates, startDuplicateScan, stopDuplicateScan } from '../../lib/duplicates';
+import {
+  askDeleteDuplicate,
+  cleanAllDuplicates,
+  dupProgressLine,
+  leaveDuplicates,
+  startDuplicateScan,
+  stopDuplicateScan,
+} from '../../lib/duplicates';
 import { formatSize } from '../../lib/format';
 import { kindOfName } from '../../lib/kinds';
 import { useAppState, useAppStore, useT } from '../../lib/state';
@@ -27,7 +34,10 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
   return (
     <div className="zq-dup-group" data-group={group.hash}>
       <div className="zq-dup-group-head">
-        <strong>#{index + 1}</strong> {group.files[0]?.name ?? '—'} <span>×{group.files.length} {t('copies')}</span>
+        <strong>#{index + 1}</strong> {group.files[0]?.name ?? '—'}{' '}
+        <span>
+          ×{group.files.length} {t('copies')}
+        </span>
         <span className="zq-dup-wasted">
           {t('wasted')} {formatSize(group.size * (group.files.length - 1))}
         </span>
@@ -55,7 +65,12 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
               <button type="button" className="zq-btn" data-action="keep-this" onClick={() => setKept(i)}>
                 {t('keepThis')}
               </button>
-              <button type="button" className="zq-btn zq-btn-danger" data-action="delete-one" onClick={() => askDeleteDuplicate(store, file)}>
+              <button
+                type="button"
+                className="zq-btn zq-btn-danger"
+                data-action="delete-one"
+                onClick={() => askDeleteDuplicate(store, file)}
+              >
                 {t('deleteLabel')}
               </button>
             </>
@@ -63,7 +78,11 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
         </div>
       ))}
       {hidden > 0 && (
-        <button type="button" className="zq-btn" onClick={() => store.set((s) => ({ dupShown: { ...s.dupShown, [group.hash]: group.files.length } }))}>
+        <button
+          type="button"
+          className="zq-btn"
+          onClick={() => store.set((s) => ({ dupShown: { ...s.dupShown, [group.hash]: group.files.length } }))}
+        >
           {t('showMoreFiles')}（{hidden} {t('items')}）
         </button>
       )}
@@ -89,7 +108,12 @@ function DuplicatesContent() {
         </button>
         <span className="zq-view-title">{t('dupScanResult')}</span>
         {groups.length > 0 && error === '' && (
-          <button type="button" className="zq-btn zq-btn-danger zq-view-action" data-action="clean-all" onClick={() => cleanAllDuplicates(store)}>
+          <button
+            type="button"
+            className="zq-btn zq-btn-danger zq-view-action"
+            data-action="clean-all"
+            onClick={() => cleanAllDuplicates(store)}
+          >
             {t('cleanAllDup')}
           </button>
         )}
@@ -118,11 +142,21 @@ function DuplicatesContent() {
       {error === '' && groups.length > 0 && (
         <>
           <div className="zq-figures">
-            <div><strong data-figure="groups">{groups.length}</strong> {t('groupsDup')}</div>
-            <div><strong data-figure="files">{files}</strong> {t('dupFiles')}</div>
-            <div><strong data-figure="freeable">{formatSize(freeable)}</strong> {t('freeableSpace')}</div>
+            <div>
+              <strong data-figure="groups">{groups.length}</strong> {t('groupsDup')}
+            </div>
+            <div>
+              <strong data-figure="files">{files}</strong> {t('dupFiles')}
+            </div>
+            <div>
+              <strong data-figure="freeable">{formatSize(freeable)}</strong> {t('freeableSpace')}
+            </div>
           </div>
-          <div className="zq-hint">💡 {t('dupKeepHint')}<br />🛡️ {t('dupScopeHint')}</div>
+          <div className="zq-hint">
+            💡 {t('dupKeepHint')}
+            <br />
+            🛡️ {t('dupScopeHint')}
+          </div>
         </>
       )}
       {error === '' && !scanning && groups.length === 0 && <div className="zq-empty">✅ {t('noDupFound')}</div>}

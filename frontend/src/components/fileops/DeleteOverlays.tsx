@@ -55,7 +55,11 @@ export function SingleDeleteConfirm() {
   const confirm = useAppState((s) => s.singleDeleteConfirm);
   if (!confirm) return null;
   return (
-    <Overlay name="single-delete" onClose={() => store.set({ singleDeleteConfirm: null })} onConfirm={() => void confirmSingleDelete(store)}>
+    <Overlay
+      name="single-delete"
+      onClose={() => store.set({ singleDeleteConfirm: null })}
+      onConfirm={() => void confirmSingleDelete(store)}
+    >
       <div className="zq-modal-text">
         {t('confirmDeleteSingle', { name: confirm.name })}
         <br />

@@ -53,15 +53,14 @@ describe('file operation dialogs', () => {
     expect(bridge.commands('export_encrypted_zip')).toHaveLength(0);
   });
 
-  it.each([
-    ['delete-confirm' as const],
-    ['zip-decrypt' as const],
-    ['enc-zip' as const],
-  ])('%s shows a file name as text, never as markup', (modal) => {
-    const { view } = show({ modal, modalTarget: entry });
-    expect(view.container.querySelector('img')).toBeNull();
-    expect(view.container.textContent).toContain(HOSTILE);
-  });
+  it.each([['delete-confirm' as const], ['zip-decrypt' as const], ['enc-zip' as const]])(
+    '%s shows a file name as text, never as markup',
+    (modal) => {
+      const { view } = show({ modal, modalTarget: entry });
+      expect(view.container.querySelector('img')).toBeNull();
+      expect(view.container.textContent).toContain(HOSTILE);
+    },
+  );
 
   it('the trash lists names as text with a Restore each', () => {
     const trash = [{ name: HOSTILE, original_path: '/d/x', trash_path: '/t/x', deleted_at: 0, size: 10, is_dir: false }];

@@ -1,5 +1,15 @@
 /** A focused, hidden passphrase field; Enter submits. */
-export function PassphraseField({ value, placeholder, onChange, onEnter }: { value: string; placeholder: string; onChange(v: string): void; onEnter(): void }) {
+export function PassphraseField({
+  value,
+  placeholder,
+  onChange,
+  onEnter,
+}: {
+  value: string;
+  placeholder: string;
+  onChange(v: string): void;
+  onEnter(): void;
+}) {
   return (
     <input
       className="zq-modal-input"

@@ -61,6 +61,9 @@ describe('OnboardingDialog', () => {
     fireEvent.click(q('[data-action="start"]')!);
     await act(() => settle());
     expect(store.get().modal).toBeNull();
-    expect(bridge.commands('create_dir').map((c) => c.args.path)).toEqual(['/home/u/.sorvanta/config', '/home/u/.sorvanta/config/onboarding_done']);
+    expect(bridge.commands('create_dir').map((c) => c.args.path)).toEqual([
+      '/home/u/.sorvanta/config',
+      '/home/u/.sorvanta/config/onboarding_done',
+    ]);
   });
 });

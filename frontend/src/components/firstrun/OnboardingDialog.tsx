@@ -56,7 +56,14 @@ export function OnboardingDialog() {
   const step = useAppState((s) => s.onboardingStep);
   const last = step >= ONBOARDING_STEPS - 1;
   return (
-    <div className="zq-modal" role="dialog" aria-label={t('welcomeTitle')} data-dialog="onboarding" data-step={step} onClick={(e) => e.stopPropagation()}>
+    <div
+      className="zq-modal"
+      role="dialog"
+      aria-label={t('welcomeTitle')}
+      data-dialog="onboarding"
+      data-step={step}
+      onClick={(e) => e.stopPropagation()}
+    >
       <button type="button" className="zq-modal-close" aria-label={t('close')} title={t('close')} onClick={() => closeModal(store)}>
         ✕
       </button>

@@ -10,7 +10,13 @@ export function UpdateDialog() {
   const percent = useAppState((s) => s.updatePercent);
   if (!offer) return null;
   return (
-    <div className="zq-modal" role="dialog" aria-label={t('updateAvailableTitle')} data-dialog="update-available" onClick={(e) => e.stopPropagation()}>
+    <div
+      className="zq-modal"
+      role="dialog"
+      aria-label={t('updateAvailableTitle')}
+      data-dialog="update-available"
+      onClick={(e) => e.stopPropagation()}
+    >
       {!installing && (
         <button type="button" className="zq-modal-close" aria-label={t('close')} title={t('close')} onClick={() => closeModal(store)}>
           ✕
@@ -31,7 +37,13 @@ export function UpdateDialog() {
             {t('updateLater')}
           </button>
         )}
-        <button type="button" className="zq-btn primary" data-action="install" disabled={installing} onClick={() => void installUpdate(store)}>
+        <button
+          type="button"
+          className="zq-btn primary"
+          data-action="install"
+          disabled={installing}
+          onClick={() => void installUpdate(store)}
+        >
           {installing ? t('updateDownloading') : t('updateNow')}
         </button>
       </div>

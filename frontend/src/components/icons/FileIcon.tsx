@@ -43,14 +43,7 @@ export function FileIcon({ entry }: FileIconProps) {
   return (
     <span className={showThumb ? 'zq-icon zq-icon-thumb' : 'zq-icon'}>
       {showThumb ? (
-        <img
-          className="zq-thumb"
-          src={assetUrl(entry.path)}
-          alt=""
-          loading="lazy"
-          draggable={false}
-          onError={onThumbError}
-        />
+        <img className="zq-thumb" src={assetUrl(entry.path)} alt="" loading="lazy" draggable={false} onError={onThumbError} />
       ) : sys ? (
         <img className="zq-icon-sys" src={sys} alt="" width={24} height={24} draggable={false} onError={onSysError} />
       ) : (
@@ -66,14 +59,7 @@ export function GridFileIcon({ entry }: FileIconProps) {
   return (
     <span className={showThumb ? 'zq-grid-icon zq-icon-thumb' : 'zq-grid-icon'}>
       {showThumb ? (
-        <img
-          className="zq-grid-thumb"
-          src={assetUrl(entry.path)}
-          alt=""
-          loading="lazy"
-          draggable={false}
-          onError={onThumbError}
-        />
+        <img className="zq-grid-thumb" src={assetUrl(entry.path)} alt="" loading="lazy" draggable={false} onError={onThumbError} />
       ) : sys ? (
         <img className="zq-icon-sys" src={sys} alt="" width={32} height={32} draggable={false} onError={onSysError} />
       ) : (

@@ -11,7 +11,13 @@ export function BottomNav() {
   const filtered = useAppState((s) => s.tagFilter !== null);
 
   const tabs = [
-    { id: 'locations', icon: 'home', label: t('tabLocations'), active: sheet === 'locations' || (view === 'files' && !filtered), act: () => openMobileSheet(store, 'locations') },
+    {
+      id: 'locations',
+      icon: 'home',
+      label: t('tabLocations'),
+      active: sheet === 'locations' || (view === 'files' && !filtered),
+      act: () => openMobileSheet(store, 'locations'),
+    },
     { id: 'tags', icon: 'documents', label: t('tabTags'), active: filtered, act: () => openMobileSheet(store, 'tags') },
     { id: 'trash', icon: 'trash', label: t('tabTrash'), active: false, act: () => void openTrash(store) },
     { id: 'more', icon: 'star', label: t('mobileMore'), active: false, act: () => openMobileSheet(store, 'more') },

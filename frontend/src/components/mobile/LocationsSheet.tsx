@@ -22,7 +22,12 @@ export function LocationsSheet() {
     <SheetFrame name="locations" title={`📍 ${t('sectionLocations')}`}>
       <div className="zq-sheet-list">
         {quickAccess.map((q) => (
-          <button type="button" key={`${q.icon_type}:${q.path}`} className={row(current === q.path)} onClick={then(() => void chooseLocation(store, q))}>
+          <button
+            type="button"
+            key={`${q.icon_type}:${q.path}`}
+            className={row(current === q.path)}
+            onClick={then(() => void chooseLocation(store, q))}
+          >
             <NavIcon type={q.icon_type} />
             <span className="zq-sheet-row-label">{quickAccessLabel(q.label, t)}</span>
           </button>

@@ -31,7 +31,18 @@ async function start() {
     get_platform_info: () => PLATFORM,
     get_os_locale: () => 'en-US',
     list_directory: () => [],
-    list_volumes: () => [{ name: 'Card', label: '', mount_point: '/media/card', total: 9, used: 1, available: 8, is_removable: true, volume_type: 'removable' }],
+    list_volumes: () => [
+      {
+        name: 'Card',
+        label: '',
+        mount_point: '/media/card',
+        total: 9,
+        used: 1,
+        available: 8,
+        is_removable: true,
+        volume_type: 'removable',
+      },
+    ],
     get_file_info: ({ path }) => ({ name: '', path, is_dir: true, size: 0, modified: 0 }),
   });
   setShell(bridge.shell);
@@ -59,7 +70,12 @@ describe('mobile layout', () => {
   it('a phone gets the bottom navigation and the sidebar as a drawer', async () => {
     const { q, store } = await start();
     expect(q('.zq-app')!.className).toBe('zq-app zq-mobile zq-phone');
-    expect([...document.querySelectorAll('.zq-bottom-tab')].map((b) => b.getAttribute('data-tab'))).toEqual(['locations', 'tags', 'trash', 'more']);
+    expect([...document.querySelectorAll('.zq-bottom-tab')].map((b) => b.getAttribute('data-tab'))).toEqual([
+      'locations',
+      'tags',
+      'trash',
+      'more',
+    ]);
     expect(q('.zq-sidebar')).toBeNull();
     expect(q('.zq-sidebar-toggle')).toBeNull();
     fireEvent.click(q('[data-action="drawer"]')!);
@@ -148,8 +164,15 @@ describe('desktop layout', () => {
 
   it('a wide desktop window with a finger for a pointer gets the tablet layout', async () => {
     resize(1280);
-    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('coarse'), addEventListener() {}, removeEventListener() {} }));
-    const bridge = createFakeBridge({ get_platform_info: () => ({ ...PLATFORM, is_mobile: false }), get_file_info: ({ path }) => ({ path }) });
+    vi.stubGlobal('matchMedia', (query: string) => ({
+      matches: query.includes('coarse'),
+      addEventListener() {},
+      removeEventListener() {},
+    }));
+    const bridge = createFakeBridge({
+      get_platform_info: () => ({ ...PLATFORM, is_mobile: false }),
+      get_file_info: ({ path }) => ({ path }),
+    });
     setShell(bridge.shell);
     const view = render(<App />);
     await act(() => settle(40));
@@ -160,11 +183,15 @@ describe('desktop layout', () => {
 
   it('shows no touch layout in a wide window', async () => {
     resize(1280);
-    const bridge = createFakeBridge({ get_platform_info: () => ({ ...PLATFORM, is_mobile: false }), get_file_info: ({ path }) => ({ path }) });
+    const bridge = createFakeBridge({
+      get_platform_info: () => ({ ...PLATFORM, is_mobile: false }),
+      get_file_info: ({ path }) => ({ path }),
+    });
     setShell(bridge.shell);
     const view = render(<App />);
     await act(() => settle(40));
     expect(view.container.querySelector('.zq-app')!.className).toBe('zq-app');
-    for (const sel of ['.zq-bottom-nav', '[data-action="select-mode"]', '[data-action="drawer"]']) expect(view.container.querySelector(sel), sel).toBeNull();
+    for (const sel of ['.zq-bottom-nav', '[data-action="select-mode"]', '[data-action="drawer"]'])
+      expect(view.container.querySelector(sel), sel).toBeNull();
   });
 });

@@ -5,7 +5,13 @@ export function MobileIntroDialog() {
   const t = useT();
   const store = useAppStore();
   return (
-    <div className="zq-modal" role="dialog" aria-label={t('introMobileTitle')} data-dialog="mobile-intro" onClick={(e) => e.stopPropagation()}>
+    <div
+      className="zq-modal"
+      role="dialog"
+      aria-label={t('introMobileTitle')}
+      data-dialog="mobile-intro"
+      onClick={(e) => e.stopPropagation()}
+    >
       <button type="button" className="zq-modal-close" aria-label={t('close')} title={t('close')} onClick={() => closeModal(store)}>
         ✕
       </button>

@@ -7,7 +7,6 @@ import { startStorageAnalysis } from '../../lib/storage';
 import { changeLanguage, closeMobileSheet, openModal, useAppStore, useT, type AppStore } from '../../lib/state';
 import { SheetFrame } from './SheetFrame';
 
-
 interface MoreRow {
   id: string;
   icon: string;

@@ -23,7 +23,13 @@ export function SettingsDialog() {
   const store = useAppStore();
   const current = currentLocale();
   return (
-    <div className="zq-modal zq-modal-sm" role="dialog" aria-label={t('settings')} data-dialog="settings" onClick={(e) => e.stopPropagation()}>
+    <div
+      className="zq-modal zq-modal-sm"
+      role="dialog"
+      aria-label={t('settings')}
+      data-dialog="settings"
+      onClick={(e) => e.stopPropagation()}
+    >
       <button type="button" className="zq-modal-close" aria-label={t('close')} title={t('close')} onClick={() => closeModal(store)}>
         ✕
       </button>

@@ -14,7 +14,14 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const MATCH: FileContentSearchResult = { path: '/d/notes.md', name: 'notes.md', line_number: 12, line_content: 'find the needle', match_start: 9, match_end: 15 };
+const MATCH: FileContentSearchResult = {
+  path: '/d/notes.md',
+  name: 'notes.md',
+  line_number: 12,
+  line_content: 'find the needle',
+  match_start: 9,
+  match_end: 15,
+};
 const RECORD = { path: '/d/notes.md', name: 'notes.md', kind: 'text', is_dir: false, size: 0, modified: 0 };
 
 function show(result: FileContentSearchResult, isMobile = false) {

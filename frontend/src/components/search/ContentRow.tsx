@@ -31,8 +31,7 @@ export function ContentRow({ result }: { result: FileContentSearchResult }) {
       <SmallFileIcon path={result.path} name={result.name} />
       <div className="zq-content-row-text">
         <div className="zq-content-row-name">
-          {result.name}{' '}
-          <span className="zq-content-row-line">L{result.line_number}</span>
+          {result.name} <span className="zq-content-row-line">L{result.line_number}</span>
         </div>
         <div className="zq-content-row-match">
           {parts.before}

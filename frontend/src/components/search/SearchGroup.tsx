@@ -17,14 +17,26 @@ export function SearchGroup() {
   return (
     <>
       {showScope && (
-      <div className="zq-scope-seg" role="group">
-        <button type="button" data-scope="machine" className={scope === 'machine' ? 'on' : undefined} aria-pressed={scope === 'machine'} onClick={() => setSearchScope(store, 'machine')}>
-          {t('scopeThisMac')}
-        </button>
-        <button type="button" data-scope="cwd" className={scope === 'cwd' ? 'on' : undefined} aria-pressed={scope === 'cwd'} onClick={() => setSearchScope(store, 'cwd')}>
-          {t('scopeCurrentDir')}
-        </button>
-      </div>
+        <div className="zq-scope-seg" role="group">
+          <button
+            type="button"
+            data-scope="machine"
+            className={scope === 'machine' ? 'on' : undefined}
+            aria-pressed={scope === 'machine'}
+            onClick={() => setSearchScope(store, 'machine')}
+          >
+            {t('scopeThisMac')}
+          </button>
+          <button
+            type="button"
+            data-scope="cwd"
+            className={scope === 'cwd' ? 'on' : undefined}
+            aria-pressed={scope === 'cwd'}
+            onClick={() => setSearchScope(store, 'cwd')}
+          >
+            {t('scopeCurrentDir')}
+          </button>
+        </div>
       )}
       <div className={aiMode ? 'zq-search ai' : 'zq-search'} title={t('deepSearchLabel')}>
         <input
@@ -38,7 +50,13 @@ export function SearchGroup() {
           }}
         />
         {searchText !== '' && (
-          <button type="button" className="zq-search-clear" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => clearSearch(store)}>
+          <button
+            type="button"
+            className="zq-search-clear"
+            title={t('clearFilter')}
+            aria-label={t('clearFilter')}
+            onClick={() => clearSearch(store)}
+          >
             ✕
           </button>
         )}

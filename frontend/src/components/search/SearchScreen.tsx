@@ -96,7 +96,11 @@ function SearchContent({ entries }: ScreenProps) {
         </div>
       )}
       {!semantic && (
-        <LoadMore shown={searchShown} total={entries.length} onMore={() => store.set((s) => ({ searchShown: s.searchShown + SEARCH_PAGE }))} />
+        <LoadMore
+          shown={searchShown}
+          total={entries.length}
+          onMore={() => store.set((s) => ({ searchShown: s.searchShown + SEARCH_PAGE }))}
+        />
       )}
       {showContent && content.length > 0 && (
         <>
@@ -106,7 +110,11 @@ function SearchContent({ entries }: ScreenProps) {
           {content.slice(0, contentShown).map((r, i) => (
             <ContentRow key={`${r.path}:${r.line_number}:${i}`} result={r} />
           ))}
-          <LoadMore shown={contentShown} total={content.length} onMore={() => store.set((s) => ({ contentShown: s.contentShown + SEARCH_PAGE }))} />
+          <LoadMore
+            shown={contentShown}
+            total={content.length}
+            onMore={() => store.set((s) => ({ contentShown: s.contentShown + SEARCH_PAGE }))}
+          />
         </>
       )}
     </div>
@@ -125,7 +133,13 @@ export function ReturnBar() {
       <button type="button" className="zq-btn" onClick={() => returnToSearch(store)}>
         {t('returnToSearch')}
       </button>
-      <button type="button" className="zq-search-return-close" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => store.set({ searchSnapshot: null })}>
+      <button
+        type="button"
+        className="zq-search-return-close"
+        title={t('clearFilter')}
+        aria-label={t('clearFilter')}
+        onClick={() => store.set({ searchSnapshot: null })}
+      >
         ✕
       </button>
     </div>

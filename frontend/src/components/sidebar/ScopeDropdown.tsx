@@ -45,11 +45,10 @@ export function ScopeDropdown({ value, volumes, onChange }: ScopeDropdownProps) 
     }
     const r = button.current.getBoundingClientRect();
     setPlacement(
-      scopeMenuPlacement(
-        { left: r.left, top: r.top, bottom: r.bottom, width: r.width },
-        options.length,
-        { width: window.innerWidth, height: window.innerHeight },
-      ),
+      scopeMenuPlacement({ left: r.left, top: r.top, bottom: r.bottom, width: r.width }, options.length, {
+        width: window.innerWidth,
+        height: window.innerHeight,
+      }),
     );
   };
 

@@ -31,9 +31,11 @@ const STICK: VolumeInfo = {
   volume_type: 'removable',
 };
 
-const notBuilt = (name: string): Handler => () => {
-  throw `Command ${name} is not implemented yet`;
-};
+const notBuilt =
+  (name: string): Handler =>
+  () => {
+    throw `Command ${name} is not implemented yet`;
+  };
 
 function setup(state: Partial<AppState> = {}, handlers: Record<string, Handler> = {}) {
   const bridge = createFakeBridge({

@@ -29,13 +29,7 @@ export function StorageWidget() {
         <span className="zq-storage-title">{t('localStorage')}</span>
         <ScopeDropdown value={scope} volumes={volumes} onChange={(storageScope) => store.set({ storageScope })} />
       </div>
-      <div
-        style={{ cursor: 'pointer' }}
-        role="button"
-        tabIndex={0}
-        onClick={startAnalysis}
-        {...activationKeys(startAnalysis)}
-      >
+      <div style={{ cursor: 'pointer' }} role="button" tabIndex={0} onClick={startAnalysis} {...activationKeys(startAnalysis)}>
         <div className="zq-bar">
           <div className="zq-bar-fill" style={{ width: `${percent}%` }} />
         </div>

@@ -12,17 +12,8 @@ export function TagEditMenu() {
 
   return (
     <div style={MENU_LAYER} onClick={close}>
-      <div
-        className="zq-tag-edit-menu"
-        role="menu"
-        style={{ left: menu.x, top: menu.y }}
-        onClick={(e) => e.stopPropagation()}
-      >
-        {menu.renaming ? (
-          <TagRenameField label={menu.label} onClose={close} />
-        ) : (
-          <div className="zq-tag-edit-title">{menu.label}</div>
-        )}
+      <div className="zq-tag-edit-menu" role="menu" style={{ left: menu.x, top: menu.y }} onClick={(e) => e.stopPropagation()}>
+        {menu.renaming ? <TagRenameField label={menu.label} onClose={close} /> : <div className="zq-tag-edit-title">{menu.label}</div>}
         <div className="zq-tag-edit-colors">
           {TAG_COLORS.map((color) => (
             <button

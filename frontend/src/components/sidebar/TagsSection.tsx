@@ -14,11 +14,7 @@ export function TagsSection() {
 
   return (
     <section data-region="tags">
-      <SectionTitle
-        title={t('sectionTags')}
-        open={open}
-        onToggle={() => store.set((s) => ({ tagsExpanded: !s.tagsExpanded }))}
-      />
+      <SectionTitle title={t('sectionTags')} open={open} onToggle={() => store.set((s) => ({ tagsExpanded: !s.tagsExpanded }))} />
       {open && (
         <>
           {tags.map((tag, i) => {

@@ -10,12 +10,7 @@ export function VolumeMenu() {
   const close = () => store.set({ volumeMenu: null });
   return (
     <div style={MENU_LAYER} onClick={close} onContextMenu={(e) => (e.preventDefault(), close())}>
-      <div
-        className="zq-ctx-menu"
-        role="menu"
-        style={{ left: menu.x, top: menu.y }}
-        onClick={(e) => e.stopPropagation()}
-      >
+      <div className="zq-ctx-menu" role="menu" style={{ left: menu.x, top: menu.y }} onClick={(e) => e.stopPropagation()}>
         <div className="zq-tag-edit-title">{menu.name}</div>
         {menu.removable && (
           <div className="zq-ctx-item" role="menuitem" tabIndex={0} onClick={() => void ejectVolume(store, menu.mountPoint)}>

@@ -34,9 +34,7 @@ function VolumeEntry({ volume, collapsed, current }: { volume: VolumeInfo; colla
         });
       }}
     >
-      <span className="zq-volume-icon">
-        {icon ? <img src={icon} width={20} height={20} alt="" draggable={false} /> : type.symbol}
-      </span>
+      <span className="zq-volume-icon">{icon ? <img src={icon} width={20} height={20} alt="" draggable={false} /> : type.symbol}</span>
       {!collapsed && (
         <span className="zq-volume-info">
           <span className="zq-volume-name">{volume.name}</span>
@@ -63,15 +61,9 @@ export function VolumesSection() {
   if (volumes.length === 0) return null;
   return (
     <section data-region="volumes" className="zq-volumes">
-      <SectionTitle
-        title={t('sectionVolumes')}
-        open={open}
-        onToggle={() => store.set((s) => ({ volumesExpanded: !s.volumesExpanded }))}
-      />
+      <SectionTitle title={t('sectionVolumes')} open={open} onToggle={() => store.set((s) => ({ volumesExpanded: !s.volumesExpanded }))} />
       {open &&
-        volumes.map((v) => (
-          <VolumeEntry key={v.mount_point} volume={v} collapsed={collapsed} current={currentPath === v.mount_point} />
-        ))}
+        volumes.map((v) => <VolumeEntry key={v.mount_point} volume={v} collapsed={collapsed} current={currentPath === v.mount_point} />)}
     </section>
   );
 }

@@ -13,7 +13,14 @@ import { StorageScreen } from './StorageScreen';
 
 const GB = 1024 ** 3;
 const MODIFIED = 1_700_000_000;
-const file = (name: string, size: number): FileEntry => ({ name, path: `/h/${name}`, is_dir: false, size, modified: MODIFIED, kind: 'video' });
+const file = (name: string, size: number): FileEntry => ({
+  name,
+  path: `/h/${name}`,
+  is_dir: false,
+  size,
+  modified: MODIFIED,
+  kind: 'video',
+});
 
 const analysis = (): StorageAnalysis => ({
   categories: [{ kind: 'video', label: 'video', size: 4 * GB, count: 3 }],
@@ -32,9 +39,11 @@ function show(state: Partial<AppState>, handlers: Record<string, Handler> = {}) 
       <SingleDeleteConfirm />
     </AppProvider>,
   );
-  const section = (name: string) => [...view.container.querySelectorAll<HTMLElement>(`[${name}] [data-storage-path]`)].map((r) => r.dataset.storagePath);
+  const section = (name: string) =>
+    [...view.container.querySelectorAll<HTMLElement>(`[${name}] [data-storage-path]`)].map((r) => r.dataset.storagePath);
   const row = (section: string, path: string) => view.container.querySelector<HTMLElement>(`[${section}] [data-storage-path="${path}"]`)!;
-  const confirm = (dialog: string) => fireEvent.click(view.container.querySelector(`[data-dialog="${dialog}"] [data-action="confirm-delete"]`)!);
+  const confirm = (dialog: string) =>
+    fireEvent.click(view.container.querySelector(`[data-dialog="${dialog}"] [data-action="confirm-delete"]`)!);
   return { bridge, store, view, section, row, confirm };
 }
 
@@ -88,7 +97,11 @@ describe('storage analysis view', () => {
 
   it('a duplicate trashed elsewhere leaves the kind list but not the largest files', async () => {
     const { store, confirm, section } = show(
-      { storageKind: 'video', kindFiles: [file('big.mkv', 2 * GB)], singleDeleteConfirm: { path: '/h/big.mkv', name: 'big.mkv', source: 'duplicate' } },
+      {
+        storageKind: 'video',
+        kindFiles: [file('big.mkv', 2 * GB)],
+        singleDeleteConfirm: { path: '/h/big.mkv', name: 'big.mkv', source: 'duplicate' },
+      },
       { move_to_trash: () => null },
     );
     confirm('single-delete');

@@ -45,11 +45,26 @@ function FileRow({ entry }: { entry: FileEntry }) {
       <DateText className="zq-dup-row-date" seconds={entry.modified} />
       <span className="zq-storage-row-size">{formatSize(entry.size)}</span>
       {!isMobile && (
-        <button type="button" className="zq-btn" onClick={(e) => { e.stopPropagation(); void openPreview(store, entry); }}>
+        <button
+          type="button"
+          className="zq-btn"
+          onClick={(e) => {
+            e.stopPropagation();
+            void openPreview(store, entry);
+          }}
+        >
           {t('preview')}
         </button>
       )}
-      <button type="button" className="zq-btn zq-btn-danger" data-action="delete-one" onClick={(e) => { e.stopPropagation(); askDeleteStorageFile(store, entry); }}>
+      <button
+        type="button"
+        className="zq-btn zq-btn-danger"
+        data-action="delete-one"
+        onClick={(e) => {
+          e.stopPropagation();
+          askDeleteStorageFile(store, entry);
+        }}
+      >
         {t('deleteLabel')}
       </button>
     </div>
@@ -62,7 +77,12 @@ function SelectAllButton({ paths }: { paths: string[] }) {
   const selection = useAppState((s) => s.storageSelection);
   const all = paths.length > 0 && paths.every((p) => selection.includes(p));
   return (
-    <button type="button" className="zq-btn" data-action="select-all" onClick={() => store.set({ storageSelection: toggleAll(selection, paths) })}>
+    <button
+      type="button"
+      className="zq-btn"
+      data-action="select-all"
+      onClick={() => store.set({ storageSelection: toggleAll(selection, paths) })}
+    >
       {all ? t('deselectAll') : t('selectAll')}
     </button>
   );
@@ -94,7 +114,14 @@ function StorageContent() {
         </button>
         <span className="zq-view-title">{t('storageAnalysis')}</span>
         <span className="zq-view-action">
-          <ScopeDropdown value={scope} volumes={volumes} onChange={(next) => { store.set({ storageScope: next }); void startStorageAnalysis(store, next); }} />
+          <ScopeDropdown
+            value={scope}
+            volumes={volumes}
+            onChange={(next) => {
+              store.set({ storageScope: next });
+              void startStorageAnalysis(store, next);
+            }}
+          />
         </span>
       </div>
       {kind !== null && (
@@ -106,14 +133,26 @@ function StorageContent() {
         </div>
       )}
       <div className="zq-figures">
-        <div><strong>{formatSize(result.total_analyzed)}</strong> {t('totalAnalyzed')}</div>
-        <div><strong>{result.categories.length}</strong> {t('categoryCount')}</div>
-        <div><strong>{result.largest_files.length}</strong> {t('largeFiles')}</div>
+        <div>
+          <strong>{formatSize(result.total_analyzed)}</strong> {t('totalAnalyzed')}
+        </div>
+        <div>
+          <strong>{result.categories.length}</strong> {t('categoryCount')}
+        </div>
+        <div>
+          <strong>{result.largest_files.length}</strong> {t('largeFiles')}
+        </div>
       </div>
       {selection.length > 0 && (
         <div className="zq-selection-bar" data-selection-bar="">
-          ✓ {t('selectedN', { count: selection.length })} · {t('estimatedFree')}: <strong>{formatSize(estimatedSpace(selection, result, kindFiles))}</strong>
-          <button type="button" className="zq-btn zq-btn-danger" data-action="delete-selection" onClick={() => deleteStorageSelection(store)}>
+          ✓ {t('selectedN', { count: selection.length })} · {t('estimatedFree')}:{' '}
+          <strong>{formatSize(estimatedSpace(selection, result, kindFiles))}</strong>
+          <button
+            type="button"
+            className="zq-btn zq-btn-danger"
+            data-action="delete-selection"
+            onClick={() => deleteStorageSelection(store)}
+          >
             {t('deleteLabel')}
           </button>
           <button type="button" className="zq-btn" onClick={() => store.set({ storageSelection: [] })}>
@@ -126,13 +165,20 @@ function StorageContent() {
           <button
             type="button"
             key={c.kind}
-            className={c.kind === kind ? 'zq-category active' : 'zq-category'} data-kind={c.kind} title={t('kindFilter')} onClick={() => void openKindFiles(store, c.kind)}
+            className={c.kind === kind ? 'zq-category active' : 'zq-category'}
+            data-kind={c.kind}
+            title={t('kindFilter')}
+            onClick={() => void openKindFiles(store, c.kind)}
             {...(isMobile ? longPressHandlers(() => void openKindFiles(store, c.kind)) : {})}
           >
             <span className="zq-category-name">{label(c.kind, c.label)}</span>
-            <span className="zq-bar"><span className="zq-bar-fill" style={{ width: `${sharePercent(c.size, result.total_analyzed)}%` }} /></span>
+            <span className="zq-bar">
+              <span className="zq-bar-fill" style={{ width: `${sharePercent(c.size, result.total_analyzed)}%` }} />
+            </span>
             <span className="zq-category-share">{sharePercent(c.size, result.total_analyzed)}%</span>
-            <span className="zq-category-size">{formatSize(c.size)} ({c.count})</span>
+            <span className="zq-category-size">
+              {formatSize(c.size)} ({c.count})
+            </span>
             <span aria-hidden="true">›</span>
           </button>
         ))}
@@ -144,7 +190,9 @@ function StorageContent() {
           </div>
           {loading && <div className="zq-empty">{t('analyzing')}</div>}
           {!loading && (!kindFiles || kindFiles.length === 0) && <div className="zq-empty">{t('noFilesInCategory')}</div>}
-          {shownKind.map((f) => <FileRow key={f.path} entry={f} />)}
+          {shownKind.map((f) => (
+            <FileRow key={f.path} entry={f} />
+          ))}
           {kindFiles && !showAll && kindFiles.length > KIND_ROWS && (
             <button type="button" className="zq-btn" onClick={() => store.set({ kindFilesShowAll: true })}>
               {t('showMoreFiles')}（{kindFiles.length - KIND_ROWS} {t('items')}）
@@ -156,7 +204,9 @@ function StorageContent() {
         <div className="zq-result-section">
           {t('top10Large')} <SelectAllButton paths={top.map((f) => f.path)} />
         </div>
-        {top.map((f) => <FileRow key={f.path} entry={f} />)}
+        {top.map((f) => (
+          <FileRow key={f.path} entry={f} />
+        ))}
       </div>
     </div>
   );

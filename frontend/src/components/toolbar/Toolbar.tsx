@@ -157,7 +157,13 @@ export function Toolbar() {
         </div>
         <div className="zq-toolbar-sep" />
         <div className="zq-actions">
-          <button type="button" className="zq-btn" data-action="dedup" title={t('scanDupFiles')} onClick={() => void startDuplicateScan(store)}>
+          <button
+            type="button"
+            className="zq-btn"
+            data-action="dedup"
+            title={t('scanDupFiles')}
+            onClick={() => void startDuplicateScan(store)}
+          >
             <Svg size={16} strokeWidth={1.8}>
               <rect x="8" y="8" width="12" height="12" rx="2" />
               <path d="M16 8V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v8a2 2 0 0 0 2 2h2" />

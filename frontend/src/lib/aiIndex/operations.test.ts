@@ -35,7 +35,17 @@ function status(roots: string[] = [], patch: Partial<VectorIndexStatus> = {}): V
 }
 
 function progress(patch: Partial<IndexProgressPayload>): IndexProgressPayload {
-  return { processed: 0, total: 0, file_count: 0, chunk_count: 0, errors: 0, elapsed_secs: 0, estimated_remaining_secs: 0, phase: 'fulltext', ...patch };
+  return {
+    processed: 0,
+    total: 0,
+    file_count: 0,
+    chunk_count: 0,
+    errors: 0,
+    elapsed_secs: 0,
+    estimated_remaining_secs: 0,
+    phase: 'fulltext',
+    ...patch,
+  };
 }
 
 function setup(handlers: Record<string, Handler> = {}, state: Parameters<typeof createAppStore>[0] = {}) {
@@ -75,7 +85,10 @@ describe('index build', () => {
     expect(store.get()).toMatchObject({ indexBuilding: true, indexProgressText: 'Creating index…' });
 
     await emit(bridge, progress({ phase: 'native', processed: 40, total: 120, estimated_remaining_secs: 75.2 }));
-    expect(store.get()).toMatchObject({ indexProgressPercent: 33, indexProgressText: 'Extracting full-text (native index first) 40/120 (33%)  ⏱ ~2 min' });
+    expect(store.get()).toMatchObject({
+      indexProgressPercent: 33,
+      indexProgressText: 'Extracting full-text (native index first) 40/120 (33%)  ⏱ ~2 min',
+    });
 
     await emit(bridge, progress({ processed: 3, total: 3, file_count: 3, chunk_count: 5 }));
     expect(store.get()).toMatchObject({ indexBuilding: true, indexProgressPercent: 100 });
@@ -114,7 +127,11 @@ describe('index build', () => {
     await buildIndexHere(store);
     await emit(bridge, progress({ processed: 1, total: 1, errors: 1 }));
     await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
-    expect(store.get()).toMatchObject({ indexBuilding: false, modal: null, toastMessage: 'Index build failed: 1 errors occurred during indexing' });
+    expect(store.get()).toMatchObject({
+      indexBuilding: false,
+      modal: null,
+      toastMessage: 'Index build failed: 1 errors occurred during indexing',
+    });
   });
 
   it('runs the search typed before the build once it is done', async () => {
@@ -206,7 +223,11 @@ describe('index build', () => {
     });
     await buildIndexFor(store, '/data/big');
     await cancelIndexBuild(store);
-    expect(store.get()).toMatchObject({ indexBuilding: true, indexCancelling: false, toastMessage: 'Operation failed: No index build running: /data/big' });
+    expect(store.get()).toMatchObject({
+      indexBuilding: true,
+      indexCancelling: false,
+      toastMessage: 'Operation failed: No index build running: /data/big',
+    });
     await emit(bridge, progress({ processed: 3, total: 3, file_count: 3, chunk_count: 3 }));
     await vi.advanceTimersByTimeAsync(BUILD_FINISH_DELAY_MS);
     expect(store.get().toastMessage).toBe('Index built: 3 files, 3 chunks');
@@ -251,7 +272,10 @@ describe('indexed folders', () => {
   });
 
   it('loads an existing index of the chosen folder', async () => {
-    const { bridge, store } = setup({ load_existing_index: () => status(['/home/u/docs', '/home/u/doc']) }, { indexStatus: status(['/home/u/docs']) });
+    const { bridge, store } = setup(
+      { load_existing_index: () => status(['/home/u/docs', '/home/u/doc']) },
+      { indexStatus: status(['/home/u/docs']) },
+    );
     await addIndexFolder(store, picked('/home/u/doc'));
     expect(bridge.commands('load_existing_index').map((c) => c.args)).toEqual([{ root: '/home/u/doc' }]);
     expect(store.get().indexStatus?.indexed_roots).toHaveLength(2);
@@ -293,15 +317,23 @@ describe('indexed folders', () => {
 describe('model download', () => {
   it('follows both files and asks for the status at the end', async () => {
     let answer!: () => void;
-    const { bridge, store } = setup({
-      download_embedding_model: () => new Promise<string>((res) => (answer = () => res('Model downloaded'))),
-      get_vector_index_status: () => status(),
-    }, { indexStatus: status([], { model_downloaded: false }) });
+    const { bridge, store } = setup(
+      {
+        download_embedding_model: () => new Promise<string>((res) => (answer = () => res('Model downloaded'))),
+        get_vector_index_status: () => status(),
+      },
+      { indexStatus: status([], { model_downloaded: false }) },
+    );
     const done = startModelDownload(store);
     await settle();
     bridge.emit('model-download-progress', { pct: 0, downloaded: 0, total: 0, is_tokenizer: false, source: '127.0.0.1' });
     bridge.emit('model-download-progress', { pct: 42, downloaded: 42, total: 100, is_tokenizer: false, source: '' });
-    expect(store.get()).toMatchObject({ modelDownloading: true, modelDownloadPercent: 42, modelDownloadFile: 'model', modelDownloadSource: '127.0.0.1' });
+    expect(store.get()).toMatchObject({
+      modelDownloading: true,
+      modelDownloadPercent: 42,
+      modelDownloadFile: 'model',
+      modelDownloadSource: '127.0.0.1',
+    });
     bridge.emit('model-download-progress', { pct: 7, downloaded: 1, total: 9, is_tokenizer: true, source: 'mirror' });
     expect(store.get()).toMatchObject({ modelDownloadPercent: 7, modelDownloadFile: 'tokenizer', modelDownloadSource: 'mirror' });
     answer();
@@ -315,11 +347,14 @@ describe('model download', () => {
 
   it('shows a failure and keeps the status as it was', async () => {
     const before = status([], { model_downloaded: false });
-    const { store } = setup({
-      download_embedding_model: () => {
-        throw new Error('Download failed: HTTP 404');
+    const { store } = setup(
+      {
+        download_embedding_model: () => {
+          throw new Error('Download failed: HTTP 404');
+        },
       },
-    }, { indexStatus: before });
+      { indexStatus: before },
+    );
     await startModelDownload(store);
     expect(store.get()).toMatchObject({ toastMessage: 'Model download failed: Download failed: HTTP 404', indexStatus: before });
     await vi.advanceTimersByTimeAsync(DOWNLOAD_CLEAR_MS);

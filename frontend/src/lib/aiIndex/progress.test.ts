@@ -5,7 +5,17 @@ import { buildOutcome, etaText, isBuildComplete, outcomeToast, progressPercent, 
 import { overlapsIndexedRoot, rootLabel } from './roots';
 
 function event(patch: Partial<IndexProgressPayload>): IndexProgressPayload {
-  return { processed: 0, total: 0, file_count: 0, chunk_count: 0, errors: 0, elapsed_secs: 0, estimated_remaining_secs: 0, phase: 'scan', ...patch };
+  return {
+    processed: 0,
+    total: 0,
+    file_count: 0,
+    chunk_count: 0,
+    errors: 0,
+    elapsed_secs: 0,
+    estimated_remaining_secs: 0,
+    phase: 'scan',
+    ...patch,
+  };
 }
 
 beforeEach(() => setLocale('en', null));
@@ -13,11 +23,31 @@ afterEach(() => setLocale('en', null));
 
 describe('index progress line', () => {
   it.each([
-    ['native with minutes left', event({ processed: 40, total: 120, estimated_remaining_secs: 75.2, phase: 'native' }), 'Extracting full-text (native index first) 40/120 (33%)  ⏱ ~2 min', 33],
+    [
+      'native with minutes left',
+      event({ processed: 40, total: 120, estimated_remaining_secs: 75.2, phase: 'native' }),
+      'Extracting full-text (native index first) 40/120 (33%)  ⏱ ~2 min',
+      33,
+    ],
     ['a walk before the total is known', event({ processed: 2000, total: 0, phase: 'scan' }), 'Creating index…… 2000', 0],
-    ['metadata with seconds left', event({ processed: 1, total: 3, estimated_remaining_secs: 59.2, phase: 'metadata' }), 'Extracting file metadata… 1/3 (33%)  ⏱ ~60s', 33],
-    ['under a second left shows no time', event({ processed: 9, total: 10, estimated_remaining_secs: 0.4, phase: 'fulltext' }), 'Creating index… 9/10 (90%)', 90],
-    ['exactly one minute reads in minutes', event({ processed: 1, total: 2, estimated_remaining_secs: 60, phase: 'fulltext' }), 'Creating index… 1/2 (50%)  ⏱ ~1 min', 50],
+    [
+      'metadata with seconds left',
+      event({ processed: 1, total: 3, estimated_remaining_secs: 59.2, phase: 'metadata' }),
+      'Extracting file metadata… 1/3 (33%)  ⏱ ~60s',
+      33,
+    ],
+    [
+      'under a second left shows no time',
+      event({ processed: 9, total: 10, estimated_remaining_secs: 0.4, phase: 'fulltext' }),
+      'Creating index… 9/10 (90%)',
+      90,
+    ],
+    [
+      'exactly one minute reads in minutes',
+      event({ processed: 1, total: 2, estimated_remaining_secs: 60, phase: 'fulltext' }),
+      'Creating index… 1/2 (50%)  ⏱ ~1 min',
+      50,
+    ],
     ['percent rounds half up', event({ processed: 1, total: 8, phase: 'fulltext' }), 'Creating index… 1/8 (13%)', 13],
   ])('%s', (_name, p, text, percent) => {
     expect(progressText(p)).toBe(text);
@@ -38,7 +68,9 @@ describe('index progress line', () => {
 
   it('follows the language', () => {
     setLocale('zh', null);
-    expect(progressText(event({ processed: 1, total: 2, estimated_remaining_secs: 5, phase: 'fulltext' }))).toBe('正在创建索引… 1/2 (50%)  ⏱ 约 5 秒');
+    expect(progressText(event({ processed: 1, total: 2, estimated_remaining_secs: 5, phase: 'fulltext' }))).toBe(
+      '正在创建索引… 1/2 (50%)  ⏱ 约 5 秒',
+    );
   });
 });
 
@@ -54,9 +86,21 @@ describe('end of a build', () => {
   });
 
   it.each([
-    ['one item with errors is a failed build', event({ total: 1, processed: 1, errors: 1 }), 'Index build failed: 1 errors occurred during indexing'],
-    ['errors among many items still count as built', event({ total: 9, processed: 9, errors: 2, file_count: 7, chunk_count: 30 }), 'Index built: 7 files, 30 chunks'],
-    ['one item without errors is built', event({ total: 1, processed: 1, file_count: 0, chunk_count: 0 }), 'Index built: 0 files, 0 chunks'],
+    [
+      'one item with errors is a failed build',
+      event({ total: 1, processed: 1, errors: 1 }),
+      'Index build failed: 1 errors occurred during indexing',
+    ],
+    [
+      'errors among many items still count as built',
+      event({ total: 9, processed: 9, errors: 2, file_count: 7, chunk_count: 30 }),
+      'Index built: 7 files, 30 chunks',
+    ],
+    [
+      'one item without errors is built',
+      event({ total: 1, processed: 1, file_count: 0, chunk_count: 0 }),
+      'Index built: 0 files, 0 chunks',
+    ],
   ])('%s', (_name, p, toast) => {
     expect(outcomeToast(buildOutcome(p))).toBe(toast);
   });

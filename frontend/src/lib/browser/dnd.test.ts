@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { carriesOutsideFiles, decodeDragPayload, encodeDragPayload, movablePaths, nativeDropPaths, parentFolder, trimTrailingSeparators } from './dnd';
+import {
+  carriesOutsideFiles,
+  decodeDragPayload,
+  encodeDragPayload,
+  movablePaths,
+  nativeDropPaths,
+  parentFolder,
+  trimTrailingSeparators,
+} from './dnd';
 
 describe('drop filters', () => {
   it.each([
@@ -10,7 +18,12 @@ describe('drop filters', () => {
     ['a Windows-style descendant', ['C:\\u\\docs'], 'C:\\u\\docs\\sub', []],
     ['a file into a sibling folder', ['/home/u/a.txt'], '/home/u/docs', ['/home/u/a.txt']],
     ['a folder whose name begins like the target', ['/home/u/doc'], '/home/u/docs', ['/home/u/doc']],
-    ['a mixed payload keeps only what may move', ['/home/u/docs', '/home/u/a.txt', '/home/u/docs/in.txt'], '/home/u/docs', ['/home/u/a.txt']],
+    [
+      'a mixed payload keeps only what may move',
+      ['/home/u/docs', '/home/u/a.txt', '/home/u/docs/in.txt'],
+      '/home/u/docs',
+      ['/home/u/a.txt'],
+    ],
     ['the root onto anything', ['/'], '/home', []],
   ])('%s', (_name, paths, target, expected) => {
     expect(movablePaths(paths, target, '/')).toEqual(expected);
@@ -49,7 +62,7 @@ describe('drag payload', () => {
 describe('native paths of dropped files', () => {
   const file = (name: string, path?: string) => ({ name, path }) as unknown as File;
 
-  it('takes a file object\'s own path, else the URI of the same name, else none', () => {
+  it("takes a file object's own path, else the URI of the same name, else none", () => {
     const paths = nativeDropPaths({
       files: [file('a.txt', '/own/a.txt'), file('b c.txt'), file('lost.txt')],
       uriList: '# comment\r\nfile:///x/b%20c.txt\r\nhttp://example.com/lost.txt\r\n',

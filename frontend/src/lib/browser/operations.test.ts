@@ -65,10 +65,7 @@ describe('rename in place', () => {
   });
 
   it('keeps the field open and shows the error when the back end refuses', async () => {
-    const { bridge, store } = setup(
-      { rename_item: () => Promise.reject('IO error: File exists') },
-      { entries: [entry('/home/u/a.txt')] },
-    );
+    const { bridge, store } = setup({ rename_item: () => Promise.reject('IO error: File exists') }, { entries: [entry('/home/u/a.txt')] });
     editing(store, 'b.txt');
     await commitInlineRename(store);
     expect(store.get().inlineRenamePath).toBe('/home/u/a.txt');
@@ -97,7 +94,12 @@ describe('clipboard', () => {
 
   it.each([
     ['system files copied elsewhere win over a page cut', ['/x'], { paths: ['/a'], op: 'cut' as const }, { paths: ['/x'], op: 'copy' }],
-    ['the page cut applies when it is what the system holds', ['/a', '/b'], { paths: ['/a', '/b'], op: 'cut' as const }, { paths: ['/a', '/b'], op: 'cut' }],
+    [
+      'the page cut applies when it is what the system holds',
+      ['/a', '/b'],
+      { paths: ['/a', '/b'], op: 'cut' as const },
+      { paths: ['/a', '/b'], op: 'cut' },
+    ],
     ['without system files the page clipboard is the source', [], { paths: ['/a'], op: 'copy' as const }, { paths: ['/a'], op: 'copy' }],
     ['nothing anywhere', [], null, null],
   ])('%s', (_name, system, page, expected) => {

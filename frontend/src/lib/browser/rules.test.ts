@@ -44,7 +44,13 @@ describe('sorting', () => {
   });
 
   it('keeps folders first in both directions and orders by the field', () => {
-    const list = [entry('/b.txt', false, 30, 3), entry('/Z', true, 1), entry('/a.txt', false, 10, 5), entry('/c.txt', false, 20, 1), entry('/a', true, 9)];
+    const list = [
+      entry('/b.txt', false, 30, 3),
+      entry('/Z', true, 1),
+      entry('/a.txt', false, 10, 5),
+      entry('/c.txt', false, 20, 1),
+      entry('/a', true, 9),
+    ];
     const order = (sortField: 'name' | 'size' | 'modified', sortAscending: boolean) =>
       visibleEntries({
         currentView: 'files',
@@ -115,7 +121,7 @@ describe('tree', () => {
     expect(opened.map((s) => s.node.key)).toEqual(['srv', 'srv/data', 'srv/data/x.txt']);
   });
 
-  it('lists a chain node\'s folder rooted like the current folder', () => {
+  it("lists a chain node's folder rooted like the current folder", () => {
     expect(chainNodePath('home/u', '/home/u/Desktop', '/')).toBe('/home/u');
     expect(chainNodePath('C:\\u', 'C:\\u\\x', '\\')).toBe('C:\\u');
   });

@@ -60,10 +60,7 @@ export function chainNodePath(key: string, currentPath: string | null, separator
 }
 
 /** The nodes to draw, depth first, skipping the children of closed nodes. */
-export function visibleNodes(
-  roots: readonly TreeNode[],
-  open: (node: TreeNode) => boolean,
-): { node: TreeNode; open: boolean }[] {
+export function visibleNodes(roots: readonly TreeNode[], open: (node: TreeNode) => boolean): { node: TreeNode; open: boolean }[] {
   const out: { node: TreeNode; open: boolean }[] = [];
   const walk = (nodes: readonly TreeNode[]) => {
     for (const node of nodes) {

@@ -39,16 +39,28 @@ describe('starting a classification', () => {
 
   it('passes the listed files unchanged with the strategy and shows the plan', async () => {
     const answer = plan({ Docs: items(2, 'Docs') });
-    const { bridge, store } = setup({ list_all_files: () => FILES, ai_classify_files: () => answer }, { modal: 'ai-strategy', classifyStrategy: 'by-time', categoryShown: { X: 20 } });
+    const { bridge, store } = setup(
+      { list_all_files: () => FILES, ai_classify_files: () => answer },
+      { modal: 'ai-strategy', classifyStrategy: 'by-time', categoryShown: { X: 20 } },
+    );
     await startClassification(store);
     expect(bridge.commands('list_all_files')[0].args).toEqual({ root: '/d' });
     expect(bridge.commands('ai_classify_files')[0].args).toEqual({ files: FILES, strategy: 'by-time' });
-    expect(store.get()).toMatchObject({ classifyPlan: answer, classifying: false, currentView: 'ai-classify', modal: null, categoryShown: {} });
+    expect(store.get()).toMatchObject({
+      classifyPlan: answer,
+      classifying: false,
+      currentView: 'ai-classify',
+      modal: null,
+      categoryShown: {},
+    });
     expect(store.get().toastMessage).toBe('Analyzing 2 files…');
   });
 
   it('sends a custom scheme as typed to the custom command', async () => {
-    const { bridge, store } = setup({ list_all_files: () => FILES, ai_classify_custom: () => plan({}) }, { classifyStrategy: 'custom', customSchemeText: ' Photos\nBills: invoice ' });
+    const { bridge, store } = setup(
+      { list_all_files: () => FILES, ai_classify_custom: () => plan({}) },
+      { classifyStrategy: 'custom', customSchemeText: ' Photos\nBills: invoice ' },
+    );
     await startClassification(store);
     expect(bridge.commands('ai_classify_custom')[0].args).toEqual({ files: FILES, schemeText: ' Photos\nBills: invoice ' });
     expect(bridge.commands('ai_classify_files')).toHaveLength(0);
@@ -58,7 +70,11 @@ describe('starting a classification', () => {
     const { bridge, store } = setup({}, { classifyStrategy: 'custom', customSchemeText: '  \n ', modal: 'ai-strategy' });
     await startClassification(store);
     expect(bridge.commands('list_all_files')).toHaveLength(0);
-    expect(store.get()).toMatchObject({ modal: 'ai-strategy', classifying: false, toastMessage: 'Please describe your custom classification scheme first' });
+    expect(store.get()).toMatchObject({
+      modal: 'ai-strategy',
+      classifying: false,
+      toastMessage: 'Please describe your custom classification scheme first',
+    });
   });
 
   it('cuts a custom scheme at 2,000 characters', () => {
@@ -69,8 +85,25 @@ describe('starting a classification', () => {
 
   it.each([
     ['an empty folder', { list_all_files: () => [] }, 'No files to analyze in current directory (including subdirectories)'],
-    ['a missing folder', { list_all_files: () => { throw 'Directory does not exist: /d'; } }, 'Directory does not exist: /d'],
-    ['a failed run', { list_all_files: () => FILES, ai_classify_files: () => { throw 'Task execution failed: boom'; } }, 'Task execution failed: boom'],
+    [
+      'a missing folder',
+      {
+        list_all_files: () => {
+          throw 'Directory does not exist: /d';
+        },
+      },
+      'Directory does not exist: /d',
+    ],
+    [
+      'a failed run',
+      {
+        list_all_files: () => FILES,
+        ai_classify_files: () => {
+          throw 'Task execution failed: boom';
+        },
+      },
+      'Task execution failed: boom',
+    ],
   ])('shows the failure of %s', async (_name, handlers, error) => {
     const { store } = setup(handlers);
     await startClassification(store);
@@ -123,7 +156,11 @@ describe('renaming and deleting categories', () => {
   beforeEach(() => setLocale('en'));
   afterEach(() => setShell(null));
 
-  const reviewed = () => plan({ Finance: items(2, 'Finance', { category_id: 'finance' }), Photos: items(1, 'Photos') }, { category_ids: { Finance: 'finance' } });
+  const reviewed = () =>
+    plan(
+      { Finance: items(2, 'Finance', { category_id: 'finance' }), Photos: items(1, 'Photos') },
+      { category_ids: { Finance: 'finance' } },
+    );
 
   it.each([
     ['an empty name', '   ', ''],
@@ -146,7 +183,12 @@ describe('renaming and deleting categories', () => {
     renameCategory(store, 'Finance', '  Invoices ');
     const s = store.get();
     expect(Object.keys(s.classifyPlan!.categories)).toEqual(['Invoices', 'Photos']);
-    expect(s.classifyPlan!.categories.Invoices[0]).toMatchObject({ category: 'Invoices', tag: 'Invoices', category_id: '', target_folder: '/Users/x/Docs/Invoices' });
+    expect(s.classifyPlan!.categories.Invoices[0]).toMatchObject({
+      category: 'Invoices',
+      tag: 'Invoices',
+      category_id: '',
+      target_folder: '/Users/x/Docs/Invoices',
+    });
     expect(s.classifyPlan!.category_ids).toEqual({});
     expect(s.categoryShown).toEqual({ Invoices: 30 });
     expect(s.categoryCollapsed).toEqual({ Invoices: true });
@@ -188,9 +230,17 @@ describe('carrying out a plan', () => {
   });
 
   it('reports the files moved, lists the folder again and drops the plan', async () => {
-    const lines = [...Array.from({ length: 7 }, (_, i) => `f${i} → /d/A/f${i}`), 'Failed: x - denied', 'Failed: y - gone', 'Skipped (protected): z'];
+    const lines = [
+      ...Array.from({ length: 7 }, (_, i) => `f${i} → /d/A/f${i}`),
+      'Failed: x - denied',
+      'Failed: y - gone',
+      'Skipped (protected): z',
+    ];
     const sent = plan({ A: items(10, 'A') });
-    const { bridge, store } = setup({ ai_execute_classify: () => lines }, { classifyPlan: sent, classifyMode: 'move', currentView: 'ai-classify' });
+    const { bridge, store } = setup(
+      { ai_execute_classify: () => lines },
+      { classifyPlan: sent, classifyMode: 'move', currentView: 'ai-classify' },
+    );
     await executePlan(store);
     expect(bridge.commands('ai_execute_classify')[0].args).toEqual({ plan: sent });
     expect(bridge.commands('list_directory')[0].args).toEqual({ path: '/d' });
@@ -201,7 +251,10 @@ describe('carrying out a plan', () => {
 
   it('tags by plan and names the category with the most unprotected files', async () => {
     const sent = plan({ A: [...items(1, 'A'), ...items(3, 'A', { is_protected: true })], B: items(2, 'B') });
-    const { store } = setup({ ai_tag_files: () => ['a0.txt → [B]', 'a1.txt → [B]', 'a0.txt → [A]'] }, { classifyPlan: sent, classifyMode: 'tag' });
+    const { store } = setup(
+      { ai_tag_files: () => ['a0.txt → [B]', 'a1.txt → [B]', 'a0.txt → [A]'] },
+      { classifyPlan: sent, classifyMode: 'tag' },
+    );
     await executePlan(store);
     expect(store.get()).toMatchObject({ classifyDone: true, taggedCategory: 'B', classifyPlan: sent });
     expect(store.get().toastMessage).toBe('✓ Added tags for 3 files');
@@ -212,9 +265,22 @@ describe('carrying out a plan', () => {
     ['move', 'ai_execute_classify', 'Moving files failed: IO error: disk full'],
   ] as const)('keeps the plan and says so when %s mode fails', async (mode, command, message) => {
     const sent = plan({ A: items(1, 'A') });
-    const { store } = setup({ [command]: () => { throw 'IO error: disk full'; } }, { classifyPlan: sent, classifyMode: mode, currentView: 'ai-classify' });
+    const { store } = setup(
+      {
+        [command]: () => {
+          throw 'IO error: disk full';
+        },
+      },
+      { classifyPlan: sent, classifyMode: mode, currentView: 'ai-classify' },
+    );
     await executePlan(store);
-    expect(store.get()).toMatchObject({ classifyPlan: sent, classifyError: 'IO error: disk full', classifyExecuting: false, classifyDone: false, currentView: 'ai-classify' });
+    expect(store.get()).toMatchObject({
+      classifyPlan: sent,
+      classifyError: 'IO error: disk full',
+      classifyExecuting: false,
+      classifyDone: false,
+      currentView: 'ai-classify',
+    });
     expect(store.get().toastMessage).toBe(message);
   });
 
@@ -231,10 +297,12 @@ describe('carrying out a plan', () => {
   });
 
   it('shows the tagged files through the tag filter', async () => {
-    const { bridge, store } = setup({ ai_tag_file_entries: () => [] }, { classifyPlan: plan({}), classifyDone: true, taggedCategory: 'B', currentView: 'ai-classify' });
+    const { bridge, store } = setup(
+      { ai_tag_file_entries: () => [] },
+      { classifyPlan: plan({}), classifyDone: true, taggedCategory: 'B', currentView: 'ai-classify' },
+    );
     await viewTaggedFiles(store);
     expect(bridge.commands('ai_tag_file_entries')[0].args).toEqual({ tag: 'B' });
     expect(store.get()).toMatchObject({ currentView: 'files', classifyPlan: null, classifyDone: false, tagFilter: 'B' });
   });
 });
-

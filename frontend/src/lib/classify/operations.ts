@@ -7,14 +7,7 @@ import { closeModal, openModal, showToast } from '../state/slices/dialogs';
 import { refreshListing } from '../state/slices/navigation';
 import { applyTagFilter, refreshTags } from '../state/slices/tags';
 import type { ClassifyPlan, FileTriple } from '../types';
-import {
-  checkCategoryName,
-  deletePlanCategory,
-  mostTaggedCategory,
-  moveEntry,
-  movedCount,
-  renamePlanCategory,
-} from './plan';
+import { checkCategoryName, deletePlanCategory, mostTaggedCategory, moveEntry, movedCount, renamePlanCategory } from './plan';
 import { nextProgress } from './progress';
 
 /** Opens the strategy dialog for the current folder; nothing without one. */
@@ -186,7 +179,14 @@ export function showAllRows(store: AppStore, key: string, count: number): void {
 
 /** Back to the file list; the plan, its failure and its result are dropped. */
 export function leaveClassification(store: AppStore): void {
-  store.set({ currentView: 'files', classifyPlan: null, classifyError: '', classifyDone: false, taggedCategory: null, renamingCategory: null });
+  store.set({
+    currentView: 'files',
+    classifyPlan: null,
+    classifyError: '',
+    classifyDone: false,
+    taggedCategory: null,
+    renamingCategory: null,
+  });
 }
 
 /** Back to the file list filtered by the tag that got the most files. */

@@ -101,14 +101,24 @@ describe('category names', () => {
 describe('editing a plan', () => {
   it('renames a category in place: name, tag, empty id, last folder replaced; its id entry goes', () => {
     const p = plan(
-      { Before: items(1, 'Before'), Finance: [item('a.pdf', 'Finance', { category_id: 'finance' }), item('b.pdf', 'Finance', { target_folder: '' })], After: items(1, 'After') },
+      {
+        Before: items(1, 'Before'),
+        Finance: [item('a.pdf', 'Finance', { category_id: 'finance' }), item('b.pdf', 'Finance', { target_folder: '' })],
+        After: items(1, 'After'),
+      },
       { category_ids: { Finance: 'finance', Before: 'tech' } },
     );
     const renamed = renamePlanCategory(p, 'Finance', 'Invoices');
     expect(Object.keys(renamed.categories)).toEqual(['Before', 'Invoices', 'After']);
     expect(renamed.category_ids).toEqual({ Before: 'tech' });
     const [a, b] = renamed.categories.Invoices;
-    expect(a).toMatchObject({ category: 'Invoices', tag: 'Invoices', category_id: '', target_folder: '/Users/x/Docs/Invoices', file_path: '/Users/x/Docs/a.pdf' });
+    expect(a).toMatchObject({
+      category: 'Invoices',
+      tag: 'Invoices',
+      category_id: '',
+      target_folder: '/Users/x/Docs/Invoices',
+      file_path: '/Users/x/Docs/a.pdf',
+    });
     expect(b.target_folder).toBe('');
     expect(p.categories.Finance[0].category).toBe('Finance');
     expect(categoryGroups(renamed).map((g) => g.key)).toEqual(['Invoices', 'Before', 'After']);

@@ -90,9 +90,7 @@ function renamedItem(item: ClassifyItem, name: string): ClassifyItem {
 /** The plan with category `from` named `to`, in the same place; `to` gets no id. */
 export function renamePlanCategory(plan: ClassifyPlan, from: string, to: string): ClassifyPlan {
   const categories = Object.fromEntries(
-    Object.entries(plan.categories).map(([key, items]) =>
-      key === from ? [to, items.map((item) => renamedItem(item, to))] : [key, items],
-    ),
+    Object.entries(plan.categories).map(([key, items]) => (key === from ? [to, items.map((item) => renamedItem(item, to))] : [key, items])),
   );
   const { [from]: _dropped, ...ids } = plan.category_ids ?? {};
   return { ...plan, categories, category_ids: ids };

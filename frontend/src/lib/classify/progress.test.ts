@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 import type { ClassifyProgressPayload } from '../shell';
 import { nextProgress } from './progress';
 
-const p = (processed: number, total: number, phase: ClassifyProgressPayload['phase']): ClassifyProgressPayload => ({ processed, total, phase });
+const p = (processed: number, total: number, phase: ClassifyProgressPayload['phase']): ClassifyProgressPayload => ({
+  processed,
+  total,
+  phase,
+});
 
 describe('classification progress', () => {
   it.each([

@@ -28,11 +28,7 @@ export interface GroupsAfterRemoval {
 }
 
 /** Drops a deleted path from every group; groups left with fewer than two files go. */
-export function removePathFromGroups(
-  groups: DuplicateGroup[],
-  keep: Record<string, KeptIndex>,
-  path: string,
-): GroupsAfterRemoval {
+export function removePathFromGroups(groups: DuplicateGroup[], keep: Record<string, KeptIndex>, path: string): GroupsAfterRemoval {
   const nextKeep: Record<string, KeptIndex> = { ...keep };
   const nextGroups: DuplicateGroup[] = [];
   for (const group of groups) {

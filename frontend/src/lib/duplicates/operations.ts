@@ -35,7 +35,15 @@ export async function startDuplicateScan(store: AppStore): Promise<void> {
       { event: 'duplicates-progress', idKey: 'task_id', onPayload: (p) => store.set({ dupProgress: p }) },
     ],
     onStart: () =>
-      store.set({ dupScanning: true, dupError: '', dupGroups: [], dupKeep: {}, dupShown: {}, dupProgress: null, currentView: 'duplicates' }),
+      store.set({
+        dupScanning: true,
+        dupError: '',
+        dupGroups: [],
+        dupKeep: {},
+        dupShown: {},
+        dupProgress: null,
+        currentView: 'duplicates',
+      }),
     onAnswer: (answer) => {
       if (answer.cancelled) showToast(store, t('scanCancelled'));
       else if (answer.total_groups > 0) showToast(store, t('scanCompleteFound', { count: answer.total_groups }));

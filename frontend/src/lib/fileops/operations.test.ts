@@ -17,7 +17,14 @@ import {
   restoreEntry,
 } from './operations';
 
-const file = (name: string, kind = 'document'): FileEntry => ({ name, path: `/elsewhere/${name}`, is_dir: false, size: 1, modified: 0, kind });
+const file = (name: string, kind = 'document'): FileEntry => ({
+  name,
+  path: `/elsewhere/${name}`,
+  is_dir: false,
+  size: 1,
+  modified: 0,
+  kind,
+});
 
 function setup(handlers: Record<string, Handler>, state: Parameters<typeof createAppStore>[0] = {}) {
   const bridge = createFakeBridge({ list_directory: () => [], ...handlers });
@@ -173,7 +180,14 @@ describe('encrypted archives', () => {
 describe('trash', () => {
   beforeEach(() => setLocale('en'));
   afterEach(() => setShell(null));
-  const entry: TrashEntry = { name: 'a.txt', original_path: '/home/u/a.txt', trash_path: '/t/a.txt', deleted_at: 0, size: 1, is_dir: false };
+  const entry: TrashEntry = {
+    name: 'a.txt',
+    original_path: '/home/u/a.txt',
+    trash_path: '/t/a.txt',
+    deleted_at: 0,
+    size: 1,
+    is_dir: false,
+  };
 
   it('restores an entry and lists the trash again', async () => {
     const { bridge, store } = setup({ restore_from_trash: () => null, list_trash: () => [] }, { trashEntries: [entry] });

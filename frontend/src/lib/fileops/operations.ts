@@ -80,7 +80,11 @@ export async function copyHash(store: AppStore, hex: string): Promise<void> {
 }
 
 /** Moves the paths into a folder the user picks; no choice ends it. */
-export async function moveTo(store: AppStore, paths: readonly string[], pick: (title: string) => Promise<string | null> = pickFolder): Promise<void> {
+export async function moveTo(
+  store: AppStore,
+  paths: readonly string[],
+  pick: (title: string) => Promise<string | null> = pickFolder,
+): Promise<void> {
   if (paths.length === 0 || !store.get().currentPath) return;
   const destDir = await pick(t('chooseMoveDest')).catch(() => null);
   if (!destDir) return;
@@ -155,7 +159,10 @@ export async function exportEncrypted(store: AppStore, target: FileEntry | null,
   } catch (e) {
     const error = errorText(e);
     const code = zipErrorCode(error);
-    showToast(store, code === 'pass_too_short' ? t('passTooShort') : code === 'pass_too_weak' ? t('passTooWeak') : t('encZipFailed', { error }));
+    showToast(
+      store,
+      code === 'pass_too_short' ? t('passTooShort') : code === 'pass_too_weak' ? t('passTooWeak') : t('encZipFailed', { error }),
+    );
     return false;
   }
   store.set({ modal: null, modalTarget: null });
@@ -257,7 +264,11 @@ export async function confirmMultiDelete(store: AppStore): Promise<void> {
     const result = await callCommand('move_to_trash_batch', { paths: confirm.paths });
     if (fromStorage) {
       const failed = new Set(result.failed);
-      dropTrashedStoragePaths(store, confirm.paths.filter((p) => !failed.has(p)), true);
+      dropTrashedStoragePaths(
+        store,
+        confirm.paths.filter((p) => !failed.has(p)),
+        true,
+      );
     }
     await refreshListing(store);
     const failed = result.failed.length > 0 ? t('deleteFailedCount', { n: result.failed.length }) : null;

@@ -88,7 +88,18 @@ describe('text tables', () => {
   });
 
   it('translate the first run, the update dialog and the touch layout in every language', () => {
-    const keys = ['welcomeTitle', 'startUse', 'nextStep', 'updateNow', 'updateFailed', 'tabLocations', 'mobileMore', 'selectMode', 'selectModeDone', 'gotIt'] as const;
+    const keys = [
+      'welcomeTitle',
+      'startUse',
+      'nextStep',
+      'updateNow',
+      'updateFailed',
+      'tabLocations',
+      'mobileMore',
+      'selectMode',
+      'selectModeDone',
+      'gotIt',
+    ] as const;
     for (const table of [ja, de, es, fr, ko]) {
       for (const key of keys) expect(table[key], key).toBeDefined();
     }

@@ -26,7 +26,7 @@ export const STORAGE_KEY = 'sorvanta-locale';
 export const LEGACY_STORAGE_KEY = 'brevane-locale';
 
 function browserLanguage(): string {
-  return typeof navigator !== 'undefined' ? navigator.language ?? '' : '';
+  return typeof navigator !== 'undefined' ? (navigator.language ?? '') : '';
 }
 
 let current: Locale = localeOfTag(browserLanguage());

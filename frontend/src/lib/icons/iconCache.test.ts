@@ -74,7 +74,11 @@ describe('fetchFileIcon', () => {
     expect(a).toBe(b);
     fail = true;
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const failed = await Promise.allSettled([fetchFileIcon('/d1', true, 48), fetchFileIcon('/d1', true, 48), fetchFileIcon('/d2', true, 48)]);
+    const failed = await Promise.allSettled([
+      fetchFileIcon('/d1', true, 48),
+      fetchFileIcon('/d1', true, 48),
+      fetchFileIcon('/d2', true, 48),
+    ]);
     expect(failed.map((r) => r.status)).toEqual(['rejected', 'rejected', 'rejected']);
     expect(bridge.commands('get_file_icon').map((c) => c.args.path)).toEqual(['/a/1.doc', '/d1', '/d2']);
     warn.mockRestore();

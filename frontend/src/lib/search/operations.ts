@@ -157,9 +157,7 @@ export async function runSearch(store: AppStore, text: string, scope?: SearchSco
       command: 'search_file_content',
       idArg: 'taskId',
       args: { root: currentPath, pattern: text, maxDepth: 20, scope: chosenScope },
-      streams: [
-        { event: 'content-search-partial', idKey: 'task_id', items: (p) => p.results, deliver: appendMatches },
-      ],
+      streams: [{ event: 'content-search-partial', idKey: 'task_id', items: (p) => p.results, deliver: appendMatches }],
       onStart,
       onFinally,
     });

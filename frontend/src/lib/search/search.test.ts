@@ -88,8 +88,16 @@ describe('matchLineFor', () => {
   it.each([
     ['no match for the file', [match(1, 'needle', 0, 6, '/d/b.txt')], null],
     ['one match', [match(3, 'a needle b', 2, 8)], { before: 'a ', match: 'needle', after: ' b', lineNumber: 3, more: 0 }],
-    ['the text after ends 60 characters after the start', [match(1, long, 10, 16)], { before: 'x'.repeat(10), match: 'needle', after: 'y'.repeat(54), lineNumber: 1, more: 0 }],
-    ['an emoji before counts as one', [match(2, '😀😀 needle', 3, 9), match(5, 'needle', 0, 6)], { before: '😀😀 ', match: 'needle', after: '', lineNumber: 2, more: 1 }],
+    [
+      'the text after ends 60 characters after the start',
+      [match(1, long, 10, 16)],
+      { before: 'x'.repeat(10), match: 'needle', after: 'y'.repeat(54), lineNumber: 1, more: 0 },
+    ],
+    [
+      'an emoji before counts as one',
+      [match(2, '😀😀 needle', 3, 9), match(5, 'needle', 0, 6)],
+      { before: '😀😀 ', match: 'needle', after: '', lineNumber: 2, more: 1 },
+    ],
   ] as const)('%s', (_name, results, expected) => {
     const line = matchLineFor(results as never, '/d/a.txt');
     if (expected === null) expect(line).toBeNull();
@@ -97,7 +105,10 @@ describe('matchLineFor', () => {
   });
 
   it('lists every match of the file in the tooltip', () => {
-    const line = matchLineFor([match(2, 'one needle', 4, 10), match(7, 'two needles', 4, 10), match(1, 'other', 0, 5, '/d/b.txt')], '/d/a.txt');
+    const line = matchLineFor(
+      [match(2, 'one needle', 4, 10), match(7, 'two needles', 4, 10), match(1, 'other', 0, 5, '/d/b.txt')],
+      '/d/a.txt',
+    );
     expect(line?.tooltip).toBe('L2: one needle\nL7: two needles');
   });
 });

@@ -101,10 +101,7 @@ export interface CommandMap {
   ai_tag_files: Command<{ plan: ClassifyPlan }, string[]>;
   ai_tag_file_entries: Command<{ tag: string }, FileEntry[]>;
 
-  search_files: Command<
-    { searchId?: Opt<number>; root: string; options: SearchOptions; scope?: Opt<string> },
-    ScanSummary
-  >;
+  search_files: Command<{ searchId?: Opt<number>; root: string; options: SearchOptions; scope?: Opt<string> }, ScanSummary>;
   search_file_content: Command<
     { taskId?: Opt<number>; root: string; pattern: string; maxDepth?: Opt<number>; scope?: Opt<string> },
     ScanSummary
@@ -122,6 +119,7 @@ export type ArgsOf<K extends CommandName> = CommandMap[K]['args'];
 export type AnswerOf<K extends CommandName> = CommandMap[K]['answer'];
 
 /** The argument list after the name: optional when every key of the command is optional. */
+// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- the empty argument object fits when no key is required
 export type ArgsParam<K extends CommandName> = {} extends ArgsOf<K> ? [args?: ArgsOf<K>] : [args: ArgsOf<K>];
 
 /** The scans that stream their results as events and take a task id. */

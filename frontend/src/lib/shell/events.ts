@@ -42,9 +42,7 @@ export interface ClassifyProgressPayload {
 }
 
 export type EncZipProgressPayload =
-  | { done: number; total: number }
-  | { finished: true; ok: true; name: string }
-  | { finished: true; ok: false; error: string };
+  { done: number; total: number } | { finished: true; ok: true; name: string } | { finished: true; ok: false; error: string };
 
 export interface EventMap {
   'search-files-partial': { search_id: TaskId; entries: FileEntry[] };

@@ -25,10 +25,7 @@ export function createShell(win: HostWindow): ShellApi {
   let transport: Transport;
   const protocol = win.location.protocol;
   if ((protocol === 'http:' || protocol === 'https:') && typeof win.fetch === 'function') {
-    transport = createRelayTransport(
-      { fetch: win.fetch.bind(win), EventSource: win.EventSource, base: win.location.origin + '/' },
-      client,
-    );
+    transport = createRelayTransport({ fetch: win.fetch.bind(win), EventSource: win.EventSource, base: win.location.origin + '/' }, client);
   } else if (hasWebkitBridge(win)) {
     transport = createWebkitTransport(win, client);
   } else {

@@ -141,10 +141,12 @@ describe('events over the WebKit bridge', () => {
   it('subscribes once per event name and resolves after the shell acknowledged it', async () => {
     const { f, shell, answerPending } = await listening();
     let resolved = false;
-    const p = shell.listen('index-progress', () => {}).then((u) => {
-      resolved = true;
-      return u;
-    });
+    const p = shell
+      .listen('index-progress', () => {})
+      .then((u) => {
+        resolved = true;
+        return u;
+      });
     await settle();
     expect(resolved).toBe(false);
     void shell.listen('index-progress', () => {});
@@ -272,7 +274,11 @@ describe('relay transport', () => {
     });
     const sink = { resolve: vi.fn(), emit: vi.fn() };
     const t = createRelayTransport(
-      { fetch: fetchFn as unknown as typeof fetch, EventSource: FakeEventSource as unknown as typeof EventSource, base: 'http://127.0.0.1:9/' },
+      {
+        fetch: fetchFn as unknown as typeof fetch,
+        EventSource: FakeEventSource as unknown as typeof EventSource,
+        base: 'http://127.0.0.1:9/',
+      },
       sink,
     );
     return { t, sink, bodies };

@@ -37,7 +37,9 @@ export function crumbSegments(path: string): string[] {
 
 /** The folder that breadcrumb segment `index` stands for. */
 export function crumbPath(path: string, index: number, separator: string): string {
-  const joined = crumbSegments(path).slice(0, index + 1).join(separator);
+  const joined = crumbSegments(path)
+    .slice(0, index + 1)
+    .join(separator);
   const rooted = path.startsWith('/') || path.startsWith('\\');
   const result = rooted ? separator + joined : joined;
   return result === '' ? separator : result;

@@ -20,10 +20,11 @@ function setup(isMobile: boolean) {
   return { store, push };
 }
 
-const back = () => act(async () => {
-  window.dispatchEvent(new PopStateEvent('popstate'));
-  await settle(20);
-});
+const back = () =>
+  act(async () => {
+    window.dispatchEvent(new PopStateEvent('popstate'));
+    await settle(20);
+  });
 
 describe('mobile history', () => {
   afterEach(() => {

@@ -54,7 +54,16 @@ describe('startUp', () => {
     const marked: string[] = [];
     await startUp(store, { storage: noStorage, browserLanguage: 'en', markPlatform: (os) => marked.push(os) });
     const order = bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('ai_'));
-    expect(order).toEqual([PLUGIN.windowShow, 'get_os_locale', 'get_platform_info', 'list_directory', 'disk_info', 'list_volumes', 'get_vector_index_status', 'get_file_info']);
+    expect(order).toEqual([
+      PLUGIN.windowShow,
+      'get_os_locale',
+      'get_platform_info',
+      'list_directory',
+      'disk_info',
+      'list_volumes',
+      'get_vector_index_status',
+      'get_file_info',
+    ]);
     expect(bridge.commands('get_file_info')[0].args).toEqual({ path: '/home/u/.sorvanta/config/onboarding_done' });
     const s = store.get();
     expect(s.localeVersion).toBe(1);

@@ -60,10 +60,7 @@ describe('visibleEntries', () => {
 
   it('in the search view shows the semantic results unfiltered, else the name results', () => {
     const semantic = [entry('x.md'), entry('y.md')];
-    expect(names(visibleEntries(base({ currentView: 'search', semanticResults: semantic, searchText: 'zzz' })))).toEqual([
-      'x.md',
-      'y.md',
-    ]);
+    expect(names(visibleEntries(base({ currentView: 'search', semanticResults: semantic, searchText: 'zzz' })))).toEqual(['x.md', 'y.md']);
     expect(visibleEntries(base({ currentView: 'search', semanticResults: [], searchResults: [entry('n')] }))).toEqual([]);
     expect(names(visibleEntries(base({ currentView: 'search', searchResults: [entry('n1'), entry('m1')], searchText: 'n' })))).toEqual([
       'n1',

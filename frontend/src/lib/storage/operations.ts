@@ -46,8 +46,7 @@ export async function openKindFiles(store: AppStore, kind: string): Promise<void
     idArg: 'taskId',
     args: { roots: rootsOf(store, scope), kinds: [kind], maxDepth: scopeDepth(scope) },
     streams: [{ event: 'kind-files-partial', idKey: 'task_id', items: (p) => p.entries, deliver: append }],
-    onStart: () =>
-      store.set({ storageKind: kind, kindFilesLoading: true, kindFilesShowAll: false, storageSelection: [], kindFiles: [] }),
+    onStart: () => store.set({ storageKind: kind, kindFilesLoading: true, kindFilesShowAll: false, storageSelection: [], kindFiles: [] }),
     onError: (error) => {
       showToast(store, t('analysisFailed', { error }));
       store.set({ storageKind: null, kindFiles: null });

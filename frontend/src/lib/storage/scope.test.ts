@@ -21,7 +21,11 @@ describe('storage scope', () => {
 
   it('labels kinds by their text, else the fallback, else the id', () => {
     const t = (k: string) => `<${k}>`;
-    expect([kindLabel('audio', 'x', t), kindLabel('weird', 'Weird', t), kindLabel('weird', '', t)]).toEqual(['<catMusic>', 'Weird', 'weird']);
+    expect([kindLabel('audio', 'x', t), kindLabel('weird', 'Weird', t), kindLabel('weird', '', t)]).toEqual([
+      '<catMusic>',
+      'Weird',
+      'weird',
+    ]);
   });
 
   it('writes shares with one decimal', () => {

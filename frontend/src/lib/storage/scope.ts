@@ -43,7 +43,11 @@ export function kindLabel(kind: string, fallback: string | undefined, t: (key: T
 }
 
 /** The bytes the selected files take, looked up among the largest files, then the kind list. */
-export function estimatedSpace(selection: readonly string[], result: StorageAnalysis | null, kindFiles: readonly FileEntry[] | null): number {
+export function estimatedSpace(
+  selection: readonly string[],
+  result: StorageAnalysis | null,
+  kindFiles: readonly FileEntry[] | null,
+): number {
   let total = 0;
   for (const path of selection) {
     const entry = result?.largest_files.find((f) => f.path === path) ?? kindFiles?.find((f) => f.path === path);

@@ -12,7 +12,11 @@ describe('updater client', () => {
     ['an empty version', { version: '' }, null],
     ['an offer marked unavailable', { available: false, version: '2.0.0' }, null],
     ['a bare version', { version: '2.0.0' }, { version: '2.0.0', body: '', rid: null }],
-    ['notes and a handle', { version: '2.1.0', body: 'Fixes', rid: 7, currentVersion: '2.0.0' }, { version: '2.1.0', body: 'Fixes', rid: 7 }],
+    [
+      'notes and a handle',
+      { version: '2.1.0', body: 'Fixes', rid: 7, currentVersion: '2.0.0' },
+      { version: '2.1.0', body: 'Fixes', rid: 7 },
+    ],
     ['notes of the wrong type', { version: '2.1.0', body: 5, rid: 'x' }, { version: '2.1.0', body: '', rid: null }],
     ['no notes', { version: '2.1.0', body: null, rid: 2 }, { version: '2.1.0', body: '', rid: 2 }],
   ])('reads %s', (_name, answer, offer) => {

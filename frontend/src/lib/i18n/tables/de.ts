@@ -1,4 +1,4 @@
-import type { TextKey } from './en';
+import type { TextKey } from "./en";
 
 /** German texts of the keys it translates; every other key shows the English text. */
 export const de: Partial<Record<TextKey, string>> = {
@@ -116,12 +116,14 @@ export const de: Partial<Record<TextKey, string>> = {
   batchTag: "Taggen",
   batchEncZip: "Verschlüsselt packen",
   selectedN: "{count} ausgewählt",
-  encZipDescMulti: "{count} ausgewählte Objekte in ein passwortgeschütztes Archiv packen. Empfänger öffnen es mit gängigen Entpackprogrammen durch Eingabe des Passworts — keine App nötig.",
+  encZipDescMulti:
+    "{count} ausgewählte Objekte in ein passwortgeschütztes Archiv packen. Empfänger öffnen es mit gängigen Entpackprogrammen durch Eingabe des Passworts — keine App nötig.",
   encZipStarted: "Packen gestartet — du wirst benachrichtigt, wenn es fertig ist",
   encZipProgress: "Packe {done}/{total}…",
   ctxExportEncZip: "Verschlüsselt packen",
   encZipTitle: "Verschlüsselt packen",
-  encZipDesc: "{name} in ein passwortgeschütztes Archiv packen. Empfänger öffnen es mit gängigen Entpackprogrammen durch Eingabe des Passworts — keine App nötig.",
+  encZipDesc:
+    "{name} in ein passwortgeschütztes Archiv packen. Empfänger öffnen es mit gängigen Entpackprogrammen durch Eingabe des Passworts — keine App nötig.",
   zipDecryptTitle: "Archiv entschlüsseln",
   zipDecryptDesc: "Gib das beim Packen festgelegte Passwort ein. Der Inhalt wird in einen Ordner neben {name} entpackt.",
   zipDecrypted: "Entpackt nach {name}",
@@ -177,8 +179,10 @@ export const de: Partial<Record<TextKey, string>> = {
   gotIt: "Verstanden",
   introMobileTitle: "Hinweise zur Mobilversion",
   introMobileDesc: "Der Speicherzugriff funktioniert mobil anders als auf dem Desktop",
-  introMobilePoint1: "📂 Diese Version greift nur auf den privaten Speicherbereich der App zu (Android: Android/data/com.tarnwick.sorvanta; iOS: App-Sandbox); das Durchsuchen des ganzen Geräts wird noch nicht unterstützt",
-  introMobilePoint2: "🔒 Keine Speicherberechtigungen nötig — privat und sicher; die Dateien bleiben über die System-App „Dateien“ oder MTP erreichbar",
+  introMobilePoint1:
+    "📂 Diese Version greift nur auf den privaten Speicherbereich der App zu (Android: Android/data/com.tarnwick.sorvanta; iOS: App-Sandbox); das Durchsuchen des ganzen Geräts wird noch nicht unterstützt",
+  introMobilePoint2:
+    "🔒 Keine Speicherberechtigungen nötig — privat und sicher; die Dateien bleiben über die System-App „Dateien“ oder MTP erreichbar",
   introMobilePoint3: "🗑️ Gelöschte Dateien landen im Papierkorb der App und lassen sich jederzeit wiederherstellen",
   // AI assistant panel
   indexedRoots: "Indexierte Ordner",
@@ -271,12 +275,14 @@ export const de: Partial<Record<TextKey, string>> = {
   catRenameExists: "Eine Kategorie mit diesem Namen gibt es bereits",
   catDelete: "Kategorie löschen",
   catDeleted: "Kategorie „{name}“ gelöscht, {count} Dateien nach „Nicht klassifiziert“ verschoben",
-  moveConfirmWarn: "⚠️ Der Verschiebe-Modus legt im aktuellen Ordner neue Ordner pro Kategorie an und verschiebt die Dateien dorthin. Die Speicherorte der Dateien ändern sich.",
+  moveConfirmWarn:
+    "⚠️ Der Verschiebe-Modus legt im aktuellen Ordner neue Ordner pro Kategorie an und verschiebt die Dateien dorthin. Die Speicherorte der Dateien ändern sich.",
   moveConfirmDetail: "{count} Dateien werden in {cats} Kategorieordner verschoben",
   moveConfirmOk: "Dateien verschieben",
   strategyCustom: "Eigenes Schema",
   strategyCustomDesc: "Beschreibe, wie deine Dateien geordnet werden sollen; die KI erstellt daraus den Plan",
-  customSchemePlaceholder: "Eine Kategorie pro Zeile, zum Beispiel:\nVerträge\nRechnungen: Rechnung, Beleg, Spesen\nFotos\nBesprechungsnotizen",
+  customSchemePlaceholder:
+    "Eine Kategorie pro Zeile, zum Beispiel:\nVerträge\nRechnungen: Rechnung, Beleg, Spesen\nFotos\nBesprechungsnotizen",
   customSchemeHint: "Eine Kategorie pro Zeile; optional nach dem Namen ein Doppelpunkt und durch Kommas getrennte Stichwörter",
   customSchemeEmpty: "Bitte beschreibe zuerst dein eigenes Ordnungsschema",
   // File operations

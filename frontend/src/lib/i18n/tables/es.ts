@@ -1,4 +1,4 @@
-import type { TextKey } from './en';
+import type { TextKey } from "./en";
 
 /** Spanish texts of the keys it translates; every other key shows the English text. */
 export const es: Partial<Record<TextKey, string>> = {
@@ -116,12 +116,14 @@ export const es: Partial<Record<TextKey, string>> = {
   batchTag: "Etiquetar",
   batchEncZip: "Cifrar y empaquetar",
   selectedN: "{count} seleccionados",
-  encZipDescMulti: "Empaqueta los {count} elementos seleccionados en un único archivo protegido con contraseña. Los destinatarios lo abren con cualquier herramienta de descompresión introduciendo la contraseña, sin necesidad de esta app.",
+  encZipDescMulti:
+    "Empaqueta los {count} elementos seleccionados en un único archivo protegido con contraseña. Los destinatarios lo abren con cualquier herramienta de descompresión introduciendo la contraseña, sin necesidad de esta app.",
   encZipStarted: "Empaquetado iniciado: te avisaremos cuando termine",
   encZipProgress: "Empaquetando {done}/{total}…",
   ctxExportEncZip: "Cifrar y empaquetar",
   encZipTitle: "Cifrar y empaquetar",
-  encZipDesc: "Empaqueta {name} en un archivo protegido con contraseña. Los destinatarios lo abren con cualquier herramienta de descompresión introduciendo la contraseña, sin necesidad de esta app.",
+  encZipDesc:
+    "Empaqueta {name} en un archivo protegido con contraseña. Los destinatarios lo abren con cualquier herramienta de descompresión introduciendo la contraseña, sin necesidad de esta app.",
   encZipDone: "Exportado {name}",
   encZipFailed: "No se pudo exportar: {error}",
   passTooShort: "La contraseña necesita al menos 8 caracteres",
@@ -173,8 +175,10 @@ export const es: Partial<Record<TextKey, string>> = {
   gotIt: "Entendido",
   introMobileTitle: "Notas de la versión móvil",
   introMobileDesc: "El acceso al almacenamiento funciona de otra manera en el móvil que en el escritorio",
-  introMobilePoint1: "📂 Esta versión solo accede al área de almacenamiento privada de la app (Android: Android/data/com.tarnwick.sorvanta; iOS: el entorno aislado de la app); todavía no permite explorar todo el dispositivo",
-  introMobilePoint2: "🔒 No necesita permisos de almacenamiento: privado y seguro; los archivos siguen accesibles desde la app Archivos del sistema o por MTP",
+  introMobilePoint1:
+    "📂 Esta versión solo accede al área de almacenamiento privada de la app (Android: Android/data/com.tarnwick.sorvanta; iOS: el entorno aislado de la app); todavía no permite explorar todo el dispositivo",
+  introMobilePoint2:
+    "🔒 No necesita permisos de almacenamiento: privado y seguro; los archivos siguen accesibles desde la app Archivos del sistema o por MTP",
   introMobilePoint3: "🗑️ Los archivos eliminados van a la papelera de la app y se pueden restaurar en cualquier momento",
   // AI assistant panel
   indexedRoots: "Carpetas indexadas",
@@ -267,7 +271,8 @@ export const es: Partial<Record<TextKey, string>> = {
   catRenameExists: "Ya existe una categoría con ese nombre",
   catDelete: "Eliminar categoría",
   catDeleted: "Categoría «{name}» eliminada; {count} archivos pasan a Sin clasificar",
-  moveConfirmWarn: "⚠️ El modo mover creará carpetas nuevas por categoría en la carpeta actual y moverá allí los archivos. La ubicación de los archivos cambiará.",
+  moveConfirmWarn:
+    "⚠️ El modo mover creará carpetas nuevas por categoría en la carpeta actual y moverá allí los archivos. La ubicación de los archivos cambiará.",
   moveConfirmDetail: "Se moverán {count} archivos a {cats} carpetas de categoría",
   moveConfirmOk: "Mover archivos",
   strategyCustom: "Esquema personalizado",
@@ -357,7 +362,7 @@ export const es: Partial<Record<TextKey, string>> = {
   totalAnalyzed: "Total analizado",
   wasted: "desperdiciado",
   // Classification view: refused category names and failed execution
-  catRenameUnsafe: "El nombre de la categoría no puede contener \"/\", \"\\\" ni \"..\"",
+  catRenameUnsafe: 'El nombre de la categoría no puede contener "/", "\\" ni ".."',
   classifyTagFailed: "No se pudieron añadir las etiquetas: {error}",
   classifyMoveFailed: "No se pudieron mover los archivos: {error}",
   // AI assistant and semantic index

@@ -1,4 +1,4 @@
-import type { TextKey } from './en';
+import type { TextKey } from "./en";
 
 /** French texts of the keys it translates; every other key shows the English text. */
 export const fr: Partial<Record<TextKey, string>> = {
@@ -116,12 +116,14 @@ export const fr: Partial<Record<TextKey, string>> = {
   batchTag: "Étiqueter",
   batchEncZip: "Chiffrer et archiver",
   selectedN: "{count} sélectionné(s)",
-  encZipDescMulti: "Regrouper les {count} éléments sélectionnés dans une archive protégée par mot de passe. Les destinataires l’ouvrent avec un outil de décompression courant en saisissant le mot de passe, sans cette application.",
+  encZipDescMulti:
+    "Regrouper les {count} éléments sélectionnés dans une archive protégée par mot de passe. Les destinataires l’ouvrent avec un outil de décompression courant en saisissant le mot de passe, sans cette application.",
   encZipStarted: "Archivage lancé — vous serez averti une fois terminé",
   encZipProgress: "Archivage {done}/{total}…",
   ctxExportEncZip: "Chiffrer et archiver",
   encZipTitle: "Chiffrer et archiver",
-  encZipDesc: "Regrouper {name} dans une archive protégée par mot de passe. Les destinataires l’ouvrent avec un outil de décompression courant en saisissant le mot de passe, sans cette application.",
+  encZipDesc:
+    "Regrouper {name} dans une archive protégée par mot de passe. Les destinataires l’ouvrent avec un outil de décompression courant en saisissant le mot de passe, sans cette application.",
   encZipDone: "{name} exporté",
   encZipFailed: "Échec de l’export : {error}",
   passTooShort: "Le mot de passe doit comporter au moins 8 caractères",
@@ -173,8 +175,10 @@ export const fr: Partial<Record<TextKey, string>> = {
   gotIt: "Compris",
   introMobileTitle: "À propos de la version mobile",
   introMobileDesc: "L’accès au stockage fonctionne différemment sur mobile et sur ordinateur",
-  introMobilePoint1: "📂 Cette version n’accède qu’à l’espace de stockage privé de l’application (Android : Android/data/com.tarnwick.sorvanta ; iOS : bac à sable de l’application) ; la navigation dans tout l’appareil n’est pas encore prise en charge",
-  introMobilePoint2: "🔒 Aucune autorisation de stockage nécessaire — privé et sûr ; les fichiers restent accessibles via l’app Fichiers du système ou par MTP",
+  introMobilePoint1:
+    "📂 Cette version n’accède qu’à l’espace de stockage privé de l’application (Android : Android/data/com.tarnwick.sorvanta ; iOS : bac à sable de l’application) ; la navigation dans tout l’appareil n’est pas encore prise en charge",
+  introMobilePoint2:
+    "🔒 Aucune autorisation de stockage nécessaire — privé et sûr ; les fichiers restent accessibles via l’app Fichiers du système ou par MTP",
   introMobilePoint3: "🗑️ Les fichiers supprimés vont dans la corbeille de l’application et peuvent être restaurés à tout moment",
   // AI assistant panel
   indexedRoots: "Dossiers indexés",
@@ -206,7 +210,8 @@ export const fr: Partial<Record<TextKey, string>> = {
   aiEncodingHint: "Conversion du contenu des fichiers en vecteurs sémantiques — les grands dossiers peuvent prendre quelques minutes",
   aiFailed: "Échec de l’analyse IA",
   tagsAdded: "Étiquettes ajoutées",
-  tagsAddedDesc: "Les fichiers ont reçu l’étiquette « {tag} » et d’autres catégories — retrouvez-les sous Étiquettes dans la barre latérale",
+  tagsAddedDesc:
+    "Les fichiers ont reçu l’étiquette « {tag} » et d’autres catégories — retrouvez-les sous Étiquettes dans la barre latérale",
   fileCount: "fichiers",
   categoryCount: "catégories",
   avgConfidence: "Confiance moyenne",
@@ -267,7 +272,8 @@ export const fr: Partial<Record<TextKey, string>> = {
   catRenameExists: "Une catégorie de ce nom existe déjà",
   catDelete: "Supprimer la catégorie",
   catDeleted: "Catégorie « {name} » supprimée, {count} fichiers placés dans Non classé",
-  moveConfirmWarn: "⚠️ Le mode déplacement va créer de nouveaux dossiers par catégorie dans le dossier actuel et y déplacer les fichiers. L’emplacement des fichiers va changer.",
+  moveConfirmWarn:
+    "⚠️ Le mode déplacement va créer de nouveaux dossiers par catégorie dans le dossier actuel et y déplacer les fichiers. L’emplacement des fichiers va changer.",
   moveConfirmDetail: "{count} fichiers seront déplacés dans {cats} dossiers de catégorie",
   moveConfirmOk: "Déplacer les fichiers",
   strategyCustom: "Schéma personnalisé",

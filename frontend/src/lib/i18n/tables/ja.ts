@@ -1,4 +1,4 @@
-import type { TextKey } from './en';
+import type { TextKey } from "./en";
 
 /** Japanese texts of the keys it translates; every other key shows the English text. */
 export const ja: Partial<Record<TextKey, string>> = {
@@ -116,12 +116,14 @@ export const ja: Partial<Record<TextKey, string>> = {
   batchTag: "タグ",
   batchEncZip: "暗号化して圧縮",
   selectedN: "{count} 項目を選択中",
-  encZipDescMulti: "選択した {count} 項目をパスワード付きのアーカイブ1つにまとめます。受け取った人は一般的な解凍ツールでパスワードを入力すれば開けます。このアプリは不要です。",
+  encZipDescMulti:
+    "選択した {count} 項目をパスワード付きのアーカイブ1つにまとめます。受け取った人は一般的な解凍ツールでパスワードを入力すれば開けます。このアプリは不要です。",
   encZipStarted: "圧縮を開始しました。完了したらお知らせします",
   encZipProgress: "圧縮中 {done}/{total}…",
   ctxExportEncZip: "暗号化して圧縮",
   encZipTitle: "暗号化して圧縮",
-  encZipDesc: "{name} をパスワード付きのアーカイブにまとめます。受け取った人は一般的な解凍ツールでパスワードを入力すれば開けます。このアプリは不要です。",
+  encZipDesc:
+    "{name} をパスワード付きのアーカイブにまとめます。受け取った人は一般的な解凍ツールでパスワードを入力すれば開けます。このアプリは不要です。",
   zipDecryptTitle: "アーカイブを復号",
   zipDecryptDesc: "圧縮時に設定したパスワードを入力してください。内容は {name} と同じ場所のフォルダに展開されます。",
   zipDecrypted: "{name} に展開しました",
@@ -177,8 +179,10 @@ export const ja: Partial<Record<TextKey, string>> = {
   gotIt: "了解",
   introMobileTitle: "モバイル版について",
   introMobileDesc: "モバイル版ではストレージへのアクセス方法がデスクトップ版と異なります",
-  introMobilePoint1: "📂 このバージョンはアプリ専用のストレージ領域（Android: Android/data/com.tarnwick.sorvanta、iOS: アプリのサンドボックス）のみにアクセスします。端末全体の閲覧にはまだ対応していません",
-  introMobilePoint2: "🔒 ストレージの権限は不要で、プライバシーも安全です。ファイルはシステムの「ファイル」アプリや MTP からもアクセスできます",
+  introMobilePoint1:
+    "📂 このバージョンはアプリ専用のストレージ領域（Android: Android/data/com.tarnwick.sorvanta、iOS: アプリのサンドボックス）のみにアクセスします。端末全体の閲覧にはまだ対応していません",
+  introMobilePoint2:
+    "🔒 ストレージの権限は不要で、プライバシーも安全です。ファイルはシステムの「ファイル」アプリや MTP からもアクセスできます",
   introMobilePoint3: "🗑️ 削除したファイルはアプリ内のゴミ箱に入り、いつでも復元できます",
   // AI assistant panel
   indexedRoots: "インデックス済みフォルダ",
@@ -271,7 +275,8 @@ export const ja: Partial<Record<TextKey, string>> = {
   catRenameExists: "同じ名前のカテゴリが既にあります",
   catDelete: "カテゴリを削除",
   catDeleted: "カテゴリ「{name}」を削除し、{count} 個のファイルを未分類に移しました",
-  moveConfirmWarn: "⚠️ 移動モードでは現在のフォルダにカテゴリごとの新しいフォルダを作成し、ファイルをそこへ移動します。ファイルの場所が変わります。",
+  moveConfirmWarn:
+    "⚠️ 移動モードでは現在のフォルダにカテゴリごとの新しいフォルダを作成し、ファイルをそこへ移動します。ファイルの場所が変わります。",
   moveConfirmDetail: "{count} 個のファイルを {cats} 個のカテゴリフォルダに移動します",
   moveConfirmOk: "ファイルを移動",
   strategyCustom: "カスタム方式",
@@ -361,7 +366,7 @@ export const ja: Partial<Record<TextKey, string>> = {
   totalAnalyzed: "分析した合計",
   wasted: "無駄な容量",
   // Classification view: refused category names and failed execution
-  catRenameUnsafe: "カテゴリ名に \"/\"、\"\\\"、\"..\" は使えません",
+  catRenameUnsafe: 'カテゴリ名に "/"、"\\"、".." は使えません',
   classifyTagFailed: "タグの追加に失敗しました: {error}",
   classifyMoveFailed: "ファイルの移動に失敗しました: {error}",
   // AI assistant and semantic index

@@ -1,4 +1,4 @@
-import type { TextKey } from './en';
+import type { TextKey } from "./en";
 
 /** Korean texts of the keys it translates; every other key shows the English text. */
 export const ko: Partial<Record<TextKey, string>> = {
@@ -33,7 +33,7 @@ export const ko: Partial<Record<TextKey, string>> = {
   storageRemovableOpt: "이동식 드라이브",
   welcomeDesc: "AI 기반 스마트 파일 관리자",
   tagDelete: "태그 삭제",
-  tagDeleteConfirm: "태그 \"{name}\"을(를) 삭제할까요?",
+  tagDeleteConfirm: '태그 "{name}"을(를) 삭제할까요?',
   tagDeleted: "태그를 삭제했습니다",
   tagRenamed: "태그 이름을 바꿨습니다",
   tagRename: "태그 이름 바꾸기",
@@ -116,12 +116,14 @@ export const ko: Partial<Record<TextKey, string>> = {
   batchTag: "태그",
   batchEncZip: "암호화 압축",
   selectedN: "{count}개 선택됨",
-  encZipDescMulti: "선택한 항목 {count}개를 암호로 보호된 압축 파일 하나로 묶습니다. 받는 사람은 일반 압축 해제 도구에서 암호를 입력하면 열 수 있으며, 이 앱은 필요 없습니다.",
+  encZipDescMulti:
+    "선택한 항목 {count}개를 암호로 보호된 압축 파일 하나로 묶습니다. 받는 사람은 일반 압축 해제 도구에서 암호를 입력하면 열 수 있으며, 이 앱은 필요 없습니다.",
   encZipStarted: "압축을 시작했습니다. 끝나면 알려 드립니다",
   encZipProgress: "압축 중 {done}/{total}…",
   ctxExportEncZip: "암호화 압축",
   encZipTitle: "암호화 압축",
-  encZipDesc: "{name}을(를) 암호로 보호된 압축 파일로 묶습니다. 받는 사람은 일반 압축 해제 도구에서 암호를 입력하면 열 수 있으며, 이 앱은 필요 없습니다.",
+  encZipDesc:
+    "{name}을(를) 암호로 보호된 압축 파일로 묶습니다. 받는 사람은 일반 압축 해제 도구에서 암호를 입력하면 열 수 있으며, 이 앱은 필요 없습니다.",
   encZipDone: "{name}을(를) 내보냈습니다",
   encZipFailed: "내보내기 실패: {error}",
   passTooShort: "암호는 8자 이상이어야 합니다",
@@ -139,7 +141,7 @@ export const ko: Partial<Record<TextKey, string>> = {
   emptyFailed: "비우기 실패: {error}",
   copiedToClipboard: "클립보드에 복사했습니다",
   cutToClipboard: "클립보드로 잘라냈습니다",
-  taggedLabel: "\"{label}\" 태그를 지정했습니다",
+  taggedLabel: '"{label}" 태그를 지정했습니다',
   hashCopied: "해시 값을 복사했습니다",
   newFolder: "새 폴더",
   encryptFileInfo: "파일: {name}",
@@ -173,7 +175,8 @@ export const ko: Partial<Record<TextKey, string>> = {
   gotIt: "확인",
   introMobileTitle: "모바일 버전 안내",
   introMobileDesc: "모바일에서는 데스크톱과 저장소 접근 방식이 다릅니다",
-  introMobilePoint1: "📂 이 버전은 앱 전용 저장 공간(Android: Android/data/com.tarnwick.sorvanta, iOS: 앱 샌드박스)에만 접근하며, 기기 전체 탐색은 아직 지원하지 않습니다",
+  introMobilePoint1:
+    "📂 이 버전은 앱 전용 저장 공간(Android: Android/data/com.tarnwick.sorvanta, iOS: 앱 샌드박스)에만 접근하며, 기기 전체 탐색은 아직 지원하지 않습니다",
   introMobilePoint2: "🔒 저장소 권한이 필요 없어 안전하게 개인 정보를 지킵니다. 파일은 시스템 '파일' 앱이나 MTP로도 접근할 수 있습니다",
   introMobilePoint3: "🗑️ 삭제한 파일은 앱 안의 휴지통으로 이동하며 언제든 복원할 수 있습니다",
   // AI assistant panel
@@ -206,7 +209,7 @@ export const ko: Partial<Record<TextKey, string>> = {
   aiEncodingHint: "파일 내용을 의미 벡터로 변환하는 중 — 큰 폴더는 몇 분 걸릴 수 있습니다",
   aiFailed: "AI 분석 실패",
   tagsAdded: "태그를 추가했습니다",
-  tagsAddedDesc: "파일에 \"{tag}\" 등 분류 태그를 지정했습니다 — 사이드바의 태그에서 확인하세요",
+  tagsAddedDesc: '파일에 "{tag}" 등 분류 태그를 지정했습니다 — 사이드바의 태그에서 확인하세요',
   fileCount: "파일",
   categoryCount: "분류",
   avgConfidence: "평균 신뢰도",
@@ -263,10 +266,10 @@ export const ko: Partial<Record<TextKey, string>> = {
   aiCatDesign: "디자인 소재",
   aiCatPending: "미분류",
   catRename: "분류 이름 바꾸기",
-  catRenamed: "\"{name}\"(으)로 이름을 바꿨습니다",
+  catRenamed: '"{name}"(으)로 이름을 바꿨습니다',
   catRenameExists: "같은 이름의 분류가 이미 있습니다",
   catDelete: "분류 삭제",
-  catDeleted: "분류 \"{name}\"을(를) 삭제하고 파일 {count}개를 미분류로 옮겼습니다",
+  catDeleted: '분류 "{name}"을(를) 삭제하고 파일 {count}개를 미분류로 옮겼습니다',
   moveConfirmWarn: "⚠️ 이동 모드는 현재 폴더에 분류별 새 폴더를 만들고 파일을 그곳으로 이동합니다. 파일 위치가 바뀝니다.",
   moveConfirmDetail: "파일 {count}개를 분류 폴더 {cats}개로 이동합니다",
   moveConfirmOk: "파일 이동",
@@ -357,7 +360,7 @@ export const ko: Partial<Record<TextKey, string>> = {
   totalAnalyzed: "분석한 전체 크기",
   wasted: "낭비",
   // Classification view: refused category names and failed execution
-  catRenameUnsafe: "분류 이름에는 \"/\", \"\\\", \"..\"를 사용할 수 없습니다",
+  catRenameUnsafe: '분류 이름에는 "/", "\\", ".."를 사용할 수 없습니다',
   classifyTagFailed: "태그 추가 실패: {error}",
   classifyMoveFailed: "파일 이동 실패: {error}",
   // AI assistant and semantic index

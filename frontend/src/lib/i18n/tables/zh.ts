@@ -1,4 +1,4 @@
-import type { TextKey } from './en';
+import type { TextKey } from "./en";
 
 /** Simplified Chinese texts: complete. */
 export const zh: Record<TextKey, string> = {
@@ -35,7 +35,7 @@ export const zh: Record<TextKey, string> = {
   storageRemovableOpt: "可移动磁盘",
   welcomeDesc: "AI 驱动的智能文件管理器",
   tagDelete: "删除标签",
-  tagDeleteConfirm: "确定要删除标签 \"{name}\" 吗？",
+  tagDeleteConfirm: '确定要删除标签 "{name}" 吗？',
   tagDeleted: "标签已删除",
   tagRenamed: "标签已重命名",
   tagRename: "重命名标签",
@@ -220,7 +220,8 @@ export const zh: Record<TextKey, string> = {
   gotIt: "知道了",
   introMobileTitle: "移动版须知",
   introMobileDesc: "Sorvanta 移动版的存储访问方式与桌面版不同",
-  introMobilePoint1: "📂 本版本仅访问应用专属存储区域（Android 为 Android/data/com.tarnwick.sorvanta，iOS 为应用沙盒），暂不支持浏览整机文件",
+  introMobilePoint1:
+    "📂 本版本仅访问应用专属存储区域（Android 为 Android/data/com.tarnwick.sorvanta，iOS 为应用沙盒），暂不支持浏览整机文件",
   introMobilePoint2: "🔒 无需申请任何存储权限，隐私安全；文件仍可通过系统「文件」App 或 MTP 访问",
   introMobilePoint3: "🗑️ 删除的文件进入应用内回收站，可随时恢复",
   // Search box and search results
@@ -439,7 +440,7 @@ export const zh: Record<TextKey, string> = {
   kindFilter: "分类筛选",
   noFilesInCategory: "该分类下未找到文件",
   // Classification view: refused category names and failed execution
-  catRenameUnsafe: "分类名称不能包含 \"/\"、\"\\\" 或 \"..\"",
+  catRenameUnsafe: '分类名称不能包含 "/"、"\\" 或 ".."',
   classifyTagFailed: "添加标签失败: {error}",
   classifyMoveFailed: "移动文件失败: {error}",
   // AI assistant and semantic index

@@ -19,7 +19,7 @@ describe('message line', () => {
     expect(store.get().toastMessage).toBe('');
   });
 
-  it('keeps each store\'s time apart', () => {
+  it("keeps each store's time apart", () => {
     const a = createAppStore();
     const b = createAppStore();
     showToast(a, 'a');

@@ -77,7 +77,11 @@ describe('first-run dialogs', () => {
 
   it('keeps the wizard step within its three steps', () => {
     const store = createAppStore();
-    for (const [asked, kept] of [[1, 1], [5, 2], [-1, 0]]) {
+    for (const [asked, kept] of [
+      [1, 1],
+      [5, 2],
+      [-1, 0],
+    ]) {
       setOnboardingStep(store, asked);
       expect(store.get().onboardingStep).toBe(kept);
     }

@@ -3,7 +3,18 @@ import { createFakeBridge, deferred, settle } from '../../../test/fakeBridge';
 import { setShell } from '../../shell';
 import type { FileEntry } from '../../types';
 import { createAppStore } from '../appState';
-import { canGoBack, canGoForward, chooseLocation, goBack, goForward, goToCrumb, goUp, navigateTo, openEntry, refreshListing } from './navigation';
+import {
+  canGoBack,
+  canGoForward,
+  chooseLocation,
+  goBack,
+  goForward,
+  goToCrumb,
+  goUp,
+  navigateTo,
+  openEntry,
+  refreshListing,
+} from './navigation';
 
 const file = (path: string, is_dir = false): FileEntry => ({
   name: path.split('/').pop()!,

@@ -12,5 +12,12 @@ export interface StorageState {
 }
 
 export function initialStorageState(): StorageState {
-  return { storageResult: null, storageKind: null, kindFiles: null, kindFilesLoading: false, kindFilesShowAll: false, storageSelection: [] };
+  return {
+    storageResult: null,
+    storageKind: null,
+    kindFiles: null,
+    kindFilesLoading: false,
+    kindFilesShowAll: false,
+    storageSelection: [],
+  };
 }

@@ -3,7 +3,17 @@ import { createFakeBridge } from '../../../test/fakeBridge';
 import { setShell } from '../../shell';
 import type { FileEntry } from '../../types';
 import { createAppStore } from '../appState';
-import { TAG_COLORS, applyTagFilter, clearAllTags, createTag, defaultTags, deleteTag, mergeStoredTags, refreshTags, renameTag } from './tags';
+import {
+  TAG_COLORS,
+  applyTagFilter,
+  clearAllTags,
+  createTag,
+  defaultTags,
+  deleteTag,
+  mergeStoredTags,
+  refreshTags,
+  renameTag,
+} from './tags';
 
 const NOT_BUILT = (name: string) => () => {
   throw `Command ${name} is not implemented yet`;
