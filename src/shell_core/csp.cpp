@@ -3,9 +3,9 @@
 #include <regex>
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include "common/base64.h"
 #include "shell_core/schemes.h"
 
 namespace shell_core {
@@ -25,9 +25,8 @@ std::optional<std::string> role_source(std::string_view role) {
 std::string sha256_source(std::string_view text) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  unsigned char b64[4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1];
-  const int n = EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
-  return fmt::format("'sha256-{}'", std::string_view(reinterpret_cast<const char*>(b64), static_cast<size_t>(n)));
+  return fmt::format("'sha256-{}'",
+                     common::base64_encode(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest)));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "common/base64.h"
 #include "common/text.h"
 
 namespace updater {
@@ -20,21 +21,12 @@ bool sodium_ready() {
   return ready;
 }
 
-// Standard Base64, surrounding white space ignored; nothing when it does not decode.
+// Canonical Base64, surrounding white space ignored; nothing when it does not decode.
 std::optional<std::string> from_base64(std::string_view text) {
   while (!text.empty() && std::strchr(" \t\r\n", text.back()) != nullptr) text.remove_suffix(1);
   while (!text.empty() && std::strchr(" \t\r\n", text.front()) != nullptr) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
-  std::string out(text.size(), '\0');
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  out.resize(length);
-  return out;
+  return common::base64_decode(text);
 }
 
 template <std::size_t N>

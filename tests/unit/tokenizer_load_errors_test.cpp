@@ -52,6 +52,9 @@ TEST(TokenizerLoadErrors, RejectsWhatItDoesNotKnowWithAClearMessage) {
         {"charsmap not Base64", [](json& j) {
              j["normalizer"] = {{"type", "Precompiled"}, {"precompiled_charsmap", "not base64!"}};
          }, "not valid Base64"},
+        {"charsmap with bits set after its last byte", [](json& j) {
+             j["normalizer"] = {{"type", "Precompiled"}, {"precompiled_charsmap", "/////wAAAAB="}};
+         }, "not valid Base64"},
         {"charsmap with a trie larger than the blob", [](json& j) {
              j["normalizer"] = {{"type", "Precompiled"}, {"precompiled_charsmap", "/////wAAAAA="}};
          }, "invalid trie size"},

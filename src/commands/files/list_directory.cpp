@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "commands/shared/file_kinds.h"
 #include "commands/shared/path_names.h"
 #include "commands/files/system_entries.h"
 #include "commands/shared/volumes.h"
@@ -36,17 +35,6 @@ bool name_before(const Listed& a, const Listed& b) {
                                       [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
 }
 
-FileEntry make_entry(std::string name, const std::string& raw_path, const struct stat& st) {
-  FileEntry e;
-  e.name = std::move(name);
-  e.path = common::lossy_utf8(raw_path);
-  e.is_dir = S_ISDIR(st.st_mode);
-  e.size = static_cast<std::uint64_t>(st.st_size);
-  e.modified = modified_seconds(st);
-  e.kind = std::string(classify_kind(raw_path, e.is_dir));
-  return e;
-}
-
 // Folders first, then by lower-cased name; stable.
 std::vector<FileEntry> in_listing_order(std::vector<Listed> listed) {
   std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
@@ -60,10 +48,6 @@ std::vector<FileEntry> in_listing_order(std::vector<Listed> listed) {
 }
 
 }  // namespace
-
-std::uint64_t modified_seconds(const struct stat& st) {
-  return st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec);
-}
 
 error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path, platform::FileSystem& files) {
   const std::string folder = normalize_volume_path(path).native();
@@ -89,7 +73,7 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
     const bool is_dir = S_ISDIR(d.status.st_mode);
     if (is_system_protected_entry(name, is_dir, parent_text)) continue;
     std::string key = is_ascii(name) ? std::string() : common::to_lower(name);
-    listed.push_back({make_entry(std::move(name), join_path(folder, d.name), d.status), std::move(key)});
+    listed.push_back({file_entry_from_status(join_path(folder, d.name), d.status), std::move(key)});
   }
   return in_listing_order(std::move(listed));
 }
@@ -97,7 +81,7 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
 error::AppResult<FileEntry> get_file_info(const std::string& path, platform::FileSystem& files) {
   auto st = files.status(path, true);
   if (!st) return error::err(error::AppError::from_error_code(st.error()));
-  return make_entry(common::lossy_utf8(final_component(path)), path, st.value());
+  return file_entry_from_status(path, st.value());
 }
 
 }  // namespace commands

@@ -2,9 +2,6 @@
 // information for the file browser.
 #pragma once
 
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,8 +25,5 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
 // to a folder is a folder); not filtered. Error: "IO error: {}".
 error::AppResult<FileEntry> get_file_info(const std::string& path,
                                           platform::FileSystem& files = platform::host_file_system());
-
-// Seconds since the UNIX epoch of the modification time; 0 before the epoch.
-std::uint64_t modified_seconds(const struct stat& st);
 
 }  // namespace commands

@@ -1,14 +1,10 @@
 #include "commands/index/semantic_search.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <compare>
 #include <unordered_set>
 
-#include "commands/shared/file_kinds.h"
-#include "commands/shared/path_names.h"
-#include "common/text.h"
+#include "platform/file_ops.h"
 #include "vector_index/vector_index.h"
 
 namespace commands {
@@ -47,17 +43,7 @@ std::vector<vector_index::SearchResult> best_per_file(std::vector<vector_index::
 }  // namespace
 
 std::optional<FileEntry> search_hit_entry(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  const auto name = final_name(path);
-  return FileEntry{
-      .name = name ? common::path_text(*name) : std::string(),
-      .path = path,
-      .is_dir = false,
-      .size = static_cast<std::uint64_t>(st.st_size),
-      .modified = st.st_mtime > 0 ? static_cast<std::uint64_t>(st.st_mtime) : 0,
-      .kind = std::string(classify_kind(path, false)),
-  };
+  return file_entry_at(path, platform::host_file_system(), {.path_as_given = true, .as_file = true});
 }
 
 error::AppResult<std::vector<FileEntry>> semantic_search(

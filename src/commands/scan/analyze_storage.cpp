@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "commands/scan/list_files_by_kind.h"
-#include "commands/shared/file_kinds.h"
 #include "commands/shared/scan_frame.h"
 #include "commands/shared/volumes.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace fs = std::filesystem;
@@ -48,11 +48,8 @@ RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth) {
       [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); }, [] { return false; },
       [](const WalkItem& item, ScanChannel<FileEntry>& out) {
         const fs::path path = normalize_volume_path(item.path);
-        auto entry = file_entry_at(path);
-        if (!entry) return;
-        entry->is_dir = false;
-        entry->kind = std::string(classify_kind(path.string(), false));
-        out.send(std::move(*entry));
+        auto entry = file_entry_at(path.native(), platform::host_file_system(), {.as_file = true});
+        if (entry) out.send(std::move(*entry));
       },
       [&](FileEntry&& entry) {
         records.push_back(std::move(entry));

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "commands/shared/file_kinds.h"
 #include "commands/shared/volumes.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace fs = std::filesystem;
@@ -43,11 +43,8 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
         [&] { return is_cancelled(flag); },
         [&](const WalkItem& item, ScanChannel<FileEntry>& out) {
           const fs::path path = normalize_volume_path(item.path);
-          auto entry = file_entry_at(path);
-          if (!entry) return;
-          entry->is_dir = false;
-          entry->kind = std::string(classify_kind(path.string(), false));
-          if (wanted.contains(entry->kind)) out.send(std::move(*entry));
+          auto entry = file_entry_at(path.native(), platform::host_file_system(), {.as_file = true});
+          if (entry && wanted.contains(entry->kind)) out.send(std::move(*entry));
         },
         [&](FileEntry&& entry) {
           batch.push_back(entry_json(entry));

@@ -71,9 +71,10 @@ SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::st
       if (!search_walk_accepts(item, machine && is_slash, is_slash)) return Visit::Skip;
       const fs::path path = normalize_volume_path(item.path);
       if (!options.include_hidden && is_hidden_path(path)) return Visit::Continue;
-      if (!path.has_filename()) return Visit::Continue;
-      if (common::to_lower(file_name_text(path)).find(term) == std::string::npos) return Visit::Continue;
-      const auto entry = file_entry_at(path);
+      const std::string_view name = final_component(path.native());
+      if (name.empty()) return Visit::Continue;  // "/", a last ".."
+      if (common::to_lower(common::lossy_utf8(name)).find(term) == std::string::npos) return Visit::Continue;
+      const auto entry = file_entry_at(path.native(), files);
       if (!entry) return Visit::Continue;
       ++total;
       batch.add(*entry);

@@ -1,8 +1,5 @@
 #include "commands/shared/scan_frame.h"
 
-#include <sys/stat.h>
-
-#include "commands/shared/file_kinds.h"
 #include "common/text.h"
 
 namespace commands {
@@ -31,21 +28,6 @@ WalkSettings scan_walk_settings(const fs::path& root, std::uint64_t max_depth) {
 }
 
 std::string file_name_text(const fs::path& path) { return common::lossy_utf8(path.filename().string()); }
-
-std::uint64_t whole_seconds(const struct timespec& t) { return t.tv_sec > 0 ? static_cast<std::uint64_t>(t.tv_sec) : 0; }
-
-std::optional<FileEntry> file_entry_at(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  FileEntry e;
-  e.name = file_name_text(path);
-  e.path = common::lossy_utf8(path.string());
-  e.is_dir = S_ISDIR(st.st_mode);
-  e.size = static_cast<std::uint64_t>(st.st_size);
-  e.modified = whole_seconds(st.st_mtim);
-  e.kind = std::string(classify_kind(path.string(), e.is_dir));
-  return e;
-}
 
 common::Json entry_json(const FileEntry& e) {
   common::Json j = common::Json::object();

@@ -1,6 +1,6 @@
-// What the scans share beyond the walker: summaries, walk filters, the FileEntry of a walked
-// path, event payloads with alphabetical keys, and the streaming pipeline (a walker thread
-// that hands regular files to the oneTBB worker pool, results over a channel to the caller).
+// What the scans share beyond the walker: summaries, walk filters, event payloads with
+// alphabetical keys, and the streaming pipeline (a walker thread that hands regular files to
+// the oneTBB worker pool, results over a channel to the caller).
 #pragma once
 
 #include <cstdint>
@@ -47,13 +47,6 @@ WalkSettings scan_walk_settings(const std::filesystem::path& root, std::uint64_t
 
 // The final component of `path` as lossy UTF-8; empty when it has none.
 std::string file_name_text(const std::filesystem::path& path);
-
-// The FileEntry of `path` (already normalised) from its metadata with links followed;
-// nothing when the metadata cannot be read.
-std::optional<FileEntry> file_entry_at(const std::filesystem::path& path);
-
-// Seconds since the epoch of a stat time; 0 before the epoch.
-std::uint64_t whole_seconds(const struct timespec& t);
 
 // A FileEntry as a JSON object with its keys in alphabetical order.
 common::Json entry_json(const FileEntry& entry);

@@ -5,8 +5,6 @@
 #include <optional>
 
 #include "ai_classify/tags_store.h"
-#include "commands/shared/file_kinds.h"
-#include "commands/shared/path_names.h"
 #include "common/text.h"
 
 namespace commands {
@@ -16,19 +14,6 @@ namespace fs = std::filesystem;
 
 bool really_gone(const std::error_code& ec) {
   return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
-}
-
-FileEntry entry_of(const std::string& path, const struct stat& st) {
-  const auto name = final_name(path);
-  const bool is_dir = S_ISDIR(st.st_mode);
-  return FileEntry{
-      .name = name ? common::path_text(*name) : std::string(),
-      .path = path,
-      .is_dir = is_dir,
-      .size = static_cast<std::uint64_t>(st.st_size),
-      .modified = st.st_mtime > 0 ? static_cast<std::uint64_t>(st.st_mtime) : 0,
-      .kind = std::string(classify_kind(path, is_dir)),
-  };
 }
 
 // Drops `gone` from the tag as it stands now, so paths added meanwhile survive.
@@ -70,7 +55,7 @@ std::vector<FileEntry> tag_file_entries(const std::string& tag, platform::FileSy
     if (files.check_path(path)) continue;  // a path the system calls would read as another one
     const auto st = files.status(path, true);
     if (st) {
-      entries.push_back(entry_of(path, st.value()));
+      entries.push_back(file_entry_from_status(path, st.value(), {.path_as_given = true}));
     } else if (really_gone(st.error())) {
       gone.push_back(path);
     }

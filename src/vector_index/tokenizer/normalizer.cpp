@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "vector_index/tokenizer/base64.h"
+#include "common/base64.h"
 #include "vector_index/tokenizer/json_fields.h"
 #include "vector_index/tokenizer/limits.h"
 #include "vector_index/tokenizer/onig_pattern.h"
@@ -199,7 +199,7 @@ TokResult<NormalizerPtr> parse_precompiled(const nlohmann::json& spec) {
     std::string blob;
     if (encoded) {
         if (!encoded->is_string()) return tok_error("normalizer Precompiled: \"precompiled_charsmap\" is not a string");
-        auto decoded = base64_decode(encoded->get_ref<const std::string&>());
+        auto decoded = common::base64_decode(encoded->get_ref<const std::string&>());
         if (!decoded) return tok_error("normalizer Precompiled: \"precompiled_charsmap\" is not valid Base64");
         blob = std::move(*decoded);
     }

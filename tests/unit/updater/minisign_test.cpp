@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/base64.h"
 #include "support/child.h"
 #include "support/minisign_maker.h"
 #include "support/temp_home.h"
@@ -26,11 +27,7 @@ std::string verify_minisigned(const std::string& content, const std::string& sig
 
 // A signature file's Base64 with one of its lines replaced.
 std::string signature_with_line(const std::string& signature, std::size_t line, const std::string& text) {
-  std::string file(signature.size(), '\0');
-  std::size_t length = 0;
-  sodium_base642bin(reinterpret_cast<unsigned char*>(file.data()), file.size(), signature.data(), signature.size(),
-                    nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
-  file.resize(length);
+  const std::string file = common::base64_decode(signature).value();
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = file.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "common/base64.h"
 #include "config/app_context.h"
 #include "updater/minisign.h"
 #include "updater/update_service.h"
@@ -47,14 +48,9 @@ TEST(UpdaterSettings, TheBuiltInKeyIsAMinisignKey) {
   ASSERT_TRUE(context) << context.error();
   auto key = updater::parse_public_key(context.value().updater.pubkey);
   ASSERT_TRUE(key) << key.error();
-  std::string file(context.value().updater.pubkey.size(), '\0');
-  std::size_t length = 0;
-  ASSERT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(file.data()), file.size(),
-                              context.value().updater.pubkey.data(), context.value().updater.pubkey.size(), nullptr,
-                              &length, nullptr, sodium_base64_VARIANT_ORIGINAL),
-            0);
-  file.resize(length);
-  EXPECT_NE(file.find("minisign public key " + updater::key_id_text(key.value().key_id)), std::string::npos) << file;
+  const auto file = common::base64_decode(context.value().updater.pubkey);
+  ASSERT_TRUE(file);
+  EXPECT_NE(file->find("minisign public key " + updater::key_id_text(key.value().key_id)), std::string::npos) << *file;
 }
 
 }  // namespace

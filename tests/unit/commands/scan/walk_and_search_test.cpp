@@ -137,6 +137,22 @@ TEST(SearchFiles, ARootWithTrailingSeparatorsFindsWhatTheBareRootFinds) {
   for (const std::string& root : {bare, bare + "/", bare + "//", bare + "/."}) EXPECT_EQ(found(root), want) << root;
 }
 
+// A root ending in ".." has no final name: it is no candidate itself, what lies below it is.
+TEST(SearchFiles, ARootEndingInDotDotIsNoCandidate) {
+  TempDir dir;
+  write_file(dir.path() / "Photos/photo-1.jpg", "");
+  const std::string root = (dir.path() / "Photos/..").string();
+  scantest::Captured events;
+  commands::search_files({}, root, options("", true), std::nullopt, events.emitter());
+  std::set<std::pair<std::string, std::string>> found;
+  for (const auto& [name, payload] : events.events) {
+    for (const auto& e : payload.at("entries")) found.emplace(e.at("name"), e.at("path"));
+  }
+  const std::set<std::pair<std::string, std::string>> want = {{"Photos", root + "/Photos"},
+                                                              {"photo-1.jpg", root + "/Photos/photo-1.jpg"}};
+  EXPECT_EQ(found, want);
+}
+
 TEST(ListFilesByKind, BatchesAcrossRootsAndKinds) {
   TempDir dir;
   for (int i = 0; i < 230; ++i) write_file(dir.path() / (i < 115 ? "x" : "y") / (std::to_string(i) + ".JPG"), "");
