@@ -1,7 +1,5 @@
 #include "ai_classify/month.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
 
 #include <fmt/format.h>
@@ -26,10 +24,10 @@ std::string month_text_of_seconds(std::int64_t seconds) {
   return year > 9999 ? fmt::format("+{}{:02}", year, utc.tm_mon + 1) : fmt::format("{:04}{:02}", year, utc.tm_mon + 1);
 }
 
-std::string month_text(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::string(kUnknownDate);
-  return month_text_of_seconds(static_cast<std::int64_t>(info.st_mtim.tv_sec));
+std::string month_text(const std::filesystem::path& path, platform::FileSystem& files) {
+  auto info = files.status(path, true);
+  if (!info) return std::string(kUnknownDate);
+  return month_text_of_seconds(static_cast<std::int64_t>(info->st_mtim.tv_sec));
 }
 
 }  // namespace ai_classify

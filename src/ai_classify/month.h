@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_ops.h"
+
 namespace ai_classify {
 
 inline constexpr std::string_view kUnknownDate = "Unknown date";
@@ -18,6 +20,6 @@ std::string month_text_of_seconds(std::int64_t seconds);
 
 // The month text of the file's modification time (links followed); "Unknown date" when it
 // cannot be read.
-std::string month_text(const std::filesystem::path& path);
+std::string month_text(const std::filesystem::path& path, platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace ai_classify

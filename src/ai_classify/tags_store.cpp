@@ -2,21 +2,20 @@
 
 #include <algorithm>
 
-#include "common/json_file_store.h"
+#include "commands/shared/json_file_store.h"
 #include "common/own_files.h"
 #include "common/text.h"
-#include "platform/file_lock.h"
 
 namespace ai_classify {
 namespace {
 
 using error::AppError;
 
-common::JsonFileStore::Log tags_log(platform::FileSystem& files) {
+commands::JsonFileStore::Log tags_log(platform::FileSystem& files) {
   return [&files](std::string_view line) { files.log(line); };
 }
 
-common::JsonFileStore tags_store() { return common::JsonFileStore(tags_db_path(), platform::hold_file_lock); }
+commands::JsonFileStore tags_store(platform::FileSystem& files) { return commands::JsonFileStore(files, tags_db_path()); }
 
 }  // namespace
 
@@ -25,7 +24,7 @@ std::filesystem::path tags_db_path() {
 }
 
 TagsDb read_tags_db(platform::FileSystem& files) {
-  return tags_store().load_or_default<TagsDb>(tags_log(files));
+  return tags_store(files).load_or_default<TagsDb>(tags_log(files));
 }
 
 error::AppResult<error::Unit> write_tags_db(const TagsDb& db, platform::FileSystem& files) {
@@ -34,7 +33,7 @@ error::AppResult<error::Unit> write_tags_db(const TagsDb& db, platform::FileSyst
 
 error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change,
                                              platform::FileSystem& files) {
-  auto updated = tags_store().update_logged<TagsDb>(
+  auto updated = tags_store(files).update_logged<TagsDb>(
       [&](TagsDb& db) {
         change(db);
         return true;

@@ -21,7 +21,7 @@ std::string one_line(std::string text) {
 }  // namespace
 
 StartupSteps default_startup_steps() {
-  return StartupSteps{&vector_index::setup_ort_runtime, &commands::IndexRegistry::load_from_disk,
+  return StartupSteps{&vector_index::setup_ort_runtime, [] { return commands::IndexRegistry::load_from_disk(); },
                       &config::build_application_context};
 }
 

@@ -27,7 +27,7 @@ class FileLock {
 // when the file cannot be opened or locked.
 error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path);
 
-// `lock_file` in the form `common::JsonFileStore` takes: the holder, or "cannot lock {path}: {reason}".
+// `lock_file` in the form `commands::JsonFileStore` takes: the holder, or "cannot lock {path}: {reason}".
 error::Result<std::shared_ptr<void>, std::string> hold_file_lock(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -31,6 +31,27 @@ error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder
   return fd;
 }
 
+class HostWritableFile : public WritableFile {
+ public:
+  HostWritableFile(UniqueFd fd, fs::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  const fs::path& path() const override { return path_; }
+  std::error_code append(std::string_view text) override { return write_all(fd_.get(), text); }
+  std::error_code set_mode(mode_t mode) override {
+    return ::fchmod(fd_.get(), mode) == 0 ? std::error_code{} : errno_code();
+  }
+  std::error_code sync() override { return ::fsync(fd_.get()) == 0 ? std::error_code{} : errno_code(); }
+
+ private:
+  UniqueFd fd_;
+  fs::path path_;
+};
+
+// Flushes the entries of `folder` to the disk.
+void sync_folder(const fs::path& folder) {
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
+}
+
 // Claims `to` with an empty file or folder, then lets rename replace the placeholder.
 std::error_code rename_over_placeholder(const fs::path& from, const fs::path& to, bool folder) {
   if (folder) {
@@ -73,6 +94,19 @@ std::error_code FileSystem::rename_no_replace(const fs::path& from, const fs::pa
   // EINVAL is also a folder moved into itself; the fallback answers that the same way.
   if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) return rename_no_replace_fallback(from, to);
   return errno_code(e);
+}
+
+error::Result<std::unique_ptr<WritableFile>, std::error_code> FileSystem::create_temporary_file(const fs::path& path) {
+  std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd.valid()) return error::err(errno_code());
+  return std::unique_ptr<WritableFile>(std::make_unique<HostWritableFile>(std::move(fd), std::move(pattern)));
+}
+
+std::error_code FileSystem::replace_file(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return errno_code();
+  sync_folder(to.parent_path());
+  return {};
 }
 
 std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& to) {

@@ -3,7 +3,8 @@
 // a test overrides single calls (see tests/support/fault_fs.h). Commands take the seam from
 // the service bundle (`app::Services::files`) or, by default, `host_file_system()`.
 // Nothing here replaces an existing entry: every call that creates a name fails with EEXIST
-// when something is already there.
+// when something is already there; `replace_file` alone puts a whole new version of one of
+// our own files in place of the old one.
 #pragma once
 
 #include <sys/stat.h>
@@ -25,6 +26,19 @@
 #include "platform/regular_file.h"
 
 namespace platform {
+
+// A new file being written (see `FileSystem::create_temporary_file`); closed with the object.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual const std::filesystem::path& path() const = 0;
+  // Writes all of `text` after what was written before.
+  virtual std::error_code append(std::string_view text) = 0;
+  // Sets the permission bits (fchmod).
+  virtual std::error_code set_mode(mode_t mode) = 0;
+  // Flushes what was written to the disk (fsync).
+  virtual std::error_code sync() = 0;
+};
 
 // Safe from any thread, for the host and for every double; errors are the system's.
 class FileSystem {
@@ -60,6 +74,15 @@ class FileSystem {
   // Creates the new file `path` (0600) holding `text`, flushed to disk. EEXIST when anything is
   // there (never truncated); a failed write removes the file it created.
   virtual std::error_code write_new_file(const std::filesystem::path& path, std::string_view text);
+
+  // Creates a new empty file (0600) with a hidden unique name beside `path`, `.<name>.XXXXXX` in
+  // its folder, for a whole new version of `path` to be written and put in place by `replace_file`.
+  virtual error::Result<std::unique_ptr<WritableFile>, std::error_code> create_temporary_file(
+      const std::filesystem::path& path);
+
+  // Renames `from` over `to`, replacing what is there (rename), then flushes the folder of `to`
+  // so that the rename survives a crash.
+  virtual std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
   // Renames `from` to `to` unless something (even a dangling link) is at `to`: then EEXIST and
   // both stay as they were. renameat2(RENAME_NOREPLACE), or `rename_no_replace_fallback` where the

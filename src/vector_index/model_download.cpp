@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/shared/make_folders.h"
 #include "error/app_error.h"
 #include "platform/locale.h"
 #include "vector_index/model_files.h"
@@ -80,10 +81,7 @@ bool range_starts_at(const std::optional<std::string>& content_range, std::uint6
   return content_range->rfind(expected, 0) == 0;
 }
 
-void remove_quietly(const fs::path& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
+void remove_quietly(const fs::path& path, platform::FileSystem& files) { files.remove_tree(path); }
 
 std::mutex& download_mutex() {
   static std::mutex mutex;
@@ -225,12 +223,12 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
     if (restart) {
       log_line(fmt::format("Download of {} restarts from zero: the server cannot resume at {} bytes\n", url,
                            resume_from));
-      remove_quietly(partial);
+      remove_quietly(partial, *settings.files);
       resume_from = 0;
       restarted = true;
       continue;
     }
-    if (over_ceiling) remove_quietly(partial);
+    if (over_ceiling) remove_quietly(partial, *settings.files);
     if (url_failure) return error::err(*url_failure);
 
     using End = net::GetOutcome::End;
@@ -269,20 +267,19 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
       continue;
     }
     if (downloaded < floor) {
-      remove_quietly(partial);
+      remove_quietly(partial, *settings.files);
       return error::err(
           fmt::format("File too small ({} bytes), likely an error page instead of the model file", downloaded));
     }
     if (!is_model) {
       if (auto tokenizer = Tokenizer::from_file(partial); !tokenizer) {
-        remove_quietly(partial);
+        remove_quietly(partial, *settings.files);
         return error::err(fmt::format("Downloaded tokenizer.json does not load: {}",
                                       tokenizer_error_text(tokenizer.error())));
       }
     }
-    std::error_code ec;
-    fs::rename(partial, target, ec);  // replaces the old file in one step
-    if (ec) return error::err(ec.message());
+    // Replaces the old file in one step.
+    if (auto ec = settings.files->replace_file(partial, target)) return error::err(ec.message());
     return Unit{};
   }
   return error::err(last_error.value_or("Unknown error"));
@@ -306,9 +303,7 @@ error::Result<std::string, std::string> download_model(const DownloadProgress& p
   auto failed = [](const std::string& cause) { return error::err(fmt::format("Model download failed: {}", cause)); };
   std::lock_guard lock(download_mutex());
 
-  std::error_code ec;
-  fs::create_directories(settings.model_dir, ec);
-  if (ec) return failed(ec.message());
+  if (auto ec = commands::make_folders(settings.model_dir, *settings.files)) return failed(ec.message());
   auto client = net::HttpClient::create(settings.connect_timeout, settings.request_timeout);
   if (!client) return failed(client.error());
 

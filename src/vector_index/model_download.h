@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/json.h"
 #include "error/result.h"
 #include "net/http_client.h"
+#include "platform/file_ops.h"
 #include "vector_index/model_files.h"
 #include "vector_index/model_sources.h"
 
@@ -34,6 +36,7 @@ struct DownloadSettings {
   double retry_scale = 1.0;  // multiplies the 2 s / 4 s waits between attempts
   std::uint64_t model_ceiling = kModelSizeCeiling;          // most bytes model.onnx may have
   std::uint64_t tokenizer_ceiling = kTokenizerSizeCeiling;  // most bytes tokenizer.json may have
+  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the platform seam
 
   // The sources of the environment, the model folder, the preferred language, and
   // SORVANTA_DOWNLOAD_RETRY_SCALE (a non-negative number) when set.

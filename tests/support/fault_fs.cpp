@@ -55,6 +55,26 @@ std::error_code FaultFs::fault(Call kind, const Path& first, const Path& second)
   return rule ? rule(first, second) : std::error_code{};
 }
 
+// A temporary file whose writes and flushes go through the faults first.
+class FaultFs::FaultFile : public platform::WritableFile {
+ public:
+  FaultFile(FaultFs& owner, std::unique_ptr<platform::WritableFile> file) : owner_(owner), file_(std::move(file)) {}
+  const Path& path() const override { return file_->path(); }
+  std::error_code append(std::string_view text) override {
+    if (auto ec = owner_.fault(Call::Append, path())) return ec;
+    return file_->append(text);
+  }
+  std::error_code set_mode(mode_t mode) override { return file_->set_mode(mode); }
+  std::error_code sync() override {
+    if (auto ec = owner_.fault(Call::Sync, path())) return ec;
+    return file_->sync();
+  }
+
+ private:
+  FaultFs& owner_;
+  std::unique_ptr<platform::WritableFile> file_;
+};
+
 error::Result<struct stat, std::error_code> FaultFs::status(const Path& path, bool follow_links) {
   if (auto ec = fault(Call::Status, path)) return error::err(ec);
   return FileSystem::status(path, follow_links);
@@ -88,6 +108,19 @@ std::error_code FaultFs::make_dir(const Path& path, mode_t mode) {
 std::error_code FaultFs::write_new_file(const Path& path, std::string_view text) {
   if (auto ec = fault(Call::WriteNewFile, path)) return ec;
   return FileSystem::write_new_file(path, text);
+}
+
+error::Result<std::unique_ptr<platform::WritableFile>, std::error_code> FaultFs::create_temporary_file(
+    const Path& path) {
+  if (auto ec = fault(Call::CreateTemporary, path)) return error::err(ec);
+  auto file = FileSystem::create_temporary_file(path);
+  if (!file) return error::err(file.error());
+  return std::unique_ptr<platform::WritableFile>(std::make_unique<FaultFile>(*this, std::move(file).value()));
+}
+
+std::error_code FaultFs::replace_file(const Path& from, const Path& to) {
+  if (auto ec = fault(Call::Replace, from, to)) return ec;
+  return FileSystem::replace_file(from, to);
 }
 
 error::Result<FaultFs::Path, std::string> FaultFs::move_to_trash(const Path& path) {

@@ -10,6 +10,7 @@
 // Safe from any thread.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,6 +34,10 @@ enum class Call {
   OpenRegular,
   MakeDir,
   WriteNewFile,
+  CreateTemporary,  // a temporary file is created
+  Append,           // its writes (the path is the temporary file's)
+  Sync,             // its flush to the disk
+  Replace,
   MoveToTrash,
   Rename,
   CopyFile,
@@ -43,6 +48,21 @@ enum class Call {
   RunChild,
   Mounts,
   OpenWithDesktop,
+};
+
+// One failed step of replacing a file whole (a temporary file beside it, written, flushed,
+// renamed over it), with the system's text for its error.
+struct ReplaceFault {
+  const char* what;
+  Call call;
+  int errnum;
+  const char* text;
+};
+inline constexpr ReplaceFault kReplaceFaults[] = {
+    {"the temporary file", Call::CreateTemporary, ENOSPC, "No space left on device"},
+    {"its write", Call::Append, EDQUOT, "Disk quota exceeded"},
+    {"its flush to the disk", Call::Sync, EIO, "Input/output error"},
+    {"its rename over the old file", Call::Replace, EACCES, "Permission denied"},
 };
 
 class FaultFs : public platform::FileSystem {
@@ -82,6 +102,10 @@ class FaultFs : public platform::FileSystem {
   error::Result<platform::RegularFile, std::error_code> open_regular(const Path& path) override;
   std::error_code make_dir(const Path& path, mode_t mode = 0777) override;
   std::error_code write_new_file(const Path& path, std::string_view text) override;
+  // The file answered fails its writes and flushes as Call::Append and Call::Sync say.
+  error::Result<std::unique_ptr<platform::WritableFile>, std::error_code> create_temporary_file(
+      const Path& path) override;
+  std::error_code replace_file(const Path& from, const Path& to) override;
   // A fault here fails the whole move; otherwise the host's trash runs over this seam, so the
   // faults of its single steps apply.
   error::Result<Path, std::string> move_to_trash(const Path& path) override;
@@ -99,6 +123,7 @@ class FaultFs : public platform::FileSystem {
   void log(std::string_view line) override;
 
  private:
+  class FaultFile;
   // Counts the call and answers its fault, if any.
   std::error_code fault(Call kind, const Path& first, const Path& second = {});
 

@@ -6,6 +6,7 @@
 
 #include "commands/shared/index_registry.h"
 #include "platform/locale.h"
+#include "support/fault_fs.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "vector_index/ort_runtime.h"
@@ -86,6 +87,21 @@ TEST(IndexRegistryFile, SavesAPrettyArrayWithoutTrailingNewline) {
   registry.remove_root("/Users/a/Docs");
   registry.remove_root("/x/\"quoted\"");
   EXPECT_EQ(read_file(file), "[]");
+}
+
+TEST(IndexRegistryFile, ASaveThatFailsAtAnyStepKeepsTheOldFileAndTheRootInMemory) {
+  const fs::path file = commands::IndexRegistry::registry_path();
+  fs::remove_all(file.parent_path());
+  write_file(file, "[\n  \"/a\"\n]");
+  for (const auto& c : testsupport::kReplaceFaults) {
+    SCOPED_TRACE(c.what);
+    auto files = std::make_shared<testsupport::FaultFs>();
+    files->fail_every(c.call, c.errnum);
+    auto registry = commands::IndexRegistry::load_from_disk(files);
+    registry.add_root("/b");
+    EXPECT_EQ(registry.roots, (std::vector<std::string>{"/a", "/b"}));
+    EXPECT_EQ(read_file(file), "[\n  \"/a\"\n]");
+  }
 }
 
 TEST(IndexRegistryFile, InstancesSharingAHomeKeepEachOthersRoots) {

@@ -1,7 +1,5 @@
 #include "commands/classify/list_all_files.h"
 
-#include <sys/stat.h>
-
 #include <fmt/format.h>
 
 #include "commands/shared/file_kinds.h"
@@ -26,9 +24,9 @@ bool is_hidden_name(std::string_view name) { return name.starts_with('.') && nam
 }  // namespace
 
 error::Result<std::vector<ai_classify::FileTriple>, std::string> list_all_files(const std::string& root,
-                                                                                std::size_t cap) {
-  struct stat info {};
-  if (::stat(root.c_str(), &info) != 0) return error::err(fmt::format("Directory does not exist: {}", root));
+                                                                                std::size_t cap,
+                                                                                platform::FileSystem& seam) {
+  if (!seam.status(root, true)) return error::err(fmt::format("Directory does not exist: {}", root));
   std::vector<ai_classify::FileTriple> files;
   if (cap == 0) return files;
   walk_tree(root, {}, [&](const WalkItem& item) {

@@ -5,9 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "common/json_file_store.h"
+#include "commands/shared/json_file_store.h"
 #include "common/own_files.h"
-#include "platform/file_lock.h"
 
 namespace commands {
 
@@ -15,15 +14,14 @@ std::filesystem::path IndexRegistry::registry_path() { return *common::own_file_
 
 namespace {
 
-common::JsonFileStore registry_store() {
-  return common::JsonFileStore(IndexRegistry::registry_path(), platform::hold_file_lock);
-}
+JsonFileStore registry_store(platform::FileSystem& files) { return JsonFileStore(files, IndexRegistry::registry_path()); }
 
 }  // namespace
 
-IndexRegistry IndexRegistry::load_from_disk() {
+IndexRegistry IndexRegistry::load_from_disk(std::shared_ptr<platform::FileSystem> files) {
   IndexRegistry registry;
-  const common::JsonFileStore store = registry_store();
+  registry.files_ = std::move(files);
+  const JsonFileStore store = registry_store(registry.files());
   auto loaded = store.load<std::vector<std::string>>();
   if (!loaded) {
     fmt::print(stderr, "{}\n", loaded.error());
@@ -46,7 +44,7 @@ void IndexRegistry::remove_root(const std::string& root) {
 
 void IndexRegistry::change_roots(const std::function<void(Roots&)>& change) {
   change(roots);
-  const common::JsonFileStore store = registry_store();
+  const JsonFileStore store = registry_store(files());
   auto updated = store.update<Roots>(change);
   if (!updated) {
     fmt::print(stderr, "{}\n", updated.error());
@@ -55,6 +53,8 @@ void IndexRegistry::change_roots(const std::function<void(Roots&)>& change) {
   if (updated->set_aside) fmt::print(stderr, "{}\n", updated->set_aside->report(store.path()));
   roots = std::move(*updated->value);
 }
+
+platform::FileSystem& IndexRegistry::files() const { return files_ ? *files_ : platform::host_file_system(); }
 
 VectorIndexState make_vector_index_state(IndexRegistry registry) {
   auto state = std::make_shared<SharedIndexRegistry>();

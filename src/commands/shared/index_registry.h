@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class FileSystem;
+}
 namespace vector_index {
 class VectorIndex;
 }
@@ -20,8 +23,9 @@ class IndexRegistry {
  public:
   // The saved roots, nothing loaded. A missing or unreadable file gives an empty list; a file
   // that is not a JSON array of strings is set aside as `index_roots.json.bad` (so the next save
-  // does not destroy it) and reported on standard error. Never fails.
-  static IndexRegistry load_from_disk();
+  // does not destroy it) and reported on standard error. Never fails. The file is read, and
+  // later saved, through `files` (nothing: the host's file system).
+  static IndexRegistry load_from_disk(std::shared_ptr<platform::FileSystem> files = nullptr);
   // `HOME` (else ".") joined with ".sorvanta/index_roots.json".
   static std::filesystem::path registry_path();
 
@@ -39,6 +43,8 @@ class IndexRegistry {
 
  private:
   using Roots = std::vector<std::string>;
+  std::shared_ptr<platform::FileSystem> files_;  // the seam of the file; nothing: the host's
+  platform::FileSystem& files() const;
   // Applies `change` to the list in memory and to the file's list.
   void change_roots(const std::function<void(Roots&)>& change);
 };

@@ -1,20 +1,19 @@
 #include "commands/trash/trash_journal.h"
 
-#include "common/json_file_store.h"
+#include "commands/shared/json_file_store.h"
 #include "common/own_files.h"
-#include "platform/file_lock.h"
 
 namespace commands::trash_native {
 namespace {
 
 using error::AppError;
 
-common::JsonFileStore::Log log_to(platform::FileSystem& files) {
+JsonFileStore::Log log_to(platform::FileSystem& files) {
   return [&files](std::string_view line) { files.log(line); };
 }
 
-common::JsonFileStore journal_store(const std::filesystem::path& path) {
-  return common::JsonFileStore(path, platform::hold_file_lock);
+JsonFileStore journal_store(const std::filesystem::path& path, platform::FileSystem& files) {
+  return JsonFileStore(files, path);
 }
 
 }  // namespace
@@ -24,13 +23,13 @@ std::optional<std::filesystem::path> journal_path() { return common::own_file_pa
 Journal read_journal(platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return {};
-  return journal_store(*path).load_or_default<Journal>(log_to(files));
+  return journal_store(*path, files).load_or_default<Journal>(log_to(files));
 }
 
-error::AppResult<error::Unit> write_journal(const Journal& records) {
+error::AppResult<error::Unit> write_journal(const Journal& records, platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return error::Unit{};
-  auto saved = journal_store(*path).save(records);
+  auto saved = journal_store(*path, files).save(records);
   if (!saved) return error::err(AppError::Io(std::move(saved).error()));
   return error::Unit{};
 }
@@ -39,7 +38,7 @@ error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>
                                              platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return error::Unit{};
-  auto updated = journal_store(*path).update_logged<Journal>(change, log_to(files));
+  auto updated = journal_store(*path, files).update_logged<Journal>(change, log_to(files));
   if (!updated) return error::err(AppError::Io(std::move(updated).error()));
   return error::Unit{};
 }

@@ -31,7 +31,8 @@ Journal read_journal(platform::FileSystem& files = platform::host_file_system())
 
 // Replaces the journal with `records`. Without a home folder nothing is written (success).
 // "IO error: {}" when it cannot be written.
-error::AppResult<error::Unit> write_journal(const Journal& records);
+error::AppResult<error::Unit> write_journal(const Journal& records,
+                                            platform::FileSystem& files = platform::host_file_system());
 
 // Under the journal's lock: reads it, lets `change` edit it and writes it back when `change`
 // answers true. Errors as `write_journal`.

@@ -1,5 +1,6 @@
 // The tags store: its exact text, the rules of each change, colours, and that neither a
 // damaged file nor overlapping writers lose tags.
+#include <cerrno>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,21 @@ TEST_F(TagsStore, AFolderThatCannotBeMadeFailsTheWriteWithAnIoError) {
   const auto written = ai_classify::write_tags_db({{"Work", {"/a"}}});
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().to_string().starts_with("IO error: ")) << written.error().to_string();
+}
+
+TEST_F(TagsStore, AWriteThatFailsAtAnyStepIsAnIoErrorAndKeepsTheOldFile) {
+  ASSERT_TRUE(ai_classify::add_tag("/a/x.txt", "Work", log_));
+  const std::string before = read_file(file());
+  for (const auto& c : testsupport::kReplaceFaults) {
+    SCOPED_TRACE(c.what);
+    testsupport::FaultFs files;
+    files.fail_every(c.call, c.errnum);
+    const auto added = ai_classify::add_tag("/a/y.txt", "Work", files);
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().to_string(), "IO error: cannot write " + file().string() + ": " + c.text);
+    EXPECT_EQ(read_file(file()), before);
+    EXPECT_EQ(ai_classify::read_tags_db(log_), (TagsDb{{"Work", {"/a/x.txt"}}}));
+  }
 }
 
 TEST_F(TagsStore, ConcurrentChangesAllLand) {

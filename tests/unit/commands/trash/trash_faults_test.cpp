@@ -55,6 +55,24 @@ TEST_F(TrashFaults, AFailedStepOfTheMoveLeavesTheItemAndRecordsNothing) {
   }
 }
 
+TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove) {
+  write_file(at("first.txt"), "1");
+  ASSERT_EQ(outcome(commands::move_one_to_trash(at("first.txt"))), "ok");
+  const std::string before = read_file(journal());
+  for (const auto& c : testsupport::kReplaceFaults) {
+    SCOPED_TRACE(c.what);
+    write_file(at("doc.txt"), "x");
+    FaultFs files;
+    files.fail_every(c.call, c.errnum);
+    EXPECT_EQ(outcome(commands::move_one_to_trash(at("doc.txt"), files)),
+              "IO error: cannot write " + journal().string() + ": " + c.text);
+    EXPECT_EQ(read_file(journal()), before);
+    EXPECT_FALSE(fs::exists(at("doc.txt"))) << "the move itself stays done";
+    EXPECT_EQ(outcome(native::empty_trash(files)), "IO error: cannot write " + journal().string() + ": " + c.text);
+    EXPECT_EQ(read_file(journal()), before);
+  }
+}
+
 TEST_F(TrashFaults, AnInfoNameLeftByACrashIsSkipped) {
   write_file(trash_info() / "doc.txt.trashinfo", "[Trash Info]\nPath=/elsewhere/doc.txt\n");
   write_file(at("doc.txt"), "x");

@@ -1,8 +1,9 @@
-#include "common/json_file_store.h"
+#include "commands/shared/json_file_store.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <thread>
 
@@ -10,12 +11,15 @@
 
 #include "common/own_files.h"
 #include "platform/file_lock.h"
+#include "support/fault_fs.h"
 #include "support/lock_probe.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
-using common::JsonFileStore;
+using commands::JsonFileStore;
+using testsupport::Call;
+using testsupport::FaultFs;
 using testsupport::lock_held_elsewhere;
 using testsupport::read_file;
 using testsupport::write_file;
@@ -23,9 +27,17 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// The store as the program makes it, with its lock across processes.
-JsonFileStore store_at(const fs::path& path, JsonFileStore::BeforeRename before_rename = {}) {
-  return JsonFileStore(path, platform::hold_file_lock, std::move(before_rename));
+// The store as the program makes it, over `files`.
+JsonFileStore store_at(const fs::path& path, platform::FileSystem& files = platform::host_file_system()) {
+  return JsonFileStore(files, path);
+}
+
+// A seam that runs `act` just before a temporary file is renamed over the store's file.
+void before_rename(FaultFs& files, std::function<void()> act) {
+  files.fail_when(Call::Replace, [act = std::move(act)](const fs::path&, const fs::path&) {
+    act();
+    return std::error_code{};
+  });
 }
 
 // Everything in `dir` but `keep`.
@@ -91,7 +103,9 @@ TEST(JsonFileStore, ReadChangeWriteHoldsTheLockAcrossProcesses) {
   const fs::path path = dir.path() / "tags" / "tags.json";
   const fs::path lock_path = path.string() + ".lock";
   // Writes hold it from before the read until after the rename.
-  const JsonFileStore store = store_at(path, [&](const fs::path&) { EXPECT_TRUE(lock_held_elsewhere(lock_path)); });
+  FaultFs files;
+  before_rename(files, [&] { EXPECT_TRUE(lock_held_elsewhere(lock_path)); });
+  const JsonFileStore store = store_at(path, files);
   auto updated = store.update<Strings>([&](Strings& list) {
     EXPECT_TRUE(lock_held_elsewhere(lock_path)) << "between the read and the write";
     list.push_back("/a");
@@ -107,17 +121,17 @@ TEST(JsonFileStore, ReadChangeWriteHoldsTheLockAcrossProcesses) {
     taken.push_back(lock);
     return platform::hold_file_lock(lock);
   };
-  ASSERT_TRUE(JsonFileStore(path, record).load<Strings>());
+  ASSERT_TRUE(JsonFileStore(files, path, record).load<Strings>());
   EXPECT_EQ(taken, std::vector<fs::path>{lock_path});
   taken.clear();
   const fs::path other = path.parent_path() / "other.json";
-  auto missing = JsonFileStore(other, record).load<Strings>();
+  auto missing = JsonFileStore(files, other, record).load<Strings>();
   ASSERT_TRUE(missing && !missing->value);
   EXPECT_TRUE(taken.empty());
   EXPECT_EQ(others_in(path.parent_path(), path), Strings{"tags.json.lock"});
 
   // A lock that cannot be taken fails the access and leaves the file alone.
-  const JsonFileStore refused(path, [](const fs::path&) -> error::Result<std::shared_ptr<void>, std::string> {
+  const JsonFileStore refused(files, path, [](const fs::path&) -> error::Result<std::shared_ptr<void>, std::string> {
     return error::err(std::string("cannot lock"));
   });
   auto not_updated = refused.update<Strings>([](Strings& list) { list.push_back("/c"); });
@@ -192,7 +206,9 @@ TEST(JsonFileStore, AProcessKilledBetweenWriteAndRenameLeavesTheOldFileWholeAndT
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    const JsonFileStore store = store_at(path, [](const fs::path&) { ::kill(::getpid(), SIGKILL); });
+    FaultFs files;
+    before_rename(files, [] { ::kill(::getpid(), SIGKILL); });
+    const JsonFileStore store = store_at(path, files);
     (void)store.save_text(new_text);
     _exit(0);  // not reached
   }
@@ -211,6 +227,27 @@ TEST(JsonFileStore, AProcessKilledBetweenWriteAndRenameLeavesTheOldFileWholeAndT
   auto loaded = store_at(path).load<Strings>();
   ASSERT_TRUE(loaded && loaded->value);
   EXPECT_EQ(*loaded->value, Strings{"/old"});
+}
+
+TEST(JsonFileStore, AFailedStepOfAWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+  testsupport::TempDir dir;
+  const fs::path path = dir.path() / "roots.json";
+  const std::string old_text = "[\n  \"/old\"\n]";
+  for (const auto& c : testsupport::kReplaceFaults) {
+    SCOPED_TRACE(c.what);
+    write_file(path, old_text);
+    FaultFs files;
+    files.fail_every(c.call, c.errnum);
+    const JsonFileStore store = store_at(path, files);
+    auto updated = store.update<Strings>([](Strings& list) { list.push_back("/new"); });
+    ASSERT_FALSE(updated);
+    EXPECT_EQ(updated.error(), "cannot write " + path.string() + ": " + c.text);
+    auto saved = store.save(Strings{"/new"});
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), updated.error());
+    EXPECT_EQ(read_file(path), old_text) << "byte for byte";
+    EXPECT_EQ(others_in(dir.path(), path), Strings{"roots.json.lock"}) << "no temporary file stays";
+  }
 }
 
 TEST(OwnFiles, EachFileHasItsOwnFallbacks) {

@@ -1,12 +1,14 @@
-// One way to read and replace our own JSON files (`own_files.h` says where they live).
+// One way to read and replace our own JSON files (`common/own_files.h` says where they live),
+// every step through the platform seam.
 //
 // Every access to one file goes through that file's lock, shared by the whole process, and then
 // through its lock across processes, an advisory lock on `<name>.lock` beside it, so that
 // instances of the program sharing a home never lose each other's changes. A file is replaced
-// whole: the new text goes to a unique temporary file beside it, is flushed to disk, and
-// is renamed over the old one, so a crash at any point leaves either the old or the new file. A
-// file that cannot be read as what it should hold is set aside as `<name>.bad` (`<name>.bad.2`,
-// … when that is taken) and reported, never overwritten.
+// whole, as LevelDB's `WriteStringToFile` does: the new text goes to a unique temporary file
+// beside it, is flushed to disk, and is renamed over the old one, so a failure or a crash at any
+// point leaves either the old or the new file. A file that cannot be read as what it should hold
+// is set aside as `<name>.bad` (`<name>.bad.2`, … when that is taken) and reported, never
+// overwritten.
 #pragma once
 
 #include <filesystem>
@@ -20,8 +22,10 @@
 #include "common/json.h"
 #include "common/json_read.h"
 #include "error/result.h"
+#include "platform/file_lock.h"
+#include "platform/file_ops.h"
 
-namespace common {
+namespace commands {
 
 // What reading found.
 struct StoredText {
@@ -44,15 +48,14 @@ struct Loaded {
 
 class JsonFileStore {
  public:
-  // Called between the flushed write of the temporary file and its rename (tests only).
-  using BeforeRename = std::function<void(const std::filesystem::path& temporary)>;
-
   // Takes the lock of `lock_path` across processes, waiting for it; the lock lasts as long as
-  // the holder. The program passes `platform::hold_file_lock`.
+  // the holder.
   using LockAcross =
       std::function<error::Result<std::shared_ptr<void>, std::string>(const std::filesystem::path& lock_path)>;
 
-  JsonFileStore(std::filesystem::path path, LockAcross lock_across, BeforeRename before_rename = {});
+  // Every step goes through `files`, which must outlive the store.
+  JsonFileStore(platform::FileSystem& files, std::filesystem::path path,
+                LockAcross lock_across = platform::hold_file_lock);
 
   const std::filesystem::path& path() const { return path_; }
   // `<path>.lock`: the file locked across processes around every access.
@@ -100,7 +103,7 @@ class JsonFileStore {
   // final newline.
   template <class T>
   error::Result<error::Unit, std::string> save(const T& value) const {
-    return save_text(dump_json(Json(value), 2));
+    return save_text(common::dump_json(common::Json(value), 2));
   }
 
   // Under the file's lock: reads the value (T{} when missing or set aside), lets `change` edit
@@ -123,7 +126,7 @@ class JsonFileStore {
     if (!loaded) return error::err(std::move(loaded).error());
     T value = loaded->value ? std::move(*loaded->value) : T{};
     if (change(value)) {
-      auto saved = save_text_locked(dump_json(Json(value), 2));
+      auto saved = save_text_locked(common::dump_json(common::Json(value), 2));
       if (!saved) return error::err(std::move(saved).error());
     }
     return Loaded<T>{std::move(value), std::move(loaded->set_aside)};
@@ -144,10 +147,10 @@ class JsonFileStore {
     auto stored = read_text();
     if (!stored) return error::err(std::move(stored).error());
     if (!stored->text) return Loaded<T>{};
-    auto parsed = parse_json(*stored->text, DuplicateKeys::Keep);
+    auto parsed = common::parse_json(*stored->text, common::DuplicateKeys::Keep);
     std::string reason;
     if (parsed) {
-      auto value = read_json<T>(parsed.value());
+      auto value = common::read_json<T>(parsed.value());
       if (value) return Loaded<T>{std::move(value).value(), std::nullopt};
       reason = std::move(value).error();
     } else {
@@ -162,10 +165,10 @@ class JsonFileStore {
   error::Result<SetAside, std::string> set_aside(std::string reason) const;
   error::Result<error::Unit, std::string> save_text_locked(std::string_view text) const;
 
+  platform::FileSystem& files_;
   std::filesystem::path path_;
   LockAcross lock_across_;
-  BeforeRename before_rename_;
   std::shared_ptr<std::mutex> lock_;  // the one lock of this file in the process
 };
 
-}  // namespace common
+}  // namespace commands
