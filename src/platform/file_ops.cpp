@@ -35,7 +35,7 @@ class HostWritableFile : public WritableFile {
  public:
   HostWritableFile(UniqueFd fd, fs::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
   const fs::path& path() const override { return path_; }
-  std::error_code append(std::string_view text) override { return write_all(fd_.get(), text); }
+  std::error_code append(std::string_view text) override { return platform::write_all(fd_.get(), text); }
   std::error_code set_mode(mode_t mode) override {
     return ::fchmod(fd_.get(), mode) == 0 ? std::error_code{} : errno_code();
   }
