@@ -37,22 +37,25 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
     if (is_cancelled(flag)) break;
     const fs::path walk_root = normalize_volume_path(each);
     const bool is_slash = walk_root == fs::path("/");
-    stream_root<FileEntry>(
+    stream_picked<std::vector<FileEntry>>(
         walk_root, scan_walk_settings(walk_root, depth),
         [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
         [&] { return is_cancelled(flag); },
-        [&](const WalkItem& item, ScanChannel<FileEntry>& out) {
-          const fs::path path = normalize_volume_path(item.path);
-          auto entry = file_entry_at(path);
-          if (!entry) return;
-          entry->is_dir = false;
-          entry->kind = std::string(classify_kind(path.string(), false));
-          if (wanted.contains(entry->kind)) out.send(std::move(*entry));
+        // The kind needs only the name, which normalising leaves as it is.
+        [&](const WalkItem& item) { return wanted.contains(classify_kind(item.path.native(), false)); },
+        [](std::vector<PickedFile>&& files) {
+          std::vector<FileEntry> entries;
+          entries.reserve(files.size());
+          // A regular file: `is_dir` false and its kind from its name as a file.
+          for (const auto& file : files) entries.push_back(file_entry_of(normalize_volume_path(file.path), file.status));
+          return entries;
         },
-        [&](FileEntry&& entry) {
-          batch.push_back(entry_json(entry));
-          ++total;
-          if (batch.size() == 100) flush();
+        [&](std::vector<FileEntry>&& entries) {
+          for (const auto& entry : entries) {
+            batch.push_back(entry_json(entry));
+            ++total;
+            if (batch.size() == 100) flush();
+          }
           return true;
         });
   }

@@ -73,12 +73,12 @@ SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::st
       if (!options.include_hidden && is_hidden_path(path)) return Visit::Continue;
       if (!path.has_filename()) return Visit::Continue;
       if (common::to_lower(file_name_text(path)).find(term) == std::string::npos) return Visit::Continue;
-      const auto entry = file_entry_at(path);
-      if (!entry) return Visit::Continue;
+      auto status = walk_status(item, true);
+      if (!status) return Visit::Continue;
       ++total;
-      batch.add(*entry);
+      batch.add(file_entry_of(path, *status));
       return Visit::Continue;
-    });
+    }, files);
   }
   if (!is_cancelled(flag)) batch.flush();
   return SearchSummary{total, is_cancelled(flag)};

@@ -37,6 +37,10 @@ std::uint64_t whole_seconds(const struct timespec& t) { return t.tv_sec > 0 ? st
 std::optional<FileEntry> file_entry_at(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return file_entry_of(path, st);
+}
+
+FileEntry file_entry_of(const fs::path& path, const struct stat& st) {
   FileEntry e;
   e.name = file_name_text(path);
   e.path = common::lossy_utf8(path.string());

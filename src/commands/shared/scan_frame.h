@@ -3,9 +3,12 @@
 // that hands regular files to the oneTBB worker pool, results over a channel to the caller).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +54,8 @@ std::string file_name_text(const std::filesystem::path& path);
 // The FileEntry of `path` (already normalised) from its metadata with links followed;
 // nothing when the metadata cannot be read.
 std::optional<FileEntry> file_entry_at(const std::filesystem::path& path);
+// The FileEntry of `path` (already normalised) from metadata already read.
+FileEntry file_entry_of(const std::filesystem::path& path, const struct stat& st);
 
 // Seconds since the epoch of a stat time; 0 before the epoch.
 std::uint64_t whole_seconds(const struct timespec& t);
@@ -67,27 +72,19 @@ void emit_quietly(const std::function<void(std::string_view, const common::Json&
 
 using Emit = std::function<void(std::string_view, const common::Json&)>;
 
-// The streaming pipeline over one root. A walker thread walks `root` (stopping at the next
-// entry once `stop()` is true), drops what `accepts` rejects, and runs `step(item, channel)` for
-// each regular file on the oneTBB worker pool. The caller's thread receives every message and
-// passes it to `receive`, until the channel closes or `receive` answers false; later messages
-// are dropped. Returns when the walker thread and its workers are done.
+// Runs `walk` on a walker thread of its own, handing work to the oneTBB worker pool through
+// `workers` and results to `channel`; the channel closes once the walk and its workers are
+// done (a walk that ends abnormally loses the rest of its root). The caller's thread passes
+// every message to `receive` until the channel closes or `receive` answers false; later
+// messages are dropped. Returns when the walker thread and its workers are done.
 template <class Msg>
-void stream_root(const std::filesystem::path& root, const WalkSettings& settings,
-                 const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
-                 const std::function<void(const WalkItem&, ScanChannel<Msg>&)>& step,
-                 const std::function<bool(Msg&&)>& receive) {
+void walk_and_receive(const std::function<void(tbb::task_group& workers, ScanChannel<Msg>& channel)>& walk,
+                      const std::function<bool(Msg&&)>& receive) {
   ScanChannel<Msg> channel;
   std::thread walker([&] {
     tbb::task_group workers;
     try {
-      walk_tree(root, settings, [&](const WalkItem& item) {
-        if (stop()) return Visit::Quit;
-        if (item.error) return Visit::Continue;
-        if (!accepts(item)) return Visit::Skip;
-        if (item.is_regular()) workers.run([item, &channel, &step] { step(item, channel); });
-        return Visit::Continue;
-      });
+      walk(workers, channel);
     } catch (...) {
       // A walk that ends abnormally loses the rest of this root.
     }
@@ -99,6 +96,94 @@ void stream_root(const std::filesystem::path& root, const WalkSettings& settings
   }
   channel.drop_receiver();
   walker.join();
+}
+
+// The streaming pipeline over one root. A walker thread walks `root` (stopping at the next
+// entry once `stop()` is true), drops what `accepts` rejects, and runs `step(item, channel)` for
+// each regular file on the oneTBB worker pool; messages reach `receive` as in `walk_and_receive`.
+template <class Msg>
+void stream_root(const std::filesystem::path& root, const WalkSettings& settings,
+                 const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
+                 const std::function<void(const WalkItem&, ScanChannel<Msg>&)>& step,
+                 const std::function<bool(Msg&&)>& receive) {
+  walk_and_receive<Msg>(
+      [&](tbb::task_group& workers, ScanChannel<Msg>& channel) {
+        walk_tree(root, settings, [&](const WalkItem& item) {
+          if (stop()) return Visit::Quit;
+          if (item.error) return Visit::Continue;
+          if (!accepts(item)) return Visit::Skip;
+          if (item.is_regular()) {
+            // The task outlives the visit, so it stats by path.
+            WalkItem copy{item.path, item.depth, item.type, false};
+            workers.run([copy = std::move(copy), &channel, &step] { step(copy, channel); });
+          }
+          return Visit::Continue;
+        });
+      },
+      receive);
+}
+
+// A regular file that the walk picked, with its metadata (links followed).
+struct PickedFile {
+  std::filesystem::path path;
+  struct stat status {};
+};
+
+// How many picked files of one folder go to a worker as one task, and back as one message.
+inline constexpr std::size_t kPickedBatch = 256;
+
+// The streaming pipeline for work that needs each file's metadata. A walker thread walks
+// `root` (stopping at the next entry once `stop()` is true), drops what `accepts` rejects, and
+// asks `pick` about each regular file on the walker thread (by its name: nothing is read for
+// it). Batches of up to `kPickedBatch` picked files of one folder go to the oneTBB worker pool,
+// where each file is stat'ed relative to its folder (files whose metadata cannot be read are
+// dropped) and the batch runs through `step`, giving one message; messages reach `receive` as
+// in `walk_and_receive`.
+template <class Msg>
+void stream_picked(const std::filesystem::path& root, const WalkSettings& settings,
+                   const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
+                   const std::function<bool(const WalkItem&)>& pick,
+                   const std::function<Msg(std::vector<PickedFile>&&)>& step,
+                   const std::function<bool(Msg&&)>& receive,
+                   platform::FileSystem& files = platform::host_file_system()) {
+  walk_and_receive<Msg>(
+      [&](tbb::task_group& workers, ScanChannel<Msg>& channel) {
+        std::vector<WalkItem> batch;
+        // Before the walk enters a folder: the batch holds its folder open, so it goes first.
+        auto hand_over = [&] {
+          if (batch.empty()) return;
+          auto picked = std::make_shared<std::vector<WalkItem>>(std::move(batch));
+          workers.run([picked, &channel, &step] {
+            std::vector<PickedFile> read;
+            read.reserve(picked->size());
+            for (auto& item : *picked) {
+              if (auto status = walk_status(item, true)) read.push_back({std::move(item.path), *status});
+            }
+            picked->clear();  // lets go of the folders
+            channel.send(step(std::move(read)));
+          });
+          batch = {};
+          batch.reserve(kPickedBatch);
+        };
+        batch.reserve(kPickedBatch);
+        WalkSettings walk = settings;
+        walk.await_holders = [&] { workers.wait(); };
+        walk_tree(
+            root, walk,
+            [&](const WalkItem& item) {
+              if (stop()) return Visit::Quit;
+              if (item.error) return Visit::Continue;
+              if (!accepts(item)) return Visit::Skip;
+              if (item.is_dir() || (!batch.empty() && batch.back().folder != item.folder)) hand_over();
+              if (!item.is_regular() || !pick(item)) return Visit::Continue;
+              batch.push_back(item);
+              if (batch.size() == kPickedBatch) hand_over();
+              return Visit::Continue;
+            },
+            files);
+        hand_over();
+      },
+      receive);
 }
 
 }  // namespace commands
