@@ -37,12 +37,16 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
     if (is_cancelled(flag)) break;
     const fs::path walk_root = normalize_volume_path(each);
     const bool is_slash = walk_root == fs::path("/");
+    WalkSettings settings = scan_walk_settings(walk_root, depth);
+    // Files of other kinds are passed over unseen: the kind needs only the name, which
+    // normalising leaves as it is.
+    const auto wanted_kind = [&](std::string_view name) { return wanted.contains(classify_kind(name, false)); };
+    settings.wants_name = wanted_kind;
     stream_picked<std::vector<FileEntry>>(
-        walk_root, scan_walk_settings(walk_root, depth),
+        walk_root, settings,
         [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
         [&] { return is_cancelled(flag); },
-        // The kind needs only the name, which normalising leaves as it is.
-        [&](const WalkItem& item) { return wanted.contains(classify_kind(item.path.native(), false)); },
+        [&](const WalkItem& item) { return wanted_kind(item.path.native()); },
         [](std::vector<PickedFile>&& files) {
           std::vector<FileEntry> entries;
           entries.reserve(files.size());

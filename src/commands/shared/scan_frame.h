@@ -157,7 +157,10 @@ void stream_picked(const std::filesystem::path& root, const WalkSettings& settin
             std::vector<PickedFile> read;
             read.reserve(picked->size());
             for (auto& item : *picked) {
-              if (auto status = walk_status(item, true)) read.push_back({std::move(item.path), *status});
+              auto status = walk_status(item, true);
+              if (!status) continue;
+              if (item.folder) item.path = item.folder->path / item.folder->entries[item.index].name;
+              read.push_back({std::move(item.path), *status});
             }
             picked->clear();  // lets go of the folders
             channel.send(step(std::move(read)));
@@ -176,7 +179,9 @@ void stream_picked(const std::filesystem::path& root, const WalkSettings& settin
               if (!accepts(item)) return Visit::Skip;
               if (item.is_dir() || (!batch.empty() && batch.back().folder != item.folder)) hand_over();
               if (!item.is_regular() || !pick(item)) return Visit::Continue;
-              batch.push_back(item);
+              // Below the root the worker builds the path from the folder.
+              batch.push_back(item.folder ? WalkItem{{}, item.depth, item.type, false, item.folder, item.index, item.files}
+                                          : item);
               if (batch.size() == kPickedBatch) hand_over();
               return Visit::Continue;
             },

@@ -117,20 +117,35 @@ class FolderStack {
         continue;
       }
       const std::size_t index = top.next++;
-      const std::size_t depth = top.depth;
-      const auto& folder = top.folder;
-      const WalkItem item{folder->path / folder->entries[index].name, depth, entry_type(*folder, index), false,
-                          folder, index, &files_};
-      const Visit answer = visit_(item);
-      if (answer == Visit::Quit) return false;
-      if (answer == Visit::Continue && item.is_dir() && depth < settings_.max_depth) {
-        if (!enter(item.path, depth + 1)) return false;
-      }
+      const bool go_on = visit_entry(top.folder, index, top.depth);
+      if (!go_on) return false;
     }
     return true;
   }
 
  private:
+  // Visits one entry and enters it when it is a folder to enter; false when the visitor quits.
+  // The item is one object reused for every entry, so its path keeps its storage.
+  bool visit_entry(const std::shared_ptr<platform::OpenFolder>& folder, std::size_t index, std::size_t depth) {
+    const auto type = entry_type(*folder, index);
+    const std::string& name = folder->entries[index].name;
+    if (settings_.wants_name && type != fs::file_type::directory && !settings_.wants_name(name)) return true;
+    item_.path = folder->path;
+    item_.path /= name;
+    item_.depth = depth;
+    item_.type = type;
+    item_.folder = folder;
+    item_.index = index;
+    const Visit answer = visit_(item_);
+    item_.folder.reset();  // the stack alone holds the folder again
+    if (answer == Visit::Quit) return false;
+    if (answer == Visit::Continue && item_.is_dir() && depth < settings_.max_depth) {
+      const fs::path dir = item_.path;
+      return enter(dir, depth + 1);
+    }
+    return true;
+  }
+
   // A folder whose open handle is counted until it is closed or the last holder lets go.
   std::shared_ptr<platform::OpenFolder> hold(platform::OpenFolder&& read) {
     ++count_->open;
@@ -178,6 +193,7 @@ class FolderStack {
   platform::FileSystem& files_;
   std::shared_ptr<OpenCount> count_ = std::make_shared<OpenCount>();
   std::vector<Frame> stack_;
+  WalkItem item_{{}, 0, fs::file_type::none, false, nullptr, 0, &files_};
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "platform/file_ops.h"
 
@@ -42,6 +43,9 @@ struct WalkSettings {
   // Leave out mount points of kernel pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...),
   // for walks that cover the whole machine.
   bool skip_pseudo_file_systems = false;
+  // Set: entries other than folders whose name (raw bytes) it rejects are passed over without
+  // being visited, before their path is built. Folders and the root are always visited.
+  std::function<bool(std::string_view name)> wants_name;
   // Called when the walk needs back folders that others hold (see WalkItem::folder); returns
   // once they may have let go. Unset: the walk polls.
   std::function<void()> await_holders;
