@@ -5,13 +5,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <memory>
-#include <thread>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace commands {
