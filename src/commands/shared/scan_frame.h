@@ -132,6 +132,20 @@ struct PickedFile {
 // How many picked files of one folder go to a worker as one task, and back as one message.
 inline constexpr std::size_t kPickedBatch = 256;
 
+// Picked files of one folder, or the root alone (which has no folder), to be read on a worker.
+struct PickedBatch {
+  std::shared_ptr<const platform::OpenFolder> folder;
+  std::vector<std::size_t> entries;  // indexes into folder->entries
+  std::optional<std::filesystem::path> root;
+
+  bool empty() const { return entries.empty() && !root; }
+  // Adds a walked item of this batch's folder (the first one sets it).
+  void add(const WalkItem& item);
+  // The files with their paths and metadata (links followed, relative to the folder); files
+  // whose metadata cannot be read are left out.
+  std::vector<PickedFile> read(platform::FileSystem& files) const;
+};
+
 // The streaming pipeline for work that needs each file's metadata. A walker thread walks
 // `root` (stopping at the next entry once `stop()` is true), drops what `accepts` rejects, and
 // asks `pick` about each regular file on the walker thread (by its name: nothing is read for
@@ -148,27 +162,18 @@ void stream_picked(const std::filesystem::path& root, const WalkSettings& settin
                    platform::FileSystem& files = platform::host_file_system()) {
   walk_and_receive<Msg>(
       [&](tbb::task_group& workers, ScanChannel<Msg>& channel) {
-        std::vector<WalkItem> batch;
+        PickedBatch batch;
         // Before the walk enters a folder: the batch holds its folder open, so it goes first.
         auto hand_over = [&] {
           if (batch.empty()) return;
-          auto picked = std::make_shared<std::vector<WalkItem>>(std::move(batch));
-          workers.run([picked, &channel, &step] {
-            std::vector<PickedFile> read;
-            read.reserve(picked->size());
-            for (auto& item : *picked) {
-              auto status = walk_status(item, true);
-              if (!status) continue;
-              if (item.folder) item.path = item.folder->path / item.folder->entries[item.index].name;
-              read.push_back({std::move(item.path), *status});
-            }
-            picked->clear();  // lets go of the folders
+          auto picked = std::make_shared<PickedBatch>(std::move(batch));
+          workers.run([picked, &channel, &step, &files] {
+            auto read = picked->read(files);
+            picked->folder.reset();  // lets go of the folder
             channel.send(step(std::move(read)));
           });
           batch = {};
-          batch.reserve(kPickedBatch);
         };
-        batch.reserve(kPickedBatch);
         WalkSettings walk = settings;
         walk.await_holders = [&] { workers.wait(); };
         walk_tree(
@@ -177,12 +182,10 @@ void stream_picked(const std::filesystem::path& root, const WalkSettings& settin
               if (stop()) return Visit::Quit;
               if (item.error) return Visit::Continue;
               if (!accepts(item)) return Visit::Skip;
-              if (item.is_dir() || (!batch.empty() && batch.back().folder != item.folder)) hand_over();
+              if (item.is_dir() || (!batch.empty() && batch.folder != item.folder)) hand_over();
               if (!item.is_regular() || !pick(item)) return Visit::Continue;
-              // Below the root the worker builds the path from the folder.
-              batch.push_back(item.folder ? WalkItem{{}, item.depth, item.type, false, item.folder, item.index, item.files}
-                                          : item);
-              if (batch.size() == kPickedBatch) hand_over();
+              batch.add(item);
+              if (batch.entries.size() == kPickedBatch) hand_over();
               return Visit::Continue;
             },
             files);
