@@ -1,6 +1,8 @@
 #include "platform/dir_reader.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -43,6 +45,64 @@ error::Result<std::optional<DirEntry>, DirReader::Failure> DirReader::next() {
     }
     return std::optional<DirEntry>(std::move(entry));
   }
+}
+
+namespace {
+
+std::filesystem::file_type type_of(unsigned char d_type) {
+  using T = std::filesystem::file_type;
+  switch (d_type) {
+    case DT_REG: return T::regular;
+    case DT_DIR: return T::directory;
+    case DT_LNK: return T::symlink;
+    case DT_BLK: return T::block;
+    case DT_CHR: return T::character;
+    case DT_FIFO: return T::fifo;
+    case DT_SOCK: return T::socket;
+    default: return T::unknown;
+  }
+}
+
+// The kernel's record of getdents64.
+struct LinuxDirent64 {
+  ino64_t d_ino;
+  off64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+}  // namespace
+
+error::Result<OpenFolder, std::error_code> read_open_folder(const std::filesystem::path& path) {
+  const std::string& raw = path.native();
+  if (raw.find('\0') != std::string::npos) return error::err(std::error_code(ENOENT, std::generic_category()));
+  OpenFolder folder;
+  folder.path = path;
+  folder.fd = UniqueFd(::open(raw.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  if (!folder.fd.valid()) return error::err(std::error_code(errno, std::generic_category()));
+  alignas(LinuxDirent64) char buffer[32 * 1024];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, folder.fd.get(), buffer, sizeof buffer);
+    if (n < 0) return error::err(std::error_code(errno, std::generic_category()));
+    if (n == 0) return folder;
+    for (long at = 0; at < n;) {
+      const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+      at += d->d_reclen;
+      if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+      folder.entries.push_back({d->d_name, type_of(d->d_type)});
+    }
+  }
+}
+
+error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
+                                                     bool follow_links) {
+  struct stat st {};
+  const int flags = follow_links ? 0 : AT_SYMLINK_NOFOLLOW;
+  const int rc = folder.fd.valid() ? ::fstatat(folder.fd.get(), name.c_str(), &st, flags)
+                                   : ::fstatat(AT_FDCWD, (folder.path / name).c_str(), &st, flags);
+  if (rc != 0) return error::err(std::error_code(errno, std::generic_category()));
+  return st;
 }
 
 }  // namespace platform

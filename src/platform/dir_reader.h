@@ -4,11 +4,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "error/result.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -40,5 +44,31 @@ class DirReader {
   explicit DirReader(DIR* dir) : dir_(dir) {}
   DIR* dir_ = nullptr;
 };
+
+// One entry of a folder read whole: its name and the type the directory read gives
+// (`unknown` where the file system gives none; links not followed).
+struct FolderEntry {
+  std::string name;  // raw bytes; never "." or ".."
+  std::filesystem::file_type type = std::filesystem::file_type::unknown;
+};
+
+// A folder read whole in the system's order, kept open for stats relative to it until
+// `close`. Not copyable; one thread at a time.
+struct OpenFolder {
+  std::filesystem::path path;
+  std::vector<FolderEntry> entries;
+  UniqueFd fd;  // closed: stats go by `path` / name
+
+  void close() { fd.reset(); }
+};
+
+// Opens `path` (links followed) and reads all its entries; the error is the system's reason
+// for the open or the read.
+error::Result<OpenFolder, std::error_code> read_open_folder(const std::filesystem::path& path);
+
+// The metadata of `name` in `folder` (fstatat; by the whole path once the folder is closed),
+// following a final symbolic link when `follow_links`.
+error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
+                                                     bool follow_links);
 
 }  // namespace platform

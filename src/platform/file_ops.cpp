@@ -202,6 +202,15 @@ error::Result<DirReader, std::error_code> FileSystem::read_dir(const fs::path& p
   return DirReader::open(path.native());
 }
 
+error::Result<OpenFolder, std::error_code> FileSystem::read_folder(const fs::path& path) {
+  return read_open_folder(path);
+}
+
+error::Result<struct stat, std::error_code> FileSystem::status_in(const OpenFolder& folder, const std::string& name,
+                                                                  bool follow_links) {
+  return platform::status_in(folder, name, follow_links);
+}
+
 error::Result<RegularFile, std::error_code> FileSystem::open_regular(const fs::path& path) {
   return open_regular_file(path);
 }

@@ -65,6 +65,14 @@ class FileSystem {
   // Opens a folder for reading its entries (see DirReader).
   virtual error::Result<DirReader, std::error_code> read_dir(const std::filesystem::path& path);
 
+  // Reads the folder `path` whole: names with the types the directory read gives, the folder
+  // left open for `status_in` (see OpenFolder). For walks.
+  virtual error::Result<OpenFolder, std::error_code> read_folder(const std::filesystem::path& path);
+  // The metadata of `name` in a folder read by `read_folder`, relative to it (fstatat),
+  // following a final symbolic link when `follow_links`.
+  virtual error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
+                                                               bool follow_links);
+
   // `open_regular_file`: the one way to open a file for reading.
   virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path);
 

@@ -95,6 +95,17 @@ error::Result<platform::DirReader, std::error_code> FaultFs::read_dir(const Path
   return FileSystem::read_dir(path);
 }
 
+error::Result<platform::OpenFolder, std::error_code> FaultFs::read_folder(const Path& path) {
+  if (auto ec = fault(Call::ReadFolder, path)) return error::err(ec);
+  return FileSystem::read_folder(path);
+}
+
+error::Result<struct stat, std::error_code> FaultFs::status_in(const platform::OpenFolder& folder,
+                                                               const std::string& name, bool follow_links) {
+  if (auto ec = fault(Call::StatusIn, folder.path / name)) return error::err(ec);
+  return FileSystem::status_in(folder, name, follow_links);
+}
+
 error::Result<platform::RegularFile, std::error_code> FaultFs::open_regular(const Path& path) {
   if (auto ec = fault(Call::OpenRegular, path)) return error::err(ec);
   return FileSystem::open_regular(path);

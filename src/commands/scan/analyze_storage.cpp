@@ -20,6 +20,31 @@ void sort_and_cut(std::vector<FileEntry>& list) {
   if (list.size() > kLargestFiles) list.resize(kLargestFiles);
 }
 
+void add_total(KindTotal& total, const KindTotal& more) {
+  total.size += more.size;
+  total.count += more.count;
+}
+
+// One batch of files on a worker: the sums per kind and the batch's 20 largest files, largest
+// first (equal sizes in walk order); only those become FileEntry records.
+RootStorage measure_files(std::vector<PickedFile>&& files) {
+  RootStorage part;
+  std::vector<std::size_t> order;
+  order.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto size = static_cast<std::uint64_t>(files[i].status.st_size);
+    add_total(part.totals[std::string(classify_kind(files[i].path.native(), false))], {size, 1});
+    order.push_back(i);
+  }
+  const auto larger = [&](std::size_t a, std::size_t b) { return files[a].status.st_size > files[b].status.st_size; };
+  std::stable_sort(order.begin(), order.end(), larger);
+  if (order.size() > kLargestFiles) order.resize(kLargestFiles);
+  for (const std::size_t i : order) {
+    part.largest.push_back(file_entry_from_status(normalize_volume_path(files[i].path).native(), files[i].status, {.as_file = true}));
+  }
+  return part;
+}
+
 }  // namespace
 
 std::string_view storage_label(std::string_view kind) {
@@ -42,28 +67,19 @@ std::string_view storage_label(std::string_view kind) {
 RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth) {
   const fs::path walk_root = normalize_volume_path(root);
   const bool is_slash = walk_root == fs::path("/");
-  std::vector<FileEntry> records;
-  stream_root<FileEntry>(
+  RootStorage out;
+  stream_picked<RootStorage>(
       walk_root, scan_walk_settings(walk_root, max_depth),
       [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); }, [] { return false; },
-      [](const WalkItem& item, ScanChannel<FileEntry>& out) {
-        const fs::path path = normalize_volume_path(item.path);
-        auto entry = file_entry_at(path.native(), platform::host_file_system(), {.as_file = true});
-        if (entry) out.send(std::move(*entry));
-      },
-      [&](FileEntry&& entry) {
-        records.push_back(std::move(entry));
+      [](const WalkItem&) { return true; }, measure_files,
+      [&](RootStorage&& part) {
+        for (const auto& [kind, t] : part.totals) add_total(out.totals[kind], t);
+        for (auto& entry : part.largest) {
+          out.largest.push_back(std::move(entry));
+          if (out.largest.size() == kCutAt) sort_and_cut(out.largest);
+        }
         return true;
       });
-
-  RootStorage out;
-  for (auto& record : records) {
-    auto& total = out.totals[record.kind];
-    total.size += record.size;
-    total.count += 1;
-    out.largest.push_back(std::move(record));
-    if (out.largest.size() == kCutAt) sort_and_cut(out.largest);
-  }
   if (out.largest.size() >= 2) sort_and_cut(out.largest);
   return out;
 }
@@ -74,11 +90,7 @@ StorageAnalysis analyze_roots(const std::vector<std::string>& roots, std::uint64
   bool just_sorted = false;
   for (const auto& root : roots) {
     RootStorage one = analyze_one_root(root, max_depth);
-    for (const auto& [kind, t] : one.totals) {
-      auto& total = totals[kind];
-      total.size += t.size;
-      total.count += t.count;
-    }
+    for (const auto& [kind, t] : one.totals) add_total(totals[kind], t);
     largest.insert(largest.end(), one.largest.begin(), one.largest.end());
     just_sorted = largest.size() >= kCutAt;
     if (just_sorted) sort_and_cut(largest);

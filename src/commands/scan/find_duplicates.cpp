@@ -94,9 +94,9 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
     const bool candidate = is_dup_candidate(item.path.string());
     ++scanned;
     if (!candidate) return Visit::Continue;
-    struct stat st {};
-    if (::stat(item.path.c_str(), &st) == 0 && seen.insert({st.st_dev, st.st_ino}).second) {
-      by_size[static_cast<std::uint64_t>(st.st_size)].push_back(normalize_volume_path(item.path));
+    auto st = walk_status(item, true);
+    if (st && seen.insert({st->st_dev, st->st_ino}).second) {
+      by_size[static_cast<std::uint64_t>(st->st_size)].push_back(normalize_volume_path(item.path));
     }
     if (scanned % kWalkEvery == 0) emit_quietly(emit, "duplicates-progress", progress_payload(id, "walk", scanned, {}));
     return Visit::Continue;

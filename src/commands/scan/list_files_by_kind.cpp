@@ -37,19 +37,29 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
     if (is_cancelled(flag)) break;
     const fs::path walk_root = normalize_volume_path(each);
     const bool is_slash = walk_root == fs::path("/");
-    stream_root<FileEntry>(
-        walk_root, scan_walk_settings(walk_root, depth),
+    WalkSettings settings = scan_walk_settings(walk_root, depth);
+    // Files of other kinds are passed over unseen: the kind needs only the name, which
+    // normalising leaves as it is.
+    const auto wanted_kind = [&](std::string_view name) { return wanted.contains(classify_kind(name, false)); };
+    settings.wants_name = wanted_kind;
+    stream_picked<std::vector<FileEntry>>(
+        walk_root, settings,
         [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
         [&] { return is_cancelled(flag); },
-        [&](const WalkItem& item, ScanChannel<FileEntry>& out) {
-          const fs::path path = normalize_volume_path(item.path);
-          auto entry = file_entry_at(path.native(), platform::host_file_system(), {.as_file = true});
-          if (entry && wanted.contains(entry->kind)) out.send(std::move(*entry));
+        [&](const WalkItem& item) { return wanted_kind(item.path.native()); },
+        [](std::vector<PickedFile>&& files) {
+          std::vector<FileEntry> entries;
+          entries.reserve(files.size());
+          // A regular file: `is_dir` false and its kind from its name as a file.
+          for (const auto& file : files) entries.push_back(file_entry_from_status(normalize_volume_path(file.path).native(), file.status, {.as_file = true}));
+          return entries;
         },
-        [&](FileEntry&& entry) {
-          batch.push_back(entry_json(entry));
-          ++total;
-          if (batch.size() == 100) flush();
+        [&](std::vector<FileEntry>&& entries) {
+          for (const auto& entry : entries) {
+            batch.push_back(entry_json(entry));
+            ++total;
+            if (batch.size() == 100) flush();
+          }
           return true;
         });
   }

@@ -1,5 +1,6 @@
 #include "commands/scan/search_files.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "commands/scan/scan_roots.h"
@@ -32,6 +33,28 @@ class EntryBatch {
   common::Json items_ = common::Json::array();
 };
 
+// Whether the lower-cased `name` (raw bytes) holds `term`; an ASCII name is lower-cased in
+// `scratch`.
+bool name_contains(std::string_view name, const std::string& term, std::string& scratch) {
+  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return common::to_lower(common::lossy_utf8(name)).find(term) != std::string::npos;
+  }
+  scratch.assign(name);
+  for (char& c : scratch) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return scratch.find(term) != std::string::npos;
+}
+
+// The same for a walked item: below the root its name as read, since normalising changes only
+// a leading part of the path.
+bool name_contains(const WalkItem& item, const std::string& term, std::string& scratch) {
+  if (!item.folder) {
+    return common::to_lower(file_name_text(normalize_volume_path(item.path))).find(term) != std::string::npos;
+  }
+  return name_contains(item.folder->entries[item.index].name, term, scratch);
+}
+
 }  // namespace
 
 std::string search_term(std::string_view pattern) {
@@ -59,27 +82,30 @@ SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::st
   const bool machine = scope == "machine";
   EntryBatch batch(emit, search_id);
   std::uint64_t total = 0;
+  std::string scratch;
 
   for (const auto& each : machine_scope_roots(scope, root, files)) {
     if (is_cancelled(flag)) break;
     // "/a/b/" names b: without its trailing separators the root is a candidate like any entry.
     const fs::path walk_root = item_path(each);
     const bool is_slash = walk_root == fs::path("/");
-    walk_tree(walk_root, scan_walk_settings(walk_root, depth), [&](const WalkItem& item) {
+    WalkSettings settings = scan_walk_settings(walk_root, depth);
+    // Files whose names do not match are passed over unseen; folders come to be descended into.
+    settings.wants_name = [&](std::string_view name) { return name_contains(name, term, scratch); };
+    walk_tree(walk_root, settings, [&](const WalkItem& item) {
       if (item.error) return Visit::Continue;
       if (is_cancelled(flag)) return Visit::Quit;
       if (!search_walk_accepts(item, machine && is_slash, is_slash)) return Visit::Skip;
+      if (!name_contains(item, term, scratch)) return Visit::Continue;
       const fs::path path = normalize_volume_path(item.path);
       if (!options.include_hidden && is_hidden_path(path)) return Visit::Continue;
-      const std::string_view name = final_component(path.native());
-      if (name.empty()) return Visit::Continue;  // "/", a last ".."
-      if (common::to_lower(common::lossy_utf8(name)).find(term) == std::string::npos) return Visit::Continue;
-      const auto entry = file_entry_at(path.native(), files);
-      if (!entry) return Visit::Continue;
+      if (final_component(path.native()).empty()) return Visit::Continue;  // "/", a last ".."
+      auto status = walk_status(item, true);
+      if (!status) return Visit::Continue;
       ++total;
-      batch.add(*entry);
+      batch.add(file_entry_from_status(path.native(), *status));
       return Visit::Continue;
-    });
+    }, files);
   }
   if (!is_cancelled(flag)) batch.flush();
   return SearchSummary{total, is_cancelled(flag)};

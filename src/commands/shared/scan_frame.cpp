@@ -29,6 +29,29 @@ WalkSettings scan_walk_settings(const fs::path& root, std::uint64_t max_depth) {
 
 std::string file_name_text(const fs::path& path) { return common::lossy_utf8(path.filename().string()); }
 
+void PickedBatch::add(const WalkItem& item) {
+  if (!item.folder) {
+    root = item.path;
+    return;
+  }
+  folder = item.folder;
+  entries.push_back(item.index);
+}
+
+std::vector<PickedFile> PickedBatch::read(platform::FileSystem& files) const {
+  std::vector<PickedFile> out;
+  if (root) {
+    if (auto st = files.status(*root, true)) out.push_back({*root, *st});
+  }
+  if (!folder) return out;
+  out.reserve(entries.size());
+  for (const std::size_t index : entries) {
+    const std::string& name = folder->entries[index].name;
+    if (auto st = files.status_in(*folder, name, true)) out.push_back({folder->path / name, *st});
+  }
+  return out;
+}
+
 common::Json entry_json(const FileEntry& e) {
   common::Json j = common::Json::object();
   j["is_dir"] = e.is_dir;

@@ -3,9 +3,12 @@
 // the oneTBB worker pool, results over a channel to the caller).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,27 +63,19 @@ void emit_quietly(const std::function<void(std::string_view, const common::Json&
 
 using Emit = std::function<void(std::string_view, const common::Json&)>;
 
-// The streaming pipeline over one root. A walker thread walks `root` (stopping at the next
-// entry once `stop()` is true), drops what `accepts` rejects, and runs `step(item, channel)` for
-// each regular file on the oneTBB worker pool. The caller's thread receives every message and
-// passes it to `receive`, until the channel closes or `receive` answers false; later messages
-// are dropped. Returns when the walker thread and its workers are done.
+// Runs `walk` on a walker thread of its own, handing work to the oneTBB worker pool through
+// `workers` and results to `channel`; the channel closes once the walk and its workers are
+// done (a walk that ends abnormally loses the rest of its root). The caller's thread passes
+// every message to `receive` until the channel closes or `receive` answers false; later
+// messages are dropped. Returns when the walker thread and its workers are done.
 template <class Msg>
-void stream_root(const std::filesystem::path& root, const WalkSettings& settings,
-                 const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
-                 const std::function<void(const WalkItem&, ScanChannel<Msg>&)>& step,
-                 const std::function<bool(Msg&&)>& receive) {
+void walk_and_receive(const std::function<void(tbb::task_group& workers, ScanChannel<Msg>& channel)>& walk,
+                      const std::function<bool(Msg&&)>& receive) {
   ScanChannel<Msg> channel;
   std::thread walker([&] {
     tbb::task_group workers;
     try {
-      walk_tree(root, settings, [&](const WalkItem& item) {
-        if (stop()) return Visit::Quit;
-        if (item.error) return Visit::Continue;
-        if (!accepts(item)) return Visit::Skip;
-        if (item.is_regular()) workers.run([item, &channel, &step] { step(item, channel); });
-        return Visit::Continue;
-      });
+      walk(workers, channel);
     } catch (...) {
       // A walk that ends abnormally loses the rest of this root.
     }
@@ -92,6 +87,102 @@ void stream_root(const std::filesystem::path& root, const WalkSettings& settings
   }
   channel.drop_receiver();
   walker.join();
+}
+
+// The streaming pipeline over one root. A walker thread walks `root` (stopping at the next
+// entry once `stop()` is true), drops what `accepts` rejects, and runs `step(item, channel)` for
+// each regular file on the oneTBB worker pool; messages reach `receive` as in `walk_and_receive`.
+template <class Msg>
+void stream_root(const std::filesystem::path& root, const WalkSettings& settings,
+                 const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
+                 const std::function<void(const WalkItem&, ScanChannel<Msg>&)>& step,
+                 const std::function<bool(Msg&&)>& receive) {
+  walk_and_receive<Msg>(
+      [&](tbb::task_group& workers, ScanChannel<Msg>& channel) {
+        walk_tree(root, settings, [&](const WalkItem& item) {
+          if (stop()) return Visit::Quit;
+          if (item.error) return Visit::Continue;
+          if (!accepts(item)) return Visit::Skip;
+          if (item.is_regular()) {
+            // The task outlives the visit, so it stats by path.
+            WalkItem copy{item.path, item.depth, item.type, false};
+            workers.run([copy = std::move(copy), &channel, &step] { step(copy, channel); });
+          }
+          return Visit::Continue;
+        });
+      },
+      receive);
+}
+
+// A regular file that the walk picked, with its metadata (links followed).
+struct PickedFile {
+  std::filesystem::path path;
+  struct stat status {};
+};
+
+// How many picked files of one folder go to a worker as one task, and back as one message.
+inline constexpr std::size_t kPickedBatch = 256;
+
+// Picked files of one folder, or the root alone (which has no folder), to be read on a worker.
+struct PickedBatch {
+  std::shared_ptr<const platform::OpenFolder> folder;
+  std::vector<std::size_t> entries;  // indexes into folder->entries
+  std::optional<std::filesystem::path> root;
+
+  bool empty() const { return entries.empty() && !root; }
+  // Adds a walked item of this batch's folder (the first one sets it).
+  void add(const WalkItem& item);
+  // The files with their paths and metadata (links followed, relative to the folder); files
+  // whose metadata cannot be read are left out.
+  std::vector<PickedFile> read(platform::FileSystem& files) const;
+};
+
+// The streaming pipeline for work that needs each file's metadata. A walker thread walks
+// `root` (stopping at the next entry once `stop()` is true), drops what `accepts` rejects, and
+// asks `pick` about each regular file on the walker thread (by its name: nothing is read for
+// it). Batches of up to `kPickedBatch` picked files of one folder go to the oneTBB worker pool,
+// where each file is stat'ed relative to its folder (files whose metadata cannot be read are
+// dropped) and the batch runs through `step`, giving one message; messages reach `receive` as
+// in `walk_and_receive`.
+template <class Msg>
+void stream_picked(const std::filesystem::path& root, const WalkSettings& settings,
+                   const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
+                   const std::function<bool(const WalkItem&)>& pick,
+                   const std::function<Msg(std::vector<PickedFile>&&)>& step,
+                   const std::function<bool(Msg&&)>& receive,
+                   platform::FileSystem& files = platform::host_file_system()) {
+  walk_and_receive<Msg>(
+      [&](tbb::task_group& workers, ScanChannel<Msg>& channel) {
+        PickedBatch batch;
+        // Before the walk enters a folder: the batch holds its folder open, so it goes first.
+        auto hand_over = [&] {
+          if (batch.empty()) return;
+          auto picked = std::make_shared<PickedBatch>(std::move(batch));
+          workers.run([picked, &channel, &step, &files] {
+            auto read = picked->read(files);
+            picked->folder.reset();  // lets go of the folder
+            channel.send(step(std::move(read)));
+          });
+          batch = {};
+        };
+        WalkSettings walk = settings;
+        walk.await_holders = [&] { workers.wait(); };
+        walk_tree(
+            root, walk,
+            [&](const WalkItem& item) {
+              if (stop()) return Visit::Quit;
+              if (item.error) return Visit::Continue;
+              if (!accepts(item)) return Visit::Skip;
+              if (item.is_dir() || (!batch.empty() && batch.folder != item.folder)) hand_over();
+              if (!item.is_regular() || !pick(item)) return Visit::Continue;
+              batch.add(item);
+              if (batch.entries.size() == kPickedBatch) hand_over();
+              return Visit::Continue;
+            },
+            files);
+        hand_over();
+      },
+      receive);
 }
 
 }  // namespace commands

@@ -6,21 +6,35 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string_view>
+
+#include "platform/file_ops.h"
 
 namespace commands {
 
-// One walked entry. `type` is the entry's own type (links not followed), except for the root,
-// whose link is followed. An error item names a folder that could not be read or a root that
-// does not exist; its `type` is `none`.
+// One walked entry. `type` is the entry's own type (links not followed) as the folder read
+// gives it, except for the root, whose link is followed. An error item names a folder that
+// could not be read or a root that does not exist; its `type` is `none`.
 struct WalkItem {
   std::filesystem::path path;
   std::size_t depth = 0;  // the root is 0, its direct entries 1
   std::filesystem::file_type type = std::filesystem::file_type::none;
   bool error = false;
+  // Where the entry was read, for `walk_status`: its folder (none for the root) and its index
+  // there. Holding the folder keeps its handle open; the walk waits for held handles before
+  // it opens more than `kMaxOpenFolders`, so hold it only for work that ends on its own.
+  std::shared_ptr<const platform::OpenFolder> folder;
+  std::size_t index = 0;
+  platform::FileSystem* files = nullptr;
 
   bool is_regular() const { return !error && type == std::filesystem::file_type::regular; }
   bool is_dir() const { return !error && type == std::filesystem::file_type::directory; }
 };
+
+// The metadata of a walked entry, following a final link when `follow_links`: relative to the
+// folder it was read from (by its path once that folder was closed).
+error::Result<struct stat, std::error_code> walk_status(const WalkItem& item, bool follow_links);
 
 enum class Visit { Continue, Skip, Quit };
 
@@ -29,15 +43,28 @@ struct WalkSettings {
   // Leave out mount points of kernel pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...),
   // for walks that cover the whole machine.
   bool skip_pseudo_file_systems = false;
+  // Set: entries other than folders whose name (raw bytes) it rejects are passed over without
+  // being visited, before their path is built. Folders and the root are always visited.
+  std::function<bool(std::string_view name)> wants_name;
+  // Called when the walk needs back folders that others hold (see WalkItem::folder); returns
+  // once they may have let go. Unset: the walk polls.
+  std::function<void()> await_holders;
 };
 
+// The most folder handles a walk holds open at once.
+inline constexpr std::size_t kMaxOpenFolders = 10;
+
 // Walks `root` and calls `visit` once per entry, folders before their contents, entries of a
-// folder in the file system's order. Folders are read whole and closed before their entries
-// are visited, so no folder handle stays open across the descent. Symbolic links below the
-// root are yielded, never followed. Unreadable folders come as error items and the walk goes
-// on. Runs on the caller's thread; `visit` is never called concurrently.
+// folder in the file system's order. Folders are read through `files` (`read_folder`) whole,
+// with each entry's type from the read; nothing else is stat'ed except entries whose type the
+// read does not give. A folder stays open while its entries are visited, so `walk_status` can
+// stat relative to it; at `kMaxOpenFolders` the outermost open folders that nobody else holds
+// are closed (their entries are then stat'ed by path), else the walk waits for a holder. Symbolic links below the root are yielded, never
+// followed. Unreadable folders come as error items and the walk goes on. Runs on the caller's
+// thread; `visit` is never called concurrently.
 void walk_tree(const std::filesystem::path& root, const WalkSettings& settings,
-               const std::function<Visit(const WalkItem&)>& visit);
+               const std::function<Visit(const WalkItem&)>& visit,
+               platform::FileSystem& files = platform::host_file_system());
 
 // True when `path` is the mount point of a kernel pseudo file system in /proc/self/mounts.
 bool is_pseudo_mount_point(const std::filesystem::path& path);

@@ -1,0 +1,142 @@
+// The scan walker reads folders through the seam: a folder that cannot be read is passed over
+// and the walk goes on; it never holds more than ten folders open; batches of picked files
+// still give the Parts' batches and sums.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "commands/scan/analyze_storage.h"
+#include "commands/scan/list_files_by_kind.h"
+#include "commands/scan/search_files.h"
+#include "commands/shared/scan_walk.h"
+#include "scan_support.h"
+#include "support/fault_fs.h"
+#include "support/temp_home.h"
+
+namespace fs = std::filesystem;
+using testsupport::Call;
+using testsupport::FaultFs;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+std::set<std::string> found_names(scantest::Captured& events, const std::string& event) {
+  std::set<std::string> out;
+  for (const auto& [name, payload] : events.events) {
+    if (name != event) continue;
+    for (const auto& entry : payload.at("entries")) out.insert(entry.at("name").get<std::string>());
+  }
+  return out;
+}
+
+// Open descriptors of folders below `root`.
+std::size_t open_folders_below(const fs::path& root) {
+  std::size_t n = 0;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto target = fs::read_symlink(fd.path(), ec);
+    if (!ec && target.native().starts_with(root.native()) && fs::is_directory(target, ec)) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(ScanWalkFaults, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
+  struct Case {
+    const char* what;
+    int errnum;  // 0: the folder is removed just before it is read
+  };
+  for (const auto& c : {Case{"vanishes mid-walk", 0}, Case{"EIO", EIO}, Case{"permission denied", EACCES}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path root = dir.path() / "root";
+    for (const char* sub : {"a", "b", "c"}) write_file(root / sub / (std::string("hit-") + sub + ".txt"), "");
+    write_file(root / "hit-top.txt", "");
+    FaultFs files;
+    fs::path failed;
+    files.fail_when(Call::ReadFolder, [&](const fs::path& path, const fs::path&) -> std::error_code {
+      // The first folder below the root fails, so the rest of the walk comes after it.
+      if (path == root || !failed.empty()) return {};
+      failed = path;
+      if (c.errnum == 0) {
+        fs::remove_all(path);
+        return {};
+      }
+      return {c.errnum, std::generic_category()};
+    });
+    scantest::Captured events;
+    const auto summary = commands::search_files(std::nullopt, root.string(), {"hit", std::nullopt, true},
+                                                std::nullopt, events.emitter(), files);
+    ASSERT_FALSE(failed.empty());
+    std::set<std::string> expected{"hit-top.txt", "hit-a.txt", "hit-b.txt", "hit-c.txt"};
+    expected.erase("hit-" + failed.filename().string() + ".txt");
+    EXPECT_EQ(found_names(events, "search-files-partial"), expected);
+    EXPECT_EQ(summary.total, 3u);
+  }
+}
+
+TEST(ScanWalkFaults, AFileWhoseMetadataCannotBeReadIsNotListed) {
+  TempDir dir;
+  write_file(dir.path() / "keep-1.txt", "");
+  write_file(dir.path() / "keep-2.txt", "");
+  FaultFs files;
+  files.fail_when(Call::StatusIn, [](const fs::path& path, const fs::path&) -> std::error_code {
+    if (path.filename() == "keep-2.txt") return {ENOENT, std::generic_category()};
+    return {};
+  });
+  scantest::Captured events;
+  const auto summary = commands::search_files(std::nullopt, dir.path().string(), {"keep", std::nullopt, false},
+                                              std::nullopt, events.emitter(), files);
+  EXPECT_EQ(found_names(events, "search-files-partial"), (std::set<std::string>{"keep-1.txt"}));
+  EXPECT_EQ(summary.total, 1u);
+}
+
+TEST(ScanWalkFaults, AtMostTenFoldersOpenInADeepTree) {
+  TempDir dir;
+  fs::path deep = dir.path();
+  for (int level = 0; level < 15; ++level) {
+    deep /= "d" + std::to_string(level);
+    write_file(deep / ("f" + std::to_string(level) + ".png"), "xy");
+  }
+  std::size_t most = 0;
+  std::set<std::string> stat_ed;
+  commands::walk_tree(dir.path(), {}, [&](const commands::WalkItem& item) {
+    most = std::max(most, open_folders_below(dir.path()));
+    if (item.is_regular() && commands::walk_status(item, true)) stat_ed.insert(item.path.filename().string());
+    return commands::Visit::Continue;
+  });
+  EXPECT_LE(most, commands::kMaxOpenFolders);
+  EXPECT_EQ(stat_ed.size(), 15u);  // the deepest relative to an open folder, the outer ones by path
+
+  scantest::Captured events;
+  const auto listed =
+      commands::list_files_by_kind(std::nullopt, dir.path().string(), std::nullopt, {"image"}, 20, events.emitter());
+  EXPECT_EQ(listed.total, 15u);
+  const auto storage = commands::analyze_roots({dir.path().string()}, 20);
+  EXPECT_EQ(storage.total_analyzed, 30u);
+}
+
+TEST(ScanWalkFaults, BatchesOfPickedFilesKeepEventsAndSums) {
+  TempDir dir;
+  // Three folders of 300 files: more than one batch per folder, sizes 1 to 900.
+  for (int i = 1; i <= 900; ++i) {
+    const char* ext = i % 3 == 0 ? ".png" : ".txt";
+    write_file(dir.path() / ("f" + std::to_string(i % 3)) / (std::to_string(i) + ext), std::string(i, 'x'));
+  }
+  scantest::Captured events;
+  const auto listed = commands::list_files_by_kind(std::nullopt, dir.path().string(), std::nullopt, {"image"},
+                                                   std::nullopt, events.emitter());
+  EXPECT_EQ(events.sizes("kind-files-partial", "entries"), (std::vector<std::size_t>{100, 100, 100}));
+  EXPECT_EQ(listed.total, 300u);
+
+  const auto storage = commands::analyze_roots({dir.path().string()}, 5);
+  EXPECT_EQ(storage.total_analyzed, 900u * 901u / 2);
+  ASSERT_EQ(storage.largest_files.size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(storage.largest_files[i].size, 900 - i);
+  for (const auto& c : storage.categories) EXPECT_EQ(c.count, c.kind == "image" ? 300u : 600u);
+}
