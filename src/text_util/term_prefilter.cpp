@@ -22,9 +22,34 @@ constexpr std::size_t kLongEnoughAsciiRun = 3;
 // Bytes from the most to the least common in text; anything absent counts as rarest.
 constexpr std::string_view kCommonFirst = " etaoinsrhldcu\nmfpgwyb,.vk0-1\"2'x:3j5q/()z";
 
+// Higher is rarer. Beyond ASCII: continuation bytes and the lead bytes of Latin, Cyrillic,
+// punctuation and CJK text count as common, other lead bytes as rare.
 std::size_t rarity(char byte) {
+  const auto unit = static_cast<unsigned char>(byte);
+  if (unit >= 0x80) {
+    const bool common_lead = unit == 0xC2 || unit == 0xC3 || unit == 0xD0 || unit == 0xD1 || (unit >= 0xE2 && unit <= 0xE9);
+    return unit < 0xC0 || common_lead ? 20 : kCommonFirst.size() + 1;
+  }
   const auto at = kCommonFirst.find(byte);
   return at == std::string_view::npos ? kCommonFirst.size() : at;
+}
+
+std::size_t rarest_byte(std::string_view needle) {
+  std::size_t rare = 0;
+  for (std::size_t i = 0; i < needle.size(); ++i) {
+    if (rarity(needle[i]) > rarity(needle[rare])) rare = i;
+  }
+  return rare;
+}
+
+char ascii_upper(char byte) { return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : byte; }
+
+bool equal_ignoring_ascii_case(const char* text, std::string_view lower) {
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) return false;
+  }
+  return true;
 }
 
 std::string utf8_of(char32_t c) {
@@ -94,54 +119,35 @@ char32_t anchor_character(std::string_view text) {
   return fallback;
 }
 
-// First occurrence of `needle` in `hay` at or after `from`, looking for its byte `rare` first.
-std::size_t find_from_rare_byte(std::string_view hay, std::string_view needle, std::size_t rare, std::size_t from) {
+// First occurrence of `needle` (ASCII letters in lower case) in `hay` at or after `from`, ASCII
+// letters compared in either case when `any_case`: looks for the needle's byte `rare` in its
+// one or two forms, then compares the rest.
+std::size_t find_needle(std::string_view hay, std::string_view needle, std::size_t rare, bool any_case,
+                        std::size_t from) {
   if (needle.empty()) return from < hay.size() ? from : std::string_view::npos;
   if (from > hay.size() || hay.size() - from < needle.size()) return std::string_view::npos;
-  const std::size_t last_start = hay.size() - needle.size();
-  std::size_t at = from + rare;
-  while (at <= last_start + rare) {
-    const void* hit = std::memchr(hay.data() + at, needle[rare], last_start + rare - at + 1);
-    if (!hit) return std::string_view::npos;
-    const auto anchor = static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
-    const std::size_t start = anchor - rare;
-    if (std::memcmp(hay.data() + start, needle.data(), needle.size()) == 0) return start;
-    at = anchor + 1;
+  const std::size_t end = hay.size() - needle.size() + rare + 1;  // past the last place of the rare byte
+  const char lower = needle[rare];
+  const char upper = any_case ? ascii_upper(lower) : lower;
+  auto next = [&](char byte, std::size_t at) {
+    const void* hit = at < end ? std::memchr(hay.data() + at, byte, end - at) : nullptr;
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data()) : std::string_view::npos;
+  };
+  std::size_t next_lower = next(lower, from + rare);
+  std::size_t next_upper = upper == lower ? std::string_view::npos : next(upper, from + rare);
+  for (;;) {
+    const std::size_t at = std::min(next_lower, next_upper);
+    if (at == std::string_view::npos) return at;
+    const std::size_t start = at - rare;
+    const bool same = any_case ? equal_ignoring_ascii_case(hay.data() + start, needle)
+                               : std::memcmp(hay.data() + start, needle.data(), needle.size()) == 0;
+    if (same) return start;
+    if (at == next_lower) next_lower = next(lower, at + 1);
+    else next_upper = next(upper, at + 1);
   }
-  return std::string_view::npos;
-}
-
-std::size_t find_raw(std::string_view hay, std::string_view needle, std::size_t from) {
-  if (from >= hay.size()) return std::string_view::npos;
-  const void* hit = ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data()) : std::string_view::npos;
 }
 
 }  // namespace
-
-bool fold_ascii_letters(std::string_view in, char* out) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x80 * kOnes;
-  std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= in.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, in.data() + i, 8);
-    seen |= word;
-    // Per byte below 0x80: the high bit of (b + 0x3f) is set from 'A' on, that of (b + 0x25)
-    // after 'Z'; no sum carries into the next byte.
-    const std::uint64_t low = word & ~kHigh;
-    const std::uint64_t upper = (low + 0x3f * kOnes) & ~(low + 0x25 * kOnes) & ~word & kHigh;
-    word |= upper >> 2;
-    std::memcpy(out + i, &word, 8);
-  }
-  for (; i < in.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(in[i]);
-    seen |= byte;
-    out[i] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
-  }
-  return (seen & kHigh) != 0;
-}
 
 TermPrefilter::TermPrefilter(std::string_view term) : term_(term) {
   const std::string wanted = fold_final_sigma(term);
@@ -152,35 +158,32 @@ TermPrefilter::TermPrefilter(std::string_view term) : term_(term) {
     // The only characters beyond ASCII whose lower case holds an ASCII letter.
     if (run.find('k') != std::string_view::npos) raw_needles_.push_back(utf8_of(kKelvin));
     if (run.find('i') != std::string_view::npos) raw_needles_.push_back(utf8_of(kCapitalIWithDot));
-    for (std::size_t i = 0; i < run.size(); ++i) {
-      if (rarity(run[i]) > rarity(run[rare_])) rare_ = i;
-    }
+    rare_ = rarest_byte(run);
   } else {
     raw_needles_ = characters_lowering_to(anchor_character(wanted));
   }
   overlap_ = folded_needle_.empty() ? 0 : folded_needle_.size() - 1;
-  for (const auto& needle : raw_needles_) overlap_ = std::max(overlap_, needle.size() - 1);
+  for (const auto& needle : raw_needles_) {
+    raw_rare_.push_back(rarest_byte(needle));
+    overlap_ = std::max(overlap_, needle.size() - 1);
+  }
 }
 
-TermPrefilter::Scan::Scan(const TermPrefilter& filter, std::string_view bytes, std::string& scratch)
-    : filter_(filter), bytes_(bytes), raw_next_(filter.raw_needles_.size(), kStale), folded_next_(kStale) {
-  if (!filter_.ascii_mode_) return;
-  if (scratch.size() < bytes.size()) scratch.resize(bytes.size());
-  has_non_ascii_ = fold_ascii_letters(bytes, scratch.data());
-  folded_ = std::string_view(scratch.data(), bytes.size());
-}
+TermPrefilter::Scan::Scan(const TermPrefilter& filter, std::string_view bytes)
+    : filter_(filter), bytes_(bytes), raw_next_(filter.raw_needles_.size(), kStale) {}
 
 std::size_t TermPrefilter::Scan::next(std::size_t from) {
   std::size_t best = std::string_view::npos;
   if (filter_.ascii_mode_) {
     if (folded_next_ == kStale || folded_next_ < from) {
-      folded_next_ = find_from_rare_byte(folded_, filter_.folded_needle_, filter_.rare_, from);
+      folded_next_ = find_needle(bytes_, filter_.folded_needle_, filter_.rare_, true, from);
     }
     best = folded_next_;
   }
-  if (!has_non_ascii_) return best;
   for (std::size_t i = 0; i < raw_next_.size(); ++i) {
-    if (raw_next_[i] == kStale || raw_next_[i] < from) raw_next_[i] = find_raw(bytes_, filter_.raw_needles_[i], from);
+    if (raw_next_[i] == kStale || raw_next_[i] < from) {
+      raw_next_[i] = find_needle(bytes_, filter_.raw_needles_[i], filter_.raw_rare_[i], false, from);
+    }
     best = std::min(best, raw_next_[i]);
   }
   return best;

@@ -24,10 +24,10 @@ class TermPrefilter {
   // the next so that no place is split between the two.
   std::size_t overlap() const { return overlap_; }
 
-  // Searches one piece of text; `scratch` is the caller's working memory (reused between pieces).
+  // Searches one piece of text, which must outlive it.
   class Scan {
    public:
-    Scan(const TermPrefilter& filter, std::string_view bytes, std::string& scratch);
+    Scan(const TermPrefilter& filter, std::string_view bytes);
 
     // The first place at or after `from` (a byte offset into the piece: one byte of a possible
     // match, on its line); npos when there is none. Calls must not go back: each `from` at
@@ -37,23 +37,18 @@ class TermPrefilter {
    private:
     const TermPrefilter& filter_;
     std::string_view bytes_;
-    std::string_view folded_;  // ASCII letters in lower case, in ASCII mode
-    bool has_non_ascii_ = true;
     std::vector<std::size_t> raw_next_;  // per raw needle: its next occurrence, or npos
-    std::size_t folded_next_ = 0;
+    std::size_t folded_next_ = std::string_view::npos - 1;  // not looked up yet
   };
 
  private:
   std::string term_;
-  bool ascii_mode_ = true;     // search `folded_needle_` in the text with ASCII letters lower-cased
+  bool ascii_mode_ = true;     // search `folded_needle_` with ASCII letters in either case
   std::string folded_needle_;  // ASCII, lower case
   std::size_t rare_ = 0;       // the needle byte looked for first
   std::vector<std::string> raw_needles_;  // non-ASCII byte runs searched as they are
+  std::vector<std::size_t> raw_rare_;
   std::size_t overlap_ = 0;
 };
-
-// Copies `in` to `out` (of the same size) with A-Z turned into a-z; answers whether any byte
-// is not ASCII.
-bool fold_ascii_letters(std::string_view in, char* out);
 
 }  // namespace text_util

@@ -52,10 +52,9 @@ std::uint64_t size_or_zero(const fs::path& path) {
 // Whether the file may hold the term anywhere: read in blocks, the raw bytes searched without
 // lower-casing. False too when it cannot be read (it then has no results either).
 bool may_hold_term(const fs::path& walked, const text_util::TermPrefilter& filter) {
-  auto file = platform::open_regular_file(walked);
+  auto file = platform::open_walked_file(walked);
   if (!file) return false;
   thread_local std::string block;
-  thread_local std::string scratch;
   block.resize(kReadBlock + filter.overlap());
   std::size_t kept = 0;
   for (;;) {
@@ -63,7 +62,7 @@ bool may_hold_term(const fs::path& walked, const text_util::TermPrefilter& filte
     auto* into = reinterpret_cast<unsigned char*>(block.data() + kept);
     if (platform::read_some(file->fd.get(), into, kReadBlock, got) || got == 0) return false;
     const std::string_view bytes(block.data(), kept + got);
-    if (text_util::TermPrefilter::Scan(filter, bytes, scratch).next(0) != std::string_view::npos) return true;
+    if (text_util::TermPrefilter::Scan(filter, bytes).next(0) != std::string_view::npos) return true;
     kept = std::min(filter.overlap(), bytes.size());
     std::memmove(block.data(), bytes.data() + bytes.size() - kept, kept);
   }
@@ -77,7 +76,7 @@ struct LineSearch {
 
   // False when the file cannot be read or is not UTF-8.
   bool read(const fs::path& walked) {
-    auto file = platform::open_regular_file(walked);
+    auto file = platform::open_walked_file(walked);
     if (!file) return false;
     std::string buffer;
     std::size_t have = 0;
@@ -105,7 +104,7 @@ struct LineSearch {
     // The whole file must be UTF-8, so lines past the cap are still checked.
     if (!common::is_valid_utf8(lines)) return false;
     if (found.size() == kResultsPerFile) return true;
-    text_util::TermPrefilter::Scan places(filter, lines, scratch);
+    text_util::TermPrefilter::Scan places(filter, lines);
     std::size_t pos = 0;
     while (found.size() < kResultsPerFile) {
       const std::size_t hit = places.next(pos);
@@ -131,7 +130,6 @@ struct LineSearch {
   const std::string name;
   std::vector<FileContentSearchResult> found;
   std::uint64_t number = 0;  // lines before the scanned position
-  std::string scratch;
 };
 
 // Searches one root; answers the number of results received.

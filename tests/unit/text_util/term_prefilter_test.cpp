@@ -19,8 +19,7 @@ std::string utf8_of(UChar32 c) {
 
 bool prefilter_points(std::string_view text, std::string_view term) {
   const text_util::TermPrefilter filter(term);
-  std::string scratch;
-  return text_util::TermPrefilter::Scan(filter, text, scratch).next(0) != std::string_view::npos;
+  return text_util::TermPrefilter::Scan(filter, text).next(0) != std::string_view::npos;
 }
 
 }  // namespace
@@ -58,14 +57,4 @@ TEST(TermPrefilter, PointsAtCaseVariantsAndPassesOverOtherText) {
       {"\n", "", true},
   };
   for (const auto& c : cases) EXPECT_EQ(prefilter_points(c.text, c.term), c.points) << c.text << " / " << c.term;
-}
-
-TEST(TermPrefilter, FoldsOnlyAsciiCapitals) {
-  const std::string in = "AZaz@[`{ İ\xff MIXED case 0123456789";
-  std::string out(in.size(), '\0');
-  EXPECT_TRUE(text_util::fold_ascii_letters(in, out.data()));
-  EXPECT_EQ(out, "azaz@[`{ İ\xff mixed case 0123456789");
-  std::string ascii(6, '\0');
-  EXPECT_FALSE(text_util::fold_ascii_letters("ABCdef", ascii.data()));
-  EXPECT_EQ(ascii, "abcdef");
 }
