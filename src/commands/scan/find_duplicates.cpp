@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 
 #include "commands/shared/file_kinds.h"
@@ -165,15 +166,21 @@ void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std:
   };
   const auto survivors = sampled_survivors(group, flag, take_up);
   if (!survivors) return;
-  std::vector<std::pair<std::string, std::vector<DuplicateFileInfo>>> by_digest;  // first-seen order
-  for (const fs::path* path : *survivors) {
+  // Large copies are hashed side by side; the digests are then taken in walk order.
+  std::vector<std::optional<std::string>> digests(survivors->size());
+  tbb::parallel_for(std::size_t{0}, survivors->size(), [&](std::size_t i) {
     if (is_cancelled(flag)) return;
-    auto digest = blake3_of(*path);
-    if (!digest) continue;
-    DuplicateFileInfo info{file_name_text(*path), common::lossy_utf8(path->string()), modified_with_fraction(*path)};
-    auto it = std::find_if(by_digest.begin(), by_digest.end(), [&](const auto& d) { return d.first == *digest; });
+    if (auto digest = blake3_of(*(*survivors)[i])) digests[i] = std::move(*digest);
+  });
+  if (is_cancelled(flag)) return;
+  std::vector<std::pair<std::string, std::vector<DuplicateFileInfo>>> by_digest;  // first-seen order
+  for (std::size_t i = 0; i < survivors->size(); ++i) {
+    if (!digests[i]) continue;
+    const fs::path& path = *(*survivors)[i];
+    DuplicateFileInfo info{file_name_text(path), common::lossy_utf8(path.string()), modified_with_fraction(path)};
+    auto it = std::find_if(by_digest.begin(), by_digest.end(), [&](const auto& d) { return d.first == *digests[i]; });
     if (it == by_digest.end()) {
-      by_digest.emplace_back(std::move(digest.value()), std::vector<DuplicateFileInfo>{});
+      by_digest.emplace_back(std::move(*digests[i]), std::vector<DuplicateFileInfo>{});
       it = std::prev(by_digest.end());
     }
     it->second.push_back(std::move(info));
@@ -216,6 +223,10 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
 
   std::uint64_t candidates = 0;
   for (const auto& g : walked.groups) candidates += g.second.size();
+  // The groups have no order of their own: the most bytes first, so that no large group starts last.
+  std::sort(walked.groups.begin(), walked.groups.end(), [](const SizeGroup& a, const SizeGroup& b) {
+    return a.first * a.second.size() > b.first * b.second.size();
+  });
   emit_quietly(emit, "duplicates-progress", progress_payload(task_id, "hash", 0, candidates));
 
   ScanChannel<DuplicateGroup> channel;
