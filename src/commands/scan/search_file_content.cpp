@@ -57,12 +57,16 @@ bool may_hold_term(const fs::path& walked, const text_util::TermPrefilter& filte
   thread_local std::string block;
   block.resize(kReadBlock + filter.overlap());
   std::size_t kept = 0;
+  std::uint64_t total = 0;
   for (;;) {
     std::size_t got = 0;
     auto* into = reinterpret_cast<unsigned char*>(block.data() + kept);
     if (platform::read_some(file->fd.get(), into, kReadBlock, got) || got == 0) return false;
+    total += got;
     const std::string_view bytes(block.data(), kept + got);
     if (text_util::TermPrefilter::Scan(filter, bytes).next(0) != std::string_view::npos) return true;
+    // A short read that reached the size the file had when opened is its end: no read to learn it.
+    if (got < kReadBlock && total >= file->size) return false;
     kept = std::min(filter.overlap(), bytes.size());
     std::memmove(block.data(), bytes.data() + bytes.size() - kept, kept);
   }
