@@ -66,7 +66,7 @@ bool may_hold_term(const fs::path& walked, const text_util::TermPrefilter& filte
     const std::string_view bytes(block.data(), kept + got);
     if (text_util::TermPrefilter::Scan(filter, bytes).next(0) != std::string_view::npos) return true;
     // A short read that reached the size the file had when opened is its end: no read to learn it.
-    if (got < kReadBlock && total >= file->size) return false;
+    if (got < kReadBlock && file->size > 0 && total >= file->size) return false;
     kept = std::min(filter.overlap(), bytes.size());
     std::memmove(block.data(), bytes.data() + bytes.size() - kept, kept);
   }
