@@ -56,22 +56,23 @@ std::vector<Text> tricky_texts() {
   std::string across_lines;
   while (across_lines.size() < kBlock - 20) across_lines += "some line of text\n";
   across_lines += "the İnvoice of 5 \u212A\r\nend";
-  std::vector<Text> out;
-  out.push_back({"empty", ""});
-  out.push_back({"one newline", "\n"});
-  out.push_back({"mixed case", "Pay the INVOICE\nand the invoice\nnothing\n"});
-  out.push_back({"kelvin sign", "at 5 \u212A\nkilo\nK\n"});
-  out.push_back({"dotted capital I", "İstanbul\nISTANBUL\nxİy\nİ\n"});
-  out.push_back({"sharp s", "Straße\nSTRASSE\n\u1E9E\nss\n"});
-  out.push_back({"sigma", "ΟΔΟΣ οδος\nΣ\nς\n"});
-  out.push_back({"title case digraph", "\u01C5ungla\n\u01C4\n\u01C6\n"});
-  out.push_back({"crlf", "one\r\nthe Invoice\r\nlast\r"});
-  out.push_back({"lone cr inside", "a\rb\r\nInvoice\r\r\n"});
-  out.push_back({"no trailing newline", "x\ninvoice"});
-  out.push_back({"invalid UTF-8 before the match", "caf\xe9\ninvoice\n"});
+  std::vector<Text> out = {
+      {"empty", ""},
+      {"one newline", "\n"},
+      {"mixed case", "Pay the INVOICE\nand the invoice\nnothing\n"},
+      {"kelvin sign", "at 5 \u212A\nkilo\nK\n"},
+      {"dotted capital I", "İstanbul\nISTANBUL\nxİy\nİ\n"},
+      {"sharp s", "Straße\nSTRASSE\n\u1E9E\nss\n"},
+      {"sigma", "ΟΔΟΣ οδος\nΣ\nς\n"},
+      {"title case digraph", "\u01C5ungla\n\u01C4\n\u01C6\n"},
+      {"crlf", "one\r\nthe Invoice\r\nlast\r"},
+      {"lone cr inside", "a\rb\r\nInvoice\r\r\n"},
+      {"no trailing newline", "x\ninvoice"},
+      {"invalid UTF-8 before the match", "caf\xe9\ninvoice\n"},
+      {"chinese", "这是一份发票文件\n发票\n"},
+  };
   out.push_back({"invalid UTF-8 after the cap", many_hits + "caf\xe9\n"});
   out.push_back({"cap reached", many_hits});
-  out.push_back({"chinese", "这是一份发票文件\n发票\n"});
   std::string longer_than_a_block(3 * kBlock, 'a');
   longer_than_a_block += "Invoice\nk\n";
   out.push_back({"line longer than a block", longer_than_a_block});
