@@ -120,6 +120,16 @@ std::optional<std::string> first_taken_name(std::span<const std::filesystem::pat
   return std::nullopt;
 }
 
+error::Result<RegularFile, std::error_code> open_walked_file(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return error::err(errno_code(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
+  if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
+  return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
 FileRefusalKind refusal_kind(const std::error_code& ec) {
   const bool missing = ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
   return missing ? FileRefusalKind::NotFound : FileRefusalKind::Forbidden;

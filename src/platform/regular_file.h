@@ -70,6 +70,12 @@ error::Result<WriteTarget, std::error_code> open_write_target(const std::filesys
 // Replaces the contents of the file open at `fd` with `bytes`. Retries EINTR.
 std::error_code overwrite(int fd, std::string_view bytes);
 
+// Opens a file that a folder walk has just seen as a regular file, with one open and one status
+// (for scans that open every file they meet): a link put in its place is not followed
+// (ELOOP), a FIFO put there does not block the open, and anything but a regular file is refused
+// as by `open_regular_file`. Safe from any thread.
+error::Result<RegularFile, std::error_code> open_walked_file(const std::filesystem::path& path);
+
 // How the asset scheme answers a file it cannot serve.
 enum class FileRefusalKind {
   NotFound,   // no such file, or a path component that is not a folder

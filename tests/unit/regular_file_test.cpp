@@ -100,6 +100,39 @@ TEST(RegularFile, OwnFilesInForeignFoldersAreOpenedOnlyAsRegularFiles) {
   }
 }
 
+TEST(RegularFile, OpensAWalkedFileOnlyWhenItIsStillARegularFile) {
+  TempDir dir;
+  write_file(dir.path() / "a.txt", "hello world");
+  std::filesystem::create_symlink(dir.path() / "a.txt", dir.path() / "link.txt");
+  const auto fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "folder");
+  const struct {
+    std::filesystem::path path;
+    std::error_code error;
+  } cases[] = {
+      {dir.path() / "a.txt", {}},
+      {dir.path() / "link.txt", std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+      {fifo, FsErrc::not_regular_file},  // no writer: a blocking open would hang here
+      {dir.path() / "folder", std::make_error_code(std::errc::is_a_directory)},
+      {"/dev/null", FsErrc::not_regular_file},
+      {dir.path() / "missing", std::make_error_code(std::errc::no_such_file_or_directory)},
+      {std::string("a\0b", 3), std::make_error_code(std::errc::no_such_file_or_directory)},
+  };
+  for (const auto& [path, error] : cases) {
+    SCOPED_TRACE(path.native());
+    auto file = open_walked_file(path);
+    if (!error) {
+      ASSERT_TRUE(file) << file.error().message();
+      EXPECT_EQ(file->size, 11u);
+      EXPECT_EQ(read_at(file->fd.get(), 6, 5).value(), "world");
+      continue;
+    }
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error(), error);
+  }
+}
+
 TEST(ContentType, FollowsTheFileName) {
   EXPECT_EQ(shell_core::content_type_for("/x/photo.PNG"), "image/png");
   EXPECT_EQ(shell_core::content_type_for("/x/clip.mp4"), "video/mp4");

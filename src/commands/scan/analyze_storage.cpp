@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commands/scan/list_files_by_kind.h"
+#include "commands/shared/file_kinds.h"
 #include "commands/shared/scan_frame.h"
 #include "commands/shared/volumes.h"
 #include "platform/file_ops.h"

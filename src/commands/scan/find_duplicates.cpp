@@ -5,18 +5,22 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 
 #include "commands/shared/file_kinds.h"
 #include "commands/shared/hashing.h"
 #include "commands/shared/volumes.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
+#include "platform/regular_file.h"
 
 namespace commands {
 namespace fs = std::filesystem;
@@ -45,7 +49,10 @@ constexpr std::size_t kGroupBatch = 20;
 constexpr std::uint64_t kWalkEvery = 500;
 constexpr std::uint64_t kHashEvery = 64;
 
+constexpr std::uint64_t kSampleBytes = 4096;  // compared at each end before a full digest
+
 using SizeGroup = std::pair<std::uint64_t, std::vector<fs::path>>;
+using TakeUp = std::function<void()>;
 
 common::Json progress_payload(std::optional<std::uint32_t> id, std::string_view phase, std::uint64_t scanned,
                               std::optional<std::uint64_t> candidates) {
@@ -67,9 +74,9 @@ bool dup_walk_accepts(const WalkItem& item, bool is_slash) {
 }
 
 double modified_with_fraction(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return 0.0;
-  return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  const auto st = platform::host_file_system().status(path, true);
+  if (!st || st->st_mtim.tv_sec < 0) return 0.0;
+  return static_cast<double>(st->st_mtim.tv_sec) + static_cast<double>(st->st_mtim.tv_nsec) / 1e9;
 }
 
 struct Walked {
@@ -109,24 +116,72 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
   return out;
 }
 
+// A fingerprint of the first and last bytes of a file of `size` bytes; nothing when it cannot be
+// read. Equal files have equal fingerprints; two unequal ones rarely do, and then only cost a digest.
+std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t size) {
+  auto file = platform::open_regular_file(path);
+  if (!file) return std::nullopt;
+  auto head = platform::read_at(file->fd.get(), 0, kSampleBytes);
+  if (!head) return std::nullopt;
+  auto tail = platform::read_at(file->fd.get(), size - kSampleBytes, kSampleBytes);
+  if (!tail) return std::nullopt;
+  return std::hash<std::string>{}(std::move(*head) + *tail);
+}
+
+// The paths of the group that may still have a copy: a file whose first and last bytes no other
+// file shares is left out before it is hashed. Takes every path up (counter and progress).
+std::optional<std::vector<const fs::path*>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
+                                                              const TakeUp& take_up) {
+  const bool small = group.first <= 2 * kSampleBytes;  // read whole as fast as sampled
+  std::vector<std::pair<std::size_t, const fs::path*>> samples;
+  std::unordered_map<std::size_t, std::size_t> holders;
+  for (const auto& path : group.second) {
+    if (is_cancelled(flag)) return std::nullopt;
+    take_up();
+    if (small) {
+      samples.emplace_back(0, &path);
+      continue;
+    }
+    auto sample = head_and_tail(path, group.first);
+    if (!sample) continue;  // unreadable now: it would fail the digest too
+    ++holders[*sample];
+    samples.emplace_back(*sample, &path);
+  }
+  std::vector<const fs::path*> out;
+  for (const auto& [sample, path] : samples) {
+    if (small || holders[sample] >= 2) out.push_back(path);
+  }
+  return out;
+}
+
 // Hashes one size group; sends one DuplicateGroup per digest held by two files or more.
 void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std::uint64_t>& taken,
                 std::uint64_t candidates, std::optional<std::uint32_t> id, const Emit& emit,
                 ScanChannel<DuplicateGroup>& out) {
   if (is_cancelled(flag)) return;
-  std::vector<std::pair<std::string, std::vector<DuplicateFileInfo>>> by_digest;  // first-seen order
-  for (const auto& path : group.second) {
-    if (is_cancelled(flag)) return;
+  const TakeUp take_up = [&] {
     const std::uint64_t before = taken.fetch_add(1);
     if (before % kHashEvery == 0) {
       emit_quietly(emit, "duplicates-progress", progress_payload(id, "hash", before, candidates));
     }
-    auto digest = blake3_of(path);
-    if (!digest) continue;
+  };
+  const auto survivors = sampled_survivors(group, flag, take_up);
+  if (!survivors) return;
+  // Large copies are hashed side by side; the digests are then taken in walk order.
+  std::vector<std::optional<std::string>> digests(survivors->size());
+  tbb::parallel_for(std::size_t{0}, survivors->size(), [&](std::size_t i) {
+    if (is_cancelled(flag)) return;
+    if (auto digest = blake3_of(*(*survivors)[i])) digests[i] = std::move(*digest);
+  });
+  if (is_cancelled(flag)) return;
+  std::vector<std::pair<std::string, std::vector<DuplicateFileInfo>>> by_digest;  // first-seen order
+  for (std::size_t i = 0; i < survivors->size(); ++i) {
+    if (!digests[i]) continue;
+    const fs::path& path = *(*survivors)[i];
     DuplicateFileInfo info{file_name_text(path), common::lossy_utf8(path.string()), modified_with_fraction(path)};
-    auto it = std::find_if(by_digest.begin(), by_digest.end(), [&](const auto& d) { return d.first == *digest; });
+    auto it = std::find_if(by_digest.begin(), by_digest.end(), [&](const auto& d) { return d.first == *digests[i]; });
     if (it == by_digest.end()) {
-      by_digest.emplace_back(std::move(digest.value()), std::vector<DuplicateFileInfo>{});
+      by_digest.emplace_back(std::move(*digests[i]), std::vector<DuplicateFileInfo>{});
       it = std::prev(by_digest.end());
     }
     it->second.push_back(std::move(info));
@@ -169,6 +224,10 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
 
   std::uint64_t candidates = 0;
   for (const auto& g : walked.groups) candidates += g.second.size();
+  // The groups have no order of their own: the most bytes first, so that no large group starts last.
+  std::sort(walked.groups.begin(), walked.groups.end(), [](const SizeGroup& a, const SizeGroup& b) {
+    return a.first * a.second.size() > b.first * b.second.size();
+  });
   emit_quietly(emit, "duplicates-progress", progress_payload(task_id, "hash", 0, candidates));
 
   ScanChannel<DuplicateGroup> channel;

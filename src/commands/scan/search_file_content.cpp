@@ -1,11 +1,13 @@
 #include "commands/scan/search_file_content.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstring>
 
 #include "commands/scan/scan_roots.h"
 #include "commands/shared/volumes.h"
 #include "common/text.h"
 #include "doc_types/document_kind.h"
+#include "platform/regular_file.h"
 #include "text_extract/pdfglean_run.h"
 #include "text_extract/zip_xml.h"
 
@@ -17,6 +19,7 @@ constexpr std::size_t kContentBatch = 100;
 constexpr std::uint64_t kZipDocumentLimit = 20 * 1024 * 1024;
 constexpr std::uint64_t kPdfLimit = 50 * 1024 * 1024;
 constexpr std::uint64_t kSnippetReach = 120;
+constexpr std::size_t kReadBlock = 256 * 1024;
 
 // Length in bytes of the UTF-8 sequence that starts with `lead` (valid text assumed).
 std::size_t sequence_length(unsigned char lead) {
@@ -46,8 +49,95 @@ std::uint64_t size_or_zero(const fs::path& path) {
   return ec ? 0 : size;
 }
 
+// Whether the file may hold the term anywhere: read in blocks, the raw bytes searched without
+// lower-casing. False too when it cannot be read (it then has no results either).
+bool may_hold_term(const fs::path& walked, const text_util::TermPrefilter& filter) {
+  auto file = platform::open_walked_file(walked);
+  if (!file) return false;
+  thread_local std::string block;
+  block.resize(kReadBlock + filter.overlap());
+  std::size_t kept = 0;
+  std::uint64_t total = 0;
+  for (;;) {
+    std::size_t got = 0;
+    auto* into = reinterpret_cast<unsigned char*>(block.data() + kept);
+    if (platform::read_some(file->fd.get(), into, kReadBlock, got) || got == 0) return false;
+    total += got;
+    const std::string_view bytes(block.data(), kept + got);
+    if (text_util::TermPrefilter::Scan(filter, bytes).next(0) != std::string_view::npos) return true;
+    // A short read that reached the size the file had when opened is its end: no read to learn it.
+    if (got < kReadBlock && file->size > 0 && total >= file->size) return false;
+    kept = std::min(filter.overlap(), bytes.size());
+    std::memmove(block.data(), bytes.data() + bytes.size() - kept, kept);
+  }
+}
+
+// The lines of one plain-text file, read in blocks of whole lines; only the lines where the
+// prefilter points are compared exactly.
+struct LineSearch {
+  LineSearch(const text_util::TermPrefilter& filter, std::string path, std::string name)
+      : filter(filter), path(std::move(path)), name(std::move(name)) {}
+
+  // False when the file cannot be read or is not UTF-8.
+  bool read(const fs::path& walked) {
+    auto file = platform::open_walked_file(walked);
+    if (!file) return false;
+    std::string buffer;
+    std::size_t have = 0;
+    for (;;) {
+      if (buffer.size() - have < kReadBlock) buffer.resize(have + kReadBlock);
+      std::size_t got = 0;
+      if (platform::read_some(file->fd.get(), reinterpret_cast<unsigned char*>(buffer.data() + have),
+                              buffer.size() - have, got)) {
+        return false;
+      }
+      if (got == 0) break;
+      const void* last = ::memrchr(buffer.data() + have, '\n', got);
+      have += got;
+      if (!last) continue;  // a line longer than what was read so far
+      const auto end = static_cast<std::size_t>(static_cast<const char*>(last) - buffer.data()) + 1;
+      if (!scan(std::string_view(buffer.data(), end))) return false;
+      std::memmove(buffer.data(), buffer.data() + end, have - end);
+      have -= end;
+    }
+    return scan(std::string_view(buffer.data(), have));  // the last line when it has no "\n"
+  }
+
+  // Whole lines (the last one maybe without its "\n"); false when they are not UTF-8.
+  bool scan(std::string_view lines) {
+    // The whole file must be UTF-8, so lines past the cap are still checked.
+    if (!common::is_valid_utf8(lines)) return false;
+    if (found.size() == kResultsPerFile) return true;
+    text_util::TermPrefilter::Scan places(filter, lines);
+    std::size_t pos = 0;
+    while (found.size() < kResultsPerFile) {
+      const std::size_t hit = places.next(pos);
+      if (hit == std::string_view::npos) break;
+      const void* before = ::memrchr(lines.data() + pos, '\n', hit - pos);
+      const std::size_t start = before ? static_cast<std::size_t>(static_cast<const char*>(before) - lines.data()) + 1 : pos;
+      number += static_cast<std::uint64_t>(std::count(lines.begin() + pos, lines.begin() + start, '\n')) + 1;
+      const std::size_t newline = lines.find('\n', hit);
+      const bool ended = newline != std::string_view::npos;
+      std::string_view line = lines.substr(start, (ended ? newline : lines.size()) - start);
+      if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (auto at = locate_ignoring_case(line, filter.term())) {
+        found.push_back({path, name, number, std::string(line), at->first, at->second});
+      }
+      pos = ended ? newline + 1 : lines.size();
+    }
+    number += static_cast<std::uint64_t>(std::count(lines.begin() + pos, lines.end(), '\n'));
+    return true;
+  }
+
+  const text_util::TermPrefilter& filter;
+  const std::string path;
+  const std::string name;
+  std::vector<FileContentSearchResult> found;
+  std::uint64_t number = 0;  // lines before the scanned position
+};
+
 // Searches one root; answers the number of results received.
-std::uint64_t search_one_root(const fs::path& root, const std::string& term, std::uint64_t depth,
+std::uint64_t search_one_root(const fs::path& root, const text_util::TermPrefilter& term, std::uint64_t depth,
                               bool reject_volumes, const std::optional<fs::path>& pdf_tool, const CancelFlag& flag,
                               std::optional<std::uint32_t> id, const Emit& emit) {
   const bool is_slash = root == fs::path("/");
@@ -114,26 +204,14 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std:
 }
 
 std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, std::string_view term) {
-  std::ifstream in(walked, std::ios::binary);
-  if (!in) return {};
-  const fs::path normalised = normalize_volume_path(walked);
-  const std::string path_text = common::lossy_utf8(normalised.string());
-  const std::string name = file_name_text(walked);
-  std::vector<FileContentSearchResult> found;
-  std::string line;
-  std::uint64_t number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    // The whole file must be UTF-8, so lines past the cap are still checked.
-    if (!common::is_valid_utf8(line)) return {};
-    if (found.size() == kResultsPerFile) continue;
-    if (!line.empty() && line.back() == '\r' && !in.eof()) line.pop_back();
-    if (auto at = locate_ignoring_case(line, term)) {
-      found.push_back({path_text, name, number, line, at->first, at->second});
-    }
-  }
-  if (in.bad()) return {};
-  return found;
+  return match_text_file(walked, text_util::TermPrefilter(term));
+}
+
+std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, const text_util::TermPrefilter& filter) {
+  if (!may_hold_term(walked, filter)) return {};
+  LineSearch search(filter, common::lossy_utf8(normalize_volume_path(walked).string()), file_name_text(walked));
+  if (!search.read(walked)) return {};
+  return std::move(search.found);
 }
 
 std::optional<FileContentSearchResult> container_fulltext_result(const std::string& path, const std::string& name,
@@ -149,10 +227,15 @@ std::optional<FileContentSearchResult> container_fulltext_result(const std::stri
 
 std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, std::string_view term,
                                                         const std::optional<fs::path>& pdf_tool) {
+  return match_file_content(walked, text_util::TermPrefilter(term), pdf_tool);
+}
+
+std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, const text_util::TermPrefilter& filter,
+                                                        const std::optional<fs::path>& pdf_tool) {
   using doc_types::DocumentKind;
   const DocumentKind kind = doc_types::document_kind(walked);
   if (kind == DocumentKind::Unsupported) return {};
-  if (kind == DocumentKind::PlainText) return match_text_file(walked, term);
+  if (kind == DocumentKind::PlainText) return match_text_file(walked, filter);
   std::optional<std::string> text;
   const std::uint64_t size = size_or_zero(walked);
   if (kind == DocumentKind::Pdf) {
@@ -164,7 +247,7 @@ std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, 
   }
   if (!text) return {};
   const std::string path = common::lossy_utf8(normalize_volume_path(walked).string());
-  auto one = container_fulltext_result(path, file_name_text(walked), *text, term);
+  auto one = container_fulltext_result(path, file_name_text(walked), *text, filter.term());
   if (!one) return {};
   return {std::move(*one)};
 }
@@ -186,7 +269,7 @@ ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, c
                                          const std::optional<fs::path>& pdf_tool, const Emit& emit,
                                          platform::FileSystem& files) {
   const CancelFlag flag = flag_for(task_id);
-  const std::string term = common::to_lower(pattern);
+  const text_util::TermPrefilter term(common::to_lower(pattern));
   const std::uint64_t depth = max_depth.value_or(kContentDefaultDepth);
   const bool machine = scope == "machine";
   std::uint64_t total = 0;

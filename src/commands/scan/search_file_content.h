@@ -15,6 +15,7 @@
 
 #include "commands/shared/scan_frame.h"
 #include "platform/file_ops.h"
+#include "text_util/term_prefilter.h"
 
 namespace commands {
 
@@ -38,9 +39,13 @@ struct FileContentSearchResult {
 std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std::string_view text,
                                                                             std::string_view term);
 
-// The results of one plain-text file, read as a stream line by line: at most 50, one per line;
-// nothing when the file cannot be read, is not UTF-8 or has no match.
+// The results of one plain-text file, read as a stream of whole lines: at most 50, one per line;
+// nothing when the file cannot be read, is not UTF-8 or has no match. A file whose raw bytes
+// cannot hold the term is read once and nothing more; only the lines where the prefilter
+// points are lower-cased and compared.
 std::vector<FileContentSearchResult> match_text_file(const std::filesystem::path& walked, std::string_view term);
+std::vector<FileContentSearchResult> match_text_file(const std::filesystem::path& walked,
+                                                     const text_util::TermPrefilter& term);
 
 // The one result for an extracted text: the match with up to 120 characters on each side;
 // nothing when the term does not occur.
@@ -50,6 +55,9 @@ std::optional<FileContentSearchResult> container_fulltext_result(const std::stri
 // The results of one regular file by its document kind; empty when it has no match or its kind
 // is not searched.
 std::vector<FileContentSearchResult> match_file_content(const std::filesystem::path& walked, std::string_view term,
+                                                        const std::optional<std::filesystem::path>& pdf_tool);
+std::vector<FileContentSearchResult> match_file_content(const std::filesystem::path& walked,
+                                                        const text_util::TermPrefilter& term,
                                                         const std::optional<std::filesystem::path>& pdf_tool);
 
 common::Json result_json(const FileContentSearchResult& result);
