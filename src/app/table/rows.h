@@ -1,6 +1,8 @@
 // What the command table's files share: short names for argument types, the abnormal-end
 // texts, the shorthand for rows whose body comes later, and one list of rows per subsystem.
-// The rows of subsystem X live in app/table/X.cpp and call bodies under commands/X/.
+// The rows of subsystem X live in app/table/X.cpp; the body of its command C is declared in
+// commands/X/C.h, whose comment is the command's contract (scripts/check-command-files holds
+// every row to this).
 #pragma once
 
 #include <cstdint>

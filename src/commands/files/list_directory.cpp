@@ -36,17 +36,6 @@ bool name_before(const Listed& a, const Listed& b) {
                                       [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
 }
 
-FileEntry make_entry(std::string name, const std::string& raw_path, const struct stat& st) {
-  FileEntry e;
-  e.name = std::move(name);
-  e.path = common::lossy_utf8(raw_path);
-  e.is_dir = S_ISDIR(st.st_mode);
-  e.size = static_cast<std::uint64_t>(st.st_size);
-  e.modified = modified_seconds(st);
-  e.kind = std::string(classify_kind(raw_path, e.is_dir));
-  return e;
-}
-
 // Folders first, then by lower-cased name; stable.
 std::vector<FileEntry> in_listing_order(std::vector<Listed> listed) {
   std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
@@ -63,6 +52,17 @@ std::vector<FileEntry> in_listing_order(std::vector<Listed> listed) {
 
 std::uint64_t modified_seconds(const struct stat& st) {
   return st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec);
+}
+
+FileEntry make_entry(std::string name, const std::string& raw_path, const struct stat& st) {
+  FileEntry e;
+  e.name = std::move(name);
+  e.path = common::lossy_utf8(raw_path);
+  e.is_dir = S_ISDIR(st.st_mode);
+  e.size = static_cast<std::uint64_t>(st.st_size);
+  e.modified = modified_seconds(st);
+  e.kind = std::string(classify_kind(raw_path, e.is_dir));
+  return e;
 }
 
 error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path, platform::FileSystem& files) {
@@ -92,12 +92,6 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
     listed.push_back({make_entry(std::move(name), join_path(folder, d.name), d.status), std::move(key)});
   }
   return in_listing_order(std::move(listed));
-}
-
-error::AppResult<FileEntry> get_file_info(const std::string& path, platform::FileSystem& files) {
-  auto st = files.status(path, true);
-  if (!st) return error::err(error::AppError::from_error_code(st.error()));
-  return make_entry(common::lossy_utf8(final_component(path)), path, st.value());
 }
 
 }  // namespace commands

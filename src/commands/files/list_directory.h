@@ -1,5 +1,4 @@
-// Commands `list_directory` and `get_file_info` (async, on a worker): folder listing and file
-// information for the file browser.
+// Command `list_directory` (async, on a worker): the file browser's folder listing.
 #pragma once
 
 #include <sys/stat.h>
@@ -24,12 +23,10 @@ namespace commands {
 error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
                                                         platform::FileSystem& files = platform::host_file_system());
 
-// Body of `get_file_info` (async): the entry for `path` unchanged, links followed (a link
-// to a folder is a folder); not filtered. Error: "IO error: {}".
-error::AppResult<FileEntry> get_file_info(const std::string& path,
-                                          platform::FileSystem& files = platform::host_file_system());
-
 // Seconds since the UNIX epoch of the modification time; 0 before the epoch.
 std::uint64_t modified_seconds(const struct stat& st);
+
+// The entry a listing answers for `raw_path` named `name` with its metadata `st`.
+FileEntry make_entry(std::string name, const std::string& raw_path, const struct stat& st);
 
 }  // namespace commands
