@@ -12,6 +12,7 @@
 
 #include "bench_support.h"
 #include "commands/zip/compress.h"
+#include "commands/zip/decompress.h"
 
 namespace {
 

@@ -99,11 +99,4 @@ Answer answer(error::AppResult<T> result) {
   return answer(result.value());
 }
 
-// Commands whose bodies are not built yet decode their arguments, then answer this.
-inline auto not_implemented(std::string_view name) {
-  return [text = fmt::format("Command {} is not implemented yet", name)](const auto&...) -> Answer {
-    return error::err(text);
-  };
-}
-
 }  // namespace app

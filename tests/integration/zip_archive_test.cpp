@@ -17,8 +17,9 @@
 #include <zstd.h>
 
 #include "commands/zip/compress.h"
+#include "commands/zip/decompress.h"
 #include "commands/zip/decrypt_zip.h"
-#include "commands/zip/encrypted_export.h"
+#include "commands/zip/export_encrypted_zip.h"
 #include "commands/zip/passphrase.h"
 #include "runtime/runtime.h"
 #include "support/dispatch.h"

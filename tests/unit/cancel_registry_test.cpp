@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/shared/cancel.h"
+#include "commands/system/cancel_task.h"
 
 using commands::CancelRegistry;
 using commands::cancel_task;

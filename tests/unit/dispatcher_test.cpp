@@ -252,15 +252,6 @@ TEST(CommandDispatcher, AbnormalEndOfBlockingWorkIsAnsweredWithItsText) {
   EXPECT_EQ(error_of(run_spec(spec, t.services, Json::object())), "search failed: boom");
 }
 
-TEST(CommandDispatcher, BodiesNotBuiltYetSayTheirName) {
-  TestServices t;
-  // A row that later work fills in: after its arguments decode it never pretends success.
-  auto a = call(t.services, "ai_remove_tag", Json::parse(R"({"path":"/a","tag":"t"})"));
-  if (!a.ok() && a.error().find("not implemented") != std::string::npos) {
-    EXPECT_EQ(a.error(), "Command ai_remove_tag is not implemented yet");
-  }
-}
-
 TEST(GetOsLocale, AnswersATagOrNull) {
   TestServices t;
   auto a = call(t.services, "get_os_locale", Json::object());

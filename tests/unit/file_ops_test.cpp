@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/files/file_ops.h"
+#include "commands/files/copy_item.h"
+#include "commands/files/create_dir.h"
+#include "commands/files/delete_item.h"
+#include "commands/files/move_item.h"
+#include "commands/files/rename_item.h"
 #include "commands/shared/path_names.h"
 #include "support/other_device.h"
 #include "support/temp_home.h"

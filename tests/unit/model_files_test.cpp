@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "ai_classify/model_status.h"
+#include "commands/classify/ai_model_status.h"
 #include "support/dispatch.h"
 #include "support/temp_home.h"
 #include "vector_index/model_download.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/files/file_ops.h"
 #include "commands/files/calculate_hash.h"
+#include "commands/files/copy_item.h"
 #include "platform/bounded_read.h"
 #include "support/temp_home.h"
 

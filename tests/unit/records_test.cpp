@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ai_classify/records.h"
-#include "ai_classify/model_status.h"
+#include "commands/classify/ai_model_status.h"
 #include "commands/files/calculate_hash.h"
 #include "commands/files/disk_info.h"
 #include "commands/files/get_platform_info.h"

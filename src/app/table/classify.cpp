@@ -1,14 +1,13 @@
 // The command table's rows for classification, in table order.
 #include "app/table/rows.h"
 
-#include "ai_classify/model_status.h"
 #include "ai_classify/records.h"
 #include "commands/classify/ai_classify_custom.h"
 #include "commands/classify/ai_classify_files.h"
-#include "commands/classify/execute_plan.h"
+#include "commands/classify/ai_execute_classify.h"
+#include "commands/classify/ai_model_status.h"
+#include "commands/classify/ai_tag_files.h"
 #include "commands/classify/list_all_files.h"
-#include "commands/classify/tag_plan.h"
-#include "commands/tags/tag_file_entries.h"
 
 namespace app::table {
 namespace {
@@ -59,12 +58,6 @@ const CommandSpec kRows[] = {
        return bind_args(
            c, [files = c.services.files](const Plan& plan) { return answer(ai_classify::tag_files(plan, *files)); },
            arg<Plan>("plan"));
-     }},
-    {"ai_tag_file_entries", Runs::AsyncPool, kTaskFailed,
-     [](const Call& c) {
-       return bind_args(
-           c, [files = c.services.files](const Str& tag) { return answer(commands::tag_file_entries(tag, *files)); },
-           arg<Str>("tag"));
      }},
 };
 

@@ -2,7 +2,8 @@
 // thread, which is where the host's clipboard must be used.
 #include "app/table/rows.h"
 
-#include "commands/clipboard/clipboard_files.h"
+#include "commands/clipboard/clipboard_read_files.h"
+#include "commands/clipboard/clipboard_write_files.h"
 
 namespace app::table {
 namespace {

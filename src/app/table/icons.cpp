@@ -1,7 +1,7 @@
 // The command table's rows for file icons, in table order.
 #include "app/table/rows.h"
 
-#include "commands/icons/file_icon.h"
+#include "commands/icons/get_file_icon.h"
 
 namespace app::table {
 namespace {

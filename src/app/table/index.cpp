@@ -2,6 +2,7 @@
 #include "app/table/rows.h"
 
 #include "commands/index/build_vector_index.h"
+#include "commands/index/cancel_index_build.h"
 #include "commands/index/delete_vector_index.h"
 #include "commands/index/download_embedding_model.h"
 #include "commands/index/get_index_log.h"

@@ -1,6 +1,7 @@
 // What the command table's files share: short names for argument types, the abnormal-end
-// texts, the shorthand for rows whose body comes later, and one list of rows per subsystem.
-// The rows of subsystem X live in app/table/X.cpp and call bodies under commands/X/.
+// texts and one list of rows per subsystem. The rows of subsystem X live in app/table/X.cpp;
+// the body of its command C is declared in commands/X/C.h, whose comment is the command's
+// contract (scripts/check-command-files holds every row to this).
 #pragma once
 
 #include <cstdint>
@@ -27,9 +28,6 @@ using OptBool = std::optional<bool>;
 // async workers stay free for the quick commands that keep the page alive.
 inline constexpr std::string_view kOwnReport = "{}";
 inline constexpr std::string_view kTaskFailed = "Task execution failed: {}";
-
-// Shorthand for a row whose body comes later: its arguments still decode first.
-#define LATER(...) [](const Call& c) { return bind_args(c, not_implemented(c.name) __VA_OPT__(, ) __VA_ARGS__); }
 
 // Each subsystem's rows, in table order; `command_specs` joins them in this order.
 std::span<const CommandSpec> system_commands();

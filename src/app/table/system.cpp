@@ -1,8 +1,8 @@
 // The command table's rows for the program itself: the system language and cancelling a task, in table order.
 #include "app/table/rows.h"
 
-#include "commands/shared/cancel.h"
-#include "platform/locale.h"
+#include "commands/system/cancel_task.h"
+#include "commands/system/get_os_locale.h"
 
 namespace app::table {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 const CommandSpec kRows[] = {
     {"get_os_locale", Runs::Sync, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [] { return answer(platform::preferred_language()); });
+       return bind_args(c, [] { return answer(commands::get_os_locale()); });
      }},
     {"cancel_task", Runs::Sync, kOwnReport,
      [](const Call& c) {

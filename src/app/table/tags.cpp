@@ -1,7 +1,12 @@
 // The command table's rows for tags, in table order.
 #include "app/table/rows.h"
 
-#include "ai_classify/tags_store.h"
+#include "commands/tags/ai_add_tag.h"
+#include "commands/tags/ai_clear_all_tags.h"
+#include "commands/tags/ai_get_tag_files.h"
+#include "commands/tags/ai_get_tags.h"
+#include "commands/tags/ai_remove_tag.h"
+#include "commands/tags/ai_tag_file_entries.h"
 
 namespace app::table {
 namespace {
@@ -12,7 +17,7 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [files = c.services.files](const Str& path, const Str& tag) {
-             return answer(ai_classify::add_tag(path, tag, *files));
+             return answer(commands::ai_add_tag(path, tag, *files));
            },
            arg<Str>("path"), arg<Str>("tag"));
      }},
@@ -21,21 +26,27 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [files = c.services.files](const Str& path, const Str& tag) {
-             return answer(ai_classify::remove_tag(path, tag, *files));
+             return answer(commands::ai_remove_tag(path, tag, *files));
            },
            arg<Str>("path"), arg<Str>("tag"));
      }},
     {"ai_get_tags", Runs::Sync, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [files = c.services.files] { return answer(ai_classify::get_tags(*files)); });
+       return bind_args(c, [files = c.services.files] { return answer(commands::ai_get_tags(*files)); });
      }},
     {"ai_get_tag_files", Runs::Sync, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [files = c.services.files] { return answer(ai_classify::read_tags_db(*files)); });
+       return bind_args(c, [files = c.services.files] { return answer(commands::ai_get_tag_files(*files)); });
      }},
     {"ai_clear_all_tags", Runs::Sync, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [files = c.services.files] { return answer(ai_classify::write_tags_db({}, *files)); });
+       return bind_args(c, [files = c.services.files] { return answer(commands::ai_clear_all_tags(*files)); });
+     }},
+    {"ai_tag_file_entries", Runs::AsyncPool, kTaskFailed,
+     [](const Call& c) {
+       return bind_args(
+           c, [files = c.services.files](const Str& tag) { return answer(commands::tag_file_entries(tag, *files)); },
+           arg<Str>("tag"));
      }},
 };
 

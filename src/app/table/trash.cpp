@@ -4,6 +4,7 @@
 #include "commands/trash/empty_trash.h"
 #include "commands/trash/list_trash.h"
 #include "commands/trash/move_to_trash.h"
+#include "commands/trash/move_to_trash_batch.h"
 #include "commands/trash/restore_from_trash.h"
 
 namespace app::table {

@@ -2,8 +2,9 @@
 #include "app/table/rows.h"
 
 #include "commands/zip/compress.h"
+#include "commands/zip/decompress.h"
 #include "commands/zip/decrypt_zip.h"
-#include "commands/zip/encrypted_export.h"
+#include "commands/zip/export_encrypted_zip.h"
 
 namespace app::table {
 namespace {

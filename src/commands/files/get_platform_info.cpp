@@ -60,10 +60,4 @@ PlatformInfo get_platform_info() {
   return platform_info_for(home, platform::kHost, user_dirs);
 }
 
-error::AppResult<std::string> home_dir() {
-  const auto home = dirs_home();
-  if (!home) return error::err(error::AppError::Other("Cannot get home directory"));
-  return common::path_text(*home);
-}
-
 }  // namespace commands

@@ -1,5 +1,5 @@
-// Commands `get_platform_info` and `home_dir` (sync, on the delivering thread): the platform
-// description with the sidebar's quick-access folders, and the home folder.
+// Command `get_platform_info` (sync, on the delivering thread): the platform description with
+// the sidebar's quick-access folders.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/json_record.h"
-#include "error/app_error.h"
 #include "platform/names.h"
 #include "platform/user_dirs.h"
 
@@ -41,10 +40,6 @@ PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home,
 // Body of `get_platform_info`: `dirs_home()`, the host's names and the user folders of the
 // desktop (`platform::read_user_dirs`; none without a home folder). Never fails.
 PlatformInfo get_platform_info();
-
-// Body of `home_dir`: the home folder as text; "Cannot get home directory" (Other) when
-// neither HOME nor USERPROFILE is usable.
-error::AppResult<std::string> home_dir();
 
 }  // namespace commands
 

@@ -78,10 +78,4 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
   return in_listing_order(std::move(listed));
 }
 
-error::AppResult<FileEntry> get_file_info(const std::string& path, platform::FileSystem& files) {
-  auto st = files.status(path, true);
-  if (!st) return error::err(error::AppError::from_error_code(st.error()));
-  return file_entry_from_status(path, st.value());
-}
-
 }  // namespace commands

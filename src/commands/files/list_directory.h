@@ -1,5 +1,4 @@
-// Commands `list_directory` and `get_file_info` (async, on a worker): folder listing and file
-// information for the file browser.
+// Command `list_directory` (async, on a worker): the file browser's folder listing.
 #pragma once
 
 #include <string>
@@ -21,9 +20,5 @@ namespace commands {
 error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
                                                         platform::FileSystem& files = platform::host_file_system());
 
-// Body of `get_file_info` (async): the entry for `path` unchanged, links followed (a link
-// to a folder is a folder); not filtered. Error: "IO error: {}".
-error::AppResult<FileEntry> get_file_info(const std::string& path,
-                                          platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

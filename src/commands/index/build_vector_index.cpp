@@ -65,9 +65,4 @@ error::Result<std::string, std::string> build_vector_index(const std::shared_ptr
   return std::string("Index build started in background");
 }
 
-error::Result<std::string, std::string> cancel_index_build(const std::string& root) {
-  if (!cancel_build(root)) return error::err(fmt::format("No index build running: {}", root));
-  return std::string("Index build cancelling");
-}
-
 }  // namespace commands

@@ -21,8 +21,4 @@ error::Result<std::string, std::string> build_vector_index(const std::shared_ptr
                                                            const VectorIndexState& state, app::Runtime& runtime,
                                                            const std::string& root, bool use_int8);
 
-// Command `cancel_index_build`: asks the folder's running build to stop after its current
-// batch. "Index build cancelling" or the error "No index build running: {}".
-error::Result<std::string, std::string> cancel_index_build(const std::string& root);
-
 }  // namespace commands

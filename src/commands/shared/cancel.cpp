@@ -32,6 +32,4 @@ CancelRegistry& TASK_CANCEL_FLAGS() {
 
 CancelFlag register_cancel_flag(std::uint32_t id) { return TASK_CANCEL_FLAGS().register_flag(id); }
 
-void cancel_task(std::uint32_t id) { TASK_CANCEL_FLAGS().cancel(id); }
-
 }  // namespace commands

@@ -27,7 +27,7 @@ struct CancelRegistry {
   std::map<std::uint32_t, TimePoint> early_cancels;  // id → when it was cancelled
   std::function<TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
 
-  // See `register_cancel_flag` and `cancel_task`.
+  // See `register_cancel_flag` and the command `cancel_task` (commands/system/cancel_task.h).
   CancelFlag register_flag(std::uint32_t id);
   void cancel(std::uint32_t id);
 
@@ -42,10 +42,6 @@ CancelRegistry& TASK_CANCEL_FLAGS();
 // an older one, whose holder keeps it) and returns it. The flag is unset unless `id` was
 // cancelled early. Never fails.
 CancelFlag register_cancel_flag(std::uint32_t id);
-
-// Sets the flag registered under `id`; when no running task holds that flag (none registered,
-// or its task has ended), `id` is also remembered as cancelled early. Never fails.
-void cancel_task(std::uint32_t id);
 
 // True once the flag is set; a missing flag is never cancelled.
 inline bool is_cancelled(const CancelFlag& flag) {

@@ -43,16 +43,4 @@ error::AppResult<error::Unit> move_one_to_trash(const std::string& path, platfor
   }, files);
 }
 
-TrashBatchResult move_to_trash_batch(const std::vector<std::string>& paths, platform::FileSystem& files) {
-  TrashBatchResult result;
-  for (const auto& path : paths) {
-    if (move_one_to_trash(path, files)) {
-      ++result.moved;
-    } else {
-      result.failed.push_back(path);
-    }
-  }
-  return result;
-}
-
 }  // namespace commands

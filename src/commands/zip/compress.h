@@ -1,6 +1,5 @@
-// Commands `compress` and `decompress`: a plain ZIP archive of files and folders, and the
-// extraction of one into a folder. `decompress` runs on the async worker that runs it,
-// `compress` on the blocking pool.
+// Command `compress` (async, on the blocking pool): a plain ZIP archive of files and folders;
+// and the opening of an archive for reading that `decompress` and `decrypt_zip` share.
 #pragma once
 
 #include <filesystem>
@@ -32,15 +31,6 @@ error::AppResult<std::string> compress(const std::vector<std::string>& paths, co
 error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const std::filesystem::path& base,
                                              const std::filesystem::path& dir,
                                              platform::FileSystem& files = platform::host_file_system());
-
-// Extracts the archive `path` into `dest_dir` (created with its parents once the archive's
-// directory has been read) and answers `dest_dir`. "IO error: {}" when the archive cannot be
-// opened, its declared content does not fit in the free space there, or anything cannot be
-// written; "Parse error: {}" for a file that is not an archive, an entry that cannot be opened
-// or read, or an archive beyond `limits`.
-error::AppResult<std::string> decompress(const std::string& path, const std::string& dest_dir,
-                                         platform::FileSystem& files = platform::host_file_system(),
-                                         const ExtractLimits& limits = {});
 
 // Opens the archive at `path` for reading, or "IO error: {}" (the system's text) / the reader's
 // text through `reader_error`.

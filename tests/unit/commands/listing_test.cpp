@@ -1,3 +1,4 @@
+#include "commands/files/get_file_info.h"
 #include "commands/files/list_directory.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #include "commands/files/get_platform_info.h"
+#include "commands/files/home_dir.h"
 
 #include <cstdlib>
 #include <optional>

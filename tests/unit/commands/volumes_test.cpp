@@ -1,3 +1,4 @@
+#include "commands/files/eject_volume.h"
 #include "commands/files/list_volumes.h"
 #include "commands/shared/volumes.h"
 

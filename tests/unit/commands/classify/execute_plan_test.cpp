@@ -2,7 +2,7 @@
 // way, and a run that goes on past every kind of failed item.
 #include <gtest/gtest.h>
 
-#include "commands/classify/execute_plan.h"
+#include "commands/classify/ai_execute_classify.h"
 #include "support/fault_fs.h"
 #include "support/temp_home.h"
 

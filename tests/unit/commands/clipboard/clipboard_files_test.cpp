@@ -1,4 +1,5 @@
-#include "commands/clipboard/clipboard_files.h"
+#include "commands/clipboard/clipboard_read_files.h"
+#include "commands/clipboard/clipboard_write_files.h"
 
 #include <gtest/gtest.h>
 

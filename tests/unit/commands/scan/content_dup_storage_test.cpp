@@ -5,6 +5,7 @@
 #include "commands/scan/analyze_storage.h"
 #include "commands/scan/find_duplicates.h"
 #include "commands/scan/search_file_content.h"
+#include "commands/system/cancel_task.h"
 #include "platform/executable.h"
 #include "scan_support.h"
 #include "support/pdf_maker.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ai_classify/tags_store.h"
-#include "commands/classify/tag_plan.h"
-#include "commands/tags/tag_file_entries.h"
+#include "commands/classify/ai_tag_files.h"
+#include "commands/tags/ai_tag_file_entries.h"
 #include "support/fault_fs.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"

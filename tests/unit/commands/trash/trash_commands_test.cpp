@@ -11,6 +11,7 @@
 #include "commands/trash/empty_trash.h"
 #include "commands/trash/list_trash.h"
 #include "commands/trash/move_to_trash.h"
+#include "commands/trash/move_to_trash_batch.h"
 #include "commands/trash/restore_from_trash.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"

@@ -1,4 +1,4 @@
-#include "ai_classify/model_status.h"
+#include "commands/classify/ai_model_status.h"
 
 #include "common/text.h"
 #include "vector_index/model_files.h"

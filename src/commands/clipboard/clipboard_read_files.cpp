@@ -1,4 +1,4 @@
-#include "commands/clipboard/clipboard_files.h"
+#include "commands/clipboard/clipboard_read_files.h"
 
 namespace sys_clipboard {
 
@@ -13,12 +13,6 @@ error::Result<platform::ClipboardFiles, std::string> clipboard_read_files(platfo
   }
   if (existing.empty()) return platform::ClipboardFiles{};
   return platform::ClipboardFiles{std::move(existing)};
-}
-
-error::Result<error::Unit, std::string> clipboard_write_files(platform::Clipboard& clipboard,
-                                                              const std::vector<std::string>& paths) {
-  if (paths.empty()) return error::Unit{};
-  return clipboard.write_files(paths);
 }
 
 }  // namespace sys_clipboard

@@ -1,4 +1,4 @@
-#include "commands/tags/tag_file_entries.h"
+#include "commands/tags/ai_tag_file_entries.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "commands/icons/file_icon.h"
+#include "commands/icons/get_file_icon.h"
 
 #include <fmt/format.h>
 

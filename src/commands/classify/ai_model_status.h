@@ -1,4 +1,5 @@
-// The answer of `ai_model_status`: whether the model file is there and how large it is.
+// Command `ai_model_status` (sync, on the delivering thread): whether the model file is there and
+// how large it is.
 #pragma once
 
 #include <cstdint>

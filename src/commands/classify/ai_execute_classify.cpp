@@ -1,4 +1,4 @@
-#include "commands/classify/execute_plan.h"
+#include "commands/classify/ai_execute_classify.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "commands/zip/encrypted_export.h"
+#include "commands/zip/export_encrypted_zip.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "commands/classify/tag_plan.h"
+#include "commands/classify/ai_tag_files.h"
 
 #include <algorithm>
 

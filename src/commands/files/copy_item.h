@@ -1,0 +1,20 @@
+// Command `copy_item` (async, on a worker): copying one item into a folder.
+// Paths are used exactly as received and answered as text (invalid UTF-8 becomes U+FFFD);
+// nothing already at the target is ever replaced, truncated or merged into.
+#pragma once
+
+#include <string>
+
+#include "error/app_error.h"
+#include "platform/file_ops.h"
+
+namespace commands {
+
+// Copies the file or folder `src` (links followed) into `dest_dir` and answers the new path.
+// When the name is taken there (the source's own folder included) the copy gets the first free
+// name "{name} ({n})", n = 1, 2, ... Errors: "invalid path"; "Cannot copy a folder into
+// itself: {}" (nothing is written); `copy_dir_recursive`'s texts for a folder; "IO error: {}".
+error::AppResult<std::string> copy_item(const std::string& src, const std::string& dest_dir,
+                                        platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace commands

@@ -1,0 +1,9 @@
+#include "commands/system/cancel_task.h"
+
+#include "commands/shared/cancel.h"
+
+namespace commands {
+
+void cancel_task(std::uint32_t id) { TASK_CANCEL_FLAGS().cancel(id); }
+
+}  // namespace commands

@@ -1,0 +1,11 @@
+#include "commands/tags/ai_add_tag.h"
+
+#include "ai_classify/tags_store.h"
+
+namespace commands {
+
+error::AppResult<error::Unit> ai_add_tag(const std::string& path, const std::string& tag, platform::FileSystem& files) {
+  return ai_classify::add_tag(path, tag, files);
+}
+
+}  // namespace commands
