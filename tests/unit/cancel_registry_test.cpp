@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/shared/cancel.h"
+#include "services/cancel.h"
 
 using commands::CancelRegistry;
 using commands::cancel_task;

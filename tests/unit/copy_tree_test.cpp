@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/shared/copy_tree.h"
+#include "services/copy_tree.h"
 #include "support/temp_home.h"
 
 namespace {

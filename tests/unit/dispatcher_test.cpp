@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_table.h"
-#include "commands/shared/cancel.h"
+#include "services/cancel.h"
 #include "support/dispatch.h"
 
 using app::Answer;

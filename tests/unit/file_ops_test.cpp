@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/files/file_ops.h"
-#include "commands/shared/path_names.h"
+#include "services/path_names.h"
 #include "support/other_device.h"
 #include "support/temp_home.h"
 

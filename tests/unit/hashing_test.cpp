@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/files/calculate_hash.h"
-#include "commands/shared/hashing.h"
+#include "services/hashing.h"
 #include "support/child.h"
 #include "support/temp_home.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/shared/home.h"
+#include "services/home.h"
 
 TEST(DirsHome, HomeThenUserProfileWhenSetAndValidUnicode) {
   const std::string saved = std::getenv("HOME");

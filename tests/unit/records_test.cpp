@@ -5,10 +5,10 @@
 #include "commands/files/calculate_hash.h"
 #include "commands/files/disk_info.h"
 #include "commands/files/get_platform_info.h"
-#include "commands/shared/file_entry.h"
-#include "commands/shared/search_options.h"
-#include "commands/shared/sort_options.h"
-#include "commands/shared/volumes.h"
+#include "services/file_entry.h"
+#include "services/search_options.h"
+#include "services/sort_options.h"
+#include "services/volumes.h"
 
 using common::Json;
 

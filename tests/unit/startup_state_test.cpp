@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "platform/locale.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"

@@ -1,7 +1,7 @@
 // The command table's rows for the program itself: the system language and cancelling a task, in table order.
 #include "app/table/rows.h"
 
-#include "commands/shared/cancel.h"
+#include "services/cancel.h"
 #include "platform/locale.h"
 
 namespace app::table {

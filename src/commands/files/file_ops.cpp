@@ -4,9 +4,9 @@
 
 #include <sys/stat.h>
 
-#include "commands/shared/copy_tree.h"
-#include "commands/shared/path_names.h"
-#include "commands/shared/path_check.h"
+#include "services/copy_tree.h"
+#include "services/path_names.h"
+#include "services/path_check.h"
 #include "common/text.h"
 
 namespace commands {

@@ -6,8 +6,8 @@
 #include <compare>
 #include <unordered_set>
 
-#include "commands/shared/file_kinds.h"
-#include "commands/shared/path_names.h"
+#include "services/file_kinds.h"
+#include "services/path_names.h"
 #include "common/text.h"
 #include "vector_index/vector_index.h"
 

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "commands/shared/file_kinds.h"
-#include "commands/shared/volumes.h"
+#include "services/file_kinds.h"
+#include "services/volumes.h"
 
 namespace commands {
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "commands/scan/scan_roots.h"
-#include "commands/shared/volumes.h"
+#include "services/volumes.h"
 #include "common/text.h"
 #include "doc_types/document_kind.h"
 #include "text_extract/pdfglean_run.h"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "ai_classify/tags_store.h"
-#include "commands/shared/file_kinds.h"
-#include "commands/shared/path_names.h"
+#include "services/file_kinds.h"
+#include "services/path_names.h"
 #include "common/text.h"
 
 namespace commands {

@@ -1,4 +1,4 @@
-#include "commands/shared/file_kinds.h"
+#include "services/file_kinds.h"
 
 #include <gtest/gtest.h>
 

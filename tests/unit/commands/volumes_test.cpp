@@ -1,5 +1,5 @@
 #include "commands/files/list_volumes.h"
-#include "commands/shared/volumes.h"
+#include "services/volumes.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "commands/shared/hashing.h"
+#include "services/hashing.h"
 
 #include <array>
 #include <cstdint>

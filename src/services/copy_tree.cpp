@@ -1,4 +1,4 @@
-#include "commands/shared/copy_tree.h"
+#include "services/copy_tree.h"
 
 #include <cerrno>
 #include <set>
@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
-#include "commands/shared/path_names.h"
+#include "services/path_names.h"
 #include "common/text.h"
 
 namespace commands {

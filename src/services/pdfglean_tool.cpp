@@ -1,4 +1,4 @@
-#include "commands/shared/pdfglean_tool.h"
+#include "services/pdfglean_tool.h"
 
 #include "platform/executable.h"
 #include "platform/file_status.h"

@@ -1,4 +1,4 @@
-#include "commands/shared/path_check.h"
+#include "services/path_check.h"
 
 namespace commands {
 

@@ -1,4 +1,4 @@
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "commands/shared/scan_walk.h"
+#include "services/scan_walk.h"
 
 #include <array>
 #include <fstream>

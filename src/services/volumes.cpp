@@ -1,4 +1,4 @@
-#include "commands/shared/volumes.h"
+#include "services/volumes.h"
 
 #include <charconv>
 #include <chrono>
@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/home.h"
-#include "commands/shared/path_names.h"
+#include "services/home.h"
+#include "services/path_names.h"
 #include "common/text.h"
 #include "platform/names.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/dispatcher.h"
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "config/app_context.h"
 #include "error/result.h"
 #include "shell_core/embedded_frontend.h"

@@ -1,4 +1,4 @@
-#include "commands/shared/index_db_path.h"
+#include "services/index_db_path.h"
 
 namespace commands {
 

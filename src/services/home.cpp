@@ -1,4 +1,4 @@
-#include "commands/shared/home.h"
+#include "services/home.h"
 
 #include "common/own_files.h"
 

@@ -1,8 +1,8 @@
-#include "commands/shared/scan_frame.h"
+#include "services/scan_frame.h"
 
 #include <sys/stat.h>
 
-#include "commands/shared/file_kinds.h"
+#include "services/file_kinds.h"
 #include "common/text.h"
 
 namespace commands {

@@ -1,4 +1,4 @@
-#include "commands/shared/cancel.h"
+#include "services/cancel.h"
 
 namespace commands {
 

@@ -1,4 +1,4 @@
-#include "commands/shared/path_names.h"
+#include "services/path_names.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "commands/shared/make_folders.h"
+#include "services/make_folders.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
-#include "commands/shared/file_kinds.h"
+#include "services/file_kinds.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_map>
 
-#include "commands/shared/path_names.h"
+#include "services/path_names.h"
 #include "common/text.h"
 
 namespace commands {

@@ -14,10 +14,10 @@
 
 #include <tbb/task_group.h>
 
-#include "commands/shared/cancel.h"
-#include "commands/shared/file_entry.h"
-#include "commands/shared/scan_channel.h"
-#include "commands/shared/scan_walk.h"
+#include "services/cancel.h"
+#include "services/file_entry.h"
+#include "services/scan_channel.h"
+#include "services/scan_walk.h"
 #include "common/json.h"
 #include "common/json_record.h"
 
