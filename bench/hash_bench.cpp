@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 
 #include "commands/files/calculate_hash.h"
-#include "commands/shared/hashing.h"
+#include "services/hashing.h"
 #include "bench_support.h"
 
 namespace {

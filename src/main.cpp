@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "startup/startup.h"
 #include "shell/embedded_data.h"
 #include "shell/gtk_shell.h"
 

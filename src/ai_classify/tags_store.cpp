@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/shared/json_file_store.h"
+#include "services/json_file_store.h"
 #include "common/own_files.h"
 #include "common/text.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "platform/clipboard.h"
 #include "platform/file_ops.h"
 #include "runtime/app_handle.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "startup/startup.h"
 #include "config/app_context.h"
 #include "shell/page_link.h"
 #include "shell_core/event_subscriptions.h"

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "commands/shared/hashing.h"
+#include "services/hashing.h"
 #include "common/text.h"
 #include "vector_index/chars.h"
 #include "vector_index/chunking.h"

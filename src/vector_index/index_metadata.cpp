@@ -1,5 +1,5 @@
 // The PDF metadata stage and the files marked done without text.
-#include "commands/shared/hashing.h"
+#include "services/hashing.h"
 #include "common/text.h"
 #include "vector_index/chars.h"
 #include "vector_index/file_stamp.h"

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/make_folders.h"
+#include "services/make_folders.h"
 #include "error/app_error.h"
 #include "platform/locale.h"
 #include "vector_index/model_files.h"

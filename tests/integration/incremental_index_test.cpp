@@ -2,7 +2,7 @@
 // changed files re-embedded, deleted files purged, and the full-text index always in step.
 #include <gtest/gtest.h>
 
-#include "commands/shared/hashing.h"
+#include "services/hashing.h"
 #include "support/index_fixture.h"
 #include "support/zip_maker.h"
 #include "vector_index/chars.h"

@@ -14,7 +14,7 @@
 #include <regex>
 
 #include "commands/index/running_builds.h"
-#include "commands/shared/index_db_path.h"
+#include "services/index_db_path.h"
 #include "support/dispatch.h"
 #include "support/index_fixture.h"
 #include "support/scoped_env.h"

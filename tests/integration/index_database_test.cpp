@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "commands/shared/index_db_path.h"
+#include "services/index_db_path.h"
 #include "support/index_fixture.h"
 
 namespace {

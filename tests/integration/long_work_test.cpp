@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/shared/hashing.h"
+#include "services/hashing.h"
 #include "support/dispatch.h"
 #include "support/http_server.h"
 #include "support/open_latch.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "headless/host.h"
 #include "platform/executable.h"
 #include "shell/gtk_clipboard.h"

@@ -18,8 +18,8 @@
 #include "commands/files/read_text_file.h"
 #include "commands/files/rename_item.h"
 #include "commands/files/sort_entries.h"
-#include "commands/shared/file_entry.h"
-#include "commands/shared/sort_options.h"
+#include "services/file_entry.h"
+#include "services/sort_options.h"
 
 namespace app::table {
 namespace {

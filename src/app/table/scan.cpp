@@ -8,8 +8,8 @@
 #include "commands/scan/list_files_by_kind.h"
 #include "commands/scan/search_file_content.h"
 #include "commands/scan/search_files.h"
-#include "commands/shared/pdfglean_tool.h"
-#include "commands/shared/search_options.h"
+#include "services/pdfglean_tool.h"
+#include "services/search_options.h"
 
 namespace app::table {
 namespace {

@@ -7,7 +7,7 @@
 #include "ai_classify/custom_run.h"
 #include "commands/classify/ai_classify_files.h"
 #include "commands/index/index_registry_ops.h"
-#include "commands/shared/pdfglean_tool.h"
+#include "services/pdfglean_tool.h"
 #include "platform/private_temp_dir.h"
 #include "vector_index/model_files.h"
 #include "vector_index/vector_index.h"

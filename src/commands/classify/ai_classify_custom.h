@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ai_classify/records.h"
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "error/app_error.h"
 #include "runtime/app_handle.h"
 

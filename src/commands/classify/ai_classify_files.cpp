@@ -4,7 +4,7 @@
 
 #include "ai_classify/classify_run.h"
 #include "commands/index/index_registry_ops.h"
-#include "commands/shared/pdfglean_tool.h"
+#include "services/pdfglean_tool.h"
 
 namespace commands {
 

@@ -11,7 +11,7 @@
 #include "ai_classify/progress.h"
 #include "ai_classify/records.h"
 #include "ai_classify/semantic_index.h"
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "runtime/app_handle.h"
 
 namespace commands {

@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "commands/classify/plan_target.h"
-#include "commands/shared/make_folders.h"
-#include "commands/shared/path_check.h"
-#include "commands/shared/path_names.h"
+#include "services/make_folders.h"
+#include "services/path_check.h"
+#include "services/path_names.h"
 #include "common/text.h"
 
 namespace ai_classify {

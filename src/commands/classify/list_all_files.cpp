@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/file_kinds.h"
-#include "commands/shared/scan_walk.h"
+#include "services/file_kinds.h"
+#include "services/scan_walk.h"
 #include "common/text.h"
 
 namespace commands {

@@ -1,7 +1,7 @@
 #include "commands/files/calculate_hash.h"
 
-#include "commands/shared/hashing.h"
-#include "commands/shared/path_check.h"
+#include "services/hashing.h"
+#include "services/path_check.h"
 #include "common/text.h"
 
 namespace commands {

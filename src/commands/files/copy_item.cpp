@@ -1,9 +1,9 @@
 #include "commands/files/copy_item.h"
 
 #include "commands/files/item_ops.h"
-#include "commands/shared/copy_tree.h"
-#include "commands/shared/path_check.h"
-#include "commands/shared/path_names.h"
+#include "services/copy_tree.h"
+#include "services/path_check.h"
+#include "services/path_names.h"
 #include "common/text.h"
 
 namespace commands {

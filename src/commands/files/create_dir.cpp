@@ -1,8 +1,8 @@
 #include "commands/files/create_dir.h"
 
 #include "commands/files/item_ops.h"
-#include "commands/shared/copy_tree.h"
-#include "commands/shared/path_check.h"
+#include "services/copy_tree.h"
+#include "services/path_check.h"
 
 namespace commands {
 

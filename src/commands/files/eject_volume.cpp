@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/home.h"
-#include "commands/shared/path_check.h"
-#include "commands/shared/path_names.h"
+#include "services/home.h"
+#include "services/path_check.h"
+#include "services/path_names.h"
 #include "common/text.h"
 
 namespace commands {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/shared/volumes.h"
+#include "services/volumes.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "commands/shared/home.h"
-#include "commands/shared/path_names.h"
+#include "services/home.h"
+#include "services/path_names.h"
 #include "common/text.h"
 #include "platform/names.h"
 #include "platform/user_dirs.h"

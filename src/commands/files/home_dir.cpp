@@ -1,6 +1,6 @@
 #include "commands/files/home_dir.h"
 
-#include "commands/shared/home.h"
+#include "services/home.h"
 #include "common/text.h"
 
 namespace commands {

@@ -1,7 +1,7 @@
 #include "commands/files/item_ops.h"
 
-#include "commands/shared/path_check.h"
-#include "commands/shared/path_names.h"
+#include "services/path_check.h"
+#include "services/path_names.h"
 #include "common/text.h"
 
 namespace commands {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "commands/shared/path_names.h"
+#include "services/path_names.h"
 #include "commands/files/system_entries.h"
-#include "commands/shared/volumes.h"
+#include "services/volumes.h"
 #include "common/text.h"
 #include "platform/dir_reader.h"
 #include "platform/file_status.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/shared/file_entry.h"
+#include "services/file_entry.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "commands/shared/volumes.h"
+#include "services/volumes.h"
 #include "platform/file_ops.h"
 
 namespace commands {

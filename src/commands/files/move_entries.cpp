@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/copy_tree.h"
-#include "commands/shared/path_names.h"
-#include "commands/shared/path_check.h"
+#include "services/copy_tree.h"
+#include "services/path_names.h"
+#include "services/path_check.h"
 #include "common/text.h"
 
 namespace commands {

@@ -1,8 +1,8 @@
 #include "commands/files/move_item.h"
 
 #include "commands/files/item_ops.h"
-#include "commands/shared/path_check.h"
-#include "commands/shared/path_names.h"
+#include "services/path_check.h"
+#include "services/path_names.h"
 
 namespace commands {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/path_check.h"
+#include "services/path_check.h"
 
 namespace commands {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "commands/shared/file_entry.h"
-#include "commands/shared/sort_options.h"
+#include "services/file_entry.h"
+#include "services/sort_options.h"
 
 namespace commands {
 

@@ -6,7 +6,7 @@
 #include "commands/index/index_build_task.h"
 #include "commands/index/index_progress.h"
 #include "commands/index/index_registry_ops.h"
-#include "commands/shared/index_db_path.h"
+#include "services/index_db_path.h"
 #include "platform/regular_file.h"
 #include "vector_index/database_files.h"
 #include "vector_index/model_files.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "error/result.h"
 #include "runtime/app_handle.h"
 #include "runtime/runtime.h"

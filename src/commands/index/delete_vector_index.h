@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "error/result.h"
 
 namespace commands {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/index/running_builds.h"
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "runtime/app_handle.h"
 
 namespace commands {

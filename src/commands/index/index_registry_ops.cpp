@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/index_db_path.h"
+#include "services/index_db_path.h"
 #include "vector_index/model_files.h"
 
 namespace commands {

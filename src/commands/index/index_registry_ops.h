@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "commands/shared/index_registry.h"
+#include "services/index_registry.h"
 #include "common/json_record.h"
 #include "error/result.h"
 #include "vector_index/vector_index.h"

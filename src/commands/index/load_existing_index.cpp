@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "commands/shared/index_db_path.h"
+#include "services/index_db_path.h"
 
 namespace commands {
 

@@ -1,6 +1,6 @@
 #include "commands/index/probe_text_extraction.h"
 
-#include "commands/shared/pdfglean_tool.h"
+#include "services/pdfglean_tool.h"
 #include "common/text.h"
 #include "text_extract/extract.h"
 

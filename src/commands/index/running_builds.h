@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/shared/cancel.h"
+#include "services/cancel.h"
 
 namespace commands {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/shared/file_entry.h"
+#include "services/file_entry.h"
 #include "error/app_error.h"
 #include "vector_index/search_result.h"
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "commands/scan/list_files_by_kind.h"
-#include "commands/shared/file_kinds.h"
-#include "commands/shared/scan_frame.h"
-#include "commands/shared/volumes.h"
+#include "services/file_kinds.h"
+#include "services/scan_frame.h"
+#include "services/volumes.h"
 #include "platform/file_ops.h"
 
 namespace commands {

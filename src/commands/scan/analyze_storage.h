@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/shared/file_entry.h"
+#include "services/file_entry.h"
 #include "common/json_record.h"
 #include "error/app_error.h"
 

@@ -15,9 +15,9 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 
-#include "commands/shared/file_kinds.h"
-#include "commands/shared/hashing.h"
-#include "commands/shared/volumes.h"
+#include "services/file_kinds.h"
+#include "services/hashing.h"
+#include "services/volumes.h"
 #include "common/text.h"
 #include "platform/file_ops.h"
 #include "platform/regular_file.h"

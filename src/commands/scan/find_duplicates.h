@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/shared/scan_frame.h"
+#include "services/scan_frame.h"
 
 namespace commands {
 

@@ -2,7 +2,9 @@
 
 #include <set>
 
-#include "commands/shared/volumes.h"
+#include "services/file_kinds.h"
+#include "services/scan_frame.h"
+#include "services/volumes.h"
 #include "platform/file_ops.h"
 
 namespace commands {

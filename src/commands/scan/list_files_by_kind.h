@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/shared/scan_frame.h"
+#include "services/scan_frame.h"
 
 namespace commands {
 

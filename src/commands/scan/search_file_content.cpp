@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "commands/scan/scan_roots.h"
-#include "commands/shared/volumes.h"
+#include "services/volumes.h"
 #include "common/text.h"
 #include "doc_types/document_kind.h"
 #include "platform/regular_file.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/shared/scan_frame.h"
+#include "services/scan_frame.h"
 #include "platform/file_ops.h"
 #include "text_util/term_prefilter.h"
 

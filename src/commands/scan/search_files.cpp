@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "commands/scan/scan_roots.h"
-#include "commands/shared/path_names.h"
-#include "commands/shared/volumes.h"
+#include "services/path_names.h"
+#include "services/volumes.h"
 #include "common/text.h"
 
 namespace commands {

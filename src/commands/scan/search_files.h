@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/shared/scan_frame.h"
-#include "commands/shared/search_options.h"
+#include "services/scan_frame.h"
+#include "services/search_options.h"
 #include "platform/file_ops.h"
 
 namespace commands {

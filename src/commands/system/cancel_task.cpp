@@ -1,6 +1,6 @@
 #include "commands/system/cancel_task.h"
 
-#include "commands/shared/cancel.h"
+#include "services/cancel.h"
 
 namespace commands {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/shared/file_entry.h"
+#include "services/file_entry.h"
 #include "platform/file_ops.h"
 
 namespace commands {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/shared/home.h"
+#include "services/home.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
 #include "common/text.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/shared/home.h"
+#include "services/home.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
 #include "common/text.h"

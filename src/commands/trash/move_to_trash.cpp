@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "commands/shared/path_check.h"
-#include "commands/shared/path_names.h"
+#include "services/path_check.h"
+#include "services/path_names.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
 #include "common/text.h"

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/copy_tree.h"
-#include "commands/shared/home.h"
-#include "commands/shared/path_check.h"
-#include "commands/shared/path_names.h"
+#include "services/copy_tree.h"
+#include "services/home.h"
+#include "services/path_check.h"
+#include "services/path_names.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
 #include "common/text.h"

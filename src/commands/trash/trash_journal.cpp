@@ -1,6 +1,6 @@
 #include "commands/trash/trash_journal.h"
 
-#include "commands/shared/json_file_store.h"
+#include "services/json_file_store.h"
 #include "common/own_files.h"
 
 namespace commands::trash_native {

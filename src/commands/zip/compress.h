@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/shared/make_folders.h"
+#include "services/make_folders.h"
 #include "commands/zip/extract.h"
 #include "commands/zip/zip_writer.h"
 #include "error/app_error.h"

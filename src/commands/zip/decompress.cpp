@@ -1,6 +1,6 @@
 #include "commands/zip/decompress.h"
 
-#include "commands/shared/make_folders.h"
+#include "services/make_folders.h"
 #include "commands/zip/compress.h"
 
 namespace commands {

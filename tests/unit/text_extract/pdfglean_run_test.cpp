@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/shared/pdfglean_tool.h"
+#include "services/pdfglean_tool.h"
 #include "platform/executable.h"
 #include "support/dispatch.h"
 #include "support/pdf_maker.h"

@@ -5,7 +5,7 @@
 
 #include "commands/scan/list_files_by_kind.h"
 #include "commands/scan/search_files.h"
-#include "commands/shared/scan_walk.h"
+#include "services/scan_walk.h"
 #include "commands/system/cancel_task.h"
 #include "scan_support.h"
 #include "support/temp_home.h"

@@ -11,7 +11,7 @@
 #include "commands/scan/analyze_storage.h"
 #include "commands/scan/list_files_by_kind.h"
 #include "commands/scan/search_files.h"
-#include "commands/shared/scan_walk.h"
+#include "services/scan_walk.h"
 #include "scan_support.h"
 #include "support/fault_fs.h"
 #include "support/temp_home.h"

@@ -1,0 +1,131 @@
+#include "services/json_file_store.h"
+
+#include <map>
+
+#include <fmt/format.h>
+
+#include "services/make_folders.h"
+#include "platform/bounded_read.h"
+
+namespace commands {
+namespace fs = std::filesystem;
+
+namespace {
+
+// One mutex per file for the whole process, by the file's absolute path.
+std::shared_ptr<std::mutex> lock_for(const fs::path& path) {
+  static std::mutex locks_mutex;
+  static std::map<std::string, std::shared_ptr<std::mutex>> locks;
+  std::error_code ec;
+  fs::path key = fs::absolute(path, ec);
+  if (ec) key = path;
+  std::lock_guard guard(locks_mutex);
+  auto& lock = locks[key.lexically_normal().string()];
+  if (!lock) lock = std::make_shared<std::mutex>();
+  return lock;
+}
+
+bool is_missing(const std::error_code& ec) {
+  return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+// Writes `text` to a new temporary file beside `path`, flushed to disk: its path.
+error::Result<fs::path, std::error_code> write_temporary(platform::FileSystem& files, const fs::path& path,
+                                                         std::string_view text) {
+  auto file = files.create_temporary_file(path);
+  if (!file) return error::err(file.error());
+  const fs::path temporary = (*file)->path();
+  std::error_code ec = (*file)->append(text);
+  if (!ec) ec = (*file)->sync();
+  file->reset();
+  if (ec) {
+    files.remove_tree(temporary);
+    return error::err(ec);
+  }
+  return temporary;
+}
+
+// Replaces `path` whole with `text`: written beside it, flushed, renamed over it.
+std::error_code replace_whole(platform::FileSystem& files, const fs::path& path, std::string_view text) {
+  auto temporary = write_temporary(files, path, text);
+  if (!temporary) return temporary.error();
+  const std::error_code ec = files.replace_file(*temporary, path);
+  if (ec) files.remove_tree(*temporary);
+  return ec;
+}
+
+}  // namespace
+
+std::string SetAside::report(const fs::path& path) const {
+  return fmt::format("damaged file {} set aside as {}: {}", path.string(), moved_to.string(), reason);
+}
+
+JsonFileStore::JsonFileStore(platform::FileSystem& files, fs::path path, LockAcross lock_across)
+    : files_(files), path_(std::move(path)), lock_across_(std::move(lock_across)), lock_(lock_for(path_)) {}
+
+fs::path JsonFileStore::lock_path() const {
+  fs::path lock = path_;
+  lock += ".lock";
+  return lock;
+}
+
+error::Result<JsonFileStore::Held, std::string> JsonFileStore::lock(Access access) const {
+  Held held{std::unique_lock(*lock_), nullptr};
+  if (access == Access::Read) {
+    auto st = files_.status(path_, false);
+    if (!st && is_missing(st.error())) return held;
+  }
+  if (const fs::path dir = path_.parent_path(); !dir.empty()) {
+    if (auto ec = make_folders(dir, files_)) {
+      return error::err(fmt::format("cannot create folder {}: {}", dir.string(), ec.message()));
+    }
+  }
+  auto across = lock_across_(lock_path());
+  if (!across) return error::err(std::move(across).error());
+  held.across = std::move(across).value();
+  return held;
+}
+
+error::Result<StoredText, std::string> JsonFileStore::read_text() const {
+  auto file = files_.open_regular(path_);
+  if (!file && file.error() == std::errc::no_such_file_or_directory) return StoredText{};
+  std::string text;
+  std::error_code ec = file ? std::error_code{} : file.error();
+  if (!ec) {
+    ec = platform::read_to_end(file->fd.get(), file->size, [&](const unsigned char* data, std::size_t size) {
+      text.append(reinterpret_cast<const char*>(data), size);
+      return std::error_code{};
+    });
+  }
+  if (ec) return error::err(fmt::format("cannot read {}: {}", path_.string(), ec.message()));
+  return StoredText{std::move(text)};
+}
+
+error::Result<SetAside, std::string> JsonFileStore::set_aside(std::string reason) const {
+  constexpr int kTries = 1000;
+  for (int n = 1; n <= kTries; ++n) {
+    fs::path target = path_;
+    target += n == 1 ? std::string(".bad") : fmt::format(".bad.{}", n);
+    const std::error_code ec = files_.rename_no_replace(path_, target);
+    if (!ec) return SetAside{std::move(target), std::move(reason)};
+    if (ec != std::errc::file_exists) {
+      return error::err(fmt::format("cannot set aside damaged file {}: {}", path_.string(), ec.message()));
+    }
+  }
+  return error::err(fmt::format("cannot set aside damaged file {}: every .bad name is taken", path_.string()));
+}
+
+error::Result<error::Unit, std::string> JsonFileStore::save_text(std::string_view text) const {
+  auto held = lock(Access::Write);
+  if (!held) return error::err(std::move(held).error());
+  return save_text_locked(text);
+}
+
+error::Result<error::Unit, std::string> JsonFileStore::save_text_locked(std::string_view text) const {
+  if (auto ec = replace_whole(files_, path_, text)) {
+    return error::err(fmt::format("cannot write {}: {}", path_.string(), ec.message()));
+  }
+  return error::Unit{};
+}
+
+}  // namespace commands

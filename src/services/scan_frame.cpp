@@ -1,0 +1,89 @@
+#include "services/scan_frame.h"
+
+#include "common/text.h"
+
+namespace commands {
+namespace fs = std::filesystem;
+
+CancelFlag flag_for(std::optional<std::uint32_t> task_id) {
+  return task_id ? register_cancel_flag(*task_id) : CancelFlag{};
+}
+
+bool search_walk_accepts(const WalkItem& item, bool reject_volumes, bool reject_data_volume) {
+  if (item.error) return true;
+  if (reject_volumes && item.path == fs::path("/Volumes")) return false;
+  return data_volume_walk_accepts(item, reject_data_volume);
+}
+
+bool data_volume_walk_accepts(const WalkItem& item, bool reject_data_volume) {
+  if (item.error) return true;
+  return !(reject_data_volume && item.path == fs::path("/System/Volumes/Data"));
+}
+
+WalkSettings scan_walk_settings(const fs::path& root, std::uint64_t max_depth) {
+  WalkSettings settings;
+  settings.max_depth = static_cast<std::size_t>(max_depth);
+  settings.skip_pseudo_file_systems = root == fs::path("/");
+  return settings;
+}
+
+std::string file_name_text(const fs::path& path) { return common::lossy_utf8(path.filename().string()); }
+
+void PickedBatch::add(const WalkItem& item) {
+  if (!item.folder) {
+    root = item.path;
+    return;
+  }
+  folder = item.folder;
+  entries.push_back(item.index);
+}
+
+std::vector<PickedFile> PickedBatch::read(platform::FileSystem& files) const {
+  std::vector<PickedFile> out;
+  if (root) {
+    if (auto st = files.status(*root, true)) out.push_back({*root, *st});
+  }
+  if (!folder) return out;
+  out.reserve(entries.size());
+  for (const std::size_t index : entries) {
+    const std::string& name = folder->entries[index].name;
+    if (auto st = files.status_in(*folder, name, true)) out.push_back({folder->path / name, *st});
+  }
+  return out;
+}
+
+common::Json entry_json(const FileEntry& e) {
+  common::Json j = common::Json::object();
+  j["is_dir"] = e.is_dir;
+  j["kind"] = e.kind;
+  j["modified"] = e.modified;
+  j["name"] = e.name;
+  j["path"] = e.path;
+  j["size"] = e.size;
+  return j;
+}
+
+common::Json partial_payload(std::string_view id_key, std::optional<std::uint32_t> id, std::string_view list_key,
+                             common::Json items) {
+  common::Json id_value = id ? common::Json(*id) : common::Json(nullptr);
+  common::Json j = common::Json::object();
+  if (id_key < list_key) {
+    j[std::string(id_key)] = std::move(id_value);
+    j[std::string(list_key)] = std::move(items);
+  } else {
+    j[std::string(list_key)] = std::move(items);
+    j[std::string(id_key)] = std::move(id_value);
+  }
+  return j;
+}
+
+void emit_quietly(const Emit& emit, std::string_view event, const common::Json& payload) {
+  if (!emit) return;
+  try {
+    emit(event, payload);
+  } catch (...) {
+    // Event emission failures are ignored.
+  }
+}
+
+}  // namespace commands
