@@ -108,7 +108,7 @@ error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::file
   return fd;
 }
 
-std::optional<std::string> first_taken_name(std::span<const std::filesystem::path> paths) {
+std::optional<std::string> first_taken_name(const std::vector<std::filesystem::path>& paths) {
   for (const auto& path : paths) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "error/result.h"
 #include "platform/unique_fd.h"
@@ -52,7 +53,7 @@ error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::file
 // The first of `paths` that names anything but a regular file, links included, as "{path} is a
 // link or not a regular file" ("{path}: {reason}" when its status cannot be read); nothing when
 // each names a regular file or nothing at all. Links are not followed.
-std::optional<std::string> first_taken_name(std::span<const std::filesystem::path> paths);
+std::optional<std::string> first_taken_name(const std::vector<std::filesystem::path>& paths);
 
 // A file opened for writing in place, its contents untouched.
 struct WriteTarget {
