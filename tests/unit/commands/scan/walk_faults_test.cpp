@@ -47,11 +47,7 @@ std::size_t open_folders_below(const fs::path& root) {
 }  // namespace
 
 TEST(ScanWalkFaults, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
-  struct Case {
-    const char* what;
-    int errnum;  // 0: the folder is removed just before it is read
-  };
-  for (const auto& c : {Case{"vanishes mid-walk", 0}, Case{"EIO", EIO}, Case{"permission denied", EACCES}}) {
+  for (const auto& c : testsupport::kUnreadableFolders) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const fs::path root = dir.path() / "root";
@@ -59,16 +55,7 @@ TEST(ScanWalkFaults, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
     write_file(root / "hit-top.txt", "");
     FaultFs files;
     fs::path failed;
-    files.fail_when(Call::ReadFolder, [&](const fs::path& path, const fs::path&) -> std::error_code {
-      // The first folder below the root fails, so the rest of the walk comes after it.
-      if (path == root || !failed.empty()) return {};
-      failed = path;
-      if (c.errnum == 0) {
-        fs::remove_all(path);
-        return {};
-      }
-      return {c.errnum, std::generic_category()};
-    });
+    files.fail_when(Call::ReadFolder, testsupport::first_folder_below_fails(root, c.errnum, failed));
     scantest::Captured events;
     const auto summary = commands::search_files(std::nullopt, root.string(), {"hit", std::nullopt, true},
                                                 std::nullopt, events.emitter(), files);
