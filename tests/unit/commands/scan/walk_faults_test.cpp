@@ -127,3 +127,29 @@ TEST(ScanWalkFaults, BatchesOfPickedFilesKeepEventsAndSums) {
   for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(storage.largest_files[i].size, 900 - i);
   for (const auto& c : storage.categories) EXPECT_EQ(c.count, c.kind == "image" ? 300u : 600u);
 }
+
+// A walk that leaves out pseudo file systems decides by the seam's mount table: a folder
+// mounted as proc is not entered, one mounted as tmpfs is.
+TEST(ScanWalkFaults, PseudoFileSystemsOfTheMountTableAreNotEntered) {
+  TempDir dir;
+  const fs::path root = dir.path() / "root";
+  write_file(root / "kernel" / "inside-kernel.txt", "");
+  write_file(root / "memory" / "inside-memory.txt", "");
+  FaultFs files;
+  files.mountinfo = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                    "40 28 0:5 / " + (root / "kernel").string() + " rw - proc proc rw\n"
+                    "41 28 0:6 / " + (root / "memory").string() + " rw - tmpfs tmpfs rw\n";
+  commands::WalkSettings settings;
+  settings.skip_pseudo_file_systems = true;
+  std::set<std::string> names;
+  commands::walk_tree(
+      root, settings,
+      [&](const commands::WalkItem& item) {
+        names.insert(item.path.filename().string());
+        return commands::Visit::Continue;
+      },
+      files);
+  EXPECT_EQ(names, (std::set<std::string>{"root", "memory", "inside-memory.txt"}));
+  EXPECT_TRUE(commands::is_pseudo_mount_point(root / "kernel", files));
+  EXPECT_FALSE(commands::is_pseudo_mount_point(root / "memory", files));
+}
