@@ -129,7 +129,7 @@ TEST(ScanWalkFaults, BatchesOfPickedFilesKeepEventsAndSums) {
 }
 
 // A walk that leaves out pseudo file systems decides by the seam's mount table: a folder
-// mounted as proc is not entered, one mounted as tmpfs is.
+// mounted as proc is visited but not entered, one mounted as tmpfs is entered.
 TEST(ScanWalkFaults, PseudoFileSystemsOfTheMountTableAreNotEntered) {
   TempDir dir;
   const fs::path root = dir.path() / "root";
@@ -149,7 +149,7 @@ TEST(ScanWalkFaults, PseudoFileSystemsOfTheMountTableAreNotEntered) {
         return commands::Visit::Continue;
       },
       files);
-  EXPECT_EQ(names, (std::set<std::string>{"root", "memory", "inside-memory.txt"}));
+  EXPECT_EQ(names, (std::set<std::string>{"root", "kernel", "memory", "inside-memory.txt"}));
   EXPECT_TRUE(commands::is_pseudo_mount_point(root / "kernel", files));
   EXPECT_FALSE(commands::is_pseudo_mount_point(root / "memory", files));
 }
