@@ -10,21 +10,26 @@ namespace {
 
 constexpr std::size_t kMountTableLimit = 16 * 1024 * 1024;
 
-// Kernel, memory and packaging file systems: never a place for the user's files.
-constexpr std::string_view kPseudoTypes[] = {
-    "aufs",     "autofs",     "binfmt_misc", "bpf",     "cgroup",     "cgroup2",   "configfs",        "debugfs",
-    "devfs",    "devpts",     "devtmpfs",    "ecryptfs", "efivarfs",  "fusectl",   "hugetlbfs",       "mqueue",
-    "nfsd",     "nsfs",       "overlay",     "proc",    "pstore",     "ramfs",     "rpc_pipefs",      "rootfs",
-    "securityfs", "selinuxfs", "squashfs",   "sysfs",   "tmpfs",      "tracefs",   "fuse.gvfsd-fuse", "fuse.lxcfs",
-    "fuse.portal", "fuse.snapfuse", "fuse.squashfuse",
+// Kernel file systems: their files are the kernel's interfaces, never the user's.
+constexpr std::string_view kKernelTypes[] = {
+    "binfmt_misc", "bpf",     "cgroup", "cgroup2",   "configfs", "debugfs",   "devpts",     "devtmpfs",
+    "efivarfs",    "fusectl", "hugetlbfs", "mqueue", "nfsd",     "nsfs",      "proc",       "pstore",
+    "rpc_pipefs",  "securityfs", "selinuxfs", "sysfs", "tracefs",
+};
+
+// Memory and packaging file systems: never a place for the user's files.
+constexpr std::string_view kNotPlaceTypes[] = {
+    "aufs",    "autofs",   "devfs",   "ecryptfs",        "overlay",    "ramfs",       "rootfs",
+    "squashfs", "tmpfs",   "fuse.gvfsd-fuse", "fuse.lxcfs", "fuse.portal", "fuse.snapfuse", "fuse.squashfuse",
 };
 
 // Folders whose sub-folders hold the user's mounted media.
 constexpr std::string_view kMediaFolders[] = {"/media/", "/run/media/", "/Volumes/"};
 
-bool is_pseudo_type(std::string_view type) {
-  for (const auto pseudo : kPseudoTypes) {
-    if (type == pseudo) return true;
+template <std::size_t N>
+bool one_of(std::string_view type, const std::string_view (&types)[N]) {
+  for (const auto listed : types) {
+    if (type == listed) return true;
   }
   return false;
 }
@@ -118,10 +123,20 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text) {
   return entries;
 }
 
+bool is_pseudo_file_system(std::string_view fs_type) { return one_of(fs_type, kKernelTypes); }
+
+std::set<std::string> pseudo_mount_points(const std::vector<MountEntry>& mounts) {
+  std::set<std::string> points;
+  for (const auto& mount : mounts) {
+    if (is_pseudo_file_system(mount.fs_type)) points.insert(mount.mount_point);
+  }
+  return points;
+}
+
 bool shown_to_user(const MountEntry& mount, const std::optional<std::string>& home) {
   const std::string_view path = mount.mount_point;
   if (path == "/") return true;
-  if (is_pseudo_type(mount.fs_type)) return false;
+  if (is_pseudo_file_system(mount.fs_type) || one_of(mount.fs_type, kNotPlaceTypes)) return false;
   // A bind mount of one folder repeats a file system that is reachable elsewhere.
   if (mount.root != "/") return false;
   if (under_media_folder(path)) return true;

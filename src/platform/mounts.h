@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ struct MountEntry {
 // The entries of a mountinfo text in its order; lines that do not have the format's fields
 // (a device number, a mount point, the "-" separator and a type) are skipped. Pure.
 std::vector<MountEntry> parse_mountinfo(std::string_view text);
+
+// Whether `fs_type` is a kernel pseudo file system (proc, sysfs, devtmpfs, devpts, cgroup,
+// debugfs, ...): scans do not descend into it and it holds no trash. Pure.
+bool is_pseudo_file_system(std::string_view fs_type);
+
+// The mount points of `mounts` whose file system is a kernel pseudo one. Pure.
+std::set<std::string> pseudo_mount_points(const std::vector<MountEntry>& mounts);
 
 // Whether a file manager lists this mount as a place, as GIO decides it: "/" always; never a
 // kernel, memory or packaging file system (proc, sysfs, tmpfs, devtmpfs, cgroup, overlay,

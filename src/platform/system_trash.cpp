@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -165,21 +163,15 @@ TrashDir home_trash(const fs::path& home) {
 }
 
 std::vector<TrashDir> volume_trashes(FileSystem& files) {
-  std::ifstream in("/proc/self/mountinfo");
-  if (!in) return {};
-  std::stringstream text;
-  text << in.rdbuf();
+  const auto mounts = files.mounts();
+  if (!mounts) return {};
   std::vector<TrashDir> found;
   std::set<fs::path> seen;
   const auto home = common::home_folder();
   const auto home_root = home ? std::optional<fs::path>(home_trash(*home).root) : std::nullopt;
-  for (const auto& mount : parse_mountinfo(text.str())) {
+  for (const auto& mount : *mounts) {
+    if (is_pseudo_file_system(mount.fs_type)) continue;  // kernel file systems hold no trash
     const fs::path topdir(mount.mount_point);
-    // Kernel file systems hold no trash.
-    const std::string_view mp = mount.mount_point;
-    if (mp.starts_with("/proc") || mp.starts_with("/sys") || (mp.starts_with("/dev") && !mp.starts_with("/dev/shm"))) {
-      continue;
-    }
     if (!seen.insert(topdir).second) continue;
     std::vector<fs::path> roots;
     if (auto shared = shared_trash_root(topdir, files)) roots.push_back(*shared);

@@ -2,13 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,47 +32,16 @@ fs::file_type type_of_mode(mode_t mode) {
   return fs::file_type::unknown;
 }
 
-// Undoes the octal escapes (\040 for a blank) of a /proc/self/mounts field.
-std::string unescape_mount_field(std::string_view field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const auto digits = field.substr(i + 1, 3);
-      if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string_view::npos) {
-        out += static_cast<char>(std::stoi(std::string(digits), nullptr, 8));
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return out;
-}
-
-const std::set<std::string>& pseudo_mount_points() {
-  static const std::set<std::string> points = [] {
-    static constexpr std::array<std::string_view, 16> kTypes = {
-        "proc",   "sysfs",  "devtmpfs",  "devpts",     "cgroup",    "cgroup2", "debugfs",     "tracefs",
-        "securityfs", "pstore", "bpf", "configfs", "mqueue", "hugetlbfs", "binfmt_misc", "fusectl"};
-    std::set<std::string> out;
-    std::ifstream mounts("/proc/self/mounts");
-    std::string line;
-    while (std::getline(mounts, line)) {
-      std::istringstream fields(line);
-      std::string device, point, type;
-      if (!(fields >> device >> point >> type)) continue;
-      for (auto t : kTypes) {
-        if (type == t) out.insert(unescape_mount_field(point));
-      }
-    }
-    return out;
-  }();
-  return points;
+// The pseudo file systems' mount points in the mount table of `files`; none when it cannot be read.
+std::set<std::string> pseudo_mount_points(platform::FileSystem& files) {
+  return platform::pseudo_mount_points(files.mounts().value_or(std::vector<platform::MountEntry>{}));
 }
 
 }  // namespace
 
-bool is_pseudo_mount_point(const fs::path& path) { return pseudo_mount_points().contains(path.string()); }
+bool is_pseudo_mount_point(const fs::path& path, platform::FileSystem& files) {
+  return pseudo_mount_points(files).contains(path.string());
+}
 
 error::Result<struct stat, std::error_code> walk_status(const WalkItem& item, bool follow_links) {
   platform::FileSystem& files = item.files ? *item.files : platform::host_file_system();
@@ -95,12 +61,14 @@ class FolderStack {
  public:
   FolderStack(const WalkSettings& settings, const std::function<Visit(const WalkItem&)>& visit,
               platform::FileSystem& files)
-      : settings_(settings), visit_(visit), files_(files) {}
+      : settings_(settings), visit_(visit), files_(files) {
+    if (settings.skip_pseudo_file_systems) pseudo_points_ = pseudo_mount_points(files);
+  }
 
   // Reads `dir` and pushes it; an unreadable folder is visited as an error item. False when
   // the visitor quits.
   bool enter(const fs::path& dir, std::size_t child_depth) {
-    if (settings_.skip_pseudo_file_systems && is_pseudo_mount_point(dir)) return true;
+    if (pseudo_points_.contains(dir.string())) return true;
     make_room();
     auto folder = files_.read_folder(dir);
     if (!folder) return visit_(WalkItem{dir, child_depth - 1, fs::file_type::none, true}) != Visit::Quit;
@@ -191,6 +159,7 @@ class FolderStack {
   const WalkSettings& settings_;
   const std::function<Visit(const WalkItem&)>& visit_;
   platform::FileSystem& files_;
+  std::set<std::string> pseudo_points_;  // mount points not entered
   std::shared_ptr<OpenCount> count_ = std::make_shared<OpenCount>();
   std::vector<Frame> stack_;
   WalkItem item_{{}, 0, fs::file_type::none, false, nullptr, 0, &files_};

@@ -40,8 +40,8 @@ enum class Visit { Continue, Skip, Quit };
 
 struct WalkSettings {
   std::size_t max_depth = std::numeric_limits<std::size_t>::max();
-  // Leave out mount points of kernel pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...),
-  // for walks that cover the whole machine.
+  // Leave out mount points of kernel pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...) in
+  // the seam's mount table, for walks that cover the whole machine.
   bool skip_pseudo_file_systems = false;
   // Set: entries other than folders whose name (raw bytes) it rejects are passed over without
   // being visited, before their path is built. Folders and the root are always visited.
@@ -66,7 +66,8 @@ void walk_tree(const std::filesystem::path& root, const WalkSettings& settings,
                const std::function<Visit(const WalkItem&)>& visit,
                platform::FileSystem& files = platform::host_file_system());
 
-// True when `path` is the mount point of a kernel pseudo file system in /proc/self/mounts.
-bool is_pseudo_mount_point(const std::filesystem::path& path);
+// True when `path` is the mount point of a kernel pseudo file system in the mount table of `files`.
+bool is_pseudo_mount_point(const std::filesystem::path& path,
+                           platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -16,6 +16,7 @@
 #include "commands/index/running_builds.h"
 #include "services/index_db_path.h"
 #include "support/dispatch.h"
+#include "support/fault_fs.h"
 #include "support/index_fixture.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
@@ -145,6 +146,31 @@ TEST_F(IndexBuild, AnEmptyFolderStoresItsRootAndIsBuiltAgainNextTime) {
   EXPECT_NE(log().find("No indexable files, skipping"), std::string::npos);
   EXPECT_EQ(ok_text(build()), "Index build started in background");
   wait();
+}
+
+// A folder the walk cannot read (removed while the build runs, EIO, permission denied) is
+// passed over: the rest of the tree is indexed and the folder is stored as built.
+TEST_F(IndexBuild, AFolderThatCannotBeReadIsSkippedAndTheWalkGoesOn) {
+  for (const auto& c : testsupport::kUnreadableFolders) {
+    SCOPED_TRACE(c.what);
+    TempDir dir{"sorvanta-walk"};
+    const fs::path root = dir.path();
+    for (const char* sub : {"a", "b", "c"}) write_file(root / sub / "notes.txt", fmt::format("notes about {}", sub));
+    write_file(root / "top.txt", "notes at the top");
+    auto files = std::make_shared<FaultFs>();
+    fs::path failed;
+    files->fail_when(Call::ReadFolder, first_folder_below_fails(root, c.errnum, failed));
+    TestServices faulty(files);
+    EXPECT_EQ(ok_text(call(faulty.services, "build_vector_index", {{"root", root.string()}})),
+              "Index build started in background");
+    faulty.services.runtime->wait_idle();
+    ASSERT_FALSE(failed.empty());
+    const auto index = faulty.services.state->registry.loaded.at(root.string());
+    for (const fs::path file : {root / "top.txt", root / "a/notes.txt", root / "b/notes.txt", root / "c/notes.txt"}) {
+      EXPECT_EQ(index->get_file_text(file, 100).has_value(), file.parent_path() != failed) << file;
+    }
+    EXPECT_EQ(index->get_stats().indexed_root, root.string());
+  }
 }
 
 // The first embedding call blocks until the test lets it go; meanwhile a second build of the

@@ -199,4 +199,16 @@ void FaultFs::log(std::string_view line) {
   logged_.emplace_back(line);
 }
 
+FaultFs::Rule first_folder_below_fails(const std::filesystem::path& root, int errnum, std::filesystem::path& failed) {
+  return [root, errnum, &failed](const std::filesystem::path& path, const std::filesystem::path&) -> std::error_code {
+    if (path == root || !failed.empty()) return {};
+    failed = path;
+    if (errnum == 0) {
+      std::filesystem::remove_all(path);
+      return {};
+    }
+    return {errnum, std::generic_category()};
+  };
+}
+
 }  // namespace testsupport

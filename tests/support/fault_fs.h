@@ -143,4 +143,17 @@ class FaultFs : public platform::FileSystem {
   std::vector<std::string> logged_;
 };
 
+// The ways a folder cannot be read while a walk runs, for `first_folder_below_fails`.
+struct UnreadableFolder {
+  const char* what;
+  int errnum;  // 0: the folder is removed just before it is read
+};
+inline constexpr UnreadableFolder kUnreadableFolders[] = {
+    {"vanishes mid-walk", 0}, {"EIO", EIO}, {"permission denied", EACCES}};
+
+// A rule for Call::ReadFolder: the first folder read below `root` fails with `errnum` (0: it is
+// removed just before it is read, as if while the walk runs) and is written to `failed`; the
+// other reads go through. The rest of a walk comes after the failed folder.
+FaultFs::Rule first_folder_below_fails(const std::filesystem::path& root, int errnum, std::filesystem::path& failed);
+
 }  // namespace testsupport

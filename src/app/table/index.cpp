@@ -81,7 +81,7 @@ const CommandSpec kRows[] = {
            c,
            [services = c.services](const Str& root, const OptBool& use_int8) {
              return reply(commands::build_vector_index(services.app, services.state, *services.runtime, root,
-                                                       use_int8.value_or(true)));
+                                                       use_int8.value_or(true), services.files));
            },
            arg<Str>("root"), arg<OptBool>("useInt8"));
      }},

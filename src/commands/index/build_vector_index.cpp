@@ -36,7 +36,8 @@ std::optional<std::string> refuse_taken_names(const std::string& root) {
 
 error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
                                                            const VectorIndexState& state, app::Runtime& runtime,
-                                                           const std::string& root, bool use_int8) {
+                                                           const std::string& root, bool use_int8,
+                                                           std::shared_ptr<platform::FileSystem> files) {
   const auto model = vector_index::get_model_status();
   if (!model.model_downloaded || !model.tokenizer_downloaded) {
     return error::err(std::string("Model not downloaded, please download first"));
@@ -53,7 +54,7 @@ error::Result<std::string, std::string> build_vector_index(const std::shared_ptr
     }
   }
   auto held = std::make_shared<BuildSlot>(std::move(*slot));
-  runtime.spawn_blocking([job = IndexBuildJob{app, state, root, use_int8}, held]() mutable {
+  runtime.spawn_blocking([job = IndexBuildJob{app, state, root, use_int8, std::move(files)}, held]() mutable {
     try {
       run_index_build(job, *held);
     } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include "commands/index/read_text_capped.h"
 #include "services/index_db_path.h"
 #include "services/pdfglean_tool.h"
+#include "services/scan_walk.h"
 #include "common/json_record.h"
 #include "doc_types/document_kind.h"
 #include "pdf_meta/pdf_metadata.h"
@@ -141,37 +142,45 @@ class Build {
     if (purged && purged.value() > 0) log_.line(fmt::format("Purged {} non-document entries from index", purged.value()));
   }
 
-  // Every regular file under the root (links not followed, unreadable entries skipped), sorted
-  // into the three kinds by the eligibility tests. Nothing when cancelled.
+  // Every regular file under the root (links not followed; folders that cannot be read and
+  // files whose size cannot be read are skipped), sorted into the three kinds by the
+  // eligibility tests. Nothing when cancelled.
   std::optional<WalkResult> walk() {
     walk_start_ = Clock::now();
     WalkResult out;
-    const fs::path own_log = fs::path(job_.root) / kIndexLogName;
+    const fs::path own_log = fs::path(job_.root) / kIndexLogName;  // changes with every build
     std::uint64_t visited = 0;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(job_.root, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      std::error_code kind_ec;
-      if (!it->is_regular_file(kind_ec) || it->is_symlink(kind_ec)) continue;
-      if (++visited % 2000 == 0) {
-        if (slot_.cancelled()) return std::nullopt;
-        emit("scan", visited, 0, {}, seconds_since(walk_start_));
-      }
-      if (visited % 20000 == 0) log_.line(fmt::format("Scan progress: {} files visited", visited));
-      std::error_code size_ec;
-      const auto size = it->file_size(size_ec);
-      if (size_ec) continue;
-      const fs::path& path = it->path();
-      if (path == own_log) continue;  // the build's own log changes with every build
-      if (vector_index::should_index_pdf(path, size)) {
-        out.pdfs.push_back(path);
-      } else if (vector_index::should_index_office(path, size)) {
-        out.office.push_back(path);
-      } else if (vector_index::should_index_file(path, size)) {
-        out.texts.push_back(path);
-      }
-    }
+    bool stopped = false;
+    walk_tree(
+        job_.root, {},
+        [&](const WalkItem& item) {
+          if (item.depth == 0 || !item.is_regular()) return Visit::Continue;
+          if (++visited % 2000 == 0) {
+            if (slot_.cancelled()) {
+              stopped = true;
+              return Visit::Quit;
+            }
+            emit("scan", visited, 0, {}, seconds_since(walk_start_));
+          }
+          if (visited % 20000 == 0) log_.line(fmt::format("Scan progress: {} files visited", visited));
+          if (item.path == own_log) return Visit::Continue;
+          if (const auto st = walk_status(item, false)) keep(out, item.path, static_cast<std::uint64_t>(st->st_size));
+          return Visit::Continue;
+        },
+        *job_.files);
+    if (stopped) return std::nullopt;
     return out;
+  }
+
+  // Adds a walked file to the list of its kind, when one takes it.
+  static void keep(WalkResult& out, const fs::path& path, std::uint64_t size) {
+    if (vector_index::should_index_pdf(path, size)) {
+      out.pdfs.push_back(path);
+    } else if (vector_index::should_index_office(path, size)) {
+      out.office.push_back(path);
+    } else if (vector_index::should_index_file(path, size)) {
+      out.texts.push_back(path);
+    }
   }
 
   void select_current(WalkResult& work) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/index/running_builds.h"
+#include "platform/file_ops.h"
 #include "services/index_registry.h"
 #include "runtime/app_handle.h"
 
@@ -21,6 +22,7 @@ struct IndexBuildJob {
   VectorIndexState state;
   std::string root;
   bool use_int8 = true;
+  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the walk's seam
 };
 
 // Runs the whole build; `slot` keeps the folder claimed until it returns. A cancelled build

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace {
 
 using platform::MountEntry;
@@ -77,6 +80,30 @@ TEST(ShownToUser, MountsUnderTheHomeNeedAHome) {
   EXPECT_FALSE(platform::shown_to_user(entries[0], std::string("/")));
   EXPECT_TRUE(platform::shown_to_user(entries[0], std::string("/home/me/")));
   EXPECT_FALSE(platform::shown_to_user(entries[0], std::string("/home/me/Remote")));
+}
+
+// Kernel file systems are pseudo ones; memory, network, packaging and disk file systems are not
+// (a tmpfs such as /dev/shm may hold the user's files and a trash).
+TEST(PseudoFileSystem, KernelTypesOnly) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"proc", true},       {"sysfs", true},      {"devtmpfs", true},   {"devpts", true},    {"cgroup", true},
+      {"cgroup2", true},    {"debugfs", true},    {"tracefs", true},    {"securityfs", true}, {"pstore", true},
+      {"bpf", true},        {"configfs", true},   {"mqueue", true},     {"hugetlbfs", true}, {"binfmt_misc", true},
+      {"fusectl", true},    {"efivarfs", true},   {"selinuxfs", true},  {"ext4", false},     {"btrfs", false},
+      {"vfat", false},      {"tmpfs", false},     {"ramfs", false},     {"overlay", false},  {"squashfs", false},
+      {"autofs", false},    {"nfs4", false},      {"fuse.sshfs", false}, {"Proc", false},    {"", false},
+  };
+  for (const auto& [type, pseudo] : cases) EXPECT_EQ(platform::is_pseudo_file_system(type), pseudo) << type;
+}
+
+TEST(PseudoFileSystem, MountPointsOfPseudoTypes) {
+  const auto table = platform::parse_mountinfo(
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "29 28 0:5 / /proc rw - proc proc rw\n"
+      "30 28 0:6 / /dev rw - devtmpfs udev rw\n"
+      "31 30 0:7 / /dev/shm rw - tmpfs tmpfs rw\n"
+      "32 28 0:8 / /my\\040kernel rw - sysfs sysfs rw\n");
+  EXPECT_EQ(platform::pseudo_mount_points(table), (std::set<std::string>{"/dev", "/my kernel", "/proc"}));
 }
 
 TEST(ReadMountTable, ThisMachineHasARootMount) {

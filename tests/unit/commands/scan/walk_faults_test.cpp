@@ -47,11 +47,7 @@ std::size_t open_folders_below(const fs::path& root) {
 }  // namespace
 
 TEST(ScanWalkFaults, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
-  struct Case {
-    const char* what;
-    int errnum;  // 0: the folder is removed just before it is read
-  };
-  for (const auto& c : {Case{"vanishes mid-walk", 0}, Case{"EIO", EIO}, Case{"permission denied", EACCES}}) {
+  for (const auto& c : testsupport::kUnreadableFolders) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const fs::path root = dir.path() / "root";
@@ -59,16 +55,7 @@ TEST(ScanWalkFaults, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
     write_file(root / "hit-top.txt", "");
     FaultFs files;
     fs::path failed;
-    files.fail_when(Call::ReadFolder, [&](const fs::path& path, const fs::path&) -> std::error_code {
-      // The first folder below the root fails, so the rest of the walk comes after it.
-      if (path == root || !failed.empty()) return {};
-      failed = path;
-      if (c.errnum == 0) {
-        fs::remove_all(path);
-        return {};
-      }
-      return {c.errnum, std::generic_category()};
-    });
+    files.fail_when(Call::ReadFolder, testsupport::first_folder_below_fails(root, c.errnum, failed));
     scantest::Captured events;
     const auto summary = commands::search_files(std::nullopt, root.string(), {"hit", std::nullopt, true},
                                                 std::nullopt, events.emitter(), files);
@@ -139,4 +126,30 @@ TEST(ScanWalkFaults, BatchesOfPickedFilesKeepEventsAndSums) {
   ASSERT_EQ(storage.largest_files.size(), 20u);
   for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(storage.largest_files[i].size, 900 - i);
   for (const auto& c : storage.categories) EXPECT_EQ(c.count, c.kind == "image" ? 300u : 600u);
+}
+
+// A walk that leaves out pseudo file systems decides by the seam's mount table: a folder
+// mounted as proc is visited but not entered, one mounted as tmpfs is entered.
+TEST(ScanWalkFaults, PseudoFileSystemsOfTheMountTableAreNotEntered) {
+  TempDir dir;
+  const fs::path root = dir.path() / "root";
+  write_file(root / "kernel" / "inside-kernel.txt", "");
+  write_file(root / "memory" / "inside-memory.txt", "");
+  FaultFs files;
+  files.mountinfo = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                    "40 28 0:5 / " + (root / "kernel").string() + " rw - proc proc rw\n"
+                    "41 28 0:6 / " + (root / "memory").string() + " rw - tmpfs tmpfs rw\n";
+  commands::WalkSettings settings;
+  settings.skip_pseudo_file_systems = true;
+  std::set<std::string> names;
+  commands::walk_tree(
+      root, settings,
+      [&](const commands::WalkItem& item) {
+        names.insert(item.path.filename().string());
+        return commands::Visit::Continue;
+      },
+      files);
+  EXPECT_EQ(names, (std::set<std::string>{"root", "kernel", "memory", "inside-memory.txt"}));
+  EXPECT_TRUE(commands::is_pseudo_mount_point(root / "kernel", files));
+  EXPECT_FALSE(commands::is_pseudo_mount_point(root / "memory", files));
 }
