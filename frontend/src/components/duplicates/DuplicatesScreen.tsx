@@ -34,7 +34,7 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
   return (
     <div className="zq-dup-group" data-group={group.hash}>
       <div className="zq-dup-group-head">
-        <strong>#{index + 1}</strong> {group.files[0]?.name ?? '—'}{' '}
+        <span className="zq-dup-badge">#{index + 1}</span> {group.files[0]?.name ?? '—'}{' '}
         <span>
           ×{group.files.length} {t('copies')}
         </span>
@@ -52,22 +52,22 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
         >
           <SmallFileIcon path={file.path} name={file.name} />
           <div className="zq-dup-row-text">
-            <div>{file.name}</div>
+            <div className="zq-dup-row-name">{file.name}</div>
             <div className="zq-dup-row-path">{file.path}</div>
           </div>
           <DateText className="zq-dup-row-date" seconds={file.modified} />
           {i === kept ? (
-            <button type="button" className="zq-btn zq-dup-keep" data-action="unkeep" onClick={() => setKept(-1)}>
+            <button type="button" className="zq-keep-badge" data-action="unkeep" onClick={() => setKept(-1)}>
               ✓ {t('keep')}
             </button>
           ) : (
             <>
-              <button type="button" className="zq-btn" data-action="keep-this" onClick={() => setKept(i)}>
+              <button type="button" className="zq-keep-btn" data-action="keep-this" onClick={() => setKept(i)}>
                 {t('keepThis')}
               </button>
               <button
                 type="button"
-                className="zq-btn zq-btn-danger"
+                className="zq-danger-text"
                 data-action="delete-one"
                 onClick={() => askDeleteDuplicate(store, file)}
               >
@@ -80,7 +80,7 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
       {hidden > 0 && (
         <button
           type="button"
-          className="zq-btn"
+          className="zq-show-more"
           onClick={() => store.set((s) => ({ dupShown: { ...s.dupShown, [group.hash]: group.files.length } }))}
         >
           {t('showMoreFiles')}（{hidden} {t('items')}）
@@ -141,7 +141,7 @@ function DuplicatesContent() {
       )}
       {error === '' && groups.length > 0 && (
         <>
-          <div className="zq-figures">
+          <div className="zq-figures zq-dup-stats">
             <div>
               <strong data-figure="groups">{groups.length}</strong> {t('groupsDup')}
             </div>
