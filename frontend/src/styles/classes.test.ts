@@ -34,6 +34,11 @@ const BUILT: Record<string, readonly string[]> = {
   ],
 };
 
+/** Classes the page writes for the script and its tests to read, with nothing to draw. */
+const UNSTYLED: Record<string, string> = {
+  'zq-drag-over': 'marks the root while files are dragged in from outside; zq-drop-zone draws the look',
+};
+
 /** Every `zq-` class a selector of the sheets names (keyframe names and custom properties are not classes). */
 function definedClasses(): Set<string> {
   const names = new Set<string>();
@@ -69,7 +74,14 @@ describe('zq- classes', () => {
     expect([...defined].filter((c) => !emitted.has(c)).sort()).toEqual([]);
   });
 
+  it('keeps its exceptions true', () => {
+    for (const name of Object.keys(UNSTYLED)) expect([name, emitted.has(name), defined.has(name)]).toEqual([name, true, false]);
+    for (const [prefix, values] of Object.entries(BUILT)) {
+      expect(values.filter((v) => !defined.has(prefix + v))).toEqual([]);
+    }
+  });
+
   it('writes only classes that a sheet styles', () => {
-    expect([...emitted].filter((c) => !defined.has(c) && !(c in BUILT)).sort()).toEqual([]);
+    expect([...emitted].filter((c) => !defined.has(c) && !(c in BUILT) && !(c in UNSTYLED)).sort()).toEqual([]);
   });
 });

@@ -23,7 +23,7 @@ function HeaderActions() {
   if (plan === null || classifying) return null;
   if (done) {
     return (
-      <div className="zq-view-action zq-classify-actions">
+      <div className="zq-result-actions zq-classify-actions">
         <button type="button" className="zq-btn" data-action="view-tagged" onClick={() => void viewTaggedFiles(store)}>
           📁 {t('viewTaggedFiles')}
         </button>
@@ -34,7 +34,7 @@ function HeaderActions() {
     );
   }
   return (
-    <div className="zq-view-action zq-classify-actions">
+    <div className="zq-result-actions zq-classify-actions">
       <div className="zq-segment" role="group" title={t('switchMode')}>
         {MODES.map(([value, icon, label]) => (
           <button
@@ -138,11 +138,11 @@ function ClassifyContent() {
   if (plan === null && !classifying && error === '') return null;
   return (
     <div className="zq-classify-view" data-view="ai-classify">
-      <div className="zq-view-header">
-        <button type="button" className="zq-btn" data-action="classify-back" onClick={() => leaveClassification(store)}>
+      <div className="zq-result-head">
+        <button type="button" className="zq-result-back" data-action="classify-back" onClick={() => leaveClassification(store)}>
           {t('backToFileList')}
         </button>
-        <span className="zq-view-title">
+        <span className="zq-result-title">
           <span className="zq-classify-badge">AI</span> {t('aiPlanPreview')}
         </span>
         <HeaderActions />

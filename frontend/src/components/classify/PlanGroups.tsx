@@ -135,7 +135,11 @@ function CategoryGroupView({ group }: { group: CategoryGroup }) {
   const label = categoryLabel(group.id, group.key);
   const target = group.items[0]?.target_folder ?? '';
   return (
-    <div className="zq-classify-group" data-category={group.key} style={{ ['--cat-accent' as string]: categoryColour(group.id, group.key) }}>
+    <div
+      className="zq-classify-group"
+      data-category={group.key}
+      style={{ ['--cat-accent' as string]: categoryColour(group.id, group.key) }}
+    >
       <div className="zq-classify-group-head" onClick={() => toggleCategory(store, group.key)}>
         <span className={collapsed ? 'zq-classify-caret folded' : 'zq-classify-caret'}>▾</span>
         <span className="zq-classify-group-icon">

@@ -65,12 +65,7 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
               <button type="button" className="zq-keep-btn" data-action="keep-this" onClick={() => setKept(i)}>
                 {t('keepThis')}
               </button>
-              <button
-                type="button"
-                className="zq-danger-text"
-                data-action="delete-one"
-                onClick={() => askDeleteDuplicate(store, file)}
-              >
+              <button type="button" className="zq-danger-text" data-action="delete-one" onClick={() => askDeleteDuplicate(store, file)}>
                 {t('deleteLabel')}
               </button>
             </>
@@ -102,15 +97,15 @@ function DuplicatesContent() {
   const freeable = groups.reduce((n, g) => n + g.size * (g.files.length - 1), 0);
   return (
     <div className="zq-dup-view" data-view="duplicates">
-      <div className="zq-view-header">
-        <button type="button" className="zq-btn" onClick={() => leaveDuplicates(store)}>
+      <div className="zq-result-head">
+        <button type="button" className="zq-result-back" onClick={() => leaveDuplicates(store)}>
           {t('backToFileList')}
         </button>
-        <span className="zq-view-title">{t('dupScanResult')}</span>
+        <span className="zq-result-title">{t('dupScanResult')}</span>
         {groups.length > 0 && error === '' && (
           <button
             type="button"
-            className="zq-btn zq-btn-danger zq-view-action"
+            className="zq-btn zq-btn-danger zq-result-actions"
             data-action="clean-all"
             onClick={() => cleanAllDuplicates(store)}
           >
@@ -134,7 +129,7 @@ function DuplicatesContent() {
           <span className="zq-spinner" />
           {t('scanningDup')}
           {progress && ` ${dupProgressLine(progress, t)}`}
-          <button type="button" className="zq-btn" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
+          <button type="button" className="zq-stop-pill" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
             ⏹ {t('stopSearch')}
           </button>
         </div>

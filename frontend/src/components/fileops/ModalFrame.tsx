@@ -18,7 +18,13 @@ export function ModalFrame({
   const t = useT();
   const store = useAppStore();
   return (
-    <div className={`zq-modal ${className}`.trim()} role="dialog" aria-label={title} data-dialog={name} onClick={(e) => e.stopPropagation()}>
+    <div
+      className={`zq-modal ${className}`.trim()}
+      role="dialog"
+      aria-label={title}
+      data-dialog={name}
+      onClick={(e) => e.stopPropagation()}
+    >
       <button type="button" className="zq-modal-close" aria-label={t('close')} title={t('close')} onClick={() => closeModal(store)}>
         ✕
       </button>

@@ -108,12 +108,12 @@ function StorageContent() {
   const shownKind = kindFiles ? (showAll ? kindFiles : kindFiles.slice(0, KIND_ROWS)) : [];
   return (
     <div className="zq-storage-view" data-view="storage-analysis">
-      <div className="zq-view-header">
-        <button type="button" className="zq-btn" onClick={() => leaveStorage(store)}>
+      <div className="zq-result-head">
+        <button type="button" className="zq-result-back" onClick={() => leaveStorage(store)}>
           {t('backToFileList')}
         </button>
-        <span className="zq-view-title">{t('storageAnalysis')}</span>
-        <span className="zq-view-action">
+        <span className="zq-result-title">{t('storageAnalysis')}</span>
+        <span className="zq-result-actions">
           <ScopeDropdown
             value={scope}
             volumes={volumes}
