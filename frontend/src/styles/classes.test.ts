@@ -85,3 +85,22 @@ describe('zq- classes', () => {
     expect([...emitted].filter((c) => !defined.has(c) && !(c in BUILT) && !(c in UNSTYLED)).sort()).toEqual([]);
   });
 });
+
+describe('custom properties', () => {
+  it('reads only properties that a sheet or a component sets', () => {
+    const sheets = files(__dirname)
+      .filter((f) => f.endsWith('.css'))
+      .map((f) => readFileSync(f, 'utf8').replace(/\/\*[\s\S]*?\*\//g, ''))
+      .join('\n');
+    const sources = files(SRC)
+      .filter((f) => /\.tsx?$/.test(f) && !/\.test\.tsx?$/.test(f))
+      .map((f) => readFileSync(f, 'utf8'))
+      .join('\n');
+    const set = new Set([
+      ...[...sheets.matchAll(/(--[\w-]+)\s*:/g)].map((m) => m[1]),
+      ...[...sources.matchAll(/['"`](--[\w-]+)['"`]/g)].map((m) => m[1]),
+    ]);
+    const read = new Set([...sheets.matchAll(/var\(\s*(--[\w-]+)/g)].map((m) => m[1]));
+    expect([...read].filter((name) => !set.has(name)).sort()).toEqual([]);
+  });
+});
