@@ -64,7 +64,7 @@ await run(tally, async () => {
     const mark = page.locator('.zq-content-row mark');
     await mark.waitFor({ timeout: 20000 });
     assert((await mark.textContent()) === 'zebra', `highlighted "${await mark.textContent()}"`);
-    const line = await page.locator('.zq-content-row-match').textContent();
+    const line = await page.locator('.zq-content-match-snippet').textContent();
     assert(line.includes('😀 the zebra crossing'), `line "${line}"`);
     await screenshot('content-search');
   });

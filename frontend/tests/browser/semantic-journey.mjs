@@ -117,7 +117,7 @@ await run(tally, async () => {
     assert(Array.isArray(answer.ok) && answer.ok.length > 0, `semantic_search answered ${JSON.stringify(answer)}`);
     assert(answer.ok[0].name === 'invoice.txt', `best match ${answer.ok[0].name}`);
     await box.press('Enter');
-    const title = page.locator('[data-view="search"] .zq-view-title');
+    const title = page.locator('[data-view="search"] .zq-result-title');
     await title.waitFor({ timeout: 20000 });
     assert((await title.textContent()) === '🤖 AI Search Results', `title "${await title.textContent()}"`);
     const rows = page.locator('[data-view="search"] [data-path]');

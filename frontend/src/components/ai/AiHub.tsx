@@ -243,7 +243,7 @@ export function AiHub() {
         aria-expanded={open}
         onClick={() => toggleAiHub(store)}
       >
-        <Svg size={16} strokeWidth={1.8} className="zq-ai-expand-icon">
+        <Svg size={16} strokeWidth={1.8}>
           <path d="M12 3l1.8 4.7L18.5 9.5l-4.7 1.8L12 16l-1.8-4.7L5.5 9.5l4.7-1.8z" />
           <path d="M19 15l.8 2.2L22 18l-2.2.8L19 21l-.8-2.2L16 18l2.2-.8z" />
         </Svg>

@@ -8,7 +8,7 @@ function FileLine({ done, name, size }: { done: boolean | null; name: string; si
   const t = useT();
   return (
     <div className="zq-semantic-status-item">
-      <span className="zq-semantic-icon">{done ? '✅' : '⬜'}</span>
+      <span>{done ? '✅' : '⬜'}</span>
       <span>
         {name} ({size === null ? t('modelNotDownloaded') : formatSize(size)})
       </span>

@@ -150,7 +150,7 @@ export function ListView({ entries }: { entries: FileEntry[] }) {
             <ResizeHandle column="dir" />
           </span>
         )}
-        <SortHeader column="size" label="colSize" className="zq-h-size" />
+        <SortHeader column="size" label="colSize" />
         <SortHeader column="modified" label="colModified" className="zq-h-date" />
       </div>
       <div style={{ height: rows.padTop }} aria-hidden="true" />

@@ -23,7 +23,7 @@ function HeaderActions() {
   if (plan === null || classifying) return null;
   if (done) {
     return (
-      <div className="zq-view-action zq-classify-actions">
+      <div className="zq-result-actions zq-classify-actions">
         <button type="button" className="zq-btn" data-action="view-tagged" onClick={() => void viewTaggedFiles(store)}>
           📁 {t('viewTaggedFiles')}
         </button>
@@ -34,7 +34,7 @@ function HeaderActions() {
     );
   }
   return (
-    <div className="zq-view-action zq-classify-actions">
+    <div className="zq-result-actions zq-classify-actions">
       <div className="zq-segment" role="group" title={t('switchMode')}>
         {MODES.map(([value, icon, label]) => (
           <button
@@ -75,16 +75,17 @@ function Failed({ error }: { error: string }) {
   const t = useT();
   const store = useAppStore();
   return (
-    <div className="zq-scan-error zq-classify-failed" role="alert" data-classify-error="">
-      <div>
-        ⚠️ {t('aiFailed')} <span>{error}</span>
+    <div className="zq-ai-failure" role="alert" data-classify-error="">
+      <div className="zq-ai-failure-title">⚠️ {t('aiFailed')}</div>
+      <div className="zq-ai-failure-message">{error}</div>
+      <div className="zq-modal-btns">
+        <button type="button" className="zq-btn" onClick={() => leaveClassification(store)}>
+          {t('backToFileList')}
+        </button>
+        <button type="button" className="zq-btn" data-action="retry-classify" onClick={() => void startClassification(store)}>
+          {t('retry')}
+        </button>
       </div>
-      <button type="button" className="zq-btn" onClick={() => leaveClassification(store)}>
-        {t('backToFileList')}
-      </button>
-      <button type="button" className="zq-btn" data-action="retry-classify" onClick={() => void startClassification(store)}>
-        {t('retry')}
-      </button>
     </div>
   );
 }
@@ -94,7 +95,7 @@ function TaggedBanner() {
   const store = useAppStore();
   const tagged = useAppState((s) => s.taggedCategory);
   return (
-    <div className="zq-classify-banner" data-tagged="">
+    <div className="zq-classify-banner zq-classify-done" data-tagged="">
       <strong>✅ {t('tagsAdded')}</strong>
       <div>{t('tagsAddedDesc', { tag: tagged ?? t('sectionTags') })}</div>
       <button type="button" className="zq-btn" onClick={() => void viewTaggedFiles(store)}>
@@ -110,7 +111,7 @@ function Summary({ plan }: { plan: ClassifyPlan }) {
   const avg = plan.confidence_avg;
   return (
     <>
-      <div className="zq-figures">
+      <div className="zq-figures zq-classify-summary">
         <div>
           <strong data-figure="files">{plan.total_files}</strong> {t('fileCount')}
         </div>
@@ -121,7 +122,7 @@ function Summary({ plan }: { plan: ClassifyPlan }) {
           <strong data-figure="confidence">{avg === null ? '—' : `${percent(avg)}%`}</strong> {t('avgConfidence')}
         </div>
       </div>
-      <div className="zq-hint">{mode === 'tag' ? `🏷️ ${t('tagModeDesc')}` : `📦 ${t('moveModeDesc')}`}</div>
+      <div className="zq-classify-reminder">{mode === 'tag' ? `🏷️ ${t('tagModeDesc')}` : `📦 ${t('moveModeDesc')}`}</div>
     </>
   );
 }
@@ -137,11 +138,11 @@ function ClassifyContent() {
   if (plan === null && !classifying && error === '') return null;
   return (
     <div className="zq-classify-view" data-view="ai-classify">
-      <div className="zq-view-header">
-        <button type="button" className="zq-btn" data-action="classify-back" onClick={() => leaveClassification(store)}>
+      <div className="zq-result-head">
+        <button type="button" className="zq-result-back" data-action="classify-back" onClick={() => leaveClassification(store)}>
           {t('backToFileList')}
         </button>
-        <span className="zq-view-title">
+        <span className="zq-result-title">
           <span className="zq-classify-badge">AI</span> {t('aiPlanPreview')}
         </span>
         <HeaderActions />

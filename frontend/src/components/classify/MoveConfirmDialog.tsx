@@ -15,15 +15,15 @@ export function MoveConfirmDialog() {
   };
   return (
     <ModalFrame title={`📦 ${t('confirmMoveFiles')}`} name="classify-move-confirm">
-      <div className="zq-modal-text zq-classify-warn">{t('moveConfirmWarn')}</div>
-      <div className="zq-modal-text" data-move-detail="">
+      <div className="zq-move-warning">{t('moveConfirmWarn')}</div>
+      <div className="zq-move-detail" data-move-detail="">
         {t('moveConfirmDetail', { count: movableCount(plan), cats: Object.keys(plan.categories).length })}
       </div>
       <div className="zq-modal-btns">
         <button type="button" className="zq-btn" onClick={() => closeModal(store)}>
           {t('cancel')}
         </button>
-        <button type="button" className="zq-btn primary" data-action="confirm-move" disabled={executing} onClick={move}>
+        <button type="button" className="zq-btn zq-move-confirm" data-action="confirm-move" disabled={executing} onClick={move}>
           {executing ? t('analyzing') : t('moveConfirmOk')}
         </button>
       </div>

@@ -110,7 +110,7 @@ function HeadButton({ icon, label, action, onPress }: { icon: string; label: str
   return (
     <button
       type="button"
-      className="zq-btn-icon"
+      className="zq-btn-icon zq-classify-head-btn"
       title={label}
       aria-label={label}
       data-action={action}
@@ -133,8 +133,13 @@ function CategoryGroupView({ group }: { group: CategoryGroup }) {
   const renaming = useAppState((s) => s.renamingCategory === group.key);
   const { rows, hidden } = useShownRows(group.key, group.items);
   const label = categoryLabel(group.id, group.key);
+  const target = group.items[0]?.target_folder ?? '';
   return (
-    <div className="zq-classify-group" data-category={group.key} style={{ ['--zq-cat' as string]: categoryColour(group.id, group.key) }}>
+    <div
+      className="zq-classify-group"
+      data-category={group.key}
+      style={{ ['--cat-accent' as string]: categoryColour(group.id, group.key) }}
+    >
       <div className="zq-classify-group-head" onClick={() => toggleCategory(store, group.key)}>
         <span className={collapsed ? 'zq-classify-caret folded' : 'zq-classify-caret'}>▾</span>
         <span className="zq-classify-group-icon">
@@ -156,6 +161,11 @@ function CategoryGroupView({ group }: { group: CategoryGroup }) {
             <span className="zq-classify-group-name" title={group.key}>
               {label}
             </span>
+            {mode === 'move' && target !== '' && (
+              <span className="zq-classify-target" title={target}>
+                {target}
+              </span>
+            )}
             <HeadButton
               icon="rename"
               label={t('catRename')}

@@ -33,7 +33,17 @@ export function StrategyDialog() {
   const classifying = useAppState((s) => s.classifying);
   const blankScheme = strategy === 'custom' && scheme.trim() === '';
   return (
-    <ModalFrame title={`✨ ${t('aiSmartOrganize')}`} name="ai-strategy">
+    <ModalFrame
+      title={`✨ ${t('aiSmartOrganize')}`}
+      name="ai-strategy"
+      className="zq-modal-ai"
+      head={
+        <span className="zq-strategy-head">
+          <span className="zq-strategy-tile">✨</span>
+          <span className="zq-strategy-title">{t('aiSmartOrganize')}</span>
+        </span>
+      }
+    >
       <div className="zq-modal-text">{t('chooseMethod')}</div>
       <div className="zq-strategy-cards" role="radiogroup">
         {CARDS.map((card, i) => (
@@ -42,24 +52,31 @@ export function StrategyDialog() {
             type="button"
             role="radio"
             aria-checked={card.strategy === strategy}
-            className={card.strategy === strategy ? 'zq-strategy-card active' : 'zq-strategy-card'}
+            className={card.strategy === strategy ? 'zq-strategy-option active' : 'zq-strategy-option'}
             style={{ animationDelay: `${i * 0.05}s` }}
             data-strategy={card.strategy}
             onClick={() => store.set({ classifyStrategy: card.strategy })}
           >
             <span className="zq-strategy-card-icon">{card.icon}</span>
             <span className="zq-strategy-card-text">
-              <span className="zq-strategy-card-name">{t(card.name)}</span>
-              <span className="zq-strategy-card-desc">{t(card.desc)}</span>
+              <span className="zq-strategy-name">{t(card.name)}</span>
+              <span className="zq-strategy-desc">{t(card.desc)}</span>
             </span>
-            {card.badge && <span className="zq-strategy-card-badge">{card.badge === 'AI' ? 'AI' : t(card.badge)}</span>}
+            {card.badge && (
+              <span className={card.badge === 'AI' ? 'zq-strategy-badge ai' : 'zq-strategy-badge'}>
+                {card.badge === 'AI' ? 'AI' : t(card.badge)}
+              </span>
+            )}
+            <span className="zq-strategy-check" aria-hidden="true">
+              ✓
+            </span>
           </button>
         ))}
       </div>
       {strategy === 'custom' && (
-        <>
+        <div className="zq-scheme-editor">
           <textarea
-            className="zq-strategy-scheme"
+            className="zq-scheme-input"
             rows={5}
             maxLength={CUSTOM_SCHEME_MAX}
             value={scheme}
@@ -68,10 +85,10 @@ export function StrategyDialog() {
             data-custom-scheme=""
             onChange={(e) => setCustomScheme(store, e.target.value)}
           />
-          <div className="zq-hint">{t('customSchemeHint')}</div>
-        </>
+          <div className="zq-scheme-hint">{t('customSchemeHint')}</div>
+        </div>
       )}
-      <div className="zq-strategy-modes">
+      <div className="zq-strategy-mode zq-strategy-modes">
         <span>{t('afterOrganize')}</span>
         {MODES.map(([value, icon, label]) => (
           <button
@@ -93,7 +110,7 @@ export function StrategyDialog() {
         </button>
         <button
           type="button"
-          className="zq-btn primary"
+          className="zq-btn zq-strategy-start"
           data-action="start-analysis"
           disabled={classifying || blankScheme}
           onClick={() => void startClassification(store)}

@@ -34,7 +34,7 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
   return (
     <div className="zq-dup-group" data-group={group.hash}>
       <div className="zq-dup-group-head">
-        <strong>#{index + 1}</strong> {group.files[0]?.name ?? '—'}{' '}
+        <span className="zq-dup-badge">#{index + 1}</span> {group.files[0]?.name ?? '—'}{' '}
         <span>
           ×{group.files.length} {t('copies')}
         </span>
@@ -52,25 +52,20 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
         >
           <SmallFileIcon path={file.path} name={file.name} />
           <div className="zq-dup-row-text">
-            <div>{file.name}</div>
+            <div className="zq-dup-row-name">{file.name}</div>
             <div className="zq-dup-row-path">{file.path}</div>
           </div>
           <DateText className="zq-dup-row-date" seconds={file.modified} />
           {i === kept ? (
-            <button type="button" className="zq-btn zq-dup-keep" data-action="unkeep" onClick={() => setKept(-1)}>
+            <button type="button" className="zq-keep-badge" data-action="unkeep" onClick={() => setKept(-1)}>
               ✓ {t('keep')}
             </button>
           ) : (
             <>
-              <button type="button" className="zq-btn" data-action="keep-this" onClick={() => setKept(i)}>
+              <button type="button" className="zq-keep-btn" data-action="keep-this" onClick={() => setKept(i)}>
                 {t('keepThis')}
               </button>
-              <button
-                type="button"
-                className="zq-btn zq-btn-danger"
-                data-action="delete-one"
-                onClick={() => askDeleteDuplicate(store, file)}
-              >
+              <button type="button" className="zq-danger-text" data-action="delete-one" onClick={() => askDeleteDuplicate(store, file)}>
                 {t('deleteLabel')}
               </button>
             </>
@@ -80,7 +75,7 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
       {hidden > 0 && (
         <button
           type="button"
-          className="zq-btn"
+          className="zq-show-more"
           onClick={() => store.set((s) => ({ dupShown: { ...s.dupShown, [group.hash]: group.files.length } }))}
         >
           {t('showMoreFiles')}（{hidden} {t('items')}）
@@ -102,15 +97,15 @@ function DuplicatesContent() {
   const freeable = groups.reduce((n, g) => n + g.size * (g.files.length - 1), 0);
   return (
     <div className="zq-dup-view" data-view="duplicates">
-      <div className="zq-view-header">
-        <button type="button" className="zq-btn" onClick={() => leaveDuplicates(store)}>
+      <div className="zq-result-head">
+        <button type="button" className="zq-result-back" onClick={() => leaveDuplicates(store)}>
           {t('backToFileList')}
         </button>
-        <span className="zq-view-title">{t('dupScanResult')}</span>
+        <span className="zq-result-title">{t('dupScanResult')}</span>
         {groups.length > 0 && error === '' && (
           <button
             type="button"
-            className="zq-btn zq-btn-danger zq-view-action"
+            className="zq-btn zq-btn-danger zq-result-actions"
             data-action="clean-all"
             onClick={() => cleanAllDuplicates(store)}
           >
@@ -134,14 +129,14 @@ function DuplicatesContent() {
           <span className="zq-spinner" />
           {t('scanningDup')}
           {progress && ` ${dupProgressLine(progress, t)}`}
-          <button type="button" className="zq-btn" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
+          <button type="button" className="zq-stop-pill" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
             ⏹ {t('stopSearch')}
           </button>
         </div>
       )}
       {error === '' && groups.length > 0 && (
         <>
-          <div className="zq-figures">
+          <div className="zq-figures zq-dup-stats">
             <div>
               <strong data-figure="groups">{groups.length}</strong> {t('groupsDup')}
             </div>

@@ -2,15 +2,33 @@ import type { ReactNode } from 'react';
 import { closeModal, useAppStore, useT } from '../../lib/state';
 
 /** The frame of a dialog of the modal switch: ✕, title and body. */
-export function ModalFrame({ title, name, children }: { title: string; name: string; children: ReactNode }) {
+export function ModalFrame({
+  title,
+  name,
+  children,
+  className = '',
+  head,
+}: {
+  title: string;
+  name: string;
+  children: ReactNode;
+  className?: string;
+  head?: ReactNode;
+}) {
   const t = useT();
   const store = useAppStore();
   return (
-    <div className="zq-modal" role="dialog" aria-label={title} data-dialog={name} onClick={(e) => e.stopPropagation()}>
+    <div
+      className={`zq-modal ${className}`.trim()}
+      role="dialog"
+      aria-label={title}
+      data-dialog={name}
+      onClick={(e) => e.stopPropagation()}
+    >
       <button type="button" className="zq-modal-close" aria-label={t('close')} title={t('close')} onClick={() => closeModal(store)}>
         ✕
       </button>
-      <div className="zq-modal-title">{title}</div>
+      <div className="zq-modal-title">{head ?? title}</div>
       {children}
     </div>
   );

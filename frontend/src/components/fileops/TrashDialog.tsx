@@ -11,7 +11,7 @@ export function TrashDialog() {
   const entries = useAppState((s) => s.trashEntries);
   return (
     <ModalFrame title={t('trashTitle')} name="trash">
-      <div className="zq-modal-text zq-trash-count">
+      <div className="zq-modal-text">
         {entries.length} {t('items')}
       </div>
       <div className="zq-trash-list">

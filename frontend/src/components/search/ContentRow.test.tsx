@@ -44,13 +44,13 @@ describe('content match row', () => {
   ])('marks the whole match: %s', (_name, line, start, end, marked) => {
     const { row } = show({ ...MATCH, line_content: line, match_start: start, match_end: end });
     expect(row.querySelector('mark')!.textContent).toBe(marked);
-    expect(row.querySelector('.zq-content-row-match')!.textContent).toBe(line);
+    expect(row.querySelector('.zq-content-match-snippet')!.textContent).toBe(line);
     expect(row.title).toBe(line);
   });
 
   it('names the file and the line', () => {
     const { row } = show(MATCH);
-    expect(row.querySelector('.zq-content-row-name')!.textContent).toBe('notes.md L12');
+    expect(row.querySelector('.zq-content-match-head')!.textContent).toBe('notes.md L12');
   });
 
   it('a click opens the file with its application', async () => {

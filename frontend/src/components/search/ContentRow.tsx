@@ -30,10 +30,10 @@ export function ContentRow({ result }: { result: FileContentSearchResult }) {
     >
       <SmallFileIcon path={result.path} name={result.name} />
       <div className="zq-content-row-text">
-        <div className="zq-content-row-name">
-          {result.name} <span className="zq-content-row-line">L{result.line_number}</span>
+        <div className="zq-content-match-head">
+          {result.name} <span className="zq-content-match-line">L{result.line_number}</span>
         </div>
-        <div className="zq-content-row-match">
+        <div className="zq-content-match-snippet">
           {parts.before}
           <mark>{parts.match}</mark>
           {parts.after}

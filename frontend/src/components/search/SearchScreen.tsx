@@ -58,14 +58,14 @@ function SearchContent({ entries }: ScreenProps) {
   };
   return (
     <div className="zq-search-view" data-view="search">
-      <div className="zq-view-header">
-        <button type="button" className="zq-btn" data-action="search-back" onClick={() => backToFiles(store)}>
+      <div className="zq-result-head">
+        <button type="button" className="zq-result-back" data-action="search-back" onClick={() => backToFiles(store)}>
           {t('backToFileList')}
         </button>
-        <span className="zq-view-title">
+        <span className="zq-result-title">
           {semantic ? `🤖 ${t('aiSearchResults')}` : `📝 ${t('deepSearchResult')}${scope === 'machine' ? ` · ${t('scopeThisMac')}` : ''}`}
         </span>
-        <span className="zq-view-count" data-result-count={count}>
+        <span className="zq-result-count" data-result-count={count}>
           {count} {t('items')}
         </span>
       </div>
@@ -73,7 +73,7 @@ function SearchContent({ entries }: ScreenProps) {
         <div className="zq-search-busy" data-searching="">
           {nameSearching && <span className="zq-spinner" />}
           {nameSearching ? t('searching') : t('searchingContent')}
-          <button type="button" className="zq-btn" data-action="stop-search" onClick={() => cancelSearch(store)}>
+          <button type="button" className="zq-stop-pill" data-action="stop-search" onClick={() => cancelSearch(store)}>
             ⏹ {t('stopSearch')}
           </button>
         </div>

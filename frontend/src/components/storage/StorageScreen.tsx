@@ -39,7 +39,7 @@ function FileRow({ entry }: { entry: FileEntry }) {
       <input type="checkbox" checked={selected} readOnly />
       <span aria-hidden="true">📄</span>
       <div className="zq-dup-row-text">
-        <div>{entry.name}</div>
+        <div className="zq-dup-row-name">{entry.name}</div>
         <div className="zq-dup-row-path">{entry.path}</div>
       </div>
       <DateText className="zq-dup-row-date" seconds={entry.modified} />
@@ -47,7 +47,7 @@ function FileRow({ entry }: { entry: FileEntry }) {
       {!isMobile && (
         <button
           type="button"
-          className="zq-btn"
+          className="zq-danger-text"
           onClick={(e) => {
             e.stopPropagation();
             void openPreview(store, entry);
@@ -58,7 +58,7 @@ function FileRow({ entry }: { entry: FileEntry }) {
       )}
       <button
         type="button"
-        className="zq-btn zq-btn-danger"
+        className="zq-danger-text"
         data-action="delete-one"
         onClick={(e) => {
           e.stopPropagation();
@@ -79,7 +79,7 @@ function SelectAllButton({ paths }: { paths: string[] }) {
   return (
     <button
       type="button"
-      className="zq-btn"
+      className="zq-select-all"
       data-action="select-all"
       onClick={() => store.set({ storageSelection: toggleAll(selection, paths) })}
     >
@@ -108,12 +108,12 @@ function StorageContent() {
   const shownKind = kindFiles ? (showAll ? kindFiles : kindFiles.slice(0, KIND_ROWS)) : [];
   return (
     <div className="zq-storage-view" data-view="storage-analysis">
-      <div className="zq-view-header">
-        <button type="button" className="zq-btn" onClick={() => leaveStorage(store)}>
+      <div className="zq-result-head">
+        <button type="button" className="zq-result-back" onClick={() => leaveStorage(store)}>
           {t('backToFileList')}
         </button>
-        <span className="zq-view-title">{t('storageAnalysis')}</span>
-        <span className="zq-view-action">
+        <span className="zq-result-title">{t('storageAnalysis')}</span>
+        <span className="zq-result-actions">
           <ScopeDropdown
             value={scope}
             volumes={volumes}
@@ -144,7 +144,7 @@ function StorageContent() {
         </div>
       </div>
       {selection.length > 0 && (
-        <div className="zq-selection-bar" data-selection-bar="">
+        <div className="zq-selection-bar zq-bulk-bar" data-selection-bar="">
           ✓ {t('selectedN', { count: selection.length })} · {t('estimatedFree')}:{' '}
           <strong>{formatSize(estimatedSpace(selection, result, kindFiles))}</strong>
           <button
@@ -171,20 +171,22 @@ function StorageContent() {
             onClick={() => void openKindFiles(store, c.kind)}
             {...(isMobile ? longPressHandlers(() => void openKindFiles(store, c.kind)) : {})}
           >
-            <span className="zq-category-name">{label(c.kind, c.label)}</span>
+            <span className="zq-category-label">{label(c.kind, c.label)}</span>
             <span className="zq-bar">
               <span className="zq-bar-fill" style={{ width: `${sharePercent(c.size, result.total_analyzed)}%` }} />
+              <span className="zq-category-share-in">{sharePercent(c.size, result.total_analyzed)}%</span>
             </span>
-            <span className="zq-category-share">{sharePercent(c.size, result.total_analyzed)}%</span>
             <span className="zq-category-size">
               {formatSize(c.size)} ({c.count})
             </span>
-            <span aria-hidden="true">›</span>
+            <span className="zq-category-arrow" aria-hidden="true">
+              ›
+            </span>
           </button>
         ))}
       </div>
       {kind !== null && (
-        <div className="zq-storage-section" data-kind-list="">
+        <div data-kind-list="">
           <div className="zq-result-section">
             {label(kind)} {kindFiles && kindFiles.length > 0 && <SelectAllButton paths={kindFiles.map((f) => f.path)} />}
           </div>
@@ -194,13 +196,13 @@ function StorageContent() {
             <FileRow key={f.path} entry={f} />
           ))}
           {kindFiles && !showAll && kindFiles.length > KIND_ROWS && (
-            <button type="button" className="zq-btn" onClick={() => store.set({ kindFilesShowAll: true })}>
+            <button type="button" className="zq-show-more" onClick={() => store.set({ kindFilesShowAll: true })}>
               {t('showMoreFiles')}（{kindFiles.length - KIND_ROWS} {t('items')}）
             </button>
           )}
         </div>
       )}
-      <div className="zq-storage-section" data-top-files="">
+      <div data-top-files="">
         <div className="zq-result-section">
           {t('top10Large')} <SelectAllButton paths={top.map((f) => f.path)} />
         </div>

@@ -73,7 +73,7 @@ export function Toolbar() {
       {isPhone && (
         <button
           type="button"
-          className="zq-btn-icon zq-drawer-btn"
+          className="zq-btn-icon"
           data-action="drawer"
           title={t('sidebar')}
           aria-label={t('sidebar')}
