@@ -105,10 +105,9 @@ void wait_while_exists(const std::filesystem::path& gate) {
 }  // namespace
 
 void HeadlessHandle::emit(std::string_view event, const Json& payload) {
-  Json line = Json::object();
-  line["event"] = event;
-  line["payload"] = payload;
-  out_->write(line);
+  // The line {"event":…,"payload":…}, written in parts so the payload is not copied.
+  out_->write_parts(
+      {R"({"event":)", common::dump_json(Json(event)), R"(,"payload":)", common::dump_json(payload), "}"});
   if (hold_.gate && build_part_way(event, payload)) wait_while_exists(*hold_.gate);
 }
 

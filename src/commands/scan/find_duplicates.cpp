@@ -51,7 +51,8 @@ constexpr std::uint64_t kHashEvery = 64;
 
 constexpr std::uint64_t kSampleBytes = 4096;  // compared at each end before a full digest
 
-using SizeGroup = std::pair<std::uint64_t, std::vector<fs::path>>;
+// Paths as text: a path object with its list of components costs about five times more.
+using SizeGroup = std::pair<std::uint64_t, std::vector<std::string>>;
 using TakeUp = std::function<void()>;
 
 common::Json progress_payload(std::optional<std::uint32_t> id, std::string_view phase, std::uint64_t scanned,
@@ -87,7 +88,7 @@ struct Walked {
 Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::optional<std::uint32_t> id,
                        const Emit& emit) {
   const bool is_slash = root == fs::path("/");
-  std::unordered_map<std::uint64_t, std::vector<fs::path>> by_size;
+  std::unordered_map<std::uint64_t, std::vector<std::string>> by_size;
   std::set<std::pair<dev_t, ino_t>> seen;  // one file by two paths counts once
   std::uint64_t scanned = 0;
   bool cancelled = false;
@@ -103,7 +104,7 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
     if (!candidate) return Visit::Continue;
     auto st = walk_status(item, true);
     if (st && seen.insert({st->st_dev, st->st_ino}).second) {
-      by_size[static_cast<std::uint64_t>(st->st_size)].push_back(normalize_volume_path(item.path));
+      by_size[static_cast<std::uint64_t>(st->st_size)].push_back(normalize_volume_path(item.path).native());
     }
     if (scanned % kWalkEvery == 0) emit_quietly(emit, "duplicates-progress", progress_payload(id, "walk", scanned, {}));
     return Visit::Continue;
@@ -130,10 +131,10 @@ std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t siz
 
 // The paths of the group that may still have a copy: a file whose first and last bytes no other
 // file shares is left out before it is hashed. Takes every path up (counter and progress).
-std::optional<std::vector<const fs::path*>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
-                                                              const TakeUp& take_up) {
+std::optional<std::vector<const std::string*>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
+                                                                 const TakeUp& take_up) {
   const bool small = group.first <= 2 * kSampleBytes;  // read whole as fast as sampled
-  std::vector<std::pair<std::size_t, const fs::path*>> samples;
+  std::vector<std::pair<std::size_t, const std::string*>> samples;
   std::unordered_map<std::size_t, std::size_t> holders;
   for (const auto& path : group.second) {
     if (is_cancelled(flag)) return std::nullopt;
@@ -147,7 +148,7 @@ std::optional<std::vector<const fs::path*>> sampled_survivors(const SizeGroup& g
     ++holders[*sample];
     samples.emplace_back(*sample, &path);
   }
-  std::vector<const fs::path*> out;
+  std::vector<const std::string*> out;
   for (const auto& [sample, path] : samples) {
     if (small || holders[sample] >= 2) out.push_back(path);
   }
@@ -177,8 +178,8 @@ void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std:
   std::vector<std::pair<std::string, std::vector<DuplicateFileInfo>>> by_digest;  // first-seen order
   for (std::size_t i = 0; i < survivors->size(); ++i) {
     if (!digests[i]) continue;
-    const fs::path& path = *(*survivors)[i];
-    DuplicateFileInfo info{file_name_text(path), common::lossy_utf8(path.string()), modified_with_fraction(path)};
+    const fs::path path = *(*survivors)[i];
+    DuplicateFileInfo info{file_name_text(path), common::lossy_utf8(path.native()), modified_with_fraction(path)};
     auto it = std::find_if(by_digest.begin(), by_digest.end(), [&](const auto& d) { return d.first == *digests[i]; });
     if (it == by_digest.end()) {
       by_digest.emplace_back(std::move(*digests[i]), std::vector<DuplicateFileInfo>{});
@@ -201,18 +202,19 @@ bool is_dup_candidate(std::string_view path) {
   return std::find(kCandidates.begin(), kCandidates.end(), ext) != kCandidates.end();
 }
 
-common::Json group_json(const DuplicateGroup& group) {
+common::Json group_json(DuplicateGroup&& group) {
   common::Json files = common::Json::array();
-  for (const auto& f : group.files) {
+  files.get_ref<common::Json::array_t&>().reserve(group.files.size());
+  for (auto& f : group.files) {
     common::Json j = common::Json::object();
     j["modified"] = f.modified;
-    j["name"] = f.name;
-    j["path"] = f.path;
+    j["name"] = std::move(f.name);
+    j["path"] = std::move(f.path);
     files.push_back(std::move(j));
   }
   common::Json j = common::Json::object();
   j["files"] = std::move(files);
-  j["hash"] = group.hash;
+  j["hash"] = std::move(group.hash);
   j["size"] = group.size;
   return j;
 }
@@ -252,7 +254,7 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
   };
   while (auto group = channel.receive()) {
     ++total;
-    batch.push_back(group_json(*group));
+    batch.push_back(group_json(std::move(*group)));
     if (batch.size() == kGroupBatch) flush();
   }
   flush();

@@ -37,7 +37,7 @@ struct DuplicatesSummary {
 // of the document, design, image, video, audio or archive extensions, in any letter case.
 bool is_dup_candidate(std::string_view path);
 
-common::Json group_json(const DuplicateGroup& group);
+common::Json group_json(DuplicateGroup&& group);
 
 DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const Emit& emit);
 
