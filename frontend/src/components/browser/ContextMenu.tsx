@@ -3,7 +3,7 @@ import { openPreview, pasteInto, putOnClipboard, startInlineRename } from '../..
 import { compressEntry, computeHash, decompressEntry, moveTo, tagEntry } from '../../lib/fileops/operations';
 import { isZipPath } from '../../lib/fileops/rules';
 import { buildIndexFromMenu } from '../../lib/aiIndex';
-import { openEntry, openModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { openEntry, openModal, tagPaint, useAppState, useAppStore, useT } from '../../lib/state';
 import { ButtonIcon, FileIcon } from '../icons';
 
 /** Where the menu opens: at the pointer, moved in from the right and bottom edges. */
@@ -152,7 +152,7 @@ export function ContextMenu() {
         <div className="zq-ctx-tags">
           {tags.map((tag) => (
             <button type="button" className="zq-ctx-item" key={tag.label} onClick={() => void tagEntry(store, entry, tag.label)}>
-              <span className="zq-tag-dot" style={{ background: tag.color }} />
+              <span className="zq-tag-dot" style={{ background: tagPaint(tag.color) }} />
               <span>{tag.label}</span>
             </button>
           ))}
