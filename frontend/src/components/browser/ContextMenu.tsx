@@ -135,12 +135,6 @@ export function ContextMenu() {
         t('ctxExportEncZip'),
         act(() => openModal(store, 'enc-zip', entry)),
       )}
-      {entry.is_dir &&
-        item(
-          'build-index',
-          t('ctxBuildIndex'),
-          act(() => buildIndexFromMenu(store, entry.path)),
-        )}
       <div className="zq-ctx-sep" />
       <button type="button" className="zq-ctx-item" data-item="tag" onClick={() => store.set({ contextTagListOpen: !tagListOpen })}>
         <span>🏷️ {t('ctxTagLabel')}</span>
@@ -163,6 +157,16 @@ export function ContextMenu() {
             act(() => store.set({ newTagOpen: true })),
           )}
         </div>
+      )}
+      {entry.is_dir && (
+        <>
+          <div className="zq-ctx-sep" />
+          {item(
+            'build-index',
+            t('ctxBuildIndex'),
+            act(() => buildIndexFromMenu(store, entry.path)),
+          )}
+        </>
       )}
       <div className="zq-ctx-sep" />
       <button

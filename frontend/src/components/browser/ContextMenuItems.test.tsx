@@ -82,4 +82,12 @@ describe('context menu items', () => {
     const buttons = [...bar.container.querySelectorAll<HTMLElement>('.zq-batch-tag-menu button')];
     expect(buttons.map((b) => b.style.color)).toEqual(paints);
   });
+
+  it('a folder menu puts Build AI Index between separators after the Tag item', () => {
+    const { view } = show(entryOf('f', 'folder', true));
+    const order = [...view.container.querySelectorAll('.zq-ctx-menu > *')]
+      .map((e) => (e.classList.contains('zq-ctx-sep') ? 'sep' : e.getAttribute('data-item')))
+      .slice(-6);
+    expect(order).toEqual(['sep', 'tag', 'sep', 'build-index', 'sep', 'delete']);
+  });
 });
