@@ -28,6 +28,9 @@ export function ContextMenu() {
   const tags = useAppState((s) => s.tags);
   const tagListOpen = useAppState((s) => s.contextTagListOpen);
   const el = useRef<HTMLDivElement>(null);
+  const tagList = useRef<HTMLDivElement>(null);
+  // An opened tag list low in a height-limited menu is scrolled into sight.
+  useLayoutEffect(() => tagList.current?.scrollIntoView?.({ block: 'nearest' }), [tagListOpen]);
   const [size, setSize] = useState({ width: 1024, height: 768 });
   useLayoutEffect(() => setSize({ width: window.innerWidth, height: window.innerHeight }), [menu]);
   if (!menu || !menu.entry) return null;
@@ -143,7 +146,7 @@ export function ContextMenu() {
         </span>
       </button>
       {tagListOpen && (
-        <div className="zq-ctx-tags">
+        <div className="zq-ctx-tags" ref={tagList}>
           {tags.map((tag) => (
             <button type="button" className="zq-ctx-item" key={tag.label} onClick={() => void tagEntry(store, entry, tag.label)}>
               <span className="zq-tag-dot" style={{ background: tagPaint(tag.color) }} />
