@@ -107,6 +107,8 @@ describe('stylesheet', () => {
   it.each([
     ['.zq-index-log', ['font-size: 11px', 'max-height: 400px', 'white-space: pre-wrap', 'overflow-wrap: anywhere']],
     ['.zq-list-header,\n.zq-list-row', ['user-select: none']],
+    // the collapsed sidebar's language list stays inside its column
+    ['.zq-lang-dropdown-collapsed', ['left: 0', 'right: 0']],
   ])('%s', (selector, declarations) => {
     const body = rule(selector);
     for (const d of declarations) expect(body).toContain(d);
