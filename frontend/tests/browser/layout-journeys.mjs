@@ -197,14 +197,14 @@ await run(tally, async () => {
         const title = await page.locator('.zq-storage-title').boundingBox();
         const lineHeight = await page.locator('.zq-storage-title').evaluate((el) => parseFloat(getComputedStyle(el).lineHeight) || 16);
         assert(title && title.height < lineHeight * 1.5, `the storage title wraps: ${title?.height} high`);
-        await page.locator('[data-ai-toggle]').check({ force: true });
+        await page.locator('.zq-search-ai-toggle').click();
         await page.locator('.zq-search.ai').waitFor();
         await settled();
         const squeezed = await page.evaluate(layoutProblems);
         assert(squeezed.length === 0, `AI switch on: ${squeezed.slice(0, 8).join(' | ')}`);
         const hidden = await page.evaluate(currentFolderShown);
         assert(hidden === '', `AI switch on: ${hidden}`);
-        await page.locator('[data-ai-toggle]').uncheck({ force: true });
+        await page.locator('.zq-search-ai-toggle').click();
       });
 
       if (size.name === 'phone') {
@@ -273,8 +273,25 @@ await run(tally, async () => {
         [dialogBox.x + dialogBox.width],
       );
       assert(past.length === 0, `past the strategy dialog: ${past.slice(0, 4).join(' | ')}`);
-      await page.keyboard.press('Escape');
+      await strategy.locator('.zq-modal-close').click();
       await strategy.waitFor({ state: 'detached' });
+
+      await page.locator('.zq-sidebar-toggle').click();
+      await page.locator('.zq-lang-collapsed').click();
+      await page.locator('.zq-lang-dropdown-collapsed').waitFor();
+      await settled();
+      await shot('fr-1000x700-collapsed-languages');
+      const cut = await page.evaluate(() => {
+        const side = document.querySelector('.zq-sidebar').getBoundingClientRect();
+        return [...document.querySelectorAll('.zq-lang-dropdown-collapsed, .zq-lang-dropdown-collapsed .zq-lang-flag')]
+          .map((el) => el.getBoundingClientRect())
+          .filter((b) => b.left < side.left || b.right > side.right || b.top < side.top || b.bottom > side.bottom)
+          .map((b) => `${Math.round(b.left)}–${Math.round(b.right)}`);
+      });
+      const flags = await page.locator('.zq-lang-dropdown-collapsed .zq-lang-flag').count();
+      assert(flags === 7 && cut.length === 0, `${flags} flags, cut off: ${cut.join(', ')}`);
+      await page.locator('.zq-lang-collapsed').click();
+      await page.locator('.zq-sidebar-toggle').click();
 
       // A short window limits the menu's height: the opened tag list keeps every tag in sight.
       await page.setViewportSize({ width: 1000, height: 520 });
@@ -293,7 +310,7 @@ await run(tally, async () => {
           bottom: box.bottom,
           menuTop: menu.top,
           menuBottom: menu.bottom,
-          items: el.querySelectorAll('.zq-ctx-item').length,
+          items: el.querySelectorAll('.zq-tag-dot').length,
           fullHeight: el.scrollHeight,
         };
       });
@@ -309,21 +326,6 @@ await run(tally, async () => {
       if ((await page.locator('.zq-ctx-menu').count()) > 0) await page.locator('.zq-statusbar').click();
       await page.locator('.zq-ctx-menu').waitFor({ state: 'detached' });
 
-      await page.setViewportSize({ width: 1000, height: 700 });
-      await page.locator('.zq-sidebar-toggle').click();
-      await page.locator('.zq-lang-collapsed').click();
-      await page.locator('.zq-lang-dropdown-collapsed').waitFor();
-      await settled();
-      await shot('fr-1000x700-collapsed-languages');
-      const cut = await page.evaluate(() => {
-        const side = document.querySelector('.zq-sidebar').getBoundingClientRect();
-        return [...document.querySelectorAll('.zq-lang-dropdown-collapsed .zq-lang-flag')]
-          .map((el) => el.getBoundingClientRect())
-          .filter((b) => b.left < side.left || b.right > side.right || b.top < side.top || b.bottom > side.bottom)
-          .map((b) => `${Math.round(b.left)}–${Math.round(b.right)}`);
-      });
-      const flags = await page.locator('.zq-lang-dropdown-collapsed .zq-lang-flag').count();
-      assert(flags === 7 && cut.length === 0, `${flags} flags, cut off: ${cut.join(', ')}`);
       await page.context().close();
       page = null;
     },
