@@ -63,6 +63,21 @@ describe('longPressHandlers', () => {
     expect(second).toHaveBeenCalledWith({ x: 5, y: 5 });
   });
 
+  it('a long press that ends without a click leaves the next tap alone', () => {
+    const onClick = vi.fn();
+    const button = document.createElement('button');
+    button.addEventListener('click', onClick);
+    document.body.appendChild(button);
+    const h = longPressHandlers(() => {});
+    h.onTouchStart(touch(0, 0));
+    vi.advanceTimersByTime(LONG_PRESS_MS);
+    h.onTouchEnd();
+    button.dispatchEvent(new Event('touchstart', { bubbles: true }));
+    button.click();
+    expect(onClick).toHaveBeenCalledOnce();
+    button.remove();
+  });
+
   it('swallows the one click that follows a fired press', () => {
     const onClick = vi.fn();
     const button = document.createElement('button');

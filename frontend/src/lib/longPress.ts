@@ -24,10 +24,20 @@ function cancelPending(): void {
 
 let clickGuardInstalled = false;
 
-/** Swallows the click that follows a fired long press, before anything else sees it. */
+/**
+ * Swallows the click that ends a fired long press, before anything else sees it. Browsers often send no
+ * click after a long press, so the next touch start disarms the guard: a separate tap is never eaten.
+ */
 function installClickGuard(): void {
   if (clickGuardInstalled || typeof document === 'undefined') return;
   clickGuardInstalled = true;
+  document.addEventListener(
+    'touchstart',
+    () => {
+      press.fired = false;
+    },
+    true,
+  );
   document.addEventListener(
     'click',
     (e) => {

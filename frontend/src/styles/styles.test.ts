@@ -104,6 +104,16 @@ describe('stylesheet', () => {
     expect(disabled).not.toMatch(/display|width|height|visibility/);
   });
 
+  it.each([
+    ['.zq-index-log', ['font-size: 11px', 'max-height: 400px', 'white-space: pre-wrap', 'overflow-wrap: anywhere']],
+    ['.zq-list-header,\n.zq-list-row', ['user-select: none']],
+    // the collapsed sidebar's language list stays inside its column
+    ['.zq-lang-dropdown-collapsed', ['left: 0', 'right: 0']],
+  ])('%s', (selector, declarations) => {
+    const body = rule(selector);
+    for (const d of declarations) expect(body).toContain(d);
+  });
+
   it('shows the category rename and delete buttons on devices without hover', () => {
     const noHover = all.slice(all.indexOf('@media (hover: none)'));
     expect(noHover).toMatch(/\.zq-classify-head-btn\s*\{\s*opacity: 1;/);

@@ -252,7 +252,7 @@ await run(tally, async () => {
     await need([PROBE.list, PROBE.moveEntries]);
     await openDesktop();
     await row('beta.md').dragTo(row('docs'));
-    await expectToast('Moved 1 items');
+    await expectToast('Moved 1 item');
     assert(existsSync(path.join(desktop, 'docs', 'beta.md')), 'moved on disk');
     assert((await row('beta.md').count()) === 0, 'gone from the listing');
     // A folder dropped onto itself does nothing.

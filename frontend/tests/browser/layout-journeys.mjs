@@ -41,6 +41,9 @@ const SIZES = [
   { name: 'phone', width: 390, height: 844 },
 ];
 const LANGUAGES = ['en', 'zh'];
+/** Desktop sizes are checked in all seven languages, the phone in two. */
+const ALL_LANGUAGES = ['zh', 'en', 'ja', 'de', 'es', 'fr', 'ko'];
+const BROWSER_LOCALES = { zh: 'zh-CN', en: 'en-US', ja: 'ja-JP', de: 'de-DE', es: 'es-ES', fr: 'fr-FR', ko: 'ko-KR' };
 
 /**
  * What runs past its box in the page: the page itself wider than the window, and
@@ -73,6 +76,35 @@ function layoutProblems() {
     if (box.right > vw + 1 && !scrollsSideways(el)) problems.push(`past the edge ${describe(el)} at ${Math.round(box.right)}`);
   }
   return problems;
+}
+
+/** Whether the breadcrumb shows the current folder's crumb whole. */
+function currentFolderShown() {
+  const bar = document.querySelector('.zq-breadcrumb-inner');
+  const crumbs = bar?.querySelectorAll('.zq-crumb');
+  if (!bar || !crumbs?.length) return 'no breadcrumb';
+  const box = bar.getBoundingClientRect();
+  const last = crumbs[crumbs.length - 1].getBoundingClientRect();
+  return last.left >= box.left - 1 && last.right <= box.right + 1 && last.width > 0
+    ? ''
+    : `current folder at ${last.left}–${last.right} in ${box.left}–${box.right}`;
+}
+
+/** Tappable controls of the page under 44 px high; controls inside a 44 px group count by the group. */
+function smallTouchTargets() {
+  const tappable = 'button, [role="button"], [role="option"], select, a[href], input:not([type="hidden"]), label';
+  const grouped = '.zq-view-toggle, .zq-search, .zq-breadcrumb, .zq-seg-group, .zq-mode-seg, .zq-search-ai-toggle';
+  return [...document.querySelectorAll(`.zq-app :is(${tappable})`)]
+    .filter((el) => !el.parentElement.closest(grouped))
+    .filter((el) => {
+      const box = el.getBoundingClientRect();
+      const style = getComputedStyle(el);
+      return box.width > 1 && box.height > 1 && style.visibility !== 'hidden' && box.height < 43.5;
+    })
+    .map(
+      (el) =>
+        `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} "${el.textContent.trim().slice(0, 20)}" ${Math.round(el.getBoundingClientRect().height)}`,
+    );
 }
 
 /** Waits until every animation that ends has ended (sheets slide, dialogs fade in). */
@@ -109,7 +141,7 @@ await run(tally, async () => {
   const rows = '[data-region="files"] [data-path]';
   const onboarding = () => page.locator('[data-dialog="onboarding"]');
   const open = async (size, language) => {
-    const opened = await openPage(browser, { locale: language === 'zh' ? 'zh-CN' : 'en-US' });
+    const opened = await openPage(browser, { locale: BROWSER_LOCALES[language] });
     page = opened.page;
     await page.setViewportSize({ width: size.width, height: size.height });
     await page.goto(relay.url);
@@ -152,7 +184,7 @@ await run(tally, async () => {
   });
 
   for (const size of SIZES) {
-    for (const language of LANGUAGES) {
+    for (const language of size.name === 'phone' ? LANGUAGES : ALL_LANGUAGES) {
       const label = `${size.name} ${size.width}×${size.height} in ${language}`;
       await tally.step(`${label}: nothing runs past its box`, async () => {
         const { problems } = await open(size, language);
@@ -161,6 +193,18 @@ await run(tally, async () => {
         const found = await page.evaluate(layoutProblems);
         assert(found.length === 0, found.slice(0, 8).join(' | '));
         assert(problems.length === 0, problems.join(' | '));
+        if (size.name === 'phone') return;
+        const title = await page.locator('.zq-storage-title').boundingBox();
+        const lineHeight = await page.locator('.zq-storage-title').evaluate((el) => parseFloat(getComputedStyle(el).lineHeight) || 16);
+        assert(title && title.height < lineHeight * 1.5, `the storage title wraps: ${title?.height} high`);
+        await page.locator('.zq-search-ai-toggle').click();
+        await page.locator('.zq-search.ai').waitFor();
+        await settled();
+        const squeezed = await page.evaluate(layoutProblems);
+        assert(squeezed.length === 0, `AI switch on: ${squeezed.slice(0, 8).join(' | ')}`);
+        const hidden = await page.evaluate(currentFolderShown);
+        assert(hidden === '', `AI switch on: ${hidden}`);
+        await page.locator('.zq-search-ai-toggle').click();
       });
 
       if (size.name === 'phone') {
@@ -210,6 +254,83 @@ await run(tally, async () => {
     }
   }
 
+  await tally.step(
+    '1000×700 in French: the strategy dialog fits, the tag list shows in a short menu, the collapsed flags fit',
+    async () => {
+      await open(SIZES[1], 'fr');
+      await page.locator('[data-action="ai-hub"]').click();
+      await page.locator('[data-action="hub-classify"]').click();
+      const strategy = page.locator('[data-dialog="ai-strategy"]');
+      await strategy.waitFor({ timeout: 5000 });
+      await settled();
+      await shot('fr-1000x700-strategy');
+      const dialogBox = await strategy.boundingBox();
+      const past = await page.evaluate(
+        ([right]) =>
+          [...document.querySelectorAll('[data-dialog="ai-strategy"] *')]
+            .filter((el) => el.getBoundingClientRect().right > right + 1)
+            .map((el) => `${el.className} "${el.textContent.trim().slice(0, 30)}"`),
+        [dialogBox.x + dialogBox.width],
+      );
+      assert(past.length === 0, `past the strategy dialog: ${past.slice(0, 4).join(' | ')}`);
+      await strategy.locator('.zq-modal-close').click();
+      await strategy.waitFor({ state: 'detached' });
+
+      await page.locator('.zq-sidebar-toggle').click();
+      await page.locator('.zq-lang-collapsed').click();
+      await page.locator('.zq-lang-dropdown-collapsed').waitFor();
+      await settled();
+      await shot('fr-1000x700-collapsed-languages');
+      const cut = await page.evaluate(() => {
+        const side = document.querySelector('.zq-sidebar').getBoundingClientRect();
+        return [...document.querySelectorAll('.zq-lang-dropdown-collapsed, .zq-lang-dropdown-collapsed .zq-lang-flag')]
+          .map((el) => el.getBoundingClientRect())
+          .filter((b) => b.left < side.left || b.right > side.right || b.top < side.top || b.bottom > side.bottom)
+          .map((b) => `${Math.round(b.left)}–${Math.round(b.right)}`);
+      });
+      const flags = await page.locator('.zq-lang-dropdown-collapsed .zq-lang-flag').count();
+      assert(flags === 7 && cut.length === 0, `${flags} flags, cut off: ${cut.join(', ')}`);
+      await page.locator('.zq-lang-collapsed').click();
+      await page.locator('.zq-sidebar-toggle').click();
+
+      // A short window limits the menu's height: the opened tag list keeps every tag in sight.
+      await page.setViewportSize({ width: 1000, height: 520 });
+      await page.locator(rows).last().click({ button: 'right' });
+      await page.locator('.zq-ctx-menu [data-item="tag"]').click();
+      const list = page.locator('.zq-ctx-tags');
+      await list.waitFor();
+      await settled();
+      await shot('fr-1000x520-context-tags');
+      const shown = await list.evaluate((el) => {
+        const box = el.getBoundingClientRect();
+        const menu = el.closest('.zq-ctx-menu').getBoundingClientRect();
+        return {
+          height: box.height,
+          top: box.top,
+          bottom: box.bottom,
+          menuTop: menu.top,
+          menuBottom: menu.bottom,
+          items: el.querySelectorAll('.zq-tag-dot').length,
+          fullHeight: el.scrollHeight,
+        };
+      });
+      const tagCount = await page.locator('.zq-nav.tag').count();
+      assert(shown.height >= 30, `the tag list is ${shown.height} px high`);
+      assert(shown.height <= 520 * 0.3 + 1, `the tag list is ${shown.height} px high, over 30 % of the window`);
+      assert(shown.items === tagCount, `${shown.items} tags in the menu, ${tagCount} in the sidebar`);
+      assert(
+        shown.top >= shown.menuTop - 1 && shown.top < shown.menuBottom - 20,
+        `the tag list is out of the menu's sight: ${JSON.stringify(shown)}`,
+      );
+      await page.keyboard.press('Escape');
+      if ((await page.locator('.zq-ctx-menu').count()) > 0) await page.locator('.zq-statusbar').click();
+      await page.locator('.zq-ctx-menu').waitFor({ state: 'detached' });
+
+      await page.context().close();
+      page = null;
+    },
+  );
+
   await tally.step('a 1024×768 touch screen gets the tablet layout: sidebar beside the list, no bottom navigation', async () => {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true, locale: 'en-US' });
     page = await context.newPage();
@@ -233,6 +354,8 @@ await run(tally, async () => {
         .map((el) => `${el.className || el.tagName} ${Math.round(el.getBoundingClientRect().height)}`),
     );
     assert(small.length === 0, `toolbar targets under 44 px: ${small.join(', ')}`);
+    const anywhere = await page.evaluate(smallTouchTargets);
+    assert(anywhere.length === 0, `touch targets under 44 px: ${anywhere.slice(0, 10).join(', ')}`);
 
     // Without hover a touched row keeps its resting look.
     await page.locator('.zq-view-toggle button').first().click();

@@ -120,7 +120,7 @@ await run(tally, async () => {
     assert(keptAfter === keptBefore, `kept ${keptAfter}, was ${keptBefore}`);
     await page.locator('[data-action="clean-all"]').click();
     const confirm = await page.locator('[data-dialog="multi-delete"]').textContent();
-    assert(confirm.includes('2 file(s)') && confirm.includes('Estimated freed space'), `confirmation "${confirm}"`);
+    assert(confirm.includes('2 files') && confirm.includes('Estimated freed space'), `confirmation "${confirm}"`);
     await screenshot('duplicates-confirm');
     await page.locator('[data-dialog="multi-delete"] [data-action="confirm-delete"]').click();
     await page.locator('[data-view="duplicates"]').waitFor({ state: 'detached', timeout: 5000 });

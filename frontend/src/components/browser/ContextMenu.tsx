@@ -3,7 +3,7 @@ import { openPreview, pasteInto, putOnClipboard, startInlineRename } from '../..
 import { compressEntry, computeHash, decompressEntry, moveTo, tagEntry } from '../../lib/fileops/operations';
 import { isZipPath } from '../../lib/fileops/rules';
 import { buildIndexFromMenu } from '../../lib/aiIndex';
-import { openEntry, openModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { openEntry, openModal, tagPaint, useAppState, useAppStore, useT } from '../../lib/state';
 import { ButtonIcon, FileIcon } from '../icons';
 
 /** Where the menu opens: at the pointer, moved in from the right and bottom edges. */
@@ -28,6 +28,9 @@ export function ContextMenu() {
   const tags = useAppState((s) => s.tags);
   const tagListOpen = useAppState((s) => s.contextTagListOpen);
   const el = useRef<HTMLDivElement>(null);
+  const tagList = useRef<HTMLDivElement>(null);
+  // An opened tag list low in a height-limited menu is scrolled into sight.
+  useLayoutEffect(() => tagList.current?.scrollIntoView?.({ block: 'nearest' }), [tagListOpen]);
   const [size, setSize] = useState({ width: 1024, height: 768 });
   useLayoutEffect(() => setSize({ width: window.innerWidth, height: window.innerHeight }), [menu]);
   if (!menu || !menu.entry) return null;
@@ -135,12 +138,6 @@ export function ContextMenu() {
         t('ctxExportEncZip'),
         act(() => openModal(store, 'enc-zip', entry)),
       )}
-      {entry.is_dir &&
-        item(
-          'build-index',
-          t('ctxBuildIndex'),
-          act(() => buildIndexFromMenu(store, entry.path)),
-        )}
       <div className="zq-ctx-sep" />
       <button type="button" className="zq-ctx-item" data-item="tag" onClick={() => store.set({ contextTagListOpen: !tagListOpen })}>
         <span>🏷️ {t('ctxTagLabel')}</span>
@@ -149,10 +146,10 @@ export function ContextMenu() {
         </span>
       </button>
       {tagListOpen && (
-        <div className="zq-ctx-tags">
+        <div className="zq-ctx-tags" ref={tagList}>
           {tags.map((tag) => (
             <button type="button" className="zq-ctx-item" key={tag.label} onClick={() => void tagEntry(store, entry, tag.label)}>
-              <span className="zq-tag-dot" style={{ background: tag.color }} />
+              <span className="zq-tag-dot" style={{ background: tagPaint(tag.color) }} />
               <span>{tag.label}</span>
             </button>
           ))}
@@ -163,6 +160,16 @@ export function ContextMenu() {
             act(() => store.set({ newTagOpen: true })),
           )}
         </div>
+      )}
+      {entry.is_dir && (
+        <>
+          <div className="zq-ctx-sep" />
+          {item(
+            'build-index',
+            t('ctxBuildIndex'),
+            act(() => buildIndexFromMenu(store, entry.path)),
+          )}
+        </>
       )}
       <div className="zq-ctx-sep" />
       <button

@@ -6,6 +6,7 @@ import { setLocale } from '../../lib/i18n';
 import { setShell } from '../../lib/shell';
 import { AppProvider, createAppStore, type AppState } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
+import { BatchBar } from '../fileops/BatchBar';
 import { ContextMenu } from './ContextMenu';
 
 const entryOf = (name: string, kind: string, is_dir = false): FileEntry => ({
@@ -60,5 +61,33 @@ describe('context menu items', () => {
     expect(items[items.length - 1]).toBe('cancel');
     fireEvent.click(view.container.querySelector('.zq-ctx-scrim')!);
     expect(store.get().contextMenu).toBeNull();
+  });
+
+  it('tag dots and the batch bar draw each tag in its palette colour', () => {
+    const tags = [
+      { label: 'Urgent', color: 'red' },
+      { label: 'Later', color: 'amber' },
+      { label: 'Sky', color: 'sky' },
+    ];
+    const paints = ['var(--red)', 'var(--amber)', 'var(--sky)'];
+    const { view } = show(entryOf('a.txt', 'document'), { tags, contextTagListOpen: true });
+    const dots = [...view.container.querySelectorAll<HTMLElement>('.zq-ctx-tags .zq-tag-dot')];
+    expect(dots.map((d) => d.style.background)).toEqual(paints);
+    const store = createAppStore({ tags, selection: new Set(['/d/a', '/d/b']), batchTagListOpen: true });
+    const bar = render(
+      <AppProvider store={store}>
+        <BatchBar />
+      </AppProvider>,
+    );
+    const buttons = [...bar.container.querySelectorAll<HTMLElement>('.zq-batch-tag-menu button')];
+    expect(buttons.map((b) => b.style.color)).toEqual(paints);
+  });
+
+  it('a folder menu puts Build AI Index between separators after the Tag item', () => {
+    const { view } = show(entryOf('f', 'folder', true));
+    const order = [...view.container.querySelectorAll('.zq-ctx-menu > *')]
+      .map((e) => (e.classList.contains('zq-ctx-sep') ? 'sep' : e.getAttribute('data-item')))
+      .slice(-6);
+    expect(order).toEqual(['sep', 'tag', 'sep', 'build-index', 'sep', 'delete']);
   });
 });

@@ -189,6 +189,23 @@ describe('FilesView', () => {
     expect(container.querySelector('.zq-error')?.textContent).toBe('Not found: /gone');
     expect(container.querySelector('.zq-list')).toBeNull();
   });
+
+  it.each([
+    ['list', false],
+    ['grid', false],
+    ['list', true],
+    ['grid', true],
+  ] as const)('a press on the background of the %s view clears the selection (touch layout: %s)', (mode, isMobile) => {
+    const { container, store } = mount(mode);
+    act(() => store.set({ isMobile, selection: new Set(['/home/u/b.txt']) }));
+    fireEvent.mouseDown(container.querySelector('[data-region="files"]')!, { button: 0 });
+    fireEvent.mouseUp(window);
+    expect(store.get().selection.size).toBe(0);
+    act(() => store.set({ selection: new Set(['/home/u/b.txt']) }));
+    fireEvent.mouseDown(rowOf(container, '/home/u/b.txt'), { button: 0 });
+    fireEvent.mouseUp(window);
+    expect(store.get().selection.has('/home/u/b.txt')).toBe(true);
+  });
 });
 
 export type { AppStore };

@@ -33,7 +33,12 @@ export function useMarquee(store: AppStore, view: RefObject<HTMLElement | null>,
 
   return useCallback(
     (e: MouseEvent) => {
-      if (!opts.enabled || e.button !== 0 || !startsMarquee(e.target)) return;
+      if (e.button !== 0 || !startsMarquee(e.target)) return;
+      if (!opts.enabled) {
+        // No rubber band in the touch layout: a press on the background still clears the selection.
+        if (!opts.drawOnly && !togglesSelection(e) && store.get().selection.size > 0) store.set({ selection: new Set<string>() });
+        return;
+      }
       const el = view.current;
       if (!el) return;
       const browser = browserStateOf(store);

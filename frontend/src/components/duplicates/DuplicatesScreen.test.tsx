@@ -90,7 +90,7 @@ describe('duplicates view', () => {
     );
     click(view.container.querySelector('[data-action="clean-all"]'));
     expect(store.get().multiDeleteConfirm).toEqual({ paths: ['/d/a0.txt', '/d/a2.txt', '/d/b1.txt'], count: 3, space: 5120 });
-    expect(store.get().toastMessage).toContain('1 group(s)');
+    expect(store.get().toastMessage).toContain('1 group with no kept file selected was skipped entirely');
     const dialog = view.container.querySelector('[data-dialog="multi-delete"]')!;
     expect(dialog.textContent).toContain('5 KB');
     click(dialog.querySelector('[data-action="confirm-delete"]'));

@@ -1,5 +1,5 @@
 import { askDeleteSelection, compressSelection, moveTo, tagSelection } from '../../lib/fileops/operations';
-import { openModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { openModal, tagPaint, useAppState, useAppStore, useT } from '../../lib/state';
 import { ButtonIcon } from '../icons';
 
 /** The bar of a multi-selection: tag, encrypted export, move, compress, delete. */
@@ -21,7 +21,12 @@ export function BatchBar() {
         {tagListOpen && (
           <div className="zq-batch-tag-menu" role="menu">
             {tags.map((tag) => (
-              <button type="button" key={tag.label} style={{ color: tag.color }} onClick={() => void tagSelection(store, tag.label)}>
+              <button
+                type="button"
+                key={tag.label}
+                style={{ color: tagPaint(tag.color) }}
+                onClick={() => void tagSelection(store, tag.label)}
+              >
                 {tag.label}
               </button>
             ))}

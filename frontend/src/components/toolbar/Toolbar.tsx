@@ -56,10 +56,18 @@ export function Toolbar() {
   const dropTarget = useAppState((s) => s.dropTarget);
   const crumbs = useRef<HTMLDivElement>(null);
 
-  // The breadcrumb always shows its right end, the current folder.
+  // The breadcrumb always shows its right end, the current folder, also when the toolbar squeezes it.
   useEffect(() => {
     const el = crumbs.current;
-    if (el) el.scrollLeft = el.scrollWidth;
+    if (!el) return;
+    const showEnd = () => {
+      el.scrollLeft = el.scrollWidth;
+    };
+    showEnd();
+    if (typeof ResizeObserver === 'undefined') return;
+    const watch = new ResizeObserver(showEnd);
+    watch.observe(el);
+    return () => watch.disconnect();
   }, [path]);
 
   const modes: [ViewMode, string][] = [

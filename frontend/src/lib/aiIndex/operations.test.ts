@@ -130,7 +130,7 @@ describe('index build', () => {
     expect(store.get()).toMatchObject({
       indexBuilding: false,
       modal: null,
-      toastMessage: 'Index build failed: 1 errors occurred during indexing',
+      toastMessage: 'Index build failed: 1 error occurred during indexing',
     });
   });
 

@@ -89,7 +89,7 @@ describe('end of a build', () => {
     [
       'one item with errors is a failed build',
       event({ total: 1, processed: 1, errors: 1 }),
-      'Index build failed: 1 errors occurred during indexing',
+      'Index build failed: 1 error occurred during indexing',
     ],
     [
       'errors among many items still count as built',

@@ -204,7 +204,7 @@ describe('drops', () => {
     ]);
     expect(store.get().toastMessage).toBe('Copied 2 files');
     await copyDroppedFiles(store, ['/o/a', '/o/bad']);
-    expect(store.get().toastMessage).toBe('Copied 1 files');
+    expect(store.get().toastMessage).toBe('Copied 1 file');
   });
 
   it('ignores outside drops without a current folder', async () => {

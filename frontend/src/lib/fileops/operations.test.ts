@@ -63,7 +63,7 @@ describe('file operations', () => {
   });
 
   it.each([
-    ['the names the answer lists', () => ['/d/a'], 'Moved 1 items'],
+    ['the names the answer lists', () => ['/d/a'], 'Moved 1 item'],
     ['the failure', fail('no room'), 'Operation failed: no room'],
   ])('moves to a picked folder and reports %s', async (_name, answer, message) => {
     const { bridge, store } = setup({ move_entries: answer }, { selection: new Set(['/a']) });
@@ -84,8 +84,8 @@ describe('batch delete', () => {
   afterEach(() => setShell(null));
 
   it.each([
-    ['all moved', { moved: 3, failed: [] }, 'Deleted 3 file(s)'],
-    ['some failed: one combined line', { moved: 1, failed: ['/b', '/c'] }, 'Deleted 1 file(s) · 2 file(s) failed to delete'],
+    ['all moved', { moved: 3, failed: [] }, 'Deleted 3 files'],
+    ['some failed: one combined line', { moved: 1, failed: ['/b', '/c'] }, 'Deleted 1 file · 2 files failed to delete'],
   ])('%s', async (_name, answer, message) => {
     const { bridge, store } = setup({ move_to_trash_batch: () => answer }, { selection: new Set(['/a', '/b', '/c']) });
     store.set({ multiDeleteConfirm: { paths: ['/a', '/b', '/c'], count: 3, space: 0 } });

@@ -13,6 +13,7 @@ import {
   type KeyValueStore,
 } from './index';
 import { en } from './tables/en';
+import { plurals } from './tables/plurals';
 import { zh } from './tables/zh';
 
 /** Local storage in memory; `broken` makes every access throw, as a blocked storage does. */
@@ -192,6 +193,41 @@ describe('text tables', () => {
     for (const key of enKeys) {
       expect(en[key as keyof typeof en], key).not.toBe('');
       expect(zh[key as keyof typeof zh], key).not.toBe('');
+    }
+  });
+});
+
+describe('counted texts', () => {
+  afterEach(() => setLocale('en', null));
+
+  it.each([
+    ['fr', 'scanCompleteFound', 1, 'Analyse terminée : 1 groupe de doublons trouvé'],
+    ['fr', 'scanCompleteFound', 0, 'Analyse terminée : 0 groupe de doublons trouvé'],
+    ['fr', 'scanCompleteFound', 3, 'Analyse terminée : 3 groupes de doublons trouvés'],
+    ['fr', 'deletedCount', 2, '2 fichiers supprimés'],
+    ['en', 'scanCompleteFound', 1, 'Scan complete: found 1 duplicate group'],
+    ['en', 'scanCompleteFound', 0, 'Scan complete: found 0 duplicate groups'],
+    ['en', 'deletedCount', 1, 'Deleted 1 file'],
+    ['de', 'filesIndexed', 1, '1 Datei indiziert'],
+    ['de', 'filesIndexed', 0, '0 Dateien indiziert'],
+    ['es', 'movedCount', 1, '1 elemento movido'],
+    ['es', 'scanCompleteFound', 1, 'Análisis completado: 1 grupo de duplicados encontrado'],
+    // Spanish shows the English text of this key, in the English form
+    ['es', 'copiedFiles', 1, 'Copied 1 file'],
+    ['ja', 'deletedCount', 1, '1 個のファイルを削除しました'],
+  ] as const)('%s %s with %d', (locale, key, count, expected) => {
+    setLocale(locale, null);
+    expect(translate(key, { count })).toBe(expected);
+  });
+
+  it('reads {n} as the count, and every form keeps the placeholders of its English text', () => {
+    setLocale('fr', null);
+    expect(translate('dupGroupsSkipped', { n: 1 })).toBe('1 groupe sans fichier conservé a été entièrement ignoré');
+    const marks = (text: string) => [...text.matchAll(/\{\w+\}/g)].map((m) => m[0]).sort();
+    for (const forms of Object.values(plurals)) {
+      for (const [key, byRule] of Object.entries(forms)) {
+        for (const text of Object.values(byRule)) expect(marks(text), key).toEqual(marks(en[key as keyof typeof en]));
+      }
     }
   });
 });

@@ -6,6 +6,7 @@ import { es } from './tables/es';
 import { fr } from './tables/fr';
 import { ja } from './tables/ja';
 import { ko } from './tables/ko';
+import { plurals } from './tables/plurals';
 import { zh } from './tables/zh';
 
 export type TextParams = Record<string, string | number>;
@@ -58,9 +59,27 @@ function lookup(table: Table, key: string): string | undefined {
   return Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
 }
 
-/** Text of `key` in the current language, else in Chinese, else the key itself. */
+/** Each language's own table, before the English texts fill its gaps. */
+const OWN: Record<Locale, Table> = { zh, en, ja, de, es, fr, ko };
+
+/** The language whose text `key` shows in the current language. */
+function textLocale(key: string): Locale {
+  if (lookup(OWN[current], key) !== undefined) return current;
+  return lookup(en, key) !== undefined ? 'en' : 'zh';
+}
+
+/** The form of a counted text that the plural rule of its language picks for `{count}` (or `{n}`). */
+function pluralForm(key: string, params?: TextParams): string | undefined {
+  const count = params?.count ?? params?.n;
+  if (typeof count !== 'number') return undefined;
+  const locale = textLocale(key);
+  const forms = plurals[locale as keyof typeof plurals] as Partial<Record<string, Partial<Record<string, string>>>> | undefined;
+  return forms?.[key]?.[new Intl.PluralRules(locale).select(count)];
+}
+
+/** Text of `key` in the current language, else in Chinese, else the key itself; counted texts in their plural form. */
 export function translate(key: string, params?: TextParams): string {
-  const text = lookup(TABLES[current], key) ?? lookup(TABLES.zh, key) ?? key;
+  const text = pluralForm(key, params) ?? lookup(TABLES[current], key) ?? lookup(TABLES.zh, key) ?? key;
   return fillPlaceholders(text, params);
 }
 

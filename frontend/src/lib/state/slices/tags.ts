@@ -22,6 +22,11 @@ export const TAG_COLORS = [
   'pink',
 ] as const;
 
+/** The CSS colour of a tag colour name: its palette variable, never the CSS keyword of the same name. */
+export function tagPaint(color: string): string {
+  return (TAG_COLORS as readonly string[]).includes(color) ? `var(--${color})` : 'var(--text-3)';
+}
+
 export interface Tag {
   label: string;
   color: string;
