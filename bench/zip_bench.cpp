@@ -60,11 +60,11 @@ int run_once(const std::string& mode, const std::string& dir, const std::string&
   bool ok = false;
   const double took = bench::seconds([&] {
     if (mode == "compress") {
-      ok = commands::compress({dir}, dest).has_value();
+      ok = commands::compress({dir}, dest).ok();
       return;
     }
     auto files = platform::shared_host_file_system();
-    ok = commands::build_encrypted_zip({dir}, key, dest, std::make_shared<QuietHandle>(), *files).has_value();
+    ok = commands::build_encrypted_zip({dir}, key, dest, std::make_shared<QuietHandle>(), *files).ok();
   });
   fmt::print("{:.3f}\n", took);
   return ok ? 0 : 1;
