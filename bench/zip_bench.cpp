@@ -1,6 +1,8 @@
 // `compress` of a tree against `zip -r`, and `decompress` against `unzip`, in the same run.
 // Usage: zip_bench [tree size in MiB, default 1024]. The tree (files of 4 MiB, half random,
 // half repetitive text) lives in a private temporary folder removed at the end.
+// One timed run of ours on a given folder (for bench/run-zip-bench, which times the peers):
+//   zip_bench compress DIR DEST      zip_bench export DIR DEST PASSPHRASE
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "bench_support.h"
 #include "commands/zip/compress.h"
 #include "commands/zip/decompress.h"
+#include "commands/zip/export_encrypted_zip.h"
 
 namespace {
 
@@ -46,9 +49,31 @@ void report(const std::string& ours_name, double ours, const std::string& peer_n
              ours / peer);
 }
 
+class QuietHandle final : public app::AppHandle {
+ public:
+  void emit(std::string_view, const common::Json&) override {}
+  std::optional<fs::path> resolve_resource(const fs::path&) override { return std::nullopt; }
+};
+
+// `compress` or the encrypted export of `dir` into `dest`, once; the seconds on stdout.
+int run_once(const std::string& mode, const std::string& dir, const std::string& dest, const std::string& key) {
+  bool ok = false;
+  const double took = bench::seconds([&] {
+    if (mode == "compress") {
+      ok = commands::compress({dir}, dest).ok();
+      return;
+    }
+    auto files = platform::shared_host_file_system();
+    ok = commands::build_encrypted_zip({dir}, key, dest, std::make_shared<QuietHandle>(), *files).ok();
+  });
+  fmt::print("{:.3f}\n", took);
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4) return run_once(argv[1], argv[2], argv[3], argc > 4 ? argv[4] : "");
   const std::size_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
   bench::TempFolder folder("sorvanta-zip-bench");
   const fs::path tree = folder.path / "tree";

@@ -137,6 +137,20 @@ std::string xz_bytes(const std::string& content) {
   return out;
 }
 
+// The level bits (1 and 2) of the general-purpose flags of every entry in the central directory
+// of `archive` (without a comment): 0 normal, 2 maximum, 4 fast, 6 super fast.
+std::set<unsigned> level_bits(const std::string& archive) {
+  auto u16 = [&](std::size_t at) { return unsigned(std::uint8_t(archive[at])) | unsigned(std::uint8_t(archive[at + 1])) << 8; };
+  auto u32 = [&](std::size_t at) { return std::size_t(u16(at)) | std::size_t(u16(at + 2)) << 16; };
+  const std::size_t end = archive.size() - 22;
+  std::set<unsigned> bits;
+  for (std::size_t at = u32(end + 16), n = 0; n < u16(end + 10); ++n) {
+    bits.insert(u16(at + 8) & 6u);
+    at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+  }
+  return bits;
+}
+
 class ZipArchiveTest : public ::testing::Test {
  protected:
   TempDir dir{"sorvanta-zip"};
@@ -418,6 +432,22 @@ TEST_F(EncryptedZipTest, ExportIsReadBackBy7z) {
   EXPECT_EQ(read_file(fs::path(own.value()) / "Docs/sub/b.txt"), "beta");
   // Without the passphrase a plain extraction refuses the entries.
   EXPECT_TRUE(outcome(commands::decompress(archive, at("plain"))).starts_with("Parse error: "));
+}
+
+TEST_F(EncryptedZipTest, EntriesAreDeflatedAtTheNormalLevel) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i % 37) + " of a text that compresses\n";
+  write_file(at("Docs/a.txt"), text);
+  write_file(at("Docs/sub/b.txt"), text);
+  ASSERT_EQ(outcome(commands::compress({at("Docs").string()}, at("plain.zip").string())), "ok");
+  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  const auto exported = commands::export_encrypted_zip(std::make_shared<testsupport::RecordingHandle>(), runtime,
+                                                       platform::shared_host_file_system(), {at("Docs")}, "Secret-pass9");
+  ASSERT_EQ(outcome(exported), "ok");
+  runtime->wait_idle();
+  for (const fs::path& archive : {at("plain.zip"), fs::path(exported.value().at(0))}) {
+    EXPECT_EQ(level_bits(read_file(archive)), std::set<unsigned>{0u}) << archive;
+  }
 }
 
 TEST_F(EncryptedZipTest, FailedExportRemovesItsArchive) {

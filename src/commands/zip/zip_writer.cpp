@@ -22,6 +22,9 @@ std::time_t utc_as_local_now() {
 
 error::AppError writer_error(zip_t* archive) { return error::AppError::Io(zip_text(archive)); }
 
+// zlib's default level; libzip takes 0 as its own default, the slowest level.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 }  // namespace
 
 void wipe(std::string& secret) {
@@ -88,7 +91,7 @@ error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& s
     zip_source_free(content);
     return error::err(writer_error(archive_.get()));
   }
-  if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0) {
+  if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
     return error::err(writer_error(archive_.get()));
   }
   return settle(index, !passphrase_.empty());

@@ -1,5 +1,5 @@
 // Writing a new archive with the entry settings every archive of the program shares: Deflate
-// at the default level, one modification time (the UTC time when the archive was opened, in
+// at zlib's default level (6), one modification time (the UTC time when the archive was opened, in
 // the MS-DOS fields) for every entry, and AES-256 for file entries when a passphrase is given.
 // File contents are read from their paths while the archive is finished, one at a time.
 #pragma once
