@@ -30,9 +30,7 @@ using vector_index::Tokenizer;
 constexpr std::size_t kCallSize = 32;
 constexpr int kProbeSide = 2048;  // matmul.onnx multiplies two 2048 x 2048 matrices
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -203,10 +201,11 @@ int main(int argc, char** argv) {
   std::printf("available parallelism: %u; intra-op threads: %d; spinning: %s\n", platform::available_parallelism(),
               options.intra_op_threads, options.allow_spinning ? "on" : "off");
   for (const auto* w : {&u, &m}) {
-    std::printf("%s: %.2f passages/s, mean tokens %.1f, %.2f GFLOP/s; matmul probe (2048^3) %.2f GFLOP/s; "
-                "%.0f%% of the probe\n",
-                w == &u ? uniform.name : mixed.name, w->passages_per_second, w->mean_tokens, w->gflops,
-                w->probe_gflops, 100.0 * w->share_of_peak);
+    std::printf(
+        "%s: %.2f passages/s, mean tokens %.1f, %.2f GFLOP/s; matmul probe (2048^3) %.2f GFLOP/s; "
+        "%.0f%% of the probe\n",
+        w == &u ? uniform.name : mixed.name, w->passages_per_second, w->mean_tokens, w->gflops, w->probe_gflops,
+        100.0 * w->share_of_peak);
   }
   std::printf("sorvanta passages/s: %.2f\n", u.passages_per_second);
   std::printf("tokenizer: %.2f MB/s\n", tok_mbps);

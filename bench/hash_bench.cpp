@@ -43,8 +43,8 @@ void report(const std::string& ours_name, double ours, const std::string& peer_n
     fmt::print("{:<28} {:7.3f} s  {:6.2f} GiB/s   ({} not available)\n", ours_name, ours, gib / ours, peer_name);
     return;
   }
-  fmt::print("{:<28} {:7.3f} s  {:6.2f} GiB/s | {:<26} {:7.3f} s  {:6.2f} GiB/s | ratio ours/peer {:5.2f}\n",
-             ours_name, ours, gib / ours, peer_name, peer, gib / peer, ours / peer);
+  fmt::print("{:<28} {:7.3f} s  {:6.2f} GiB/s | {:<26} {:7.3f} s  {:6.2f} GiB/s | ratio ours/peer {:5.2f}\n", ours_name,
+             ours, gib / ours, peer_name, peer, gib / peer, ours / peer);
 }
 
 }  // namespace

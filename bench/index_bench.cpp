@@ -45,7 +45,8 @@ std::vector<fs::path> make_corpus(const fs::path& dir, const std::vector<std::st
 
 std::uintmax_t size_after_checkpoint(const fs::path& db) {
   sqlite3* conn = nullptr;
-  if (sqlite3_open(db.c_str(), &conn) == SQLITE_OK) sqlite3_exec(conn, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  if (sqlite3_open(db.c_str(), &conn) == SQLITE_OK)
+    sqlite3_exec(conn, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   sqlite3_close(conn);
   return fs::file_size(db);
 }
@@ -62,8 +63,8 @@ int run(const char* model, const char* tokenizer, const std::vector<fs::path>& c
   double embed_s = 0;
   index.replace_passage_encoder([&](const std::vector<std::string>& texts) {
     const auto start = Clock::now();
-    auto out = stub ? error::AppResult<std::vector<vector_index::Embedding>>(std::vector<vector_index::Embedding>(
-                          texts.size(), vector_index::Embedding(384, 0.05f)))
+    auto out = stub ? error::AppResult<std::vector<vector_index::Embedding>>(
+                          std::vector<vector_index::Embedding>(texts.size(), vector_index::Embedding(384, 0.05f)))
                     : index.embedder().encode_passage_batch(texts);
     embed_s += seconds_since(start);
     return out;
@@ -75,7 +76,9 @@ int run(const char* model, const char* tokenizer, const std::vector<fs::path>& c
     std::vector<vector_index::IndexItem> items;
     for (std::size_t i = start; i < std::min(start + batch, corpus.size()); ++i) {
       auto text = text_extract::extract_text(corpus[i], std::nullopt);
-      if (text) items.push_back({corpus[i], std::move(text->first), std::string(text_extract::text_source_label(text->second))});
+      if (text)
+        items.push_back(
+            {corpus[i], std::move(text->first), std::string(text_extract::text_source_label(text->second))});
     }
     extract_s += seconds_since(t0);
     t0 = Clock::now();
@@ -90,8 +93,8 @@ int run(const char* model, const char* tokenizer, const std::vector<fs::path>& c
   }
   const double total = extract_s + batch_s;
   const double rest = batch_s - embed_s;
-  std::printf("%s: %zu files, %zu chunks in %.2f s: %.1f files/s, %.1f chunks/s\n", use_int8 ? "int8" : "float32", files,
-              chunks, total, files / total, chunks / total);
+  std::printf("%s: %zu files, %zu chunks in %.2f s: %.1f files/s, %.1f chunks/s\n", use_int8 ? "int8" : "float32",
+              files, chunks, total, files / total, chunks / total);
   std::printf("  extract %.2f s (%.1f%%), embed %.2f s (%.1f%%), chunk+digest+sqlite %.2f s (%.1f%%)\n", extract_s,
               100 * extract_s / total, embed_s, 100 * embed_s / total, rest, 100 * rest / total);
   handle.reset();  // closes both connections

@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
               direct.bytes);
   std::printf("  through a JSON tree and its dump   %9.1f ms   peak %7.1f MiB\n", tree.ms, tree.peak);
   std::printf("  direct text writer                 %9.1f ms   peak %7.1f MiB\n", direct.ms, direct.peak);
-  if (tree.bytes != direct.bytes) std::printf("  (the two texts differ in length: %zu against %zu)\n", tree.bytes, direct.bytes);
+  if (tree.bytes != direct.bytes)
+    std::printf("  (the two texts differ in length: %zu against %zu)\n", tree.bytes, direct.bytes);
   return 0;
 }

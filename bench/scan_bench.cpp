@@ -42,17 +42,15 @@ double median_seconds(const std::function<void()>& run) {
   return times[times.size() / 2];
 }
 
-bool on_path(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool on_path(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 void make_tree(const fs::path& root, int files) {
   for (int i = 0; i < files; ++i) {
     const fs::path dir = root / fmt::format("d{}", i % 200) / fmt::format("e{}", i % 7);
     fs::create_directories(dir);
     const char* ext = i % 3 == 0 ? "txt" : (i % 3 == 1 ? "jpg" : "bin");
-    std::ofstream(dir / fmt::format("file{}.{}", i, ext)) << "line " << (i % 50) << (i % 97 == 0 ? " needle" : "")
-                                                          << "\n";
+    std::ofstream(dir / fmt::format("file{}.{}", i, ext))
+        << "line " << (i % 50) << (i % 97 == 0 ? " needle" : "") << "\n";
   }
 }
 
@@ -84,7 +82,9 @@ int main(int argc, char** argv) {
   });
   fmt::print("{} files; first name-search batch after {:.1f} ms\n", files, first_batch * 1000);
 
-  report("search_files", median_seconds([&] { commands::search_files({}, r, {"file1", 64, false}, {}, quiet); }),
+  report("search_files", median_seconds([&] {
+           commands::search_files({}, r, {"file1", 64, false}, {}, quiet);
+         }),
          {{"fdfind", "fdfind -u file1 " + r}});
   report("search_file_content",
          median_seconds([&] { commands::search_file_content({}, r, "needle", 64, {}, {}, quiet); }),

@@ -42,7 +42,8 @@ std::vector<std::string> make_words(const fs::path& tokenizer, std::mt19937& ran
   for (std::string word; corpus >> word;)
     if (seen.insert(word).second) words.push_back(word);
   if (words.size() >= 100) return words;
-  static const char* syllables[] = {"ka", "lo", "mi", "ren", "tu", "sa", "vor", "ne", "pi", "dal", "quo", "bex", "ta", "ri", "mon", "el"};
+  static const char* syllables[] = {"ka", "lo",  "mi",  "ren", "tu", "sa", "vor", "ne",
+                                    "pi", "dal", "quo", "bex", "ta", "ri", "mon", "el"};
   std::uniform_int_distribution<int> pick(0, 15), length(2, 4);
   while (words.size() < kVocabulary) {
     std::string w;
@@ -81,10 +82,11 @@ void synthesise(const fs::path& db_path, std::size_t chunks, bool use_int8, cons
   check(sqlite3_open(db_path.c_str(), &db), db, "open");
   check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
   sqlite3_stmt* insert = nullptr;
-  check(sqlite3_prepare_v2(db,
-                           "INSERT INTO file_chunks (file_path, chunk_index, vector, content_hash, modified_at, file_size,"
-                           " indexed_at, file_type, content_preview, chunk_text) VALUES (?1, ?2, ?3, 'h', 1, 1, 1, 'txt', ?4, ?4)",
-                           -1, &insert, nullptr),
+  check(sqlite3_prepare_v2(
+            db,
+            "INSERT INTO file_chunks (file_path, chunk_index, vector, content_hash, modified_at, file_size,"
+            " indexed_at, file_type, content_preview, chunk_text) VALUES (?1, ?2, ?3, 'h', 1, 1, 1, 'txt', ?4, ?4)",
+            -1, &insert, nullptr),
         db, "prepare");
   std::uniform_int_distribution<std::size_t> word(0, words.size() - 1);
   const std::size_t near_every = std::max<std::size_t>(chunks / (kNearPerQuery * queries.size()), 1);
@@ -172,13 +174,13 @@ int main(int argc, char** argv) {
     std::string text = words[word(random)] + " " + words[word(random)] + (q % 2 ? " " + words[word(random)] : "");
     Embedding e;
     embed_ms.push_back(1e3 * bench::seconds([&] {
-      auto made = index->encode_text(std::string(vector_index::kQueryPrefix) + text);
-      if (!made) {
-        std::fprintf(stderr, "embedding failed: %s\n", made.error().to_string().c_str());
-        std::exit(1);
-      }
-      e = std::move(made).value();
-    }));
+                         auto made = index->encode_text(std::string(vector_index::kQueryPrefix) + text);
+                         if (!made) {
+                           std::fprintf(stderr, "embedding failed: %s\n", made.error().to_string().c_str());
+                           std::exit(1);
+                         }
+                         e = std::move(made).value();
+                       }));
     texts.push_back(std::move(text));
     embeddings.push_back(std::move(e));
   }
@@ -207,9 +209,9 @@ int main(int argc, char** argv) {
   std::size_t vector_hits = 0;
   for (std::size_t q = 0; q < query_count; ++q) {
     scan_ms.push_back(1e3 * bench::seconds([&] {
-      auto hits = index->vector_search(embeddings[q], 3 * kResults);
-      vector_hits += hits ? hits->size() : 0;
-    }));
+                        auto hits = index->vector_search(embeddings[q], 3 * kResults);
+                        vector_hits += hits ? hits->size() : 0;
+                      }));
     text_ms.push_back(1e3 * bench::seconds([&] { (void)index->fts_search(texts[q], 3 * kResults); }));
     search_ms.push_back(1e3 * bench::seconds([&] { search(q); }));
   }
@@ -222,8 +224,9 @@ int main(int argc, char** argv) {
   for (std::size_t q = 0; q < std::min<std::size_t>(query_count, 5); ++q)
     plain_ms.push_back(1e3 * bench::seconds([&] { plain_scan(db, use_int8, embeddings[q]); }));
   report("plain scan of the table (reference)", plain_ms);
-  std::printf("  vector hits per query %.1f; memory: %.0f MB resident before the first search (model loaded),\n"
-              "  %.0f MB after it (vectors loaded), %.0f MB peak\n",
-              double(vector_hits) / query_count, rss_before / 1024.0, rss_loaded / 1024.0, bench::status_kb("VmHWM:") / 1024.0);
+  std::printf(
+      "  vector hits per query %.1f; memory: %.0f MB resident before the first search (model loaded),\n"
+      "  %.0f MB after it (vectors loaded), %.0f MB peak\n",
+      double(vector_hits) / query_count, rss_before / 1024.0, rss_loaded / 1024.0, bench::status_kb("VmHWM:") / 1024.0);
   return 0;
 }

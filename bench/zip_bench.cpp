@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   const fs::path theirs = folder.path / "theirs.zip";
 
   const double compress = bench::seconds([&] { (void)commands::compress({tree.string()}, ours.string()); });
-  const bool zip_ok = bench::run_tool({"sh", "-c", fmt::format("cd '{}' && zip -qr '{}' .", tree.string(), theirs.string())});
+  const bool zip_ok = bench::run_tool(
+      {"sh", "-c", fmt::format("cd '{}' && zip -qr '{}' .", tree.string(), theirs.string())});
   const double zip = zip_ok ? bench::seconds([&] {
     fs::remove(theirs);
     bench::run_tool({"sh", "-c", fmt::format("cd '{}' && zip -qr '{}' .", tree.string(), theirs.string())});
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
                             : -1;
   report("compress", compress, "zip -r", zip);
 
-  const double decompress =
-      bench::seconds([&] { (void)commands::decompress(ours.string(), (folder.path / "out-ours").string()); });
+  const double decompress = bench::seconds(
+      [&] { (void)commands::decompress(ours.string(), (folder.path / "out-ours").string()); });
   const double unzip = bench::seconds([&] {
     bench::run_tool({"unzip", "-qo", ours.string(), "-d", (folder.path / "out-theirs").string()});
   });

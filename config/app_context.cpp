@@ -115,8 +115,8 @@ const WindowConfig* ApplicationContext::window(std::string_view label) const {
 }
 
 error::Result<ApplicationContext, std::string> parse_application_context(std::string_view app_config,
-                                                                          std::string_view capability,
-                                                                          const shell_core::EmbeddedFrontend& frontend) {
+                                                                         std::string_view capability,
+                                                                         const shell_core::EmbeddedFrontend& frontend) {
   auto conf = common::parse_json(app_config, common::DuplicateKeys::Refuse);
   if (!conf) return error::err(fmt::format("application configuration: {}", conf.error()));
   auto cap = common::parse_json(capability, common::DuplicateKeys::Refuse);

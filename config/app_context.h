@@ -83,8 +83,8 @@ std::string_view capability_text();
 
 // Reads the configuration texts into a context over `frontend`; the error names what is wrong.
 error::Result<ApplicationContext, std::string> parse_application_context(std::string_view app_config,
-                                                                          std::string_view capability,
-                                                                          const shell_core::EmbeddedFrontend& frontend);
+                                                                         std::string_view capability,
+                                                                         const shell_core::EmbeddedFrontend& frontend);
 
 // The context of this build. No error result: a configuration that does not read (only possible
 // in a broken build) ends it abnormally with std::runtime_error.

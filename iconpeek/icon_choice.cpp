@@ -25,7 +25,8 @@ GIcon* desktop_entry_icon(const std::string& path) {
 
 // True for the root of a mounted file system: its parent lies on another device, or is itself.
 bool is_mount_root(const std::string& path) {
-  struct stat self{}, parent{};
+  struct stat self {};
+  struct stat parent {};
   if (::stat(path.c_str(), &self) != 0 || ::stat((path + "/..").c_str(), &parent) != 0) return false;
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }

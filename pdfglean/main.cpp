@@ -23,7 +23,7 @@ constexpr std::string_view kUsage = "usage: pdfglean <path> [maxPages]\n";
 
 // Only a regular file (links followed) can be a document; a FIFO or a device would block the read.
 bool is_regular_file(const char* path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -38,7 +38,8 @@ std::string gather_text(const poppler::document& doc, std::int64_t limit) {
   for (std::int64_t i = 0; i < count; ++i) {
     const std::unique_ptr<poppler::page> page(doc.create_page(static_cast<int>(i)));
     if (!page) continue;
-    const poppler::byte_array bytes = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+    const poppler::byte_array bytes =
+        page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
     const std::string_view text = pdfglean::trim_page_text(std::string_view(bytes.data(), bytes.size()));
     if (text.empty()) continue;
     if (!out.empty()) out += '\n';

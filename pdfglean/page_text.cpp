@@ -8,6 +8,7 @@ namespace {
 
 // Separators (Zs, Zl, Zp), the ASCII controls tab to carriage return, and NEL.
 bool is_space_or_newline(char32_t c) {
+  // clang-format off
   switch (c) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
     case 0x1680: case 0x202F: case 0x205F: case 0x3000: case 0x2028: case 0x2029:
@@ -15,6 +16,7 @@ bool is_space_or_newline(char32_t c) {
     default:
       return c >= 0x2000 && c <= 0x200A;
   }
+  // clang-format on
 }
 
 // The length of the UTF-8 sequence that starts with `lead`; 0 for a byte that cannot lead.

@@ -51,7 +51,11 @@ class SchemeRun {
   SchemeRun(const ClassifyConfig& config, const SemanticIndex* index,
             const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress, ClassifyPlan& plan,
             std::vector<float>& confidences)
-      : config_(config), index_(index), pdf_helper_(pdf_helper), progress_(progress), plan_(plan),
+      : config_(config),
+        index_(index),
+        pdf_helper_(pdf_helper),
+        progress_(progress),
+        plan_(plan),
         confidences_(confidences) {}
 
   void run(const std::vector<FileTriple>& files) {

@@ -17,7 +17,9 @@ bool has_pdf_extension(const std::filesystem::path& path) {
   return common::to_lower(common::path_text(path.extension())) == ".pdf";
 }
 
-std::string content_prefix(std::string_view text) { return std::string(vector_index::chars::prefix(text, kContentChars)); }
+std::string content_prefix(std::string_view text) {
+  return std::string(vector_index::chars::prefix(text, kContentChars));
+}
 
 std::uint64_t content_file_size(const std::filesystem::path& path) {
   std::error_code ec;

@@ -28,9 +28,9 @@ struct ScoreEntry {
 };
 
 std::size_t hits_in(const std::vector<std::string>& lowered_words, std::string_view lowered) {
-  return static_cast<std::size_t>(std::count_if(lowered_words.begin(), lowered_words.end(), [&](const std::string& word) {
-    return lowered.find(word) != std::string_view::npos;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(lowered_words.begin(), lowered_words.end(),
+                    [&](const std::string& word) { return lowered.find(word) != std::string_view::npos; }));
 }
 
 ScoreEntry score_category(const CustomCat& category, std::size_t index, const Vector& vector,
@@ -48,7 +48,9 @@ ScoreEntry score_category(const CustomCat& category, std::size_t index, const Ve
 
 // Highest first, scheme order among equals; a score that is not a number counts as lowest.
 void sort_by_score(std::vector<ScoreEntry>& entries) {
-  const auto key = [](const ScoreEntry& e) { return std::isnan(e.score) ? -std::numeric_limits<float>::infinity() : e.score; };
+  const auto key = [](const ScoreEntry& e) {
+    return std::isnan(e.score) ? -std::numeric_limits<float>::infinity() : e.score;
+  };
   std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
 }
 
@@ -64,8 +66,8 @@ CustomDecision placed(std::size_t category, float confidence, std::string_view f
 
 }  // namespace
 
-CustomDecision decide_custom(const std::vector<CustomCat>& categories, const Vector& vector,
-                             std::string_view name, std::string_view text) {
+CustomDecision decide_custom(const std::vector<CustomCat>& categories, const Vector& vector, std::string_view name,
+                             std::string_view text) {
   const std::string lowered_name = common::to_lower(name);
   const std::string lowered_text = common::to_lower(text);
   std::vector<ScoreEntry> sorted;

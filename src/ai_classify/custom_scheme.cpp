@@ -54,7 +54,8 @@ std::string_view first_chars_of(std::string_view text, std::size_t count) {
 
 std::string clean_category_name(std::string_view name_part) {
   std::string name(first_chars_of(name_part, kMaxCustomNameChars));
-  std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }, ' ');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }, ' ');
   std::string joined;
   for (const auto& word : trimmed_parts(name, [](std::int32_t c) { return c >= 0 && u_isUWhiteSpace(c); })) {
     if (!joined.empty()) joined += ' ';
@@ -105,14 +106,15 @@ std::string join_words(const std::vector<std::string>& words, std::string_view s
 std::vector<SchemeCategory> parse_custom_scheme(std::string_view text) {
   std::vector<SchemeCategory> categories;
   const auto segments = trimmed_parts(common::trim_white_space(text),
-                                       [](std::int32_t c) { return is_among(c, kCategorySeparators); });
+                                      [](std::int32_t c) { return is_among(c, kCategorySeparators); });
   for (const auto& segment : segments) add_scheme_segment(categories, segment);
   return categories;
 }
 
 std::vector<std::string> custom_prototype_texts(const SchemeCategory& category) {
   if (category.keywords.empty()) return {category.name, category.name + "相关的文件"};
-  return {category.name, category.name + "相关的文件：" + join_words(category.keywords, "、"), join_words(category.keywords, " ")};
+  return {category.name, category.name + "相关的文件：" + join_words(category.keywords, "、"),
+          join_words(category.keywords, " ")};
 }
 
 std::vector<std::string> custom_match_words(const SchemeCategory& category) {

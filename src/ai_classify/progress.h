@@ -31,6 +31,5 @@ struct common::JsonRecord<ai_classify::ClassifyProgressPayload> {
   using P = ai_classify::ClassifyProgressPayload;
   static constexpr std::string_view name = "struct ClassifyProgressPayload";
   static constexpr auto fields = std::tuple{common::required("processed", &P::processed),
-                                            common::required("total", &P::total),
-                                            common::required("phase", &P::phase)};
+                                            common::required("total", &P::total), common::required("phase", &P::phase)};
 };

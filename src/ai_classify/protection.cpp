@@ -13,8 +13,8 @@ namespace {
 
 // Compared with the start of the lower-cased path; plain prefixes.
 constexpr std::array<std::string_view, 13> kSystemPrefixes{
-    "/system", "/usr/", "/bin/", "/sbin/", "/lib/", "/etc/", "/var/", "/dev/", "/proc/", "/sys/",
-    "/private/var", "/private/etc", "/private/tmp"};
+    "/system", "/usr/",  "/bin/", "/sbin/",       "/lib/",        "/etc/",       "/var/",
+    "/dev/",   "/proc/", "/sys/", "/private/var", "/private/etc", "/private/tmp"};
 
 // The Linux system folders that the list above does not already cover.
 constexpr std::array<std::string_view, 5> kLinuxSystemPrefixes{"/boot/", "/run/", "/lib64/", "/lib32/", "/snap/"};
@@ -23,18 +23,18 @@ constexpr std::array<std::string_view, 5> kLinuxSystemPrefixes{"/boot/", "/run/"
 constexpr std::string_view kLinuxAppPrefix = "/opt/";
 
 // Sought anywhere in the lower-cased path.
-constexpr std::array<std::string_view, 6> kAppFragments{"/applications/", "/application support/", "/frameworks/",
-                                                        ".app/contents/", "/library/", "/usr/local/"};
+constexpr std::array<std::string_view, 6> kAppFragments{
+    "/applications/", "/application support/", "/frameworks/", ".app/contents/", "/library/", "/usr/local/"};
 
 // Compared with the start of the lower-cased file name, in this order.
 constexpr std::array<std::string_view, 20> kProtectedNames{
-    ".ds_store", ".localized", "icon\r", ".fseventsd", ".spotlight-v100", ".trashes", ".vol",
-    "mach_kernel", "boot.efi", "com.apple.", ".apple", "ntuser.dat", "pagefile.sys", "hiberfil.sys",
-    "swapfile.sys", "config.sys", "io.sys", "msdos.sys", "boot.ini", "ntldr"};
+    ".ds_store",    ".localized", "icon\r",     ".fseventsd", ".spotlight-v100", ".trashes",     ".vol",
+    "mach_kernel",  "boot.efi",   "com.apple.", ".apple",     "ntuser.dat",      "pagefile.sys", "hiberfil.sys",
+    "swapfile.sys", "config.sys", "io.sys",     "msdos.sys",  "boot.ini",        "ntldr"};
 
 // Sought as whole path components ("/name/").
-constexpr std::array<std::string_view, 10> kDevFolders{".git", ".svn", ".hg", ".cargo", ".rustup",
-                                                       ".npm", ".node_modules", ".venv", ".env", "__pycache__"};
+constexpr std::array<std::string_view, 10> kDevFolders{".git", ".svn",          ".hg",   ".cargo", ".rustup",
+                                                       ".npm", ".node_modules", ".venv", ".env",   "__pycache__"};
 
 std::string home_text() {
   const char* home = std::getenv("HOME");

@@ -11,8 +11,9 @@
 namespace ai_classify {
 
 // The reason why the file at `path` is protected, or nothing: system folders (the Linux ones
-// /boot, /run, /lib64, /lib32 and /snap too), application and framework folders (and /opt), the user's configuration folder ($HOME/.config, read on every call),
-// file-system bookkeeping names and development tool folders, first match wins.
+// /boot, /run, /lib64, /lib32 and /snap too), application and framework folders (and /opt), the user's configuration
+// folder ($HOME/.config, read on every call), file-system bookkeeping names and development tool folders, first match
+// wins.
 std::optional<std::string> is_system_or_app_file(std::string_view path);
 
 // The plan item of a protected file: empty category fields, confidence 0, protected.

@@ -73,10 +73,8 @@ template <>
 struct common::JsonRecord<ai_classify::ClassifyPlan> {
   using R = ai_classify::ClassifyPlan;
   static constexpr std::string_view name = "struct ClassifyPlan";
-  static constexpr auto fields = std::tuple{required("categories", &R::categories),
-                                            defaulted("category_ids", &R::category_ids),
-                                            required("unclassified", &R::unclassified),
-                                            required("protected", &R::protected_items),
-                                            required("total_files", &R::total_files),
-                                            required("confidence_avg", &R::confidence_avg)};
+  static constexpr auto fields = std::tuple{
+      required("categories", &R::categories),     defaulted("category_ids", &R::category_ids),
+      required("unclassified", &R::unclassified), required("protected", &R::protected_items),
+      required("total_files", &R::total_files),   required("confidence_avg", &R::confidence_avg)};
 };

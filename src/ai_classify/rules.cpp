@@ -17,6 +17,7 @@ struct KeywordRow {
 };
 
 // Row order decides ties between equally long keywords.
+// clang-format off
 const std::array<KeywordRow, 17> kKeywordRows{{
     {"健康医疗", 0.8f, {"体检", "病历", "处方", "化验", "医保", "疫苗", "病院", "処方箋", "병원", "건강검진", "arzt",
                          "médico", "médecin"}},
@@ -53,6 +54,7 @@ const std::array<KeywordRow, 17> kKeywordRows{{
     {"待分类", 0.8f, {"备份", "backup", "安装包", "setup", "install", "バックアップ", "백업", "설치", "sicherung",
                        "instalador", "sauvegarde"}},
 }};
+// clang-format on
 
 struct ExtensionRow {
   std::string_view category;

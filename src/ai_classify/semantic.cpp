@@ -85,9 +85,9 @@ std::vector<CatProtos> build_prototypes(const ClassifyConfig& config, const Sema
   }
   auto& vectors = encoded.value();
   if (vectors.size() != texts.size()) {
-    std::fputs(fmt::format("Category prototype count mismatch: expected {} actual {}\n", texts.size(), vectors.size())
-                   .c_str(),
-               stderr);
+    std::fputs(
+        fmt::format("Category prototype count mismatch: expected {} actual {}\n", texts.size(), vectors.size()).c_str(),
+        stderr);
     return {};
   }
   std::vector<CatProtos> protos;
@@ -96,7 +96,8 @@ std::vector<CatProtos> build_prototypes(const ClassifyConfig& config, const Sema
     const auto& child = *children[c];
     CatProtos entry{child.id, child.name, {}, split_words(child.keywords)};
     entry.keywords.push_back(child.name);
-    for (std::size_t k = 0; k < kTextsPerChild; ++k) entry.vectors.push_back(std::move(vectors[c * kTextsPerChild + k]));
+    for (std::size_t k = 0; k < kTextsPerChild; ++k)
+      entry.vectors.push_back(std::move(vectors[c * kTextsPerChild + k]));
     protos.push_back(std::move(entry));
   }
   return protos;
@@ -155,9 +156,8 @@ SemanticDecision decide_semantic(const ClassifyConfig& config, const std::vector
     decision.key = fmt::format("{}/{}", ClassifyConfig::find_parent_name(config.groups, best.id), best.name);
     item.category_id = best.id;
     item.tag = best.name;
-    item.reason = best.score >= config.high_threshold
-                      ? fmt::format("Semantic classification ({})", match)
-                      : fmt::format("Low confidence ({}, please confirm)", match);
+    item.reason = best.score >= config.high_threshold ? fmt::format("Semantic classification ({})", match)
+                                                      : fmt::format("Low confidence ({}, please confirm)", match);
   } else {
     decision.key = std::string(kPendingName);
     item.category_id = std::string(kPendingId);

@@ -15,7 +15,9 @@ commands::JsonFileStore::Log tags_log(platform::FileSystem& files) {
   return [&files](std::string_view line) { files.log(line); };
 }
 
-commands::JsonFileStore tags_store(platform::FileSystem& files) { return commands::JsonFileStore(files, tags_db_path()); }
+commands::JsonFileStore tags_store(platform::FileSystem& files) {
+  return commands::JsonFileStore(files, tags_db_path());
+}
 
 }  // namespace
 
@@ -23,16 +25,13 @@ std::filesystem::path tags_db_path() {
   return common::own_file_path(common::OwnFile::Tags).value_or("/tmp/.sorvanta/tags/tags.json");
 }
 
-TagsDb read_tags_db(platform::FileSystem& files) {
-  return tags_store(files).load_or_default<TagsDb>(tags_log(files));
-}
+TagsDb read_tags_db(platform::FileSystem& files) { return tags_store(files).load_or_default<TagsDb>(tags_log(files)); }
 
 error::AppResult<error::Unit> write_tags_db(const TagsDb& db, platform::FileSystem& files) {
   return update_tags_db([&](TagsDb& stored) { stored = db; }, files);
 }
 
-error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change,
-                                             platform::FileSystem& files) {
+error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change, platform::FileSystem& files) {
   auto updated = tags_store(files).update_logged<TagsDb>(
       [&](TagsDb& db) {
         change(db);
@@ -54,8 +53,7 @@ error::AppResult<error::Unit> add_tag(const std::string& path, const std::string
       files);
 }
 
-error::AppResult<error::Unit> remove_tag(const std::string& path, const std::string& tag,
-                                         platform::FileSystem& files) {
+error::AppResult<error::Unit> remove_tag(const std::string& path, const std::string& tag, platform::FileSystem& files) {
   return update_tags_db(
       [&](TagsDb& db) {
         const auto found = db.find(tag);

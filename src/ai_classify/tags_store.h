@@ -25,7 +25,7 @@ using TagsDb = std::map<std::string, std::vector<std::string>>;
 
 // The colours of `get_tags`, by position modulo 8.
 inline constexpr std::array<std::string_view, 8> kTagColours = {"red",    "orange", "green", "blue",
-                                                                 "purple", "cyan",   "pink",  "yellow"};
+                                                                "purple", "cyan",   "pink",  "yellow"};
 
 // `<home>/.sorvanta/tags/tags.json`, "/tmp" standing in for a missing home.
 std::filesystem::path tags_db_path();

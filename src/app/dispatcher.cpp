@@ -40,9 +40,8 @@ void run_async(const CommandSpec& spec, const Services& services, common::Json a
       respond(run_guarded(prepared.value(), "{}"));
       return;
     }
-    services.runtime->spawn_blocking([&spec, work = std::move(prepared).value(), respond] {
-      respond(run_guarded(work, spec.abnormal));
-    });
+    services.runtime->spawn_blocking(
+        [&spec, work = std::move(prepared).value(), respond] { respond(run_guarded(work, spec.abnormal)); });
   });
 }
 
@@ -53,8 +52,7 @@ std::string not_found_text(std::string_view name) { return fmt::format("Command 
 void execute(const CommandSpec& spec, const Services& services, Request request) {
   if (spec.runs == Runs::Sync) {
     Prepared prepared = spec.prepare(Call{spec.name, request.args, services});
-    request.respond(prepared ? run_guarded(prepared.value(), "{}")
-                             : Answer(error::err(std::move(prepared).error())));
+    request.respond(prepared ? run_guarded(prepared.value(), "{}") : Answer(error::err(std::move(prepared).error())));
     return;
   }
   run_async(spec, services, std::move(request.args), std::move(request.respond));

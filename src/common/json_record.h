@@ -83,7 +83,8 @@ template <class R, class F>
 void with_field(std::size_t index, F&& f) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((index == I ? (f(std::get<I>(JsonRecord<R>::fields)), 0) : 0), ...);
-  }(std::make_index_sequence<field_count<R>>{});
+  }
+  (std::make_index_sequence<field_count<R>>{});
 }
 
 // Reads one field's value into the record; the complaint when it does not read.
@@ -103,9 +104,8 @@ std::optional<std::string> set_field(std::size_t index, R& record, const Json& v
 }
 
 template <class R>
-constexpr auto field_names =
-    std::apply([](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.name...}; },
-               JsonRecord<R>::fields);
+constexpr auto field_names = std::apply(
+    [](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.name...}; }, JsonRecord<R>::fields);
 
 template <class R>
 constexpr auto field_required =
@@ -220,7 +220,7 @@ Json record_tree(const R& record) {
           (j.push_back(record_detail::tree_value(record.*(field.member))), ...);
         } else {
           (j.get_ref<Json::object_t&>().emplace_back(std::string(field.name),
-                                                      record_detail::tree_value(record.*(field.member))),
+                                                     record_detail::tree_value(record.*(field.member))),
            ...);
         }
       },

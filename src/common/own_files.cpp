@@ -33,8 +33,7 @@ std::optional<fs::path> own_file_path(OwnFile file) {
       if (!home) return std::nullopt;
       return *home / ".sorvanta" / "trash_journal.json";
     }
-    case OwnFile::Tags:
-      return home_folder().value_or(fs::path("/tmp")) / ".sorvanta" / "tags" / "tags.json";
+    case OwnFile::Tags: return home_folder().value_or(fs::path("/tmp")) / ".sorvanta" / "tags" / "tags.json";
   }
   return std::nullopt;
 }

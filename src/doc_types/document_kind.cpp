@@ -13,14 +13,12 @@ struct KindOf {
 };
 
 constexpr KindOf kOfficeKinds[] = {
-    {"pdf", DocumentKind::Pdf},           {"ofd", DocumentKind::Ofd},
-    {"xps", DocumentKind::Xps},           {"doc", DocumentKind::Word},
-    {"docx", DocumentKind::Word},         {"odt", DocumentKind::Word},
-    {"wps", DocumentKind::Word},          {"xls", DocumentKind::Spreadsheet},
-    {"xlsx", DocumentKind::Spreadsheet},  {"ods", DocumentKind::Spreadsheet},
-    {"csv", DocumentKind::Spreadsheet},   {"et", DocumentKind::Spreadsheet},
-    {"ppt", DocumentKind::Presentation},  {"pptx", DocumentKind::Presentation},
-    {"odp", DocumentKind::Presentation},  {"dps", DocumentKind::Presentation},
+    {"pdf", DocumentKind::Pdf},          {"ofd", DocumentKind::Ofd},           {"xps", DocumentKind::Xps},
+    {"doc", DocumentKind::Word},         {"docx", DocumentKind::Word},         {"odt", DocumentKind::Word},
+    {"wps", DocumentKind::Word},         {"xls", DocumentKind::Spreadsheet},   {"xlsx", DocumentKind::Spreadsheet},
+    {"ods", DocumentKind::Spreadsheet},  {"csv", DocumentKind::Spreadsheet},   {"et", DocumentKind::Spreadsheet},
+    {"ppt", DocumentKind::Presentation}, {"pptx", DocumentKind::Presentation}, {"odp", DocumentKind::Presentation},
+    {"dps", DocumentKind::Presentation},
 };
 
 constexpr std::string_view kZipDocumentExtensions[] = {"docx", "xlsx", "pptx", "odt", "ods", "odp", "ofd", "xps"};

@@ -23,9 +23,9 @@ enum class DocumentKind : std::uint8_t {
 // Extensions read as plain text, in table order. csv stands here for the index filter, but
 // `document_kind` makes it a spreadsheet.
 inline constexpr std::array<std::string_view, 38> PLAIN_TEXT_EXTENSIONS = {
-    "txt", "md",   "csv",  "log",  "rtf",  "json", "xml", "yaml", "yml", "toml", "ini", "conf", "env",
-    "gitignore", "rs", "ts", "tsx", "js", "jsx", "py", "go",   "java", "c",   "cpp",  "h",    "hpp",
-    "sh",  "bat",  "ps1",  "html", "htm",  "css",  "scss", "sql", "swift", "kt", "rb",  "php"};
+    "txt",       "md",  "csv", "log",  "rtf", "json", "xml",  "yaml", "yml",   "toml", "ini", "conf", "env",
+    "gitignore", "rs",  "ts",  "tsx",  "js",  "jsx",  "py",   "go",   "java",  "c",    "cpp", "h",    "hpp",
+    "sh",        "bat", "ps1", "html", "htm", "css",  "scss", "sql",  "swift", "kt",   "rb",  "php"};
 
 // The lower-cased text after the last dot of the file name; empty when the name has no dot,
 // starts with its only dot (".env"), or ends in a dot.

@@ -6,9 +6,7 @@
 
 namespace error {
 
-std::string describe_errno(int errnum) {
-  return std::error_code(errnum, std::generic_category()).message();
-}
+std::string describe_errno(int errnum) { return std::error_code(errnum, std::generic_category()).message(); }
 
 AppError AppError::from_errno(int errnum) { return Io(describe_errno(errnum)); }
 

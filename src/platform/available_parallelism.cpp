@@ -226,6 +226,8 @@ unsigned affinity_cpu_count() {
   return 0;
 }
 
-unsigned available_parallelism() { return combine_parallelism(affinity_cpu_count(), cgroup_cpu_limit(read_small_file)); }
+unsigned available_parallelism() {
+  return combine_parallelism(affinity_cpu_count(), cgroup_cpu_limit(read_small_file));
+}
 
 }  // namespace platform

@@ -34,8 +34,7 @@ bool is_kernel_file_system(decltype(statfs::f_type) type) {
     case SECURITYFS_MAGIC:
     case 0x62656570:  // configfs
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -10,8 +10,8 @@
 namespace platform {
 
 enum class ReadErrc {
-  pseudo_file = 1,    // "a pseudo file of the system (/proc, /sys) is not read"
-  unsized_too_long,   // "reports size 0 but does not end"
+  pseudo_file = 1,   // "a pseudo file of the system (/proc, /sys) is not read"
+  unsized_too_long,  // "reports size 0 but does not end"
 };
 const std::error_category& read_category();
 std::error_code make_error_code(ReadErrc e);

@@ -20,7 +20,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-
 // The spawn settings, released however the call ends.
 class SpawnSetup {
  public:
@@ -130,8 +129,7 @@ void kill_and_reap(pid_t pid, ChildOutcome& outcome) {
 }  // namespace
 
 error::Result<ChildOutcome, std::error_code> run_child(const std::vector<std::string>& argv,
-                                                       std::chrono::milliseconds timeout,
-                                                       const ChildOptions& options) {
+                                                       std::chrono::milliseconds timeout, const ChildOptions& options) {
   if (argv.empty()) return error::err(errno_code(EINVAL));
   // An argument with a NUL byte would reach the child cut short.
   for (const auto& a : argv) {

@@ -96,7 +96,7 @@ error::Result<OpenFolder, std::error_code> read_open_folder(const std::filesyste
 }
 
 error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
-                                                     bool follow_links) {
+                                                      bool follow_links) {
   struct stat st {};
   const int flags = follow_links ? 0 : AT_SYMLINK_NOFOLLOW;
   const int rc = folder.fd.valid() ? ::fstatat(folder.fd.get(), name.c_str(), &st, flags)

@@ -69,6 +69,6 @@ error::Result<OpenFolder, std::error_code> read_open_folder(const std::filesyste
 // The metadata of `name` in `folder` (fstatat; by the whole path once the folder is closed),
 // following a final symbolic link when `follow_links`.
 error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
-                                                     bool follow_links);
+                                                      bool follow_links);
 
 }  // namespace platform

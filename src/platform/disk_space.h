@@ -8,9 +8,9 @@
 namespace platform {
 
 struct FileSystemCounts {
-  std::uint64_t fragment_size = 0;  // f_frsize
-  std::uint64_t blocks = 0;         // f_blocks
-  std::uint64_t free_blocks = 0;    // f_bfree
+  std::uint64_t fragment_size = 0;     // f_frsize
+  std::uint64_t blocks = 0;            // f_blocks
+  std::uint64_t free_blocks = 0;       // f_bfree
   std::uint64_t available_blocks = 0;  // f_bavail, free to unprivileged users
 };
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::size_t kCopyPiece = 1 << 20;
 
-
 std::error_code write_all(int out, const unsigned char* data, std::size_t size, off_t at) {
   for (std::size_t done = 0; done < size;) {
     const ssize_t n = ::pwrite(out, data + done, size - done, at + static_cast<off_t>(done));

@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // A new file with a hidden temporary name in `folder`, for a copy to fill before it gets its name.
 error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder, fs::path& name) {
   std::string pattern = (folder.empty() ? fs::path(".") : folder) / ".sorvanta-copy-XXXXXX";
@@ -163,9 +162,7 @@ std::error_code FileSystem::write_new_file(const fs::path& path, std::string_vie
   return ec;
 }
 
-error::Result<fs::path, std::string> FileSystem::move_to_trash(const fs::path& path) {
-  return trash_item(path, *this);
-}
+error::Result<fs::path, std::string> FileSystem::move_to_trash(const fs::path& path) { return trash_item(path, *this); }
 
 std::error_code FileSystem::remove_empty_folder(const fs::path& path) {
   return ::rmdir(path.c_str()) == 0 ? std::error_code{} : errno_code();

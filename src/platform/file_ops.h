@@ -71,7 +71,7 @@ class FileSystem {
   // The metadata of `name` in a folder read by `read_folder`, relative to it (fstatat),
   // following a final symbolic link when `follow_links`.
   virtual error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
-                                                               bool follow_links);
+                                                                bool follow_links);
 
   // `open_regular_file`: the one way to open a file for reading.
   virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path);

@@ -13,7 +13,7 @@ std::optional<std::string> locale_to_language_tag(std::string_view locale);
 
 // LANGUAGE (its first entry), else LC_ALL, LC_MESSAGES, LANG: the first that is set and
 // not empty decides. `getenv` is injectable for tests.
-std::optional<std::string> preferred_language(
-    const std::function<const char*(const char*)>& getenv = [](const char* n) { return std::getenv(n); });
+std::optional<std::string> preferred_language(const std::function<const char*(const char*)>& getenv =
+                                                  [](const char* n) { return std::getenv(n); });
 
 }  // namespace platform

@@ -14,8 +14,8 @@ bool is_ancestor_or_self(std::string_view ancestor, std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> mount_point_for_device(const std::vector<MountEntry>& mounts, unsigned major,
-                                                  unsigned minor, std::string_view canonical_path) {
+std::optional<std::string> mount_point_for_device(const std::vector<MountEntry>& mounts, unsigned major, unsigned minor,
+                                                  std::string_view canonical_path) {
   const MountEntry* best = nullptr;
   const MountEntry* last = nullptr;
   for (const auto& entry : mounts) {
@@ -31,7 +31,7 @@ std::optional<std::string> mount_point_for_device(const std::vector<MountEntry>&
 
 std::optional<std::string> mount_point_of(const std::string& path) {
   if (path.find('\0') != std::string::npos) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return std::nullopt;

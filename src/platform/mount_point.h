@@ -12,8 +12,8 @@ namespace platform {
 
 // Of `mounts`, the mount point of device major:minor that holds `canonical_path` (the longest
 // such mount point; the last entry of the device when none is an ancestor of the path).
-std::optional<std::string> mount_point_for_device(const std::vector<MountEntry>& mounts, unsigned major,
-                                                  unsigned minor, std::string_view canonical_path);
+std::optional<std::string> mount_point_for_device(const std::vector<MountEntry>& mounts, unsigned major, unsigned minor,
+                                                  std::string_view canonical_path);
 
 // The mounted-on path of the file system holding `path` (links followed), matched by device
 // number; nothing when the path cannot be read or no mount has its device.

@@ -12,15 +12,15 @@ constexpr std::size_t kMountTableLimit = 16 * 1024 * 1024;
 
 // Kernel file systems: their files are the kernel's interfaces, never the user's.
 constexpr std::string_view kKernelTypes[] = {
-    "binfmt_misc", "bpf",     "cgroup", "cgroup2",   "configfs", "debugfs",   "devpts",     "devtmpfs",
-    "efivarfs",    "fusectl", "hugetlbfs", "mqueue", "nfsd",     "nsfs",      "proc",       "pstore",
-    "rpc_pipefs",  "securityfs", "selinuxfs", "sysfs", "tracefs",
+    "binfmt_misc", "bpf",      "cgroup",     "cgroup2",    "configfs",  "debugfs", "devpts",
+    "devtmpfs",    "efivarfs", "fusectl",    "hugetlbfs",  "mqueue",    "nfsd",    "nsfs",
+    "proc",        "pstore",   "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",   "tracefs",
 };
 
 // Memory and packaging file systems: never a place for the user's files.
 constexpr std::string_view kNotPlaceTypes[] = {
-    "aufs",    "autofs",   "devfs",   "ecryptfs",        "overlay",    "ramfs",       "rootfs",
-    "squashfs", "tmpfs",   "fuse.gvfsd-fuse", "fuse.lxcfs", "fuse.portal", "fuse.snapfuse", "fuse.squashfuse",
+    "aufs",     "autofs", "devfs",           "ecryptfs",   "overlay",     "ramfs",         "rootfs",
+    "squashfs", "tmpfs",  "fuse.gvfsd-fuse", "fuse.lxcfs", "fuse.portal", "fuse.snapfuse", "fuse.squashfuse",
 };
 
 // Folders whose sub-folders hold the user's mounted media.

@@ -15,10 +15,10 @@ struct MountEntry {
   unsigned major = 0;  // the device number of the mounted file system
   unsigned minor = 0;
   std::string mount_point;
-  std::string root;         // the folder of the file system mounted here ("/" unless a bind mount)
-  std::string options;      // per-mount options, e.g. "rw,nosuid,relatime"
-  std::string fs_type;      // e.g. "ext4", "tmpfs", "fuse.sshfs"
-  std::string source;       // e.g. "/dev/sda1", "server:/export", "tmpfs"
+  std::string root;     // the folder of the file system mounted here ("/" unless a bind mount)
+  std::string options;  // per-mount options, e.g. "rw,nosuid,relatime"
+  std::string fs_type;  // e.g. "ext4", "tmpfs", "fuse.sshfs"
+  std::string source;   // e.g. "/dev/sda1", "server:/export", "tmpfs"
   std::string super_options;
 
   bool operator==(const MountEntry&) const = default;

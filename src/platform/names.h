@@ -8,10 +8,10 @@
 namespace platform {
 
 struct PlatformNames {
-  std::string_view os;                 // `get_platform_info`'s `os`
-  std::string_view root_volume_name;   // name of the volume mounted at "/"
+  std::string_view os;                                // `get_platform_info`'s `os`
+  std::string_view root_volume_name;                  // name of the volume mounted at "/"
   std::array<std::string_view, 2> ort_library_names;  // ONNX Runtime file names, preferred first
-  std::string_view videos_place;       // label and usual folder name of the seventh quick-access entry
+  std::string_view videos_place;                      // label and usual folder name of the seventh quick-access entry
 };
 
 inline constexpr PlatformNames kMacosNames{

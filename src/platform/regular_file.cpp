@@ -36,7 +36,7 @@ std::error_code refuse_kind(mode_t mode) {
 // Opens the file `path` leads to with `flags` once an O_PATH descriptor, which opens nothing,
 // showed it is a regular file; the same file is then opened through that descriptor.
 error::Result<UniqueFd, std::error_code> open_if_regular(const std::filesystem::path& path, int flags,
-                                                        Links links = Links::Follow) {
+                                                         Links links = Links::Follow) {
   const int no_follow = links == Links::Refuse ? O_NOFOLLOW : 0;
   const UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC | no_follow));
   if (!where.valid()) return error::err(errno_code(errno));

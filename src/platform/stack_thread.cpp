@@ -25,7 +25,7 @@ void* trampoline(void* arg) {
 }  // namespace
 
 error::Result<error::Unit, std::string> run_on_thread_with_stack(const std::string& name, std::size_t stack_size,
-                                                                  std::function<void()> body) {
+                                                                 std::function<void()> body) {
   pthread_attr_t attr;
   if (int e = pthread_attr_init(&attr); e != 0) return error::err(std::string(std::strerror(e)));
   struct AttrGuard {

@@ -13,6 +13,6 @@ namespace platform {
 // `stack_size` bytes and waits for it. Fails with the system's error text when the thread
 // cannot be created; `body` has then not run.
 error::Result<error::Unit, std::string> run_on_thread_with_stack(const std::string& name, std::size_t stack_size,
-                                                                  std::function<void()> body);
+                                                                 std::function<void()> body);
 
 }  // namespace platform

@@ -152,9 +152,7 @@ fs::path origin_path(const fs::path& path) {
   return abs;
 }
 
-fs::path TrashDir::info_file(std::string_view name) const {
-  return info() / (std::string(name) + ".trashinfo");
-}
+fs::path TrashDir::info_file(std::string_view name) const { return info() / (std::string(name) + ".trashinfo"); }
 
 TrashDir home_trash(const fs::path& home) {
   const char* data_home = std::getenv("XDG_DATA_HOME");

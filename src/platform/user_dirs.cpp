@@ -98,7 +98,7 @@ std::string user_dirs_file(const std::string& home, const std::optional<std::str
 UserDirs read_user_dirs(const std::string& home) {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   auto text = read_file_head(user_dirs_file(home, config ? std::optional<std::string>(config) : std::nullopt),
-                                   kUserDirsLimit);
+                             kUserDirsLimit);
   if (!text) return {};
   return parse_user_dirs(*text, home);
 }

@@ -44,8 +44,6 @@ CancelRegistry& TASK_CANCEL_FLAGS();
 CancelFlag register_cancel_flag(std::uint32_t id);
 
 // True once the flag is set; a missing flag is never cancelled.
-inline bool is_cancelled(const CancelFlag& flag) {
-  return flag && flag->load(std::memory_order_relaxed);
-}
+inline bool is_cancelled(const CancelFlag& flag) { return flag && flag->load(std::memory_order_relaxed); }
 
 }  // namespace commands

@@ -174,10 +174,11 @@ AppResult<fs::path> copy_to_free_name(const fs::path& source, const fs::path& fo
   Recorder record(manifest, !keep_link, files);
   for (unsigned long counter = first_counter;; ++counter) {
     const fs::path target = folder / (counter == 0 ? name : numbered_name(name, counter));
-    std::error_code claimed =
-        keep_link   ? record.copied(source, CopiedItem::Kind::Link, [&] { return files.copy_symlink(source, target); })
-        : is_folder ? files.make_dir(target)
-                    : record.copied(source, CopiedItem::Kind::File, [&] { return files.copy_file_new(source, target); });
+    std::error_code claimed = keep_link   ? record.copied(source, CopiedItem::Kind::Link,
+                                                          [&] { return files.copy_symlink(source, target); })
+                              : is_folder ? files.make_dir(target)
+                                          : record.copied(source, CopiedItem::Kind::File,
+                                                          [&] { return files.copy_file_new(source, target); });
     if (claimed == std::errc::file_exists) continue;
     if (claimed) return error::err(AppError::from_error_code(claimed));
     if (is_folder) {

@@ -46,7 +46,8 @@ enum class LinkPolicy {
 //                                           written; the source as received), or a link or mount
 //                                           inside the tree leads back to a folder being copied or
 //                                           written (that entry's path)
-// With a `manifest`, every item copied is added to it as it was just before its copy. Safe from any thread; shares nothing between calls.
+// With a `manifest`, every item copied is added to it as it was just before its copy. Safe from any thread; shares
+// nothing between calls.
 error::AppResult<error::Unit> copy_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
                                         LinkPolicy links, platform::FileSystem& files = platform::host_file_system(),
                                         CopyManifest* manifest = nullptr);

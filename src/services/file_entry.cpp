@@ -10,7 +10,9 @@
 namespace commands {
 namespace {
 
-std::uint64_t whole_seconds(const struct timespec& t) { return t.tv_sec > 0 ? static_cast<std::uint64_t>(t.tv_sec) : 0; }
+std::uint64_t whole_seconds(const struct timespec& t) {
+  return t.tv_sec > 0 ? static_cast<std::uint64_t>(t.tv_sec) : 0;
+}
 
 }  // namespace
 

@@ -17,12 +17,12 @@ class FileSystem;
 namespace commands {
 
 struct FileEntry {
-  std::string name;           // final path component, lossy UTF-8
-  std::string path;           // full path, lossy UTF-8
+  std::string name;  // final path component, lossy UTF-8
+  std::string path;  // full path, lossy UTF-8
   bool is_dir = false;
-  std::uint64_t size = 0;     // bytes, of the entry itself
-  std::uint64_t modified = 0; // whole seconds since the UNIX epoch; 0 when unknown
-  std::string kind;           // a kind id
+  std::uint64_t size = 0;      // bytes, of the entry itself
+  std::uint64_t modified = 0;  // whole seconds since the UNIX epoch; 0 when unknown
+  std::string kind;            // a kind id
 
   bool operator==(const FileEntry&) const = default;
 };

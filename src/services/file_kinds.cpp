@@ -42,8 +42,8 @@ const KindMap& extension_kinds() {
       {"app", {"so", "app", "exe", "msi", "deb", "rpm", "apk", "ipa", "dll", "dylib"}},
       {"log", {"log"}},
       {"database", {"db", "mdb", "dbf", "accdb", "sqlite", "sqlite3"}},
-      {"text", {"c",   "h",   "md",  "rs",  "ts",  "js",  "py",  "go",   "sh",   "kt",   "rb",
-                "txt", "xml", "yml", "tsx", "jsx", "cpp", "bat", "ps1",  "css",  "sql",  "php",
+      {"text", {"c",   "h",   "md",   "rs",   "ts",   "js",   "py",   "go",   "sh",   "kt",   "rb",
+                "txt", "xml", "yml",  "tsx",  "jsx",  "cpp",  "bat",  "ps1",  "css",  "sql",  "php",
                 "ini", "env", "json", "yaml", "toml", "java", "html", "scss", "conf", "swift"}},
   });
   return map;
@@ -63,20 +63,24 @@ const KindMap& piece_kinds() {
       {"presentation", {"ppt", "odp", "dps", "pptx"}},
       {"archive", {"7z", "gz", "xz", "zip", "rar", "tar", "bz2", "dmg", "iso"}},
       {"text", {"md", "txt", "log"}},
-      {"code", {"rs", "ts", "js", "py", "go", "sh", "rb", "kt", "tsx", "jsx", "cpp", "bat", "php", "java", "swift",
-                "c", "h"}},
+      {"code",
+       {"rs", "ts", "js", "py", "go", "sh", "rb", "kt", "tsx", "jsx", "cpp", "bat", "php", "java", "swift", "c", "h"}},
       {"config", {"css", "sql", "xml", "yml", "ini", "html", "scss", "less", "json", "yaml", "toml", "conf"}},
   });
   return map;
 }
 
 constexpr std::array<std::string_view, 29> kSkippedDirNames = {
-    "Library",       "node_modules",        "target",      "build",   "dist",         "DerivedData",
-    "__pycache__",   "venv",                "Application Support",    "Caches",       "$RECYCLE.BIN",
-    "System Volume Information",            "Windows",     "Program Files",           "Program Files (x86)",
-    "ProgramData",   "PerfLogs",            "Win32",       "Win64",   "Drivers",      "DriverStore",
-    "Applications",  "System",              "private",     "opt",     "cores",        "Volumes",
-    "Proc",          "proc",
+    "Library",      "node_modules",  "target",
+    "build",        "dist",          "DerivedData",
+    "__pycache__",  "venv",          "Application Support",
+    "Caches",       "$RECYCLE.BIN",  "System Volume Information",
+    "Windows",      "Program Files", "Program Files (x86)",
+    "ProgramData",  "PerfLogs",      "Win32",
+    "Win64",        "Drivers",       "DriverStore",
+    "Applications", "System",        "private",
+    "opt",          "cores",         "Volumes",
+    "Proc",         "proc",
 };
 
 constexpr std::array<std::string_view, 10> kBundleSuffixes = {
@@ -97,7 +101,7 @@ std::string_view classify_kind(std::string_view path, bool is_dir) {
   if (dot == std::string_view::npos || dot == 0) return "other";
   const std::string_view raw = name.substr(dot + 1);
   const std::string extension = common::is_valid_utf8(raw) ? common::to_lower(raw)
-                                                            : common::to_lower(common::lossy_utf8(raw));
+                                                           : common::to_lower(common::lossy_utf8(raw));
   return lookup(extension_kinds(), extension);
 }
 

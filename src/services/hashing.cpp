@@ -54,9 +54,8 @@ struct MdCtxFree {
 AppResult<std::string> blake3_of(const std::filesystem::path& path) {
   blake3_hasher hasher;
   blake3_hasher_init(&hasher);
-  auto read = read_in_chunks(path, [&](const unsigned char* data, std::size_t size) {
-    blake3_hasher_update(&hasher, data, size);
-  });
+  auto read = read_in_chunks(
+      path, [&](const unsigned char* data, std::size_t size) { blake3_hasher_update(&hasher, data, size); });
   if (!read) return error::err(std::move(read).error());
   std::array<unsigned char, BLAKE3_OUT_LEN> digest{};
   blake3_hasher_finalize(&hasher, digest.data(), digest.size());

@@ -14,7 +14,9 @@ std::filesystem::path IndexRegistry::registry_path() { return *common::own_file_
 
 namespace {
 
-JsonFileStore registry_store(platform::FileSystem& files) { return JsonFileStore(files, IndexRegistry::registry_path()); }
+JsonFileStore registry_store(platform::FileSystem& files) {
+  return JsonFileStore(files, IndexRegistry::registry_path());
+}
 
 }  // namespace
 

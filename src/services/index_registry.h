@@ -38,7 +38,7 @@ class IndexRegistry {
   void add_root(const std::string& root);
   void remove_root(const std::string& root);
 
-  std::vector<std::string> roots;  // in registration order; saved
+  std::vector<std::string> roots;                                            // in registration order; saved
   std::map<std::string, std::shared_ptr<vector_index::VectorIndex>> loaded;  // never saved
 
  private:

@@ -148,8 +148,7 @@ template <class Msg>
 void stream_picked(const std::filesystem::path& root, const WalkSettings& settings,
                    const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
                    const std::function<bool(const WalkItem&)>& pick,
-                   const std::function<Msg(std::vector<PickedFile>&&)>& step,
-                   const std::function<bool(Msg&&)>& receive,
+                   const std::function<Msg(std::vector<PickedFile>&&)>& step, const std::function<bool(Msg&&)>& receive,
                    platform::FileSystem& files = platform::host_file_system()) {
   walk_and_receive<Msg>(
       [&](tbb::task_group& workers, ScanChannel<Msg>& channel) {

@@ -167,8 +167,8 @@ class FolderStack {
 
 }  // namespace
 
-void walk_tree(const fs::path& root, const WalkSettings& settings,
-               const std::function<Visit(const WalkItem&)>& visit, platform::FileSystem& files) {
+void walk_tree(const fs::path& root, const WalkSettings& settings, const std::function<Visit(const WalkItem&)>& visit,
+               platform::FileSystem& files) {
   const auto root_status = files.status(root, true);
   if (!root_status) {
     visit(WalkItem{root, 0, fs::file_type::none, true});

@@ -59,8 +59,8 @@ inline constexpr std::size_t kMaxOpenFolders = 10;
 // with each entry's type from the read; nothing else is stat'ed except entries whose type the
 // read does not give. A folder stays open while its entries are visited, so `walk_status` can
 // stat relative to it; at `kMaxOpenFolders` the outermost open folders that nobody else holds
-// are closed (their entries are then stat'ed by path), else the walk waits for a holder. Symbolic links below the root are yielded, never
-// followed. Unreadable folders come as error items and the walk goes on. Runs on the caller's
+// are closed (their entries are then stat'ed by path), else the walk waits for a holder. Symbolic links below the root
+// are yielded, never followed. Unreadable folders come as error items and the walk goes on. Runs on the caller's
 // thread; `visit` is never called concurrently.
 void walk_tree(const std::filesystem::path& root, const WalkSettings& settings,
                const std::function<Visit(const WalkItem&)>& visit,

@@ -120,8 +120,8 @@ std::vector<DfVolume> parse_df_output(std::string_view output, std::string_view 
     if (skipped_mount_point(mount_point)) continue;
     const Sizes own = line_sizes(f);
     if (mount_point == "/") {
-      volumes.push_back({make_volume(std::string(root_volume_name), "/", data_volume.value_or(own), false),
-                         std::string(f[0])});
+      volumes.push_back(
+          {make_volume(std::string(root_volume_name), "/", data_volume.value_or(own), false), std::string(f[0])});
       continue;
     }
     if (own.total == 0) continue;

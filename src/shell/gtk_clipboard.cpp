@@ -31,12 +31,8 @@ void provide(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer da
                            reinterpret_cast<const guchar*>(bytes.data()), static_cast<gint>(bytes.size()));
   };
   switch (info) {
-    case kGnomeInfo:
-      put(platform::gnome_copied_files_text(offer.uris));
-      break;
-    case kUriListInfo:
-      put(platform::uri_list_text(offer.uris));
-      break;
+    case kGnomeInfo: put(platform::gnome_copied_files_text(offer.uris)); break;
+    case kUriListInfo: put(platform::uri_list_text(offer.uris)); break;
     default:
       gtk_selection_data_set_text(selection, offer.paths_text.c_str(), static_cast<gint>(offer.paths_text.size()));
   }
@@ -59,7 +55,8 @@ std::optional<std::string> contents_of(GtkClipboard* clipboard, const char* targ
   gint length = 0;
   const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
   std::optional<std::string> out;
-  if (bytes != nullptr && length >= 0) out.emplace(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+  if (bytes != nullptr && length >= 0)
+    out.emplace(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
   gtk_selection_data_free(data);
   return out;
 }
@@ -142,8 +139,8 @@ error::Result<std::shared_ptr<platform::Clipboard>, std::string> open_gtk_clipbo
   // Only the clipboard is used: no GL driver is loaded (a sanitized build hangs in one).
   g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
-    return error::err(fmt::format("The clipboard needs a display: cannot open display {}",
-                                  display ? display : wayland));
+    return error::err(
+        fmt::format("The clipboard needs a display: cannot open display {}", display ? display : wayland));
   }
   return gtk_clipboard();
 }

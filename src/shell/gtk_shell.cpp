@@ -34,8 +34,8 @@ error::Result<error::Unit, std::string> GtkShellBuilder::run(config::Application
   const auto program = platform::own_program_path();
   std::shared_ptr<updater::UpdateService> updates;
   if (plugins_.count(shell_core::ShellPlugin::Updater) != 0) {
-    updates = std::make_shared<updater::UpdateService>(
-        updater::settings_from(context.updater, context.identity.version, program, [](const char* n) { return std::getenv(n); }));
+    updates = std::make_shared<updater::UpdateService>(updater::settings_from(
+        context.updater, context.identity.version, program, [](const char* n) { return std::getenv(n); }));
   }
   auto page = std::make_shared<PageLink>();
   auto subscriptions = std::make_shared<shell_core::EventSubscriptions>();

@@ -18,11 +18,13 @@ namespace {
 GObjectPtr<WebKitWebsiteDataManager> data_manager(const std::string& identifier) {
   GCharPtr data(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
   GCharPtr cache(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
-  return GObjectPtr<WebKitWebsiteDataManager>(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr)));
+  return GObjectPtr<WebKitWebsiteDataManager>(
+      WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.get(),
+                                               "base-cache-directory", cache.get(), nullptr)));
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   auto& state = *static_cast<ShellState*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the default: use
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -31,7 +33,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const bool link_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
                           webkit_navigation_action_is_user_gesture(action);
   const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  const auto verdict = shell_core::decide_navigation(uri, link_click || (new_window && webkit_navigation_action_is_user_gesture(action)));
+  const auto verdict = shell_core::decide_navigation(
+      uri, link_click || (new_window && webkit_navigation_action_is_user_gesture(action)));
   if (verdict == shell_core::Navigation::Allow && !new_window) {
     webkit_policy_decision_use(decision);
     return TRUE;
@@ -86,7 +89,8 @@ error::Result<error::Unit, std::string> create_main_window(ShellState& state) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), state.smoke);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
-                                            "user-content-manager", content.get(), "settings", settings.get(), nullptr));
+                                            "user-content-manager", content.get(), "settings", settings.get(),
+                                            nullptr));
   state.page->attach(view);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

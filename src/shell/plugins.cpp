@@ -63,7 +63,8 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
     return;
   }
   GErrorPtr failure(raw);
-  wait->respond(error::err(fmt::format("Failed to open {}: {}", wait->uri, failure ? failure->message : "unknown error")));
+  wait->respond(
+      error::err(fmt::format("Failed to open {}: {}", wait->uri, failure ? failure->message : "unknown error")));
 }
 
 // Update work talks to the network: it runs on the blocking pool and answers from there.

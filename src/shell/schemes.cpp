@@ -54,8 +54,8 @@ Reply bytes_reply(std::string bytes, std::string content_type) {
   Reply reply;
   reply.length = static_cast<gint64>(bytes.size());
   auto* heap = new std::string(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+  GBytes* data = g_bytes_new_with_free_func(
+      heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
   reply.body.reset(g_memory_input_stream_new_from_bytes(data));
   g_bytes_unref(data);
   reply.content_type = std::move(content_type);
@@ -116,15 +116,14 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
       reply = status_reply(416, "Range Not Satisfiable");
       reply.headers.emplace_back("Content-Range", fmt::format("bytes */{}", size));
       break;
-    case shell_core::RangeKind::Whole:
-      reply = stream_reply(std::move(file).value(), 0);
-      break;
+    case shell_core::RangeKind::Whole: reply = stream_reply(std::move(file).value(), 0); break;
     case shell_core::RangeKind::Partial:
       if (range.range.last + 1 == size) {
         reply = stream_reply(std::move(file).value(), range.range.first);
       } else {
         auto bytes = platform::read_at(file->fd.get(), range.range.first, range.range.length());
-        if (!bytes || bytes->size() != range.range.length()) return finish(request, status_reply(500, "Internal Server Error"));
+        if (!bytes || bytes->size() != range.range.length())
+          return finish(request, status_reply(500, "Internal Server Error"));
         reply = bytes_reply(std::move(bytes).value(), content_type);
       }
       if (reply.status == 200) {

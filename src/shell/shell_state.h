@@ -30,8 +30,8 @@ struct ShellState {
   std::filesystem::path program;  // this program's file, resolved at start; restarts run it
   std::shared_ptr<PageLink> page;
   std::shared_ptr<shell_core::EventSubscriptions> subscriptions;
-  GtkWindow* window = nullptr;  // owned by GTK
-  bool smoke = false;           // a test script is injected (SORVANTA_SMOKE_SCRIPT)
+  GtkWindow* window = nullptr;                      // owned by GTK
+  bool smoke = false;                               // a test script is injected (SORVANTA_SMOKE_SCRIPT)
   std::shared_ptr<updater::UpdateService> updater;  // with the updater plugin only
 };
 

@@ -52,8 +52,8 @@ void install_smoke_hook(WebKitUserContentManager* manager, ShellState& state) {
   if (!script) return;
   g_signal_connect(manager, "script-message-received::smoke", G_CALLBACK(on_smoke_message), &state);
   webkit_user_content_manager_register_script_message_handler(manager, "smoke");
-  WebKitUserScript* user_script = webkit_user_script_new(
-      script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  WebKitUserScript* user_script = webkit_user_script_new(script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, user_script);
   webkit_user_script_unref(user_script);
 }

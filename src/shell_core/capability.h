@@ -13,7 +13,7 @@ namespace shell_core {
 struct Capability {
   std::string identifier;
   std::vector<std::string> windows;
-  bool local = true;  // pages of the application only
+  bool local = true;                                   // pages of the application only
   std::map<std::string, std::set<std::string>> allow;  // "core:window" / "dialog" → commands
   std::vector<std::string> fs_scope;
   std::vector<std::string> opener_scope;  // URL patterns with a trailing "*"

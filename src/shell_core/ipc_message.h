@@ -24,8 +24,8 @@ struct IpcMessageError {
 };
 
 // Reads one posted message; a message that is not JSON (or nests deeper than the JSON reader's
-// bound) keeps the id it gives before the point where reading stopped. Errors: "request is not JSON: {}", "request must be a JSON
-// object", "request needs a numeric \"id\" and a string \"cmd\"", "\"args\" must be a JSON object".
+// bound) keeps the id it gives before the point where reading stopped. Errors: "request is not JSON: {}", "request must
+// be a JSON object", "request needs a numeric \"id\" and a string \"cmd\"", "\"args\" must be a JSON object".
 error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view text);
 
 // JSON as a script expression: ASCII only (U+2028/U+2029 and every non-ASCII character

@@ -56,8 +56,7 @@ bool is_external_url(std::string_view url) {
 Navigation decide_navigation(std::string_view uri, bool user_link_click) {
   if (uri == "about:blank" || uri == "about:srcdoc") return Navigation::Allow;
   const auto scheme = uri_scheme(uri);
-  if (iequals(scheme, kAppScheme) && iequals(uri_host(uri), kHost) &&
-      uri.substr(scheme.size(), 3) == "://") {
+  if (iequals(scheme, kAppScheme) && iequals(uri_host(uri), kHost) && uri.substr(scheme.size(), 3) == "://") {
     return Navigation::Allow;
   }
   if (user_link_click && is_external_url(uri)) return Navigation::OpenExternally;

@@ -32,12 +32,12 @@ std::optional<ShellPlugin> plugin_kind(std::string_view plugin) {
   return std::nullopt;  // the shell's own core modules are always there
 }
 
-error::Result<PluginCall, std::string> event_call(std::string_view cmd, std::string_view command,
-                                                  const Json& args) {
+error::Result<PluginCall, std::string> event_call(std::string_view cmd, std::string_view command, const Json& args) {
   auto event = read_arg<std::string>(cmd, args, "event");
   if (!event) return error::err(std::move(event).error());
   if (!is_valid_event_name(event.value())) {
-    return error::err(common::invalid_args_text("event", cmd, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+    return error::err(common::invalid_args_text(
+        "event", cmd, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
   }
   if (command == "listen") return PluginCall(EventListen{std::move(event).value()});
   return PluginCall(EventUnlisten{std::move(event).value()});
@@ -50,7 +50,8 @@ error::Result<PluginCall, std::string> download_and_install_call(std::string_vie
   if (!event) return error::err(std::move(event).error());
   std::string name = event.value().value_or(std::string(kUpdateProgressEvent));
   if (!is_valid_event_name(name)) {
-    return error::err(common::invalid_args_text("onEvent", cmd, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+    return error::err(common::invalid_args_text(
+        "onEvent", cmd, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
   }
   return PluginCall(UpdaterDownloadAndInstall{rid.value(), std::move(name)});
 }
@@ -104,8 +105,8 @@ error::Result<PluginCall, std::string> route_plugin_call(std::string_view cmd, c
     if (!multiple) return error::err(std::move(multiple).error());
     auto title = read_arg<std::optional<std::string>>(cmd, args, "title");
     if (!title) return error::err(std::move(title).error());
-    return PluginCall(DialogOpen{directory.value().value_or(false), multiple.value().value_or(false),
-                                 std::move(title).value()});
+    return PluginCall(
+        DialogOpen{directory.value().value_or(false), multiple.value().value_or(false), std::move(title).value()});
   } else if (plugin == "opener" && command == "open_url") {
     auto url = read_arg<std::string>(cmd, args, "url");
     if (!url) return error::err(std::move(url).error());

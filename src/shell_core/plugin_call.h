@@ -51,9 +51,8 @@ struct EventUnlisten {
   std::string event;
 };
 
-using PluginCall = std::variant<WindowShow, WindowSetTitle, WindowIsVisible, WindowTitle, DialogOpen, OpenPath,
-                                OpenUrl, Relaunch, UpdaterCheck, UpdaterDownloadAndInstall, EventListen,
-                                EventUnlisten>;
+using PluginCall = std::variant<WindowShow, WindowSetTitle, WindowIsVisible, WindowTitle, DialogOpen, OpenPath, OpenUrl,
+                                Relaunch, UpdaterCheck, UpdaterDownloadAndInstall, EventListen, EventUnlisten>;
 
 // The event that carries download progress when the page names none.
 inline constexpr std::string_view kUpdateProgressEvent = "update-download-progress";

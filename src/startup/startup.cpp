@@ -43,8 +43,8 @@ ContextOutcome build_context_on_thread(const std::function<config::ApplicationCo
   return outcome;
 }
 
-int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder, const shell_core::EmbeddedFrontend& frontend,
-        const StartupSteps& steps) {
+int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder,
+        const shell_core::EmbeddedFrontend& frontend, const StartupSteps& steps) {
   using shell_core::ShellPlugin;
   steps.setup_ort_runtime();
   std::unique_ptr<ShellBuilder> builder = make_builder();
@@ -56,8 +56,8 @@ int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder, cons
   builder->plugin(ShellPlugin::Process);
   builder->invoke_handler(&command_dispatcher);
 
-  ContextOutcome built =
-      build_context_on_thread([&] { return steps.build_context(frontend); }, steps.context_stack_size);
+  ContextOutcome built = build_context_on_thread([&] { return steps.build_context(frontend); },
+                                                 steps.context_stack_size);
   switch (built.kind) {
     case ContextOutcome::Kind::ThreadFailed:
       fmt::print(stderr, "unable to create thread with 8MiB stack: {}\n", one_line(built.detail));
@@ -66,8 +66,7 @@ int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder, cons
       fmt::print(stderr, "failed to build the application context: the generated context failed during creation: {}\n",
                  one_line(built.detail));
       return kAbnormalExit;
-    case ContextOutcome::Kind::Built:
-      break;
+    case ContextOutcome::Kind::Built: break;
   }
   auto ran = builder->run(std::move(*built.context));
   if (!ran) {

@@ -48,7 +48,7 @@ inline constexpr int kAbnormalExit = 101;
 struct ContextOutcome {
   enum class Kind { Built, ThreadFailed, Abnormal } kind = Kind::Built;
   std::unique_ptr<config::ApplicationContext> context;  // when built
-  std::string detail;  // the system's error, or what ended the builder
+  std::string detail;                                   // the system's error, or what ended the builder
 };
 
 // Runs `build` on a thread named "context-create" with a stack of `stack_size` bytes and
@@ -62,7 +62,7 @@ ContextOutcome build_context_on_thread(const std::function<config::ApplicationCo
 // Returns 0 after the event loop ends. Failures write one line on stderr and return 101:
 // "unable to create thread with 8MiB stack: {}", "failed to build the application context: the
 // generated context failed during creation: {}", "error while running Sorvanta: {}".
-int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder, const shell_core::EmbeddedFrontend& frontend,
-        const StartupSteps& steps = default_startup_steps());
+int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder,
+        const shell_core::EmbeddedFrontend& frontend, const StartupSteps& steps = default_startup_steps());
 
 }  // namespace app

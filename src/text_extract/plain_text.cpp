@@ -16,9 +16,7 @@ namespace {
 // Below this the detector's guess is not trusted and the bytes stay lossy UTF-8.
 constexpr std::int32_t kMinConfidence = 30;
 
-std::string_view strip_prefix(std::string_view bytes, std::string_view prefix) {
-  return bytes.substr(prefix.size());
-}
+std::string_view strip_prefix(std::string_view bytes, std::string_view prefix) { return bytes.substr(prefix.size()); }
 
 // Bytes in the named ICU charset, as UTF-8 (ICU substitutes what does not map).
 std::optional<std::string> convert(std::string_view bytes, const char* charset) {
@@ -94,9 +92,7 @@ std::optional<std::string> detected_charset(std::string_view bytes) {
   return charset;
 }
 
-bool has_utf16_mark(std::string_view bytes) {
-  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-}
+bool has_utf16_mark(std::string_view bytes) { return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"); }
 
 // More than a third of the characters of decoded text are U+FFFD.
 bool mostly_replaced(std::string_view text) {

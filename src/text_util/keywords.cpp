@@ -24,6 +24,7 @@ bool is_separator(UChar32 c) {
   if (c < 0) return false;
   if (u_isUWhiteSpace(c)) return true;
   if ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) return true;
+  // clang-format off
   switch (c) {
     case 0x00B7:
     case 0xFF01: case 0xFF08: case 0xFF09: case 0xFF0C: case 0xFF1A: case 0xFF1B: case 0xFF1F:
@@ -35,6 +36,7 @@ bool is_separator(UChar32 c) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 // The maximal runs of non-separator characters, in order.

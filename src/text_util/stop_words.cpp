@@ -5,6 +5,7 @@
 namespace text_util {
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 227> kStopWords = {
     // Chinese
     "的", "了", "吗", "呢", "吧", "啊", "呀", "哦", "在", "是", "和", "与", "或", "及", "都", "也", "就", "还",
@@ -34,6 +35,7 @@ constexpr std::array<std::string_view, 227> kStopWords = {
     "le", "les", "une", "du", "et", "ou", "avec", "pour", "dans", "sur", "sont", "comment", "mon", "ma", "mes",
     "merci", "est", "toute", "trouve", "trouver", "cherche", "chercher", "quel", "quelle", "où",
 };
+// clang-format on
 
 }  // namespace
 

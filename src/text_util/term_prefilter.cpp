@@ -27,7 +27,8 @@ constexpr std::string_view kCommonFirst = " etaoinsrhldcu\nmfpgwyb,.vk0-1\"2'x:3
 std::size_t rarity(char byte) {
   const auto unit = static_cast<unsigned char>(byte);
   if (unit >= 0x80) {
-    const bool common_lead = unit == 0xC2 || unit == 0xC3 || unit == 0xD0 || unit == 0xD1 || (unit >= 0xE2 && unit <= 0xE9);
+    const bool common_lead = unit == 0xC2 || unit == 0xC3 || unit == 0xD0 || unit == 0xD1 ||
+                             (unit >= 0xE2 && unit <= 0xE9);
     return unit < 0xC0 || common_lead ? 20 : kCommonFirst.size() + 1;
   }
   const auto at = kCommonFirst.find(byte);

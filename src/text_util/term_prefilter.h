@@ -37,15 +37,15 @@ class TermPrefilter {
    private:
     const TermPrefilter& filter_;
     std::string_view bytes_;
-    std::vector<std::size_t> raw_next_;  // per raw needle: its next occurrence, or npos
+    std::vector<std::size_t> raw_next_;                     // per raw needle: its next occurrence, or npos
     std::size_t folded_next_ = std::string_view::npos - 1;  // not looked up yet
   };
 
  private:
   std::string term_;
-  bool ascii_mode_ = true;     // search `folded_needle_` with ASCII letters in either case
-  std::string folded_needle_;  // ASCII, lower case
-  std::size_t rare_ = 0;       // the needle byte looked for first
+  bool ascii_mode_ = true;                // search `folded_needle_` with ASCII letters in either case
+  std::string folded_needle_;             // ASCII, lower case
+  std::size_t rare_ = 0;                  // the needle byte looked for first
   std::vector<std::string> raw_needles_;  // non-ASCII byte runs searched as they are
   std::vector<std::size_t> raw_rare_;
   std::size_t overlap_ = 0;

@@ -55,7 +55,8 @@ error::Result<Release, std::string> parse_manifest(std::string_view text, std::s
   if (package == nullptr) return error::err(fmt::format("the update manifest has no package for {}", platform));
   auto url = text_at(*package, "url");
   auto signature = text_at(*package, "signature");
-  if (!url || !signature) return error::err(fmt::format("the update manifest's package for {} lacks its url or signature", platform));
+  if (!url || !signature)
+    return error::err(fmt::format("the update manifest's package for {} lacks its url or signature", platform));
   if (url->rfind("https://", 0) != 0) return error::err(fmt::format("the update package URL {} is not HTTPS", *url));
   release.url = std::move(*url);
   release.signature = std::move(*signature);

@@ -18,8 +18,7 @@ Json optional_text(const std::optional<std::string>& text) { return text ? Json(
 }  // namespace
 
 Settings settings_from(const config::UpdaterConfig& updater, const std::string& version,
-                       const std::filesystem::path& target,
-                       const std::function<const char*(const char*)>& getenv) {
+                       const std::filesystem::path& target, const std::function<const char*(const char*)>& getenv) {
   Settings settings;
   settings.endpoints = updater.endpoints;
   settings.pubkey = updater.pubkey;

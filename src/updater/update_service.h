@@ -17,12 +17,11 @@
 
 namespace updater {
 
-// The updater settings of the context (`updater`, the program's `version`) for the program at `target`. SORVANTA_UPDATE_ENDPOINT,
-// SORVANTA_UPDATE_PUBKEY and SORVANTA_UPDATE_CA_FILE, when set and not empty, replace the
+// The updater settings of the context (`updater`, the program's `version`) for the program at `target`.
+// SORVANTA_UPDATE_ENDPOINT, SORVANTA_UPDATE_PUBKEY and SORVANTA_UPDATE_CA_FILE, when set and not empty, replace the
 // endpoint list, the key and the trust anchors (a self-hosted update server, tests).
 Settings settings_from(const config::UpdaterConfig& updater, const std::string& version,
-                       const std::filesystem::path& target,
-                       const std::function<const char*(const char*)>& getenv);
+                       const std::filesystem::path& target, const std::function<const char*(const char*)>& getenv);
 
 class UpdateService {
  public:

@@ -37,19 +37,18 @@ error::Result<std::optional<std::string>, std::string> fetch_manifest(const net:
   long status = 0;
   std::string body;
   std::string refusal;
-  net::GetHandlers handlers{
-      [&](const net::ResponseHead& head) {
-        status = head.status;
-        return status == 200 || status == 204;
-      },
-      [&](std::string_view piece) {
-        if (body.size() + piece.size() > kMaxManifest) {
-          refusal = "the update manifest is too large";
-          return false;
-        }
-        body.append(piece);
-        return true;
-      }};
+  net::GetHandlers handlers{[&](const net::ResponseHead& head) {
+                              status = head.status;
+                              return status == 200 || status == 204;
+                            },
+                            [&](std::string_view piece) {
+                              if (body.size() + piece.size() > kMaxManifest) {
+                                refusal = "the update manifest is too large";
+                                return false;
+                              }
+                              body.append(piece);
+                              return true;
+                            }};
   const auto outcome = net::get(client, url, std::nullopt, net::GetLimits{}, handlers);
   if (!refusal.empty()) return error::err(std::move(refusal));
   if (outcome.responded && status != 200 && status != 204) {
@@ -66,8 +65,8 @@ error::Result<error::Unit, std::string> refuse_stale(const Settings& settings, c
   auto newer = is_newer(release.version, settings.current_version);
   if (!newer) return error::err(std::move(newer).error());
   if (!newer.value()) {
-    return error::err(fmt::format("version {} is not newer than the running version {}", release.version,
-                                  settings.current_version));
+    return error::err(
+        fmt::format("version {} is not newer than the running version {}", release.version, settings.current_version));
   }
   return error::Unit{};
 }
@@ -121,8 +120,8 @@ error::Result<error::Unit, std::string> download_package(const Settings& setting
           return false;
         }
         if (progress) {
-          progress(Json{{"event", "Started"},
-                        {"data", {{"contentLength", announced ? Json(*announced) : Json(nullptr)}}}});
+          progress(
+              Json{{"event", "Started"}, {"data", {{"contentLength", announced ? Json(*announced) : Json(nullptr)}}}});
         }
         return true;
       },

@@ -23,7 +23,7 @@ struct Settings {
   std::string current_version;         // the running program's version
   std::filesystem::path target;        // the program an install replaces
   std::string platform = std::string(platform_key());
-  std::string ca_file;                      // trust anchors instead of the system's; empty: the system's
+  std::string ca_file;                     // trust anchors instead of the system's; empty: the system's
   std::uint64_t max_package = 1ull << 30;  // bytes; a larger package is refused
 };
 

@@ -8,10 +8,10 @@
 
 namespace vector_index {
 
-inline constexpr std::size_t kChunkInputChars = 8000;   // only this much of a text is chunked
-inline constexpr std::size_t kChunkChars = 500;         // single-chunk limit and long-line piece
-inline constexpr std::size_t kChunkMinChars = 300;      // a walked chunk is emitted from this size on
-inline constexpr std::size_t kMaxChunksPerFile = 32;    // 8 first, 16 spread, 8 last
+inline constexpr std::size_t kChunkInputChars = 8000;  // only this much of a text is chunked
+inline constexpr std::size_t kChunkChars = 500;        // single-chunk limit and long-line piece
+inline constexpr std::size_t kChunkMinChars = 300;     // a walked chunk is emitted from this size on
+inline constexpr std::size_t kMaxChunksPerFile = 32;   // 8 first, 16 spread, 8 last
 inline constexpr std::size_t kChunkEdgeCount = 8;
 
 // The chunks of `text`, in order, none empty or all whitespace. Limits count characters

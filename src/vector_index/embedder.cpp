@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kInitFault = "ONNX Runtime 初始化失败（已拦截，其它功能不受影响）: Unknown panic";
-constexpr std::string_view kQueryFault = "Model inference error (recovered, subsequent calls unaffected): Unknown panic";
+constexpr std::string_view kQueryFault =
+    "Model inference error (recovered, subsequent calls unaffected): Unknown panic";
 constexpr std::string_view kBatchFault =
     "Model batch inference error (recovered, subsequent calls unaffected): Unknown panic";
 
@@ -117,15 +118,16 @@ error::AppResult<error::Unit> check_ort_library(const std::function<const char*(
     if (!ec) return error::Unit{};
   }
   if (locate()) return error::Unit{};
-  return error::err(other(
-      fmt::format("ONNX Runtime library not found, AI semantic indexing is unavailable. {}", library_hint())));
+  return error::err(
+      other(fmt::format("ONNX Runtime library not found, AI semantic indexing is unavailable. {}", library_hint())));
 }
 
 error::AppResult<SharedEmbedder> load_embedder(const fs::path& model_path, const fs::path& tokenizer_path) {
   auto session = build_session(model_path);
   if (!session) return error::err(std::move(session).error());
   auto tokenizer = Tokenizer::from_file(tokenizer_path);
-  if (!tokenizer) return error::err(other(fmt::format("Failed to load tokenizer: {}", tokenizer_error_text(tokenizer.error()))));
+  if (!tokenizer)
+    return error::err(other(fmt::format("Failed to load tokenizer: {}", tokenizer_error_text(tokenizer.error()))));
   return SharedEmbedder(std::make_shared<ModelSession>(std::move(session).value()),
                         std::make_shared<const Tokenizer>(std::move(tokenizer).value()));
 }
@@ -162,7 +164,8 @@ error::AppResult<std::vector<float>> SharedEmbedder::infer(std::vector<std::int6
 
 error::AppResult<Embedding> SharedEmbedder::encode_text(std::string_view text) const {
   auto encoding = tokenizer_->encode(text, true);
-  if (!encoding) return error::err(other(fmt::format("Tokenizer encoding failed: {}", tokenizer_error_text(encoding.error()))));
+  if (!encoding)
+    return error::err(other(fmt::format("Tokenizer encoding failed: {}", tokenizer_error_text(encoding.error()))));
   const std::size_t n = encoding.value().ids.size();
   auto ids = widen(encoding.value().ids, n);
   auto mask = widen(encoding.value().attention_mask, n);
@@ -189,7 +192,8 @@ error::AppResult<std::vector<Embedding>> SharedEmbedder::encode_passage_batch(
     prefixed += text;
     auto encoding = tokenizer_->encode(prefixed, true);
     if (!encoding) {
-      return error::err(other(fmt::format("Tokenizer batch encoding failed: {}", tokenizer_error_text(encoding.error()))));
+      return error::err(
+          other(fmt::format("Tokenizer batch encoding failed: {}", tokenizer_error_text(encoding.error()))));
     }
     const auto& e = encoding.value();
     rows.push_back({widen(e.ids, kPassageTokenLimit), widen(e.attention_mask, kPassageTokenLimit),

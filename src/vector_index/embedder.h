@@ -51,10 +51,9 @@ class SharedEmbedder {
   // Each text prefixed with "passage: " and cut to its first 512 tokens. The rows are run
   // ordered by length in groups (`plan_passage_runs`), each padded to its own longest row, so
   // a vector does not depend on the other texts of the call; one vector per text in input
-  // order. An empty list answers at once without the model. Errors (for the whole batch): "Tokenizer batch encoding failed: {}", the
-  // runtime's own text, "Model batch inference error (recovered, subsequent calls
-  // unaffected): Unknown panic", "Model output size mismatch: {} < {} (batch={} max_seq={} dim={})"
-  // (of the inference that fell short).
+  // order. An empty list answers at once without the model. Errors (for the whole batch): "Tokenizer batch encoding
+  // failed: {}", the runtime's own text, "Model batch inference error (recovered, subsequent calls unaffected): Unknown
+  // panic", "Model output size mismatch: {} < {} (batch={} max_seq={} dim={})" (of the inference that fell short).
   error::AppResult<std::vector<Embedding>> encode_passage_batch(const std::vector<std::string>& texts) const;
 
   const std::shared_ptr<ModelSession>& session() const { return session_; }

@@ -23,7 +23,7 @@ using FusionKey = std::pair<std::string, std::optional<std::uint32_t>>;
 struct FusionKeyHash {
   std::size_t operator()(const FusionKey& key) const {
     const std::size_t chunk = key.second ? *key.second + 1 : 0;
-    return std::hash<std::string>{}(key.first) ^ (std::hash<std::size_t>{}(chunk) * 0x9e3779b97f4a7c15ULL);
+    return std::hash<std::string>{}(key.first) ^ (std::hash<std::size_t>{}(chunk)*0x9e3779b97f4a7c15ULL);
   }
 };
 
@@ -32,7 +32,9 @@ struct Fused {
   std::optional<std::string> snippet;
 };
 
-bool higher_result_score(const SearchResult& a, const SearchResult& b) { return std::strong_order(a.score, b.score) > 0; }
+bool higher_result_score(const SearchResult& a, const SearchResult& b) {
+  return std::strong_order(a.score, b.score) > 0;
+}
 
 std::vector<SearchResult> fuse(const std::vector<std::vector<ChunkHit>>& lists) {
   std::unordered_map<FusionKey, Fused, FusionKeyHash> table;

@@ -102,7 +102,8 @@ AppResult<BlobByDigest> encode_distinct(const std::vector<FileWork>& works, cons
       }
     }
   }
-  std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.chars < b.chars; });
+  std::stable_sort(pending.begin(), pending.end(),
+                   [](const Pending& a, const Pending& b) { return a.chars < b.chars; });
 
   BlobByDigest blobs;
   for (std::size_t start = 0; start < pending.size(); start += kEncodeGroup) {

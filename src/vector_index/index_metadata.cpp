@@ -29,7 +29,8 @@ std::vector<MetaWork> select_metadata_work(const std::vector<MetadataItem>& item
     const auto stamp = stamp_of(item.path);
     if (!stamp) continue;
     std::string path_text = common::path_text(item.path);
-    if (auto stored = state.find(path_text); stored != state.end() && stored->second.modified_at == stamp->modified_at) {
+    if (auto stored = state.find(path_text);
+        stored != state.end() && stored->second.modified_at == stamp->modified_at) {
       continue;
     }
     if (chars::is_blank(item.search_text)) continue;
@@ -42,9 +43,9 @@ std::vector<MetaWork> select_metadata_work(const std::vector<MetadataItem>& item
 AppResult<error::Unit> write_metadata_row(sql::Connection& conn, const MetaWork& work,
                                           const std::vector<std::uint8_t>& zero_vector, std::int64_t indexed_at) {
   if (auto r = conn.run_cached("DELETE FROM file_chunks WHERE file_path = ?1", work.file_path); !r) return r;
-  if (auto r = conn.run_cached(
-          "INSERT OR REPLACE INTO file_meta (file_path, content_hash, modified_at, stage) VALUES (?1, ?2, ?3, 'metadata')",
-          work.file_path, work.content_hash, work.modified_at);
+  if (auto r = conn.run_cached("INSERT OR REPLACE INTO file_meta (file_path, content_hash, modified_at, stage) VALUES "
+                               "(?1, ?2, ?3, 'metadata')",
+                               work.file_path, work.content_hash, work.modified_at);
       !r) {
     return r;
   }
@@ -71,7 +72,8 @@ AppResult<BatchCount> VectorIndex::index_pdf_metadata_batch(const std::vector<Me
   auto tx = sql::Transaction::begin(conn_);
   if (!tx) return error::err(std::move(tx).error());
   for (std::size_t n = 1; n <= works.size(); ++n) {
-    if (auto r = write_metadata_row(conn_, works[n - 1], zero_vector, now.value()); !r) return error::err(std::move(r).error());
+    if (auto r = write_metadata_row(conn_, works[n - 1], zero_vector, now.value()); !r)
+      return error::err(std::move(r).error());
     if (n % kCommitEvery == 0) {
       if (auto r = tx->commit_and_continue(); !r) return error::err(std::move(r).error());
     }
@@ -103,9 +105,9 @@ AppResult<error::Unit> VectorIndex::mark_files_indexed(const std::vector<std::fi
     if (auto r = conn_.run_cached("DELETE FROM file_chunks WHERE file_path = ?1 AND chunk_index >= 0", path_text); !r) {
       return r;
     }
-    if (auto r = conn_.run_cached(
-            "INSERT OR REPLACE INTO file_meta (file_path, content_hash, modified_at, stage) VALUES (?1, ?2, ?3, 'fulltext')",
-            path_text, empty_digest, modified_at);
+    if (auto r = conn_.run_cached("INSERT OR REPLACE INTO file_meta (file_path, content_hash, modified_at, stage) "
+                                  "VALUES (?1, ?2, ?3, 'fulltext')",
+                                  path_text, empty_digest, modified_at);
         !r) {
       return r;
     }

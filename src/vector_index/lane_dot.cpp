@@ -29,8 +29,8 @@ bool lane_has_avx2() {
 }
 
 // Without FMA in the target, multiply and add stay two rounded steps.
-__attribute__((target("avx2"))) void lane_dot_int8_avx2(const std::int8_t* block, const float* query,
-                                                          std::size_t dims, float* out) {
+__attribute__((target("avx2"))) void lane_dot_int8_avx2(const std::int8_t* block, const float* query, std::size_t dims,
+                                                        float* out) {
   __m256 low = _mm256_setzero_ps(), high = _mm256_setzero_ps();
   for (std::size_t d = 0; d < dims; ++d) {
     const auto* lanes = reinterpret_cast<const __m128i*>(block + d * kLanes);
@@ -47,7 +47,7 @@ __attribute__((target("avx2"))) void lane_dot_int8_avx2(const std::int8_t* block
 }
 
 __attribute__((target("avx2"))) void lane_dot_f32_avx2(const float* block, const float* query, std::size_t dims,
-                                                         float* out) {
+                                                       float* out) {
   __m256 low = _mm256_setzero_ps(), high = _mm256_setzero_ps();
   for (std::size_t d = 0; d < dims; ++d) {
     const __m256 q = _mm256_broadcast_ss(query + d);

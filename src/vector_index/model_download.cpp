@@ -181,8 +181,7 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
           restart = true;
         } else {
           url_failure = fmt::format("Download failed: HTTP {} (Content-Range {} does not start at byte {})",
-                                    net::status_text(head.status), head.content_range.value_or("missing"),
-                                    resume_from);
+                                    net::status_text(head.status), head.content_range.value_or("missing"), resume_from);
         }
         return false;
       }
@@ -221,8 +220,8 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
     file.close();
 
     if (restart) {
-      log_line(fmt::format("Download of {} restarts from zero: the server cannot resume at {} bytes\n", url,
-                           resume_from));
+      log_line(
+          fmt::format("Download of {} restarts from zero: the server cannot resume at {} bytes\n", url, resume_from));
       remove_quietly(partial, *settings.files);
       resume_from = 0;
       restarted = true;
@@ -253,11 +252,9 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
         resume_from = downloaded;
         ++attempt;
         continue;
-      case End::Stopped:
-        return error::err(std::string("Unknown error"));
+      case End::Stopped: return error::err(std::string("Unknown error"));
       case End::Complete:
-      case End::Truncated:
-        break;
+      case End::Truncated: break;
     }
 
     if (total != 0 && total != downloaded) {
@@ -274,8 +271,8 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
     if (!is_model) {
       if (auto tokenizer = Tokenizer::from_file(partial); !tokenizer) {
         remove_quietly(partial, *settings.files);
-        return error::err(fmt::format("Downloaded tokenizer.json does not load: {}",
-                                      tokenizer_error_text(tokenizer.error())));
+        return error::err(
+            fmt::format("Downloaded tokenizer.json does not load: {}", tokenizer_error_text(tokenizer.error())));
       }
     }
     // Replaces the old file in one step.
@@ -286,8 +283,8 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
 }
 
 error::Result<Unit, std::string> download_file(const net::HttpClient& client, const std::vector<std::string>& urls,
-                                               const fs::path& target, bool is_model,
-                                               const DownloadProgress& progress, const DownloadSettings& settings) {
+                                               const fs::path& target, bool is_model, const DownloadProgress& progress,
+                                               const DownloadSettings& settings) {
   std::string last_error = "Unknown error";
   for (std::size_t i = 0; i < urls.size(); ++i) {
     auto result = download_file_once(client, urls[i], target, is_model, progress, settings);

@@ -32,9 +32,9 @@ struct DownloadSettings {
   std::chrono::milliseconds connect_timeout{15'000};
   std::chrono::milliseconds request_timeout{600'000};
   std::chrono::milliseconds probe_limit{6'000};
-  net::GetLimits limits;     // 30 s for the headers, 30 s per piece, at least 1 KiB/s over 30 s
-  double retry_scale = 1.0;  // multiplies the 2 s / 4 s waits between attempts
-  std::uint64_t model_ceiling = kModelSizeCeiling;          // most bytes model.onnx may have
+  net::GetLimits limits;                            // 30 s for the headers, 30 s per piece, at least 1 KiB/s over 30 s
+  double retry_scale = 1.0;                         // multiplies the 2 s / 4 s waits between attempts
+  std::uint64_t model_ceiling = kModelSizeCeiling;  // most bytes model.onnx may have
   std::uint64_t tokenizer_ceiling = kTokenizerSizeCeiling;  // most bytes tokenizer.json may have
   std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the platform seam
 

@@ -15,7 +15,7 @@ inline constexpr std::uint64_t kTokenizerSizeFloor = 102'400;  // 100 KiB
 // Ceilings of a download, far above the real files (model.onnx about 470 MB, tokenizer.json
 // about 17 MB): a server that announces or sends more is refused before it fills the disk.
 // The tokenizer's is the most its reader accepts.
-inline constexpr std::uint64_t kModelSizeCeiling = 4ULL << 30;     // 4 GiB
+inline constexpr std::uint64_t kModelSizeCeiling = 4ULL << 30;       // 4 GiB
 inline constexpr std::uint64_t kTokenizerSizeCeiling = 64ULL << 20;  // 64 MiB
 
 struct ModelFileStatus {

@@ -133,7 +133,8 @@ error::Result<Session, Session::BuildError> Session::create(const Runtime& rt, c
 
   std::size_t input_count = 0;
   std::size_t output_count = 0;
-  if (OrtStatus* st = api.SessionGetInputCount(raw_session, &input_count)) return fail(Step::Model, rt.take_message(st));
+  if (OrtStatus* st = api.SessionGetInputCount(raw_session, &input_count))
+    return fail(Step::Model, rt.take_message(st));
   if (OrtStatus* st = api.SessionGetOutputCount(raw_session, &output_count)) {
     return fail(Step::Model, rt.take_message(st));
   }
@@ -172,8 +173,8 @@ error::Result<std::vector<float>, std::string> Session::run(const std::vector<In
 
   const char* output_name = output_name_.c_str();
   OrtValue* raw_output = nullptr;
-  if (OrtStatus* st = api.Run(session_.get(), nullptr, names.data(), value_ptrs.data(), value_ptrs.size(),
-                              &output_name, 1, &raw_output)) {
+  if (OrtStatus* st = api.Run(session_.get(), nullptr, names.data(), value_ptrs.data(), value_ptrs.size(), &output_name,
+                              1, &raw_output)) {
     return error::err(runtime_->take_message(st));
   }
   Owned<OrtValue> output(raw_output, api.ReleaseValue);
@@ -186,8 +187,8 @@ error::Result<std::vector<float>, std::string> Session::run(const std::vector<In
   ONNXTensorElementDataType type = ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
   if (OrtStatus* st = api.GetTensorElementType(info.get(), &type)) return error::err(runtime_->take_message(st));
   if (type != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT) {
-    return error::err(fmt::format("output {} is not a 32-bit float tensor (element type {})", output_name_,
-                                  static_cast<int>(type)));
+    return error::err(
+        fmt::format("output {} is not a 32-bit float tensor (element type {})", output_name_, static_cast<int>(type)));
   }
   std::size_t count = 0;
   if (OrtStatus* st = api.GetTensorShapeElementCount(info.get(), &count)) {

@@ -8,9 +8,9 @@
 namespace vector_index {
 
 // Folders searched for the library, in order: beside the executable, an install's
-// lib/sorvanta beside its bin/, the bundle's Resources/onnxruntime and Resources, ./onnxruntime, the project's .deps/onnxruntime/lib
-// (where scripts/bootstrap puts it, seen from the working folder and from the build
-// folders), then the system's library folders.
+// lib/sorvanta beside its bin/, the bundle's Resources/onnxruntime and Resources, ./onnxruntime, the project's
+// .deps/onnxruntime/lib (where scripts/bootstrap puts it, seen from the working folder and from the build folders),
+// then the system's library folders.
 std::vector<std::filesystem::path> ort_candidate_dirs(const std::optional<std::filesystem::path>& exe,
                                                       const std::optional<std::filesystem::path>& cwd);
 

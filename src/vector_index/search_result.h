@@ -8,9 +8,9 @@
 namespace vector_index {
 
 struct SearchResult {
-  std::string file_path;                    // as stored in the index
-  std::optional<std::uint32_t> chunk_index; // none: the file's metadata row
-  float score = 0;                          // fused; larger is better
+  std::string file_path;                     // as stored in the index
+  std::optional<std::uint32_t> chunk_index;  // none: the file's metadata row
+  float score = 0;                           // fused; larger is better
   std::optional<std::string> snippet;
 };
 

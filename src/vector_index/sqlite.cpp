@@ -30,9 +30,7 @@ Statement::~Statement() {
   }
 }
 
-Statement::Statement(Statement&& other) noexcept : stmt_(other.stmt_), owned_(other.owned_) {
-  other.stmt_ = nullptr;
-}
+Statement::Statement(Statement&& other) noexcept : stmt_(other.stmt_), owned_(other.owned_) { other.stmt_ = nullptr; }
 
 AppResult<Unit> Statement::check(int rc) {
   if (rc == SQLITE_OK) return Unit{};

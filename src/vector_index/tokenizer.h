@@ -20,46 +20,46 @@ struct TokenizerParts;
 
 // Rows of equal length, row-major, as the model takes them.
 struct EncodedBatch {
-    std::size_t rows = 0;
-    std::size_t seq = 0;
-    std::vector<std::int64_t> ids;
-    std::vector<std::int64_t> attention_mask;
-    std::vector<std::int64_t> type_ids;
+  std::size_t rows = 0;
+  std::size_t seq = 0;
+  std::vector<std::int64_t> ids;
+  std::vector<std::int64_t> attention_mask;
+  std::vector<std::int64_t> type_ids;
 };
 
 class Tokenizer {
-public:
-    // Reads and checks the whole file. An unreadable file is an Io error; bad JSON, an unknown
-    // component or a malformed one is a Parse error whose text says which. The file is read as
-    // hostile: one past a bound of tokenizer/limits.h (size, nesting, values, Sequence depth,
-    // token and pattern sizes, padding) is a Parse error naming the bound, found without deep
-    // recursion or large allocations.
-    static error::AppResult<Tokenizer> from_file(const std::filesystem::path& path);
-    static error::AppResult<Tokenizer> from_json_text(std::string_view json_text);
+ public:
+  // Reads and checks the whole file. An unreadable file is an Io error; bad JSON, an unknown
+  // component or a malformed one is a Parse error whose text says which. The file is read as
+  // hostile: one past a bound of tokenizer/limits.h (size, nesting, values, Sequence depth,
+  // token and pattern sizes, padding) is a Parse error naming the bound, found without deep
+  // recursion or large allocations.
+  static error::AppResult<Tokenizer> from_file(const std::filesystem::path& path);
+  static error::AppResult<Tokenizer> from_json_text(std::string_view json_text);
 
-    Tokenizer(Tokenizer&&) noexcept;
-    Tokenizer& operator=(Tokenizer&&) noexcept;
-    Tokenizer(const Tokenizer&) = delete;
-    Tokenizer& operator=(const Tokenizer&) = delete;
-    ~Tokenizer();
+  Tokenizer(Tokenizer&&) noexcept;
+  Tokenizer& operator=(Tokenizer&&) noexcept;
+  Tokenizer(const Tokenizer&) = delete;
+  Tokenizer& operator=(const Tokenizer&) = delete;
+  ~Tokenizer();
 
-    // One text (malformed UTF-8 is read as U+FFFD) to ids, type ids and attention mask of equal length,
-    // with the file's own truncation and padding applied. Fails (Other) on a character the vocabulary
-    // lacks when the model has no unknown id, and when normalizing would pass its bounds (the text
-    // growing more than 16-fold, a regex backtracking too long). Safe to call from several threads at once.
-    error::AppResult<Encoding> encode(std::string_view text, bool add_special_tokens) const;
+  // One text (malformed UTF-8 is read as U+FFFD) to ids, type ids and attention mask of equal length,
+  // with the file's own truncation and padding applied. Fails (Other) on a character the vocabulary
+  // lacks when the model has no unknown id, and when normalizing would pass its bounds (the text
+  // growing more than 16-fold, a regex backtracking too long). Safe to call from several threads at once.
+  error::AppResult<Encoding> encode(std::string_view text, bool add_special_tokens) const;
 
-    // Each text encoded as `encode(text, true)`, cut to its first `max_len` ids, then padded at the end
-    // to the longest row with 0 in ids, mask and type ids. The first failure fails the batch.
-    error::AppResult<EncodedBatch> encode_batch(const std::vector<std::string>& texts, std::size_t max_len) const;
+  // Each text encoded as `encode(text, true)`, cut to its first `max_len` ids, then padded at the end
+  // to the longest row with 0 in ids, mask and type ids. The first failure fails the batch.
+  error::AppResult<EncodedBatch> encode_batch(const std::vector<std::string>& texts, std::size_t max_len) const;
 
-    std::optional<std::uint32_t> token_to_id(std::string_view token) const;
-    std::size_t vocab_size() const;
+  std::optional<std::uint32_t> token_to_id(std::string_view token) const;
+  std::size_t vocab_size() const;
 
-private:
-    explicit Tokenizer(std::unique_ptr<TokenizerParts> parts);
+ private:
+  explicit Tokenizer(std::unique_ptr<TokenizerParts> parts);
 
-    std::unique_ptr<TokenizerParts> parts_;
+  std::unique_ptr<TokenizerParts> parts_;
 };
 
 }  // namespace vector_index

@@ -44,8 +44,7 @@ VectorCache::Group& VectorCache::group_for(std::size_t dims) {
 // Room for what the table holds now, so a large load is not copied while it grows. Only a
 // hint: rows added meanwhile still fit, and a failure here reserves nothing.
 void VectorCache::reserve(sql::Connection& conn) {
-  auto stmt = conn.prepare(
-      "SELECT length(vector), count(*) FROM file_chunks WHERE chunk_index >= 0 GROUP BY 1");
+  auto stmt = conn.prepare("SELECT length(vector), count(*) FROM file_chunks WHERE chunk_index >= 0 GROUP BY 1");
   if (!stmt) return;
   std::size_t total = 0;
   while (true) {
@@ -72,7 +71,8 @@ void VectorCache::add(std::uint32_t row, std::span<const std::uint8_t> blob) {
   const std::size_t lane = slot % kLanes;
   if (use_int8_) {
     if (lane == 0) group.int8.resize(base + block_values);
-    for (std::size_t d = 0; d < group.dims; ++d) group.int8[base + d * kLanes + lane] = static_cast<std::int8_t>(blob[d]);
+    for (std::size_t d = 0; d < group.dims; ++d)
+      group.int8[base + d * kLanes + lane] = static_cast<std::int8_t>(blob[d]);
   } else {
     if (lane == 0) group.f32.resize(base + block_values);
     for (std::size_t d = 0; d < group.dims; ++d) group.f32[base + d * kLanes + lane] = float_le_at(blob.data() + 4 * d);

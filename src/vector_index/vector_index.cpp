@@ -85,7 +85,9 @@ AppResult<sql::Connection> open_read_write(const std::filesystem::path& db_path)
 
 AppResult<sql::Connection> open_read_only(const std::filesystem::path& db_path) {
   auto conn = sql::Connection::open(db_path, SQLITE_OPEN_READONLY);
-  if (!conn) return error::err(AppError::Other(fmt::format("Failed to open read-only connection: {}", conn.error().to_string())));
+  if (!conn)
+    return error::err(
+        AppError::Other(fmt::format("Failed to open read-only connection: {}", conn.error().to_string())));
   conn->busy_timeout(kBusyTimeoutMs);
   return conn;
 }
@@ -94,8 +96,7 @@ AppResult<sql::Connection> open_read_only(const std::filesystem::path& db_path) 
 
 AppResult<std::shared_ptr<VectorIndex>> VectorIndex::open(const std::filesystem::path& db_path,
                                                           const std::filesystem::path& model_path,
-                                                          const std::filesystem::path& tokenizer_path,
-                                                          bool use_int8) {
+                                                          const std::filesystem::path& tokenizer_path, bool use_int8) {
   auto engine = acquire_shared_embedder(model_path, tokenizer_path);
   if (!engine) return error::err(std::move(engine).error());
   if (auto r = refuse_taken_names(db_path); !r) return error::err(std::move(r).error());

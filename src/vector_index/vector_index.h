@@ -139,7 +139,8 @@ class VectorIndex {
 
   // The paths, in input order, with no stored row, a stage other than 'fulltext', or another
   // time than the file's (0 when unreadable). A failing read selects every path.
-  std::vector<std::filesystem::path> filter_files_needing_fulltext(const std::vector<std::filesystem::path>& paths) const;
+  std::vector<std::filesystem::path> filter_files_needing_fulltext(
+      const std::vector<std::filesystem::path>& paths) const;
 
   // The stored text chunks of `path` (the metadata row excluded), each trimmed and ended by a
   // line break, gathered until `max_chars` characters, then trimmed and cut to `max_chars`.

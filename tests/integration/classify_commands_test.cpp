@@ -132,9 +132,11 @@ TEST_F(ClassifyCommands, ArgumentsAreCheckedBeforeTheBodyRuns) {
     std::string error_start;
   };
   const Case cases[] = {
-      {"ai_classify_files", {{"files", Json::array({Json::array({"/a", "a"})})}},
+      {"ai_classify_files",
+       {{"files", Json::array({Json::array({"/a", "a"})})}},
        "invalid args `files` for command `ai_classify_files`: "},
-      {"ai_classify_files", {{"files", Json::array()}, {"strategy", 3}},
+      {"ai_classify_files",
+       {{"files", Json::array()}, {"strategy", 3}},
        "invalid args `strategy` for command `ai_classify_files`: "},
       {"list_all_files", {{"root", "/no/such/folder"}}, "Directory does not exist: /no/such/folder"},
   };
@@ -145,8 +147,9 @@ TEST_F(ClassifyCommands, ArgumentsAreCheckedBeforeTheBodyRuns) {
   }
   auto empty = call(t_.services, "ai_classify_files", {{"files", Json::array()}});
   ASSERT_TRUE(empty);
-  EXPECT_EQ(empty.value().text,
-            R"({"categories":{},"category_ids":{},"unclassified":[],"protected":[],"total_files":0,"confidence_avg":0.0})");
+  EXPECT_EQ(
+      empty.value().text,
+      R"({"categories":{},"category_ids":{},"unclassified":[],"protected":[],"total_files":0,"confidence_avg":0.0})");
 }
 
 TEST(HeadlessClassify, ListThenClassifyAnswersAPlan) {

@@ -130,8 +130,9 @@ TEST_F(ClipboardOnADisplay, AnotherProgramPastesWhatWeCopied) {
   });
   const int requests = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(requests, 0);
-  const std::string line =
-      common::dump_json(Json{{"id", 1}, {"cmd", "clipboard_write_files"}, {"args", {{"paths", {a_, c_}}}}}) + "\n";
+  const std::string line = common::dump_json(
+                               Json{{"id", 1}, {"cmd", "clipboard_write_files"}, {"args", {{"paths", {a_, c_}}}}}) +
+                           "\n";
   ASSERT_EQ(::write(requests, line.data(), line.size()), static_cast<ssize_t>(line.size()));
 
   // The host keeps serving the clipboard while it waits for more requests.

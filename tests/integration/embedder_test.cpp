@@ -155,10 +155,9 @@ TEST(EmbedderLoad, FailuresAreErrorTexts) {
   const Case cases[] = {
       {"missing library", "/nonexistent/libonnxruntime.so.1", kModels / "model.onnx", kModels / "tokenizer.json",
        kInitFault},
-      {"not a library", (dir.path() / "not-a-library.so").string(), kModels / "model.onnx",
-       kModels / "tokenizer.json", kInitFault},
-      {"a library without OrtGetApiBase", "libz.so.1", kModels / "model.onnx", kModels / "tokenizer.json",
+      {"not a library", (dir.path() / "not-a-library.so").string(), kModels / "model.onnx", kModels / "tokenizer.json",
        kInitFault},
+      {"a library without OrtGetApiBase", "libz.so.1", kModels / "model.onnx", kModels / "tokenizer.json", kInitFault},
       {"missing model", SORVANTA_ORT_LIBRARY, dir.path() / "missing.onnx", kModels / "tokenizer.json",
        "failed to load ONNX model: "},
       {"corrupt model", SORVANTA_ORT_LIBRARY, dir.path() / "corrupt.onnx", kModels / "tokenizer.json",

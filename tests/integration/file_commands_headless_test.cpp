@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using common::Json;
+using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
-using testsupport::read_file;
 
 // Sends the requests, numbered from 1, and answers each id with its answer line.
 std::map<int, Json> run_headless(const std::vector<std::pair<std::string, Json>>& requests) {
@@ -62,14 +62,14 @@ TEST(FileCommandsHeadless, OperationsAnswerThroughTheDispatcher) {
       {"delete_item", {{"path", at("none")}}},
       {"move_item", {{"src", at("x")}}},
   });
-  EXPECT_EQ(answers[1]["ok"],
-            (Json{{"path", at("a.txt (1)")},
-                  {"algorithm", "sha256"},
-                  {"hex", "8ed3f6ad685b959ead7022518e1af76cd816f8e8ec7ccdda1ed4018e8f2223f8"}}));
+  EXPECT_EQ(answers[1]["ok"], (Json{{"path", at("a.txt (1)")},
+                                    {"algorithm", "sha256"},
+                                    {"hex", "8ed3f6ad685b959ead7022518e1af76cd816f8e8ec7ccdda1ed4018e8f2223f8"}}));
   EXPECT_EQ(answers[2]["err"], "IO error: File exists");
   EXPECT_EQ(answers[3]["err"], "No files selected");
   EXPECT_EQ(answers[4]["err"], "IO error: No such file or directory");
-  EXPECT_EQ(answers[5]["err"], "invalid args `destDir` for command `move_item`: command move_item missing required key destDir");
+  EXPECT_EQ(answers[5]["err"],
+            "invalid args `destDir` for command `move_item`: command move_item missing required key destDir");
 }
 
 TEST(FileCommandsHeadless, OpenInSystemReportsTheOpenersFailure) {

@@ -24,7 +24,8 @@ TEST(HeadlessFiles, ListingPreviewPlatformAndSorting) {
       {"get_platform_info", Json::object()},
       {"home_dir", Json::object()},
       {"get_file_info", {{"path", d + "/Sub"}}},
-      {"sort_entries", {{"entries", Json::array({entry_without_kind})}, {"options", {{"field", "name"}, {"ascending", true}}}}},
+      {"sort_entries",
+       {{"entries", Json::array({entry_without_kind})}, {"options", {{"field", "name"}, {"ascending", true}}}}},
       {"list_directory", {{"path", d + "/missing"}}},
       {"eject_volume", {{"mountPoint", d}}},
       {"disk_info", {{"path", d}}},
@@ -35,10 +36,10 @@ TEST(HeadlessFiles, ListingPreviewPlatformAndSorting) {
 
   const Json& listing = answers.at(1).at("ok");
   ASSERT_EQ(listing.size(), 3u);
-  EXPECT_EQ(listing[0], Json::parse(R"({"name":"Sub","path":")" + d + R"(/Sub","is_dir":true,"size":)" +
-                                    std::to_string(listing[0]["size"].get<std::uint64_t>()) + R"(,"modified":)" +
-                                    std::to_string(listing[0]["modified"].get<std::uint64_t>()) +
-                                    R"(,"kind":"folder"})"));
+  EXPECT_EQ(listing[0],
+            Json::parse(R"({"name":"Sub","path":")" + d + R"(/Sub","is_dir":true,"size":)" +
+                        std::to_string(listing[0]["size"].get<std::uint64_t>()) + R"(,"modified":)" +
+                        std::to_string(listing[0]["modified"].get<std::uint64_t>()) + R"(,"kind":"folder"})"));
   EXPECT_EQ(listing[1]["name"], "A.md");
   EXPECT_EQ(listing[1]["kind"], "text");
   EXPECT_EQ(listing[1]["size"], 7);
@@ -51,8 +52,7 @@ TEST(HeadlessFiles, ListingPreviewPlatformAndSorting) {
   EXPECT_EQ(platform["quick_access"].size(), 7u);
   EXPECT_EQ(answers.at(4).at("ok"), testsupport::test_home().string());
   EXPECT_EQ(answers.at(5).at("ok")["kind"], "folder");
-  EXPECT_EQ(answers.at(6).at("err"),
-            "invalid args `entries` for command `sort_entries`: missing field `kind`");
+  EXPECT_EQ(answers.at(6).at("err"), "invalid args `entries` for command `sort_entries`: missing field `kind`");
   EXPECT_EQ(answers.at(7).at("err"), "Not found: " + d + "/missing");
   EXPECT_EQ(answers.at(8).at("err"), "Not a mounted volume: " + d);
   EXPECT_GT(answers.at(9).at("ok")["total"].get<std::uint64_t>(), 0u);

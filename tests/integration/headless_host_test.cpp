@@ -47,10 +47,13 @@ TEST(HeadlessHost, AnswersEachRequestOnOneLineAndExitsAtEndOfInput) {
   ASSERT_EQ(o.lines.size(), 6u) << testing::PrintToString(o.lines);
   EXPECT_TRUE(o.by_id["1"].contains("ok"));
   EXPECT_EQ(o.by_id["2"].dump(), R"({"id":2,"ok":null})");
-  EXPECT_EQ(o.by_id["3"]["err"], "invalid args `taskId` for command `cancel_task`: invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(o.by_id["3"]["err"],
+            "invalid args `taskId` for command `cancel_task`: invalid value: integer `-1`, expected u32");
   EXPECT_EQ(o.by_id["4"]["err"], "Command no_such_command not found");
-  EXPECT_EQ(o.by_id["5"]["err"], "invalid args `path` for command `list_directory`: invalid type: integer `42`, expected a string");
-  EXPECT_EQ(o.by_id["6"]["err"], "invalid args `taskId` for command `cancel_task`: command cancel_task missing required key taskId");
+  EXPECT_EQ(o.by_id["5"]["err"],
+            "invalid args `path` for command `list_directory`: invalid type: integer `42`, expected a string");
+  EXPECT_EQ(o.by_id["6"]["err"],
+            "invalid args `taskId` for command `cancel_task`: command cancel_task missing required key taskId");
 }
 
 TEST(HeadlessHost, LinesThatAreNotRequestsGetANullIdAndTheHostGoesOn) {
@@ -105,7 +108,8 @@ TEST(HeadlessHost, DeeplyNestedRequestsAreRefusedAndTheHostGoesOn) {
   EXPECT_EQ(o.by_id["1"]["err"], "request is not JSON: JSON nests deeper than 128 levels");
   EXPECT_EQ(o.by_id["2"]["err"], "request is not JSON: JSON nests deeper than 128 levels");
   // Within the bound the request reaches its command.
-  EXPECT_EQ(o.by_id["3"]["err"], "invalid args `taskId` for command `cancel_task`: command cancel_task missing required key taskId");
+  EXPECT_EQ(o.by_id["3"]["err"],
+            "invalid args `taskId` for command `cancel_task`: command cancel_task missing required key taskId");
   EXPECT_TRUE(o.by_id["4"].contains("ok"));
 }
 

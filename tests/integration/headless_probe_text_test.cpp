@@ -35,7 +35,8 @@ TEST(HeadlessProbeText, ADocxAPdfAndATextFile) {
   EXPECT_EQ(answers.at(3).at("ok"), Json::parse(R"({"source":"plain","text_len":9,"preview":"Buy milk\n"})"));
   EXPECT_EQ(answers.at(4).at("ok"), Json::parse(R"({"source":"none","text_len":0,"preview":""})"));
   EXPECT_EQ(answers.at(5).at("err"),
-            "invalid args `path` for command `probe_text_extraction`: command probe_text_extraction missing required key path");
+            "invalid args `path` for command `probe_text_extraction`: command probe_text_extraction missing required "
+            "key path");
 }
 
 }  // namespace

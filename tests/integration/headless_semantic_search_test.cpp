@@ -68,7 +68,7 @@ TEST(HeadlessSemanticSearch, BuildThenSearchRankedAcrossRuns) {
   const IndexHostRun build = run_index_host({{"build_vector_index", {{"root", root}}}});
   EXPECT_EQ(build.answers.at(1).at("ok"), "Index build started in background");
   EXPECT_EQ(build.progress, (std::vector<std::string>{"scan 0/0 f0 c0 e0", "scan 0/5 f0 c0 e0", "native 0/0 f0 c0 e0",
-                                                     "fulltext 5/5 f5 c5 e0"}));
+                                                      "fulltext 5/5 f5 c5 e0"}));
 
   const IndexHostRun search = run_index_host({
       {"semantic_search", {{"query", "quarterly budget review"}}},
@@ -92,7 +92,8 @@ TEST(HeadlessSemanticSearch, BuildThenSearchRankedAcrossRuns) {
   EXPECT_NE(log.find("Index complete: 5 files (5 chunks)"), std::string::npos) << log;
   EXPECT_EQ(search.answers.at(4).at("ok").at("indexed_roots"),
             Json::parse(R"([{"root":")" + root + R"(","file_count":5,"chunk_count":5}])"));
-  for (int id = 5; id <= 9; ++id) EXPECT_TRUE(search.answers.at(id).at("ok").is_array()) << search.answers.at(id).dump();
+  for (int id = 5; id <= 9; ++id)
+    EXPECT_TRUE(search.answers.at(id).at("ok").is_array()) << search.answers.at(id).dump();
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ class IncrementalIndex : public IndexTest {
   // `fields` of every row of `table`, the folder left out of the path.
   std::vector<std::string> rows(const std::string& fields, const std::string& table, const std::string& order) {
     auto conn = inspect(db_);
-    return column(conn, "SELECT substr(file_path, length(?1) + 2) || " + fields + " FROM " + table + " ORDER BY " + order,
+    return column(conn,
+                  "SELECT substr(file_path, length(?1) + 2) || " + fields + " FROM " + table + " ORDER BY " + order,
                   dir_.path().string());
   }
   std::vector<std::string> file_rows() {
@@ -151,8 +152,9 @@ TEST_F(IncrementalIndex, RowsCarryTheFileStateTheTypeAndThePreview) {
   const auto a = file("Report.final.TXT", "  first words of the report and more", 1234);
   EXPECT_EQ(index({a}), (BatchCount{1, 1}));
   auto conn = inspect(db_);
-  EXPECT_EQ(column(conn, "SELECT file_type || '|' || content_preview || '|' || chunk_text || '|' || modified_at || '|' "
-                         "|| file_size || '|' || content_hash FROM file_chunks"),
+  EXPECT_EQ(column(conn,
+                   "SELECT file_type || '|' || content_preview || '|' || chunk_text || '|' || modified_at || '|' "
+                   "|| file_size || '|' || content_hash FROM file_chunks"),
             std::vector<std::string>{"TXT|  first words of the report and more|first words of the report and more|1234|"
                                      "36|" +
                                      commands::sha256_hex("  first words of the report and more")});
@@ -166,8 +168,9 @@ TEST_F(IncrementalIndex, PdfMetadataStageIsKeptByTheFullTextAndLeftAloneAtTheSam
   EXPECT_EQ(file_rows(), std::vector<std::string>{"paper.pdf|500|metadata|"});
   EXPECT_EQ(chunk_rows(), std::vector<std::string>{chunk_rows()[0]});
   auto conn = inspect(db_);
-  EXPECT_EQ(column(conn, "SELECT chunk_index || '|' || file_type || '|' || length(vector) || '|' || "
-                         "(vector = zeroblob(384)) FROM file_chunks"),
+  EXPECT_EQ(column(conn,
+                   "SELECT chunk_index || '|' || file_type || '|' || length(vector) || '|' || "
+                   "(vector = zeroblob(384)) FROM file_chunks"),
             std::vector<std::string>{"-1|pdf|384|1"});
 
   // The full text at the same time keeps the metadata row.
@@ -278,8 +281,9 @@ TEST_F(IncrementalIndex, AFailedWriteRollsBackKeepsTheOldRowsAndDoesNotWedgeTheC
   index({a});
   {
     auto conn = inspect(db_);
-    ASSERT_TRUE(conn.exec("CREATE TRIGGER boom BEFORE INSERT ON file_chunks WHEN new.file_path LIKE '%poison%' "
-                          "BEGIN SELECT RAISE(ABORT, 'planted failure'); END;"));
+    ASSERT_TRUE(
+        conn.exec("CREATE TRIGGER boom BEFORE INSERT ON file_chunks WHEN new.file_path LIKE '%poison%' "
+                  "BEGIN SELECT RAISE(ABORT, 'planted failure'); END;"));
   }
   write_file(a, "replacement words about walruses");
   set_mtime(a, 20);
@@ -306,13 +310,15 @@ TEST_F(IncrementalIndex, AFailedEncodingLeavesEveryFileWithItsOldRows) {
   index({a, b});
   const auto chunks_before = chunk_rows();
   std::size_t calls = 0;
-  index_->replace_passage_encoder([&](const std::vector<std::string>& texts) -> error::AppResult<std::vector<vector_index::Embedding>> {
-    if (++calls == 2) return error::err(error::AppError::Other("planted encoder failure"));
-    return index_->embedder().encode_passage_batch(texts);
-  });
+  index_->replace_passage_encoder(
+      [&](const std::vector<std::string>& texts) -> error::AppResult<std::vector<vector_index::Embedding>> {
+        if (++calls == 2) return error::err(error::AppError::Other("planted encoder failure"));
+        return index_->embedder().encode_passage_batch(texts);
+      });
   // 41 distinct chunks, so two encoder calls; the second fails.
   std::vector<fs::path> paths = {a, b};
-  for (int i = 0; i < 40; ++i) paths.push_back(file("n" + std::to_string(i) + ".txt", "new file " + std::to_string(i), 10));
+  for (int i = 0; i < 40; ++i)
+    paths.push_back(file("n" + std::to_string(i) + ".txt", "new file " + std::to_string(i), 10));
   write_file(a, "replacement words about walruses");
   set_mtime(a, 20);
   set_mtime(b, 20);  // a touch, to be dropped with the rest
@@ -343,8 +349,9 @@ TEST_F(IncrementalIndex, AFailedMetadataOrMarkOrPurgeWriteLeavesTheConnectionUsa
   index({a});
   {
     auto conn = inspect(db_);
-    ASSERT_TRUE(conn.exec("CREATE TRIGGER boom BEFORE INSERT ON file_meta WHEN new.file_path LIKE '%poison%' "
-                          "BEGIN SELECT RAISE(ABORT, 'planted failure'); END;"));
+    ASSERT_TRUE(
+        conn.exec("CREATE TRIGGER boom BEFORE INSERT ON file_meta WHEN new.file_path LIKE '%poison%' "
+                  "BEGIN SELECT RAISE(ABORT, 'planted failure'); END;"));
   }
   const auto poison = file("poison.pdf", "%PDF", 10);
   EXPECT_FALSE(index_->index_pdf_metadata_batch({{poison, "Title: T"}}));

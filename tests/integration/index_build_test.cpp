@@ -77,15 +77,17 @@ TEST_F(IndexBuild, BuildsEmitsInOrderLogsAndAnswersTheRegistryCommands) {
   EXPECT_EQ(ok_text(build()), "Index build started in background");
   wait();
   EXPECT_EQ(progress(), (std::vector<std::string>{"scan 0/0 f0 e0", "scan 0/5 f0 e0", "native 0/1 f0 e0",
-                                                   "fulltext 1/1 f1 e0", "native 1/1 f1 e0", "fulltext 4/4 f4 e0"}));
+                                                  "fulltext 1/1 f1 e0", "native 1/1 f1 e0", "fulltext 4/4 f4 e0"}));
   const std::string text = log();
   const std::regex line(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] .*$)");
   std::istringstream lines(text);
   for (std::string l; std::getline(lines, l);) EXPECT_TRUE(std::regex_match(l, line)) << l;
   for (const char* expected :
        {"═══ Start building index: ", "Reusing registered index instance for this root",
-        "File scan: 0 PDFs, 1 office docs, 4 text files", "Office extraction: 0 via native index, 1 via built-in zip+XML, 0 failed",
-        "Text batch 1/1 done (4 files so far)", "Embedding complete: 5 indexable files, cumulative totals: 4 files / 4 chunks / 0 errors",
+        "File scan: 0 PDFs, 1 office docs, 4 text files",
+        "Office extraction: 0 via native index, 1 via built-in zip+XML, 0 failed",
+        "Text batch 1/1 done (4 files so far)",
+        "Embedding complete: 5 indexable files, cumulative totals: 4 files / 4 chunks / 0 errors",
         "Index complete: 4 files (4 chunks), time ", "Performance: metadata "}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
@@ -176,7 +178,8 @@ TEST_F(IndexBuild, AFolderThatCannotBeReadIsSkippedAndTheWalkGoesOn) {
 // The first embedding call blocks until the test lets it go; meanwhile a second build of the
 // folder is refused and the first is cancelled. The next build resumes from what was stored.
 TEST_F(IndexBuild, SecondBuildRefusedCancelledBuildResumedIncrementally) {
-  for (int i = 0; i < 150; ++i) write_file(dir_.path() / fmt::format("doc{:03}.txt", i), fmt::format("document number {} about zebras", i));
+  for (int i = 0; i < 150; ++i)
+    write_file(dir_.path() / fmt::format("doc{:03}.txt", i), fmt::format("document number {} about zebras", i));
   auto opened = open_test_index(commands::index_db_path(dir_.path()));
   ASSERT_TRUE(opened) << outcome(opened);
   auto index = opened.value();
@@ -359,8 +362,9 @@ TEST_F(IndexBuild, TextIsStoredDecodedByItsEncodingAndBinaryFilesAreSkipped) {
   wait();
   auto conn = inspect(dir_.path() / ".sorvanta_vectors.db");
   const std::string root = root_ + "/";
-  EXPECT_EQ(column(conn, "SELECT substr(file_path, length(?1) + 1) || ': ' || chunk_text FROM file_chunks "
-                         "ORDER BY file_path",
+  EXPECT_EQ(column(conn,
+                   "SELECT substr(file_path, length(?1) + 1) || ': ' || chunk_text FROM file_chunks "
+                   "ORDER BY file_path",
                    root),
             (std::vector<std::string>{"gb18030.txt: " + chinese, "plain.txt: notes about the garden",
                                       "utf16.txt: " + german}));

@@ -17,8 +17,9 @@ using IndexDatabase = IndexTest;
 
 TEST_F(IndexDatabase, ANewFileGetsTheWholeSchemaAndTheMetadataKeys) {
   auto conn = inspect(db_);
-  EXPECT_EQ(column(conn, "SELECT name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger') "
-                         "AND name NOT LIKE 'sqlite_%' AND name NOT LIKE 'file_chunks_fts_%' ORDER BY name"),
+  EXPECT_EQ(column(conn,
+                   "SELECT name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger') "
+                   "AND name NOT LIKE 'sqlite_%' AND name NOT LIKE 'file_chunks_fts_%' ORDER BY name"),
             (std::vector<std::string>{"file_chunks", "file_chunks_fts", "file_meta", "fts_ad", "fts_ai", "fts_au",
                                       "idx_chunks_hash", "idx_chunks_modified", "idx_chunks_path",
                                       "idx_file_meta_modified", "index_meta"}));
@@ -58,15 +59,17 @@ TEST(IndexDatabaseMigration, AnOlderFileMetaGainsStageAndTextSource) {
   const auto db = dir.path() / "old.db";
   {
     auto conn = inspect(db);
-    ASSERT_TRUE(conn.exec("CREATE TABLE file_meta (file_path TEXT PRIMARY KEY, content_hash TEXT NOT NULL, "
-                          "modified_at INTEGER NOT NULL);"
-                          "INSERT INTO file_meta VALUES ('/old/a.txt', 'abc', 17);"));
+    ASSERT_TRUE(
+        conn.exec("CREATE TABLE file_meta (file_path TEXT PRIMARY KEY, content_hash TEXT NOT NULL, "
+                  "modified_at INTEGER NOT NULL);"
+                  "INSERT INTO file_meta VALUES ('/old/a.txt', 'abc', 17);"));
   }
   auto index = open_test_index(db);
   ASSERT_TRUE(index) << outcome(index);
   auto conn = inspect(db);
-  EXPECT_EQ(column(conn, "SELECT file_path || '|' || content_hash || '|' || modified_at || '|' || stage || '|' || "
-                         "text_source FROM file_meta"),
+  EXPECT_EQ(column(conn,
+                   "SELECT file_path || '|' || content_hash || '|' || modified_at || '|' || stage || '|' || "
+                   "text_source FROM file_meta"),
             std::vector<std::string>{"/old/a.txt|abc|17|fulltext|"});
   // The row still counts as done at its time.
   EXPECT_TRUE(index.value()->filter_files_needing_fulltext({"/old/a.txt"}).size() == 1);  // no file: time 0
@@ -80,8 +83,8 @@ TEST(IndexDatabaseFormat, AStoredFormatWinsOverTheCallersWish) {
     bool notice;
   };
   const Case cases[] = {
-      {nullptr, true, true, false},     {nullptr, false, false, false},  {"float32", true, false, true},
-      {"float32", false, false, false}, {"int8", false, true, false},    {"int8", true, true, false},
+      {nullptr, true, true, false},      {nullptr, false, false, false}, {"float32", true, false, true},
+      {"float32", false, false, false},  {"int8", false, true, false},   {"int8", true, true, false},
       {"bfloat16", false, false, false},
   };
   for (const auto& c : cases) {

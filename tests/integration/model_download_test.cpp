@@ -217,7 +217,8 @@ TEST_F(ModelDownload, AnInterruptedTransferResumesWithRange) {
   });
   Source mirror;
   Recorder rec;
-  auto result = download_model(rec.callback(), settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+  auto result = download_model(rec.callback(),
+                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
   ASSERT_TRUE(result) << result.error();
   expect_both_files();
   const auto gets = hub.gets();
@@ -255,7 +256,8 @@ TEST_F(ModelDownload, AnExistingPartialFileIsResumedOrRestarted) {
     });
     Source mirror;
     Recorder rec;
-    auto result = download_model(rec.callback(), settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+    auto result = download_model(rec.callback(),
+                                 settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(read_all(dir.path() / "model.onnx"), model_bytes());
     const auto gets = hub.gets();
@@ -282,7 +284,8 @@ TEST_F(ModelDownload, AServerThatAlwaysRefusesTheRangeFailsOnceAndLeavesNoWedged
   testsupport::write_file(model_partial(), std::string(5000, 'x'));
   Source hub(refuse), mirror(refuse);
   Recorder rec;
-  auto result = download_model(rec.callback(), settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+  auto result = download_model(rec.callback(),
+                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Model download failed: Download failed: HTTP 416 Range Not Satisfiable");
   EXPECT_FALSE(fs::exists(model_partial()));
@@ -300,7 +303,8 @@ TEST_F(ModelDownload, AnErrorPageFailsTheFloorAndTheOtherSourceStartsFromZero) {
   });
   Source mirror;
   Recorder rec;
-  auto result = download_model(rec.callback(), settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+  auto result = download_model(rec.callback(),
+                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
   ASSERT_TRUE(result) << result.error();
   expect_both_files();
   const auto mirror_gets = mirror.gets();
@@ -320,7 +324,8 @@ TEST_F(ModelDownload, ThreeIncompleteAttemptsThenA404FailsAndKeepsThePartialFile
     return testsupport::reply(404, "Not Found", "no");
   });
   Recorder rec;
-  auto result = download_model(rec.callback(), settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+  auto result = download_model(rec.callback(),
+                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Model download failed: Download failed: HTTP 404 Not Found");
   EXPECT_EQ(hub.gets().size(), 3u);
@@ -363,7 +368,8 @@ TEST_F(ModelDownload, ATokenizerThatDoesNotLoadIsDeletedAndReplacesNothing) {
     testsupport::write_file(dir.path() / "tokenizer.json", "old");
     Source hub(broken), mirror(broken);
     Recorder rec;
-    auto result = download_model(rec.callback(), settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+    auto result = download_model(rec.callback(),
+                                 settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().rfind("Model download failed: Downloaded tokenizer.json does not load: ", 0), 0u)
         << result.error();
@@ -479,8 +485,8 @@ TEST(ModelDownloadCommand, FailsWhenTheModelFolderCannotBeMade) {
   testsupport::TempDir dir;
   testsupport::write_file(dir.path() / "file", "x");
   Recorder rec;
-  auto result = download_model(rec.callback(), settings_for(dir.path() / "file" / "models", "http://127.0.0.1:1",
-                                                            "http://localhost:1"));
+  auto result = download_model(
+      rec.callback(), settings_for(dir.path() / "file" / "models", "http://127.0.0.1:1", "http://localhost:1"));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().rfind("Model download failed: ", 0), 0u);
   EXPECT_TRUE(rec.events.empty());

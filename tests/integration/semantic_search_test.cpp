@@ -36,14 +36,16 @@ class SemanticSearch : public IndexTest {
     auto r = commands::semantic_search({index_}, query, n);
     EXPECT_TRUE(r) << outcome(r);
     std::vector<std::string> names;
-    if (r) for (const auto& e : r.value()) names.push_back(e.name);
+    if (r)
+      for (const auto& e : r.value()) names.push_back(e.name);
     return names;
   }
   // The stored vector of a file's first chunk, decoded, as the planted query embedding.
   void plant_query_like(const fs::path& doc_text_source) {
     auto stored = index_->encode_passage_batch({doc_text_source.string()});
     ASSERT_TRUE(stored) << outcome(stored);
-    index_->replace_query_encoder([v = stored.value()[0]](std::string_view) { return error::AppResult<vector_index::Embedding>(v); });
+    index_->replace_query_encoder(
+        [v = stored.value()[0]](std::string_view) { return error::AppResult<vector_index::Embedding>(v); });
   }
   void fail_query_encoder() {
     index_->replace_query_encoder([](std::string_view) -> error::AppResult<vector_index::Embedding> {
@@ -113,7 +115,7 @@ TEST_F(SemanticSearch, VectorScanSeesWhatIsWrittenAfterItLoaded) {
 // The plain scan of the stored vectors on a connection of its own: per file, (chunk, score
 // bits) of its best chunk, floor and gap applied as the search does.
 std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> plain_vector_scan(const fs::path& db, bool use_int8,
-                                                                                  std::span<const float> query) {
+                                                                                 std::span<const float> query) {
   auto conn = inspect(db);
   auto stmt = conn.prepare("SELECT file_path, chunk_index, vector FROM file_chunks WHERE chunk_index >= 0");
   EXPECT_TRUE(stmt);
@@ -155,8 +157,9 @@ TEST_F(SemanticSearch, VectorScanIsThePlainScanAfterEveryKindOfWrite) {
       std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> found;
       for (const auto& h : *hits) found[h.file_path] = {*h.chunk_index, std::bit_cast<std::uint32_t>(h.score)};
       EXPECT_EQ(found, plain_vector_scan(db_, use_int8, query)) << step;
-      EXPECT_TRUE(std::is_sorted(hits->begin(), hits->end(), [](const auto& x, const auto& y) { return x.score > y.score; }))
-          << step;
+      EXPECT_TRUE(std::is_sorted(hits->begin(), hits->end(), [](const auto& x, const auto& y) {
+        return x.score > y.score;
+      })) << step;
     };
     index({a, b, c});
     scan_matches("built");
@@ -182,8 +185,8 @@ TEST_F(SemanticSearch, VectorScanIsThePlainScanAfterEveryKindOfWrite) {
 TEST_F(SemanticSearch, HostileQueriesAnswerNormally) {
   const auto a = file("a.txt", "100% of \"quoted\" text with NEAR( and ) OR ( inside");
   index({a});
-  for (const std::string q : {"\"", "*", "%", "_", "NEAR(", ") OR (", "\" OR \"", "'; DROP TABLE file_chunks; --",
-                              "a_", "5%", "col:umn", "^x", "budget plan 2024 \" NEAR ( * )"}) {
+  for (const std::string q : {"\"", "*", "%", "_", "NEAR(", ") OR (", "\" OR \"", "'; DROP TABLE file_chunks; --", "a_",
+                              "5%", "col:umn", "^x", "budget plan 2024 \" NEAR ( * )"}) {
     auto r = index_->search(q, 5);
     EXPECT_TRUE(r) << q << ": " << outcome(r);
   }

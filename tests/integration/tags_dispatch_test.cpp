@@ -18,14 +18,10 @@ using testsupport::call;
 using testsupport::write_file;
 
 Json plan_item(const std::string& path, const std::string& category, const std::string& target, bool is_protected) {
-  return {{"file_path", path},
-          {"file_name", fs::path(path).filename().string()},
-          {"category", category},
-          {"tag", category},
-          {"target_folder", target},
-          {"confidence", 1},
-          {"reason", "test"},
-          {"is_protected", is_protected},
+  return {{"file_path", path},       {"file_name", fs::path(path).filename().string()},
+          {"category", category},    {"tag", category},
+          {"target_folder", target}, {"confidence", 1},
+          {"reason", "test"},        {"is_protected", is_protected},
           {"protection_reason", ""}};
 }
 
@@ -70,14 +66,15 @@ TEST_F(TagsDispatch, APlanIsTaggedListedAndCarriedOut) {
   write_file(at("b.txt"), "b");
   write_file(at("a.txt"), "a");
   write_file(at("sys.ini"), "s");
-  const Json plan = {{"categories",
-                      {{"Work",
-                        {plan_item(at("b.txt"), "Work", at("Work"), false), plan_item(at("a.txt"), "Work", at("Work"), false),
-                         plan_item(at("sys.ini"), "Work", at("Work"), true)}}}},
-                     {"unclassified", Json::array()},
-                     {"protected", Json::array()},
-                     {"total_files", 3u},
-                     {"confidence_avg", 1}};
+  const Json plan = {
+      {"categories",
+       {{"Work",
+         {plan_item(at("b.txt"), "Work", at("Work"), false), plan_item(at("a.txt"), "Work", at("Work"), false),
+          plan_item(at("sys.ini"), "Work", at("Work"), true)}}}},
+      {"unclassified", Json::array()},
+      {"protected", Json::array()},
+      {"total_files", 3u},
+      {"confidence_avg", 1}};
 
   EXPECT_EQ(ask("ai_tag_files", {{"plan", plan}}), Json::parse(R"(["b.txt → [Work]","a.txt → [Work]"])"));
   EXPECT_EQ(ask("ai_get_tag_files"), (Json{{"Work", {at("b.txt"), at("a.txt")}}}));

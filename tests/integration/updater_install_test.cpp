@@ -68,7 +68,8 @@ class UpdaterInstall : public ::testing::Test {
 
   HttpResponse answer(const HttpRequest& r) {
     std::lock_guard lock(mutex_);
-    if (r.path == "/latest.json") return testsupport::reply(200, "OK", manifest_text_ ? *manifest_text_ : manifest_.dump());
+    if (r.path == "/latest.json")
+      return testsupport::reply(200, "OK", manifest_text_ ? *manifest_text_ : manifest_.dump());
     if (r.path == "/pkg") return package_(r);
     return testsupport::reply(404, "Not Found", "");
   }
@@ -205,8 +206,8 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
          };
        },
        "the update's signature does not match its content", true},  // only the announced bytes are read
-      {"larger than allowed, announced", [&] { max_package_ = 1000; },
-       "the update package is larger than 1000 bytes", true},
+      {"larger than allowed, announced", [&] { max_package_ = 1000; }, "the update package is larger than 1000 bytes",
+       true},
       {"larger than allowed, not announced",
        [&] {
          max_package_ = 1000;
@@ -217,9 +218,11 @@ TEST_F(UpdaterInstall, FaultyUpdatesAreRefusedAndTheOldProgramStays) {
          };
        },
        "the update package is longer than announced or allowed", true},
-      {"package missing", [&] { package_ = [](const HttpRequest&) { return testsupport::reply(404, "Not Found", ""); }; },
+      {"package missing",
+       [&] { package_ = [](const HttpRequest&) { return testsupport::reply(404, "Not Found", ""); }; },
        "the update package https://127.0.0.1", true},
-      {"unsigned legacy signature", [&] { manifest_ = manifest("1.0.0", pkg_url, keys_.sign(update_package_bytes(), "c", "Ed")); },
+      {"unsigned legacy signature",
+       [&] { manifest_ = manifest("1.0.0", pkg_url, keys_.sign(update_package_bytes(), "c", "Ed")); },
        "the update signature is not prehashed", false},
   };
   for (const auto& c : cases) {
@@ -295,7 +298,8 @@ TEST_F(UpdaterInstall, AFailingEndpointGivesWayToTheNext) {
   s.endpoints = {front_.base_url() + "/latest.json.gone", front_.base_url() + "/missing.json"};
   offered = updater::check(s, client(s.ca_file));
   ASSERT_FALSE(offered);
-  EXPECT_EQ(offered.error(), fmt::format("the update endpoint {}/missing.json answered 404 Not Found", front_.base_url()));
+  EXPECT_EQ(offered.error(),
+            fmt::format("the update endpoint {}/missing.json answered 404 Not Found", front_.base_url()));
 }
 
 TEST_F(UpdaterInstall, PlainHttpEndpointsAreRefused) {
@@ -336,9 +340,8 @@ TEST_F(UpdaterInstall, TheServiceOffersUnderAnIdAndInstallsThatOffer) {
 // without that comment, is not installed under this offer.
 TEST_F(UpdaterInstall, APackageSignedForAnotherVersionIsRefused) {
   const std::string pkg_url = front_.base_url() + "/pkg";
-  for (const std::string comment :
-       {"sorvanta 1.0.0", "sorvanta 1.2.0 ", "sorvanta 1.2", "Sorvanta 1.2.0", "sorvanta  1.2.0", "1.2.0",
-        "timestamp:0\tfile:pkg", ""}) {
+  for (const std::string comment : {"sorvanta 1.0.0", "sorvanta 1.2.0 ", "sorvanta 1.2", "Sorvanta 1.2.0",
+                                    "sorvanta  1.2.0", "1.2.0", "timestamp:0\tfile:pkg", ""}) {
     SCOPED_TRACE(comment);
     manifest_ = manifest("1.2.0", pkg_url, keys_.sign(update_package_bytes(), comment));
     EXPECT_EQ(check_and_install(), "the update signature's trusted comment does not read \"sorvanta 1.2.0\"");

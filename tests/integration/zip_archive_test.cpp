@@ -140,7 +140,9 @@ std::string xz_bytes(const std::string& content) {
 // The level bits (1 and 2) of the general-purpose flags of every entry in the central directory
 // of `archive` (without a comment): 0 normal, 2 maximum, 4 fast, 6 super fast.
 std::set<unsigned> level_bits(const std::string& archive) {
-  auto u16 = [&](std::size_t at) { return unsigned(std::uint8_t(archive[at])) | unsigned(std::uint8_t(archive[at + 1])) << 8; };
+  auto u16 = [&](std::size_t at) {
+    return unsigned(std::uint8_t(archive[at])) | unsigned(std::uint8_t(archive[at + 1])) << 8;
+  };
   auto u32 = [&](std::size_t at) { return std::size_t(u16(at)) | std::size_t(u16(at + 2)) << 16; };
   const std::size_t end = archive.size() - 22;
   std::set<unsigned> bits;
@@ -216,7 +218,8 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     for name in ['../evil.txt', '/' + sys.argv[2] + '/abs.txt', 'a/../../evil2.txt', '..\\evil3.txt',
                  'C:/evil4.txt', 'ok/../fine.txt', 'deep/ok.txt']:
         z.writestr(zipfile.ZipInfo(name), b'payload')
-)", {at("h.zip"), outside}));
+)",
+                     {at("h.zip"), outside}));
   ASSERT_EQ(outcome(commands::decompress(at("h.zip"), at("d/e"))), "ok");
   EXPECT_EQ(read_file(at("d/e/fine.txt")), "payload");
   EXPECT_EQ(read_file(at("d/e/deep/ok.txt")), "payload");
@@ -239,7 +242,8 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     z.writestr(link, sys.argv[2])
     for name in ['inner/x.txt', 'keep.txt', 'link/y.txt']:
         z.writestr(zipfile.ZipInfo(name), b'payload')
-)", {at("l.zip"), at("outside")}));
+)",
+                     {at("l.zip"), at("outside")}));
   const auto out = commands::decompress(at("l.zip"), at("dest"));
   // The archive's link is written as a plain file, so "link/y.txt" cannot be made below it.
   EXPECT_TRUE(outcome(out).starts_with("IO error: ")) << outcome(out);
@@ -262,7 +266,8 @@ struct.pack_into('<I', data, central + 24, 0xF0000000)
 open(sys.argv[1], 'wb').write(data)
 with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('zeros.bin', bytes(64 << 20))
-)", {at("huge.zip"), at("bomb.zip")}));
+)",
+                     {at("huge.zip"), at("bomb.zip")}));
   const commands::ExtractLimits limits{.max_total = 1 << 20};
   for (const char* archive : {"huge.zip", "bomb.zip"}) {
     const auto out = commands::decompress(at(archive), at("dest"), platform::host_file_system(), limits);
@@ -294,8 +299,7 @@ TEST_F(ZipArchiveTest, CompressOfNothingWritesAnEmptyArchive) {
   write_file(at("old.zip"), "an older file");
   const std::string empty_archive = std::string("PK\x05\x06", 4) + std::string(18, '\0');
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{at("missing"), at("gone/too")}, "new.zip"},
-      {{at("empty")}, "old.zip"},  // an existing file is replaced
+      {{at("missing"), at("gone/too")}, "new.zip"}, {{at("empty")}, "old.zip"},  // an existing file is replaced
   };
   for (const auto& [paths, dest] : cases) {
     ASSERT_EQ(outcome(commands::compress(paths, at(dest))), "ok") << dest;
@@ -362,7 +366,8 @@ import sys, zipfile
 for path, method in [(sys.argv[2], zipfile.ZIP_BZIP2), (sys.argv[3], zipfile.ZIP_LZMA)]:
     with zipfile.ZipFile(path, 'w', method) as z:
         z.write(sys.argv[1], 'entry.txt')
-)", {at("src.txt"), at("bzip2.zip"), at("lzma.zip")}));
+)",
+                     {at("src.txt"), at("bzip2.zip"), at("lzma.zip")}));
   write_file(at("zstd.zip"), one_entry_zip("entry.txt", 93, text, zstd_bytes(text)));
   write_file(at("xz.zip"), one_entry_zip("entry.txt", 95, text, xz_bytes(text)));
   for (const char* name : {"bzip2", "lzma", "zstd", "xz"}) {
@@ -384,8 +389,11 @@ TEST(PassphraseStrength, Codes) {
       {"abcdefgh", "pass_too_weak"},
       {"abcdefg1", std::nullopt},
       {"ABCDEFGh", std::nullopt},
-      {"\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97", "pass_too_weak"},
-      {"\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97" "1!", std::nullopt},
+      {"\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97",
+       "pass_too_weak"},
+      {"\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97"
+       "1!",
+       std::nullopt},
       {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "pass_too_short"},  // 8 bytes, 4 characters
   };
   for (const auto& [pass, code] : cases) EXPECT_EQ(commands::check_passphrase_strength(pass), code) << pass;
@@ -404,7 +412,8 @@ TEST_F(EncryptedZipTest, ExportIsReadBackBy7z) {
   EXPECT_EQ(outcome(commands::export_encrypted_zip(handle, runtime, files, {at("Docs"), at("single.txt")}, "short")),
             "pass_too_short");
   EXPECT_EQ(outcome(commands::export_encrypted_zip(handle, runtime, files, {at("gone")}, key)), "No files selected");
-  const auto first = commands::export_encrypted_zip(handle, runtime, files, {at("gone"), at("Docs"), at("single.txt")}, key);
+  const auto first = commands::export_encrypted_zip(handle, runtime, files, {at("gone"), at("Docs"), at("single.txt")},
+                                                    key);
   const auto second = commands::export_encrypted_zip(handle, runtime, files, {at("Docs")}, key);
   ASSERT_EQ(outcome(first), "ok");
   ASSERT_EQ(outcome(second), "ok");
@@ -420,7 +429,8 @@ TEST_F(EncryptedZipTest, ExportIsReadBackBy7z) {
     if (payload.contains("finished")) finals.insert(payload.dump());
   }
   EXPECT_TRUE(finals.count(R"({"finished":true,"name":")" + archive.filename().string() + R"(","ok":true})"));
-  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return e.second.dump() == R"({"done":5,"total":5})"; }));
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                          [](const auto& e) { return e.second.dump() == R"({"done":5,"total":5})"; }));
 
   ASSERT_TRUE(shell("7z x -y -p" + key + " -o'" + at("seven").string() + "' '" + archive.string() + "'"));
   EXPECT_EQ(read_file(at("seven/Docs/a.txt")), "alpha");
@@ -442,7 +452,8 @@ TEST_F(EncryptedZipTest, EntriesAreDeflatedAtTheNormalLevel) {
   ASSERT_EQ(outcome(commands::compress({at("Docs").string()}, at("plain.zip").string())), "ok");
   auto runtime = std::make_shared<app::Runtime>(1, 2);
   const auto exported = commands::export_encrypted_zip(std::make_shared<testsupport::RecordingHandle>(), runtime,
-                                                       platform::shared_host_file_system(), {at("Docs")}, "Secret-pass9");
+                                                       platform::shared_host_file_system(), {at("Docs")},
+                                                       "Secret-pass9");
   ASSERT_EQ(outcome(exported), "ok");
   runtime->wait_idle();
   for (const fs::path& archive : {at("plain.zip"), fs::path(exported.value().at(0))}) {
@@ -495,7 +506,8 @@ salt = bytes(data[start:start + 16])
 check = hashlib.pbkdf2_hmac('sha1', b'Wrong-key1', salt, 1000, 66)[64:66]
 data[start + 16:start + 18] = check
 open(sys.argv[2], 'wb').write(data)
-)", {at("archive.zip"), at("patched.zip")}));
+)",
+                     {at("archive.zip"), at("patched.zip")}));
   EXPECT_EQ(outcome(commands::decrypt_zip(at("patched.zip"), "Wrong-key1")), "wrong_password");
   EXPECT_FALSE(fs::exists(at("patched")));
 
@@ -530,7 +542,7 @@ TEST_F(EncryptedZipTest, AContentThatFailsItsCrcIsNotAWrongPassword) {
   // libzip writes the CRC of larger AES entries; here it no longer matches the content.
   testsupport::write_zip(at("crc.zip"), {{.name = "big.txt", .content = std::string(5000, 'x'), .encrypted = true}});
   std::string bytes = read_file(at("crc.zip"));
-  bytes[14] ^= 0x01;                                        // the local header's CRC
+  bytes[14] ^= 0x01;                                              // the local header's CRC
   bytes[bytes.rfind(std::string("PK\x01\x02", 4)) + 16] ^= 0x01;  // the directory's
   write_file(at("crc.zip"), bytes);
   EXPECT_EQ(outcome(commands::decrypt_zip(at("crc.zip"), "secret")), "IO error: CRC error");
@@ -565,21 +577,24 @@ TEST_F(EncryptedZipTest, CommandsAnswerThroughTheTable) {
   write_file(at("Docs/a.txt"), "alpha");
   testsupport::TestServices t;
   const std::string zip = at("Docs.zip");
-  EXPECT_EQ(testsupport::answer_tree(testsupport::call(t.services, "compress", {{"paths", {at("Docs").string()}}, {"dest", zip}})),
+  EXPECT_EQ(testsupport::answer_tree(
+                testsupport::call(t.services, "compress", {{"paths", {at("Docs").string()}}, {"dest", zip}})),
             zip);
   EXPECT_EQ(testsupport::answer_tree(
                 testsupport::call(t.services, "decompress", {{"path", zip}, {"destDir", at("Out").string()}})),
             at("Out").string());
   EXPECT_EQ(read_file(at("Out/a.txt")), "alpha");
-  const auto weak = testsupport::call(t.services, "export_encrypted_zip", {{"paths", {at("Docs").string()}}, {"key", "abcdefgh"}});
+  const auto weak = testsupport::call(t.services, "export_encrypted_zip",
+                                      {{"paths", {at("Docs").string()}}, {"key", "abcdefgh"}});
   ASSERT_FALSE(weak);
   EXPECT_EQ(weak.error(), "pass_too_weak");
-  const auto started = testsupport::answer_tree(
-      testsupport::call(t.services, "export_encrypted_zip", {{"paths", {at("Docs").string()}}, {"key", "Strong-key7"}}));
+  const auto started = testsupport::answer_tree(testsupport::call(
+      t.services, "export_encrypted_zip", {{"paths", {at("Docs").string()}}, {"key", "Strong-key7"}}));
   ASSERT_TRUE(started.is_array());
   t.services.runtime->wait_idle();
   const std::string archive = started.at(0).get<std::string>();
-  EXPECT_EQ(testsupport::answer_tree(testsupport::call(t.services, "decrypt_zip", {{"archive", archive}, {"key", "Strong-key7"}})),
+  EXPECT_EQ(testsupport::answer_tree(
+                testsupport::call(t.services, "decrypt_zip", {{"archive", archive}, {"key", "Strong-key7"}})),
             fs::path(archive).replace_extension().string());
   const auto wrong = testsupport::call(t.services, "decrypt_zip", {{"archive", archive}, {"key", "Wrong-key7"}});
   ASSERT_FALSE(wrong);

@@ -104,7 +104,7 @@ class FaultFs : public platform::FileSystem {
   error::Result<platform::OpenFolder, std::error_code> read_folder(const Path& path) override;
   // Decided by the entry's whole path.
   error::Result<struct stat, std::error_code> status_in(const platform::OpenFolder& folder, const std::string& name,
-                                                       bool follow_links) override;
+                                                        bool follow_links) override;
   error::Result<platform::RegularFile, std::error_code> open_regular(const Path& path) override;
   std::error_code make_dir(const Path& path, mode_t mode = 0777) override;
   std::error_code write_new_file(const Path& path, std::string_view text) override;

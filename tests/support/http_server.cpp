@@ -72,8 +72,8 @@ HttpResponse serve_bytes(const std::string& content, const HttpRequest& request)
   }
   response.status = 206;
   response.reason = "Partial Content";
-  response.headers.emplace_back("Content-Range", fmt::format("bytes {}-{}/{}", from, content.size() - 1,
-                                                             content.size()));
+  response.headers.emplace_back("Content-Range",
+                                fmt::format("bytes {}-{}/{}", from, content.size() - 1, content.size()));
   response.body = content.substr(from);
   return response;
 }

@@ -28,7 +28,7 @@ void install_test_model() {
   std::string model = read_file(test_models_dir() / "model.onnx");
   const std::size_t pad = vector_index::kModelSizeFloor;
   model += std::string("\xC2\x3E", 2);  // key of field 1000, length-delimited
-  for (std::size_t n = pad; ; n >>= 7) {
+  for (std::size_t n = pad;; n >>= 7) {
     if (n < 0x80) {
       model += static_cast<char>(n);
       break;

@@ -28,7 +28,7 @@ void install_test_model();
 
 // Opens `db` with the test model files.
 error::AppResult<std::shared_ptr<vector_index::VectorIndex>> open_test_index(const std::filesystem::path& db,
-                                                                            bool use_int8 = true);
+                                                                             bool use_int8 = true);
 
 // A read-write connection of its own (not the index's), for inspection and for planting faults.
 vector_index::sql::Connection inspect(const std::filesystem::path& db);

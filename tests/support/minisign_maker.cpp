@@ -37,7 +37,8 @@ MinisignKeys make_minisign_keys() {
 }
 
 std::string MinisignKeys::public_key_setting() const {
-  const std::string blob = "Ed" + bytes_of(key_id.data(), key_id.size()) + bytes_of(public_key.data(), public_key.size());
+  const std::string blob = "Ed" + bytes_of(key_id.data(), key_id.size()) +
+                           bytes_of(public_key.data(), public_key.size());
   return to_base64(fmt::format("untrusted comment: minisign public key {}\n{}\n", key_id_hex(key_id), to_base64(blob)));
 }
 

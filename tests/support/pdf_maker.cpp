@@ -28,8 +28,7 @@ std::string make_pdf(const std::vector<PdfPage>& pages) {
     const std::size_t content_id = 5 + 2 * i;
     const std::string contents = pages[i].empty() ? "" : fmt::format(" /Contents {} 0 R", content_id);
     objects.push_back(fmt::format(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >>{} >>",
-        contents));
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >>{} >>", contents));
     const std::string stream = page_content(pages[i]);
     objects.push_back(fmt::format("<< /Length {} >>\nstream\n{}endstream", stream.size(), stream));
   }

@@ -46,11 +46,11 @@ bool relay_all(int fd, const char* data, std::size_t size) {
 TestCertificate make_test_certificate(const std::filesystem::path& folder, const std::string& name,
                                       const std::string& alt_names) {
   TestCertificate made{folder / (name + ".crt"), folder / (name + ".key")};
-  const auto run = run_child({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                              "-nodes", "-days", "2", "-subj", "/CN=sorvanta test", "-addext",
-                              "subjectAltName=" + alt_names, "-keyout", made.key.string(), "-out",
-                              made.cert.string()},
-                             "");
+  const auto run = run_child(
+      {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+       "-days", "2", "-subj", "/CN=sorvanta test", "-addext", "subjectAltName=" + alt_names, "-keyout",
+       made.key.string(), "-out", made.cert.string()},
+      "");
   if (run.exit_status != 0) throw std::runtime_error("openssl req failed: " + run.err);
   return made;
 }

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
       return std::count_if(assets.begin(), assets.end(), [&](const fs::path& p) { return p.extension() == ext; });
     };
     if (count(".js") != 1 || count(".css") != 1) {
-      throw std::runtime_error(fmt::format("{} must hold exactly one script and one style sheet", (dist / "assets").string()));
+      throw std::runtime_error(
+          fmt::format("{} must hold exactly one script and one style sheet", (dist / "assets").string()));
     }
     for (const auto& p : assets) files.emplace_back("/assets/" + p.filename().string(), p);
 

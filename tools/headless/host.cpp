@@ -153,8 +153,7 @@ bool read_line(std::istream& in, std::size_t limit, Line& line) {
 
 }  // namespace
 
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
-          const Deliver& deliver) {
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services, const Deliver& deliver) {
   Line line;
   while (read_line(in, kMaxRequestBytes, line)) {
     if (line.too_long) {

@@ -36,9 +36,8 @@ int main() {
   auto clipboard = shell::open_gtk_clipboard();
   app::ServiceOptions options;
   options.clipboard = clipboard ? clipboard.value() : platform::unavailable_clipboard(clipboard.error());
-  const app::Services services =
-      app::make_services(std::make_shared<headless::HeadlessHandle>(out, resource_dir, build_hold_from_environment()),
-                         state, options);
+  const app::Services services = app::make_services(
+      std::make_shared<headless::HeadlessHandle>(out, resource_dir, build_hold_from_environment()), state, options);
   if (!clipboard) return headless::serve(std::cin, out, services);
   return shell::serve_beside_gtk_main_loop(
       [&](const shell::RunOnMain& on_main) { return headless::serve(std::cin, out, services, on_main); });

@@ -50,7 +50,8 @@ const CommandSpec kRows[] = {
     {"ai_execute_classify", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [files = c.services.files](const Plan& plan) { return answer(ai_classify::execute_classify(plan, *files)); },
+           c,
+           [files = c.services.files](const Plan& plan) { return answer(ai_classify::execute_classify(plan, *files)); },
            arg<Plan>("plan"));
      }},
     {"ai_tag_files", Runs::AsyncPool, kTaskFailed,

@@ -41,7 +41,8 @@ const CommandSpec kRows[] = {
      }},
     {"read_text_file", Runs::Async, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [](const Str& path) { return answer(commands::read_text_file(path)); }, arg<Str>("path"));
+       return bind_args(
+           c, [](const Str& path) { return answer(commands::read_text_file(path)); }, arg<Str>("path"));
      }},
     {"sort_entries", Runs::Async, kOwnReport,
      [](const Call& c) {

@@ -51,13 +51,13 @@ const CommandSpec kRows[] = {
     {"delete_vector_index", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c,
-           [state = c.services.state](const Str& path) { return reply(commands::delete_vector_index(state, path)); },
+           c, [state = c.services.state](const Str& path) { return reply(commands::delete_vector_index(state, path)); },
            arg<Str>("filePath"));
      }},
     {"get_index_log", Runs::Async, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [](const Str& root) { return reply(commands::get_index_log(root)); }, arg<Str>("root"));
+       return bind_args(
+           c, [](const Str& root) { return reply(commands::get_index_log(root)); }, arg<Str>("root"));
      }},
     {"semantic_search", Runs::Async, kOwnReport,
      [](const Call& c) {
@@ -87,7 +87,8 @@ const CommandSpec kRows[] = {
      }},
     {"cancel_index_build", Runs::Async, kOwnReport,
      [](const Call& c) {
-       return bind_args(c, [](const Str& root) { return reply(commands::cancel_index_build(root)); }, arg<Str>("root"));
+       return bind_args(
+           c, [](const Str& root) { return reply(commands::cancel_index_build(root)); }, arg<Str>("root"));
      }},
     {"probe_text_extraction", Runs::AsyncPool, "probe failed: {}",
      [](const Call& c) {

@@ -26,9 +26,8 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [app = c.services.app, files = c.services.files](const OptU32& id, const Str& root,
-                                                            const commands::SearchOptions& options,
-                                                            const OptStr& scope) {
+           [app = c.services.app, files = c.services.files](
+               const OptU32& id, const Str& root, const commands::SearchOptions& options, const OptStr& scope) {
              return answer(commands::search_files(id, root, options, scope, emitter(app), *files));
            },
            arg<OptU32>("searchId"), arg<Str>("root"), arg<commands::SearchOptions>("options"), arg<OptStr>("scope"));
@@ -43,8 +42,7 @@ const CommandSpec kRows[] = {
              return answer(
                  commands::search_file_content(id, root, pattern, depth, scope, pdf_tool, emitter(app), *files));
            },
-           arg<OptU32>("taskId"), arg<Str>("root"), arg<Str>("pattern"), arg<OptU64>("maxDepth"),
-           arg<OptStr>("scope"));
+           arg<OptU32>("taskId"), arg<Str>("root"), arg<Str>("pattern"), arg<OptU64>("maxDepth"), arg<OptStr>("scope"));
      }},
     {"find_duplicates", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {

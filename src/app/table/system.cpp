@@ -9,9 +9,7 @@ namespace {
 
 const CommandSpec kRows[] = {
     {"get_os_locale", Runs::Sync, kOwnReport,
-     [](const Call& c) {
-       return bind_args(c, [] { return answer(commands::get_os_locale()); });
-     }},
+     [](const Call& c) { return bind_args(c, [] { return answer(commands::get_os_locale()); }); }},
     {"cancel_task", Runs::Sync, kOwnReport,
      [](const Call& c) {
        return bind_args(

@@ -13,7 +13,8 @@ const CommandSpec kRows[] = {
     {"compress", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [files = c.services.files](const Strs& paths, const Str& dest) {
+           c,
+           [files = c.services.files](const Strs& paths, const Str& dest) {
              return answer(commands::compress(paths, dest, *files));
            },
            arg<Strs>("paths"), arg<Str>("dest"));
@@ -21,7 +22,8 @@ const CommandSpec kRows[] = {
     {"decompress", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [files = c.services.files](const Str& path, const Str& dest_dir) {
+           c,
+           [files = c.services.files](const Str& path, const Str& dest_dir) {
              return answer(commands::decompress(path, dest_dir, *files));
            },
            arg<Str>("path"), arg<Str>("destDir"));
@@ -29,7 +31,8 @@ const CommandSpec kRows[] = {
     {"decrypt_zip", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [files = c.services.files](const Str& archive, const Str& key) {
+           c,
+           [files = c.services.files](const Str& archive, const Str& key) {
              return answer(commands::decrypt_zip(archive, key, *files));
            },
            arg<Str>("archive"), arg<Str>("key"));

@@ -38,7 +38,8 @@ error::AppResult<SharedIndex> encode_only_index(const platform::PrivateTempDir& 
   return std::move(index).value();
 }
 
-error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index, const std::shared_ptr<app::AppHandle>& app,
+error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index,
+                                                     const std::shared_ptr<app::AppHandle>& app,
                                                      std::vector<ai_classify::FileTriple> files,
                                                      const std::string& scheme_text) {
   const auto engine = ai_classify::semantic_index_of(index);

@@ -10,8 +10,8 @@
 namespace ai_classify {
 
 struct ModelStatus {
-  bool loaded = false;          // model.onnx has a size other than 0
-  std::string model_path;       // the model folder, invalid UTF-8 replaced
+  bool loaded = false;           // model.onnx has a size other than 0
+  std::string model_path;        // the model folder, invalid UTF-8 replaced
   std::uint64_t model_size = 0;  // 0 when missing
 };
 
@@ -24,7 +24,6 @@ template <>
 struct common::JsonRecord<ai_classify::ModelStatus> {
   using R = ai_classify::ModelStatus;
   static constexpr std::string_view name = "struct ModelStatus";
-  static constexpr auto fields = std::tuple{required("loaded", &R::loaded),
-                                            required("model_path", &R::model_path),
+  static constexpr auto fields = std::tuple{required("loaded", &R::loaded), required("model_path", &R::model_path),
                                             required("model_size", &R::model_size)};
 };

@@ -16,6 +16,7 @@ namespace commands {
 inline constexpr std::size_t kListAllFilesCap = 20'000;
 
 error::Result<std::vector<ai_classify::FileTriple>, std::string> list_all_files(
-    const std::string& root, std::size_t cap = kListAllFilesCap, platform::FileSystem& seam = platform::host_file_system());
+    const std::string& root, std::size_t cap = kListAllFilesCap,
+    platform::FileSystem& seam = platform::host_file_system());
 
 }  // namespace commands

@@ -31,7 +31,6 @@ template <>
 struct common::JsonRecord<commands::DiskInfo> {
   using R = commands::DiskInfo;
   static constexpr std::string_view name = "struct DiskInfo";
-  static constexpr auto fields = std::tuple{required("total", &R::total),
-                                            required("used", &R::used),
+  static constexpr auto fields = std::tuple{required("total", &R::total), required("used", &R::used),
                                             required("available", &R::available)};
 };

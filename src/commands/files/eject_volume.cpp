@@ -66,7 +66,8 @@ error::AppResult<error::Unit> eject_volume_using(const std::string& mount_point,
   for (const auto& v : volumes) {
     if (v.info.mount_point == mount_point) volume = &v;
   }
-  if (volume == nullptr) return error::err(error::AppError::Other(fmt::format("Not a mounted volume: {}", mount_point)));
+  if (volume == nullptr)
+    return error::err(error::AppError::Other(fmt::format("Not a mounted volume: {}", mount_point)));
   if (home && volume == volume_holding(*home, volumes, files)) {
     return error::err(
         error::AppError::Other(fmt::format("Cannot eject the volume that holds the home folder: {}", mount_point)));

@@ -47,8 +47,8 @@ PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home,
                     .separator = std::string(1, '/'),
                     .quick_access = {}};
   for (const auto& q : quick_folders(names)) {
-    const std::string path =
-        q.folder.empty() ? info.home : common::lossy_utf8(quick_folder_path(q, home_raw, user_dirs));
+    const std::string path = q.folder.empty() ? info.home
+                                              : common::lossy_utf8(quick_folder_path(q, home_raw, user_dirs));
     info.quick_access.push_back({std::string(q.label), std::string(q.icon_type), path});
   }
   return info;

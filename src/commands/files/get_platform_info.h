@@ -47,8 +47,7 @@ template <>
 struct common::JsonRecord<commands::QuickAccessEntry> {
   using R = commands::QuickAccessEntry;
   static constexpr std::string_view name = "struct QuickAccessEntry";
-  static constexpr auto fields = std::tuple{required("label", &R::label),
-                                            required("icon_type", &R::icon_type),
+  static constexpr auto fields = std::tuple{required("label", &R::label), required("icon_type", &R::icon_type),
                                             required("path", &R::path)};
 };
 
@@ -56,9 +55,7 @@ template <>
 struct common::JsonRecord<commands::PlatformInfo> {
   using R = commands::PlatformInfo;
   static constexpr std::string_view name = "struct PlatformInfo";
-  static constexpr auto fields = std::tuple{required("os", &R::os),
-                                            required("is_mobile", &R::is_mobile),
-                                            required("home", &R::home),
-                                            required("separator", &R::separator),
+  static constexpr auto fields = std::tuple{required("os", &R::os), required("is_mobile", &R::is_mobile),
+                                            required("home", &R::home), required("separator", &R::separator),
                                             required("quick_access", &R::quick_access)};
 };

@@ -20,5 +20,4 @@ namespace commands {
 error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
                                                         platform::FileSystem& files = platform::host_file_system());
 
-
 }  // namespace commands

@@ -15,7 +15,7 @@ bool is_plain_name(const std::string& name) {
 }  // namespace
 
 error::AppResult<std::string> rename_item(const std::string& old_path, const std::string& new_name,
-                                   platform::FileSystem& files) {
+                                          platform::FileSystem& files) {
   if (auto refusal = refuse_path(old_path, files)) return error::err(*refusal);
   if (!is_plain_name(new_name)) return error::err(invalid_path());
   const std::filesystem::path source = item_path(old_path);

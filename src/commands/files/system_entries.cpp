@@ -10,13 +10,13 @@ namespace commands {
 namespace {
 
 constexpr std::array<std::string_view, 20> kSystemFolderNames = {
-    "bin", "lib", "usr",  "etc",  "var",  "dev",   "sys",   "run",   "srv", "opt",
+    "bin", "lib",  "usr",  "etc",  "var",  "dev",   "sys",   "run",   "srv", "opt",
     "mnt", "sbin", "proc", "boot", "home", "lib64", "lib32", "media", "tmp", "root",
 };
 
 constexpr std::array<std::string_view, 21> kSystemLocations = {
-    "/",          "/bin", "/sbin", "/lib", "/lib64", "/lib32", "/usr", "/usr/bin", "/usr/sbin", "/usr/lib", "/usr/local",
-    "/etc",       "/var", "/dev",  "/proc", "/sys",  "/boot",  "/run", "/srv",     "/system",   "/private",
+    "/",    "/bin", "/sbin", "/lib",  "/lib64", "/lib32", "/usr", "/usr/bin", "/usr/sbin", "/usr/lib", "/usr/local",
+    "/etc", "/var", "/dev",  "/proc", "/sys",   "/boot",  "/run", "/srv",     "/system",   "/private",
 };
 
 constexpr std::array<std::string_view, 7> kRootFolderNames = {
@@ -24,18 +24,35 @@ constexpr std::array<std::string_view, 7> kRootFolderNames = {
 };
 
 constexpr std::array<std::string_view, 23> kHiddenFolderNames = {
-    "Library",       "Application Support", "Logs",        "Caches",        "Containers",
-    "Preferences",   "Group Containers",    "Saved Application State",      "$RECYCLE.BIN",
-    "System Volume Information",            "Lost+Dir",    "Windows",       "Program Files",
-    "Program Files (x86)",                  "ProgramData", "PerfLogs",      "node_modules",
-    "target",        "build",               "dist",        "DerivedData",   "__pycache__",
+    "Library",
+    "Application Support",
+    "Logs",
+    "Caches",
+    "Containers",
+    "Preferences",
+    "Group Containers",
+    "Saved Application State",
+    "$RECYCLE.BIN",
+    "System Volume Information",
+    "Lost+Dir",
+    "Windows",
+    "Program Files",
+    "Program Files (x86)",
+    "ProgramData",
+    "PerfLogs",
+    "node_modules",
+    "target",
+    "build",
+    "dist",
+    "DerivedData",
+    "__pycache__",
     "venv",
 };
 
 constexpr std::array<std::string_view, 4> kHiddenFilePrefixes = {"mach_kernel", "boot.efi", "com.apple.", "icon\r"};
 
 constexpr std::array<std::string_view, 14> kHiddenFileNames = {
-    "ntldr",     "io.sys",     "bootmgr",     "boot.ini",     "thumbs.db",    "msdos.sys",    "ntuser.dat",
+    "ntldr",      "io.sys",     "bootmgr",     "boot.ini",     "thumbs.db",    "msdos.sys",    "ntuser.dat",
     "ntuser.ini", "config.sys", "desktop.ini", "pagefile.sys", "hiberfil.sys", "swapfile.sys", "ntuser.dat.log",
 };
 

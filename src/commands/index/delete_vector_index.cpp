@@ -6,7 +6,8 @@
 
 namespace commands {
 
-error::Result<std::string, std::string> delete_vector_index(const VectorIndexState& state, const std::string& file_path) {
+error::Result<std::string, std::string> delete_vector_index(const VectorIndexState& state,
+                                                            const std::string& file_path) {
   std::vector<SharedIndex> indexes;
   {
     std::lock_guard lock(state->mutex);

@@ -10,6 +10,7 @@ namespace commands {
 
 // "Deleted" when at least one index took the removal (a file no index holds counts as
 // deleted). Errors: "Vector index not initialized", "Delete failed: {}" (the last failure).
-error::Result<std::string, std::string> delete_vector_index(const VectorIndexState& state, const std::string& file_path);
+error::Result<std::string, std::string> delete_vector_index(const VectorIndexState& state,
+                                                            const std::string& file_path);
 
 }  // namespace commands

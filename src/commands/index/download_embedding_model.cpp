@@ -11,9 +11,9 @@ error::Result<std::string, std::string> download_embedding_model(const std::shar
   auto progress = [app, &files](const std::string& source, std::uint64_t downloaded, std::uint64_t total,
                                 bool is_tokenizer) {
     const auto pct = vector_index::download_percent(downloaded, total);
-    const std::string line = is_tokenizer ? fmt::format("Downloading Tokenizer from {}: {}%", source, pct)
-                                          : fmt::format("Downloading multilingual-e5-small model from {}: {}%",
-                                                        source, pct);
+    const std::string line = is_tokenizer
+                                 ? fmt::format("Downloading Tokenizer from {}: {}%", source, pct)
+                                 : fmt::format("Downloading multilingual-e5-small model from {}: {}%", source, pct);
     files.log(line);
     if (!app) return;
     try {

@@ -139,7 +139,8 @@ class Build {
 
   void purge() {
     auto purged = index_->purge_non_documents();
-    if (purged && purged.value() > 0) log_.line(fmt::format("Purged {} non-document entries from index", purged.value()));
+    if (purged && purged.value() > 0)
+      log_.line(fmt::format("Purged {} non-document entries from index", purged.value()));
   }
 
   // Every regular file under the root (links not followed; folders that cannot be read and
@@ -189,7 +190,8 @@ class Build {
     work.office = index_->filter_files_needing_fulltext(work.office);
     work.texts = index_->filter_files_needing_fulltext(work.texts);
     const std::size_t after = work.pdfs.size() + work.office.size() + work.texts.size();
-    if (after < before) log_.line(fmt::format("Incremental: {} unchanged files skipped, {} to process", before - after, after));
+    if (after < before)
+      log_.line(fmt::format("Incremental: {} unchanged files skipped, {} to process", before - after, after));
     log_.line(fmt::format("File scan: {} PDFs, {} office docs, {} text files (time: {:.2f}s)", work.pdfs.size(),
                           work.office.size(), work.texts.size(), seconds_since(walk_start_)));
     emit("scan", 0, after, {}, 0.0);
@@ -294,8 +296,8 @@ class Build {
       log_.line("pdfglean tool unavailable: PDFs keep metadata-stage indexing");
     } else if (p > 0) {
       log_.line(fmt::format("Native extraction: extracting full-text from {} PDFs via PDFKit...", p));
-      if (!extract_batches(pdfs, 0, total, [&](const fs::path& path) { return text_extract::extract_text(path, tool); },
-                           scanned)) {
+      if (!extract_batches(
+              pdfs, 0, total, [&](const fs::path& path) { return text_extract::extract_text(path, tool); }, scanned)) {
         return false;
       }
       log_.line(fmt::format("PDF extraction: {} with text, {} scanned (no extractable text)", p - scanned.size(),
@@ -303,9 +305,10 @@ class Build {
     }
     std::size_t office_texts = 0;
     if (!office.empty()) {
-      log_.line(fmt::format(
-          "Native extraction: extracting full-text from {} office docs (native index first, built-in zip+XML fallback)...",
-          office.size()));
+      log_.line(
+          fmt::format("Native extraction: extracting full-text from {} office docs (native index first, built-in "
+                      "zip+XML fallback)...",
+                      office.size()));
       auto zip_text = [](const fs::path& path) -> std::optional<text_extract::ExtractedText> {
         auto text = text_extract::extract_zip_xml_text(path, doc_types::document_kind(path));
         if (!text) return std::nullopt;
@@ -326,9 +329,10 @@ class Build {
     }
     const std::size_t pdf_texts = tool ? p - scanned.size() : 0;
     const std::size_t extracted = pdf_texts + office_texts;
-    log_.line(fmt::format("Native extraction: {} files extracted full-text ({} via native index, {} built-in), {} failed, "
-                          "time {:.2f}s",
-                          extracted, 0, extracted, failed.size() + scanned.size(), seconds_since(extraction_start_)));
+    log_.line(
+        fmt::format("Native extraction: {} files extracted full-text ({} via native index, {} built-in), {} failed, "
+                    "time {:.2f}s",
+                    extracted, 0, extracted, failed.size() + scanned.size(), seconds_since(extraction_start_)));
     return true;
   }
 
@@ -370,10 +374,11 @@ class Build {
     store_root();
     const double total = seconds_since(start_);
     if (totals_.errors > 0) {
-      log_.line(fmt::format("Index complete: {}/{} files ({} chunks), {} errors, time {:.1f}s", totals_.files, indexable,
-                            totals_.chunks, totals_.errors, total));
+      log_.line(fmt::format("Index complete: {}/{} files ({} chunks), {} errors, time {:.1f}s", totals_.files,
+                            indexable, totals_.chunks, totals_.errors, total));
     } else {
-      log_.line(fmt::format("Index complete: {} files ({} chunks), time {:.1f}s", totals_.files, totals_.chunks, total));
+      log_.line(
+          fmt::format("Index complete: {} files ({} chunks), time {:.1f}s", totals_.files, totals_.chunks, total));
     }
     const auto secs = [](Clock::time_point from, Clock::time_point to) {
       return std::chrono::duration<double>(to - from).count();

@@ -19,7 +19,7 @@ struct IndexProgressPayload {
   std::uint64_t errors = 0;
   double elapsed_secs = 0.0;
   double estimated_remaining_secs = 0.0;  // no estimate is made
-  std::string phase;  // "scan", "metadata", "native" or "fulltext"
+  std::string phase;                      // "scan", "metadata", "native" or "fulltext"
 };
 
 }  // namespace commands

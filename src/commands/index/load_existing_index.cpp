@@ -6,10 +6,12 @@
 
 namespace commands {
 
-error::Result<VectorIndexStatus, std::string> load_existing_index(const VectorIndexState& state, const std::string& root) {
+error::Result<VectorIndexStatus, std::string> load_existing_index(const VectorIndexState& state,
+                                                                  const std::string& root) {
   std::lock_guard lock(state->mutex);
   std::error_code ec;
-  if (!std::filesystem::exists(index_db_path(root), ec) || ec) return error::err(std::string("Index database does not exist, please build index first"));
+  if (!std::filesystem::exists(index_db_path(root), ec) || ec)
+    return error::err(std::string("Index database does not exist, please build index first"));
   auto index = ensure_loaded(state->registry, root, true);
   if (!index) return error::err(std::move(index).error());
   (void)index.value()->purge_non_documents();

@@ -8,6 +8,7 @@
 namespace commands {
 
 // Errors: "Index database does not exist, please build index first" and the open's errors.
-error::Result<VectorIndexStatus, std::string> load_existing_index(const VectorIndexState& state, const std::string& root);
+error::Result<VectorIndexStatus, std::string> load_existing_index(const VectorIndexState& state,
+                                                                  const std::string& root);
 
 }  // namespace commands

@@ -13,9 +13,9 @@
 namespace commands {
 
 struct TextExtractionProbe {
-  std::string source;  // the text's source label, or "none"
+  std::string source;          // the text's source label, or "none"
   std::uint64_t text_len = 0;  // characters
-  std::string preview;  // the first 300 characters
+  std::string preview;         // the first 300 characters
 };
 
 // Extracts the text of `path` with the PDF helper at `tool` (none: PDFs give no text).

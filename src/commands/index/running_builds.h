@@ -13,7 +13,9 @@ namespace commands {
 class BuildSlot {
  public:
   BuildSlot(std::string key, CancelFlag flag) : key_(std::move(key)), flag_(std::move(flag)) {}
-  BuildSlot(BuildSlot&& other) noexcept : key_(std::move(other.key_)), flag_(std::move(other.flag_)) { other.key_.clear(); }
+  BuildSlot(BuildSlot&& other) noexcept : key_(std::move(other.key_)), flag_(std::move(other.flag_)) {
+    other.key_.clear();
+  }
   BuildSlot(const BuildSlot&) = delete;
   BuildSlot& operator=(const BuildSlot&) = delete;
   BuildSlot& operator=(BuildSlot&&) = delete;

@@ -41,7 +41,8 @@ RootStorage measure_files(std::vector<PickedFile>&& files) {
   std::stable_sort(order.begin(), order.end(), larger);
   if (order.size() > kLargestFiles) order.resize(kLargestFiles);
   for (const std::size_t i : order) {
-    part.largest.push_back(file_entry_from_status(normalize_volume_path(files[i].path).native(), files[i].status, {.as_file = true}));
+    part.largest.push_back(
+        file_entry_from_status(normalize_volume_path(files[i].path).native(), files[i].status, {.as_file = true}));
   }
   return part;
 }
@@ -50,14 +51,22 @@ RootStorage measure_files(std::vector<PickedFile>&& files) {
 
 std::string_view storage_label(std::string_view kind) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kLabels = {{
-      {"image", "Image"},           {"video", "Video"},
-      {"audio", "Audio"},           {"pdf", "PDF"},
-      {"ofd", "OFD"},               {"xps", "XPS"},
-      {"word", "Word Document"},    {"spreadsheet", "Spreadsheet"},
-      {"presentation", "Presentation"}, {"document", "Document"},
-      {"text", "Text/Code"},        {"archive", "Archive"},
-      {"app", "Application"},       {"log", "Log File"},
-      {"database", "Database"},     {"other", "Other"},
+      {"image", "Image"},
+      {"video", "Video"},
+      {"audio", "Audio"},
+      {"pdf", "PDF"},
+      {"ofd", "OFD"},
+      {"xps", "XPS"},
+      {"word", "Word Document"},
+      {"spreadsheet", "Spreadsheet"},
+      {"presentation", "Presentation"},
+      {"document", "Document"},
+      {"text", "Text/Code"},
+      {"archive", "Archive"},
+      {"app", "Application"},
+      {"log", "Log File"},
+      {"database", "Database"},
+      {"other", "Other"},
   }};
   for (const auto& [id, label] : kLabels) {
     if (id == kind) return label;

@@ -28,16 +28,14 @@ namespace {
 
 constexpr std::array<std::string_view, 110> kCandidates = {
     // documents
-    "pdf", "ofd", "xps", "doc", "docx", "docm", "dot", "dotx", "rtf", "odt", "pages", "wps", "txt", "md",
-    "markdown", "text", "csv", "tsv", "xls", "xlsx", "xlsm", "xlsb", "ods", "numbers", "et", "ppt", "pptx", "odp",
-    "key", "dps",
+    "pdf", "ofd", "xps", "doc", "docx", "docm", "dot", "dotx", "rtf", "odt", "pages", "wps", "txt", "md", "markdown",
+    "text", "csv", "tsv", "xls", "xlsx", "xlsm", "xlsb", "ods", "numbers", "et", "ppt", "pptx", "odp", "key", "dps",
     // design and CAD
     "psd", "ai", "sketch", "fig", "xd", "afdesign", "afphoto", "afpub", "indd", "cdr", "svg", "eps", "dwg", "dxf",
     "dgn", "step", "stp", "stl", "igs", "iges", "sldprt", "sldasm", "slddrw", "catpart", "catproduct", "prt", "asm",
     "drw", "f3d", "ifc", "obj", "glb", "gltf",
     // images
-    "jpg", "jpeg", "png", "gif", "webp", "bmp", "tif", "tiff", "heic", "heif", "raw", "dng", "cr2", "cr3", "nef",
-    "arw",
+    "jpg", "jpeg", "png", "gif", "webp", "bmp", "tif", "tiff", "heic", "heif", "raw", "dng", "cr2", "cr3", "nef", "arw",
     // video
     "mp4", "mov", "avi", "mkv", "wmv", "flv", "webm", "m4v", "3gp", "mpg", "mpeg",
     // audio

@@ -47,6 +47,6 @@ template <>
 struct common::JsonRecord<commands::DuplicatesSummary> {
   using R = commands::DuplicatesSummary;
   static constexpr std::string_view name = "struct DuplicatesSummary";
-  static constexpr auto fields =
-      std::tuple{required("total_groups", &R::total_groups), required("cancelled", &R::cancelled)};
+  static constexpr auto fields = std::tuple{required("total_groups", &R::total_groups),
+                                            required("cancelled", &R::cancelled)};
 };

@@ -45,15 +45,15 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
     const auto wanted_kind = [&](std::string_view name) { return wanted.contains(classify_kind(name, false)); };
     settings.wants_name = wanted_kind;
     stream_picked<std::vector<FileEntry>>(
-        walk_root, settings,
-        [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
-        [&] { return is_cancelled(flag); },
-        [&](const WalkItem& item) { return wanted_kind(item.path.native()); },
+        walk_root, settings, [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
+        [&] { return is_cancelled(flag); }, [&](const WalkItem& item) { return wanted_kind(item.path.native()); },
         [](std::vector<PickedFile>&& files) {
           std::vector<FileEntry> entries;
           entries.reserve(files.size());
           // A regular file: `is_dir` false and its kind from its name as a file.
-          for (const auto& file : files) entries.push_back(file_entry_from_status(normalize_volume_path(file.path).native(), file.status, {.as_file = true}));
+          for (const auto& file : files)
+            entries.push_back(
+                file_entry_from_status(normalize_volume_path(file.path).native(), file.status, {.as_file = true}));
           return entries;
         },
         [&](std::vector<FileEntry>&& entries) {

@@ -39,7 +39,8 @@ std::string fold_final_sigma(std::string text) {
 // Byte offset of character `index` in valid UTF-8 `text`; its size past the end.
 std::size_t byte_of_char(std::string_view text, std::uint64_t index) {
   std::size_t i = 0;
-  for (std::uint64_t n = 0; n < index && i < text.size(); ++n) i += sequence_length(static_cast<unsigned char>(text[i]));
+  for (std::uint64_t n = 0; n < index && i < text.size(); ++n)
+    i += sequence_length(static_cast<unsigned char>(text[i]));
   return std::min(i, text.size());
 }
 
@@ -114,7 +115,8 @@ struct LineSearch {
       const std::size_t hit = places.next(pos);
       if (hit == std::string_view::npos) break;
       const void* before = ::memrchr(lines.data() + pos, '\n', hit - pos);
-      const std::size_t start = before ? static_cast<std::size_t>(static_cast<const char*>(before) - lines.data()) + 1 : pos;
+      const std::size_t start = before ? static_cast<std::size_t>(static_cast<const char*>(before) - lines.data()) + 1
+                                       : pos;
       number += static_cast<std::uint64_t>(std::count(lines.begin() + pos, lines.begin() + start, '\n')) + 1;
       const std::size_t newline = lines.find('\n', hit);
       const bool ended = newline != std::string_view::npos;
@@ -275,8 +277,8 @@ ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, c
   std::uint64_t total = 0;
   for (const auto& each : machine_scope_roots(scope, root, files)) {
     const fs::path walk_root(each);
-    total += search_one_root(walk_root, term, depth, machine && walk_root == fs::path("/"), pdf_tool, flag,
-                             task_id, emit);
+    total += search_one_root(walk_root, term, depth, machine && walk_root == fs::path("/"), pdf_tool, flag, task_id,
+                             emit);
     if (is_cancelled(flag)) break;
   }
   return ContentSearchSummary{total, is_cancelled(flag)};

@@ -92,20 +92,23 @@ SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::st
     WalkSettings settings = scan_walk_settings(walk_root, depth);
     // Files whose names do not match are passed over unseen; folders come to be descended into.
     settings.wants_name = [&](std::string_view name) { return name_contains(name, term, scratch); };
-    walk_tree(walk_root, settings, [&](const WalkItem& item) {
-      if (item.error) return Visit::Continue;
-      if (is_cancelled(flag)) return Visit::Quit;
-      if (!search_walk_accepts(item, machine && is_slash, is_slash)) return Visit::Skip;
-      if (!name_contains(item, term, scratch)) return Visit::Continue;
-      const fs::path path = normalize_volume_path(item.path);
-      if (!options.include_hidden && is_hidden_path(path)) return Visit::Continue;
-      if (final_component(path.native()).empty()) return Visit::Continue;  // "/", a last ".."
-      auto status = walk_status(item, true);
-      if (!status) return Visit::Continue;
-      ++total;
-      batch.add(file_entry_from_status(path.native(), *status));
-      return Visit::Continue;
-    }, files);
+    walk_tree(
+        walk_root, settings,
+        [&](const WalkItem& item) {
+          if (item.error) return Visit::Continue;
+          if (is_cancelled(flag)) return Visit::Quit;
+          if (!search_walk_accepts(item, machine && is_slash, is_slash)) return Visit::Skip;
+          if (!name_contains(item, term, scratch)) return Visit::Continue;
+          const fs::path path = normalize_volume_path(item.path);
+          if (!options.include_hidden && is_hidden_path(path)) return Visit::Continue;
+          if (final_component(path.native()).empty()) return Visit::Continue;  // "/", a last ".."
+          auto status = walk_status(item, true);
+          if (!status) return Visit::Continue;
+          ++total;
+          batch.add(file_entry_from_status(path.native(), *status));
+          return Visit::Continue;
+        },
+        files);
   }
   if (!is_cancelled(flag)) batch.flush();
   return SearchSummary{total, is_cancelled(flag)};

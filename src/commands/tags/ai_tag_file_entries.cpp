@@ -22,9 +22,8 @@ void forget_gone(const std::string& tag, const std::vector<std::string>& gone, p
       [&](ai_classify::TagsDb& db) {
         const auto found = db.find(tag);
         if (found == db.end()) return;
-        std::erase_if(found->second, [&](const std::string& path) {
-          return std::find(gone.begin(), gone.end(), path) != gone.end();
-        });
+        std::erase_if(found->second,
+                      [&](const std::string& path) { return std::find(gone.begin(), gone.end(), path) != gone.end(); });
         if (found->second.empty()) db.erase(found);
       },
       files);

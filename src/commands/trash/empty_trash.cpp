@@ -61,10 +61,12 @@ error::AppResult<error::Unit> empty_trash(platform::FileSystem& files) {
     empty_items(dir, files);
     drop_orphan_infos(dir, files);
   }
-  return update_journal([&](Journal& journal) {
-    keep_records_of_items_left(journal, *home, files);
-    return true;
-  }, files);
+  return update_journal(
+      [&](Journal& journal) {
+        keep_records_of_items_left(journal, *home, files);
+        return true;
+      },
+      files);
 }
 
 }  // namespace commands::trash_native

@@ -37,10 +37,12 @@ error::AppResult<error::Unit> move_one_to_trash(const std::string& path, platfor
   if (auto moved = files.move_to_trash(path); !moved) {
     return error::err(AppError::Other("Failed to move to system trash: " + moved.error()));
   }
-  return trash_native::update_journal([&](trash_native::Journal& journal) {
-    journal.push_back(record);
-    return true;
-  }, files);
+  return trash_native::update_journal(
+      [&](trash_native::Journal& journal) {
+        journal.push_back(record);
+        return true;
+      },
+      files);
 }
 
 }  // namespace commands

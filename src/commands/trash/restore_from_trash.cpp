@@ -78,11 +78,13 @@ AppResult<Unit> move_file(const fs::path& source, const std::string& destination
 
 // Drops the record of the item named `trash_name` whose info file said `info`.
 AppResult<Unit> forget(const std::string& trash_name, const ItemInfo& info, platform::FileSystem& files) {
-  return update_journal([&](Journal& journal) {
-    const auto found = record_of(journal, trash_name, info);
-    if (found) journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(*found));
-    return found.has_value();
-  }, files);
+  return update_journal(
+      [&](Journal& journal) {
+        const auto found = record_of(journal, trash_name, info);
+        if (found) journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(*found));
+        return found.has_value();
+      },
+      files);
 }
 
 }  // namespace

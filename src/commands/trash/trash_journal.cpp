@@ -34,8 +34,7 @@ error::AppResult<error::Unit> write_journal(const Journal& records, platform::Fi
   return error::Unit{};
 }
 
-error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>& change,
-                                             platform::FileSystem& files) {
+error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>& change, platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return error::Unit{};
   auto updated = journal_store(*path, files).update_logged<Journal>(change, log_to(files));

@@ -12,22 +12,22 @@ namespace commands {
 
 // One journal record: an item this program moved to the trash and where it came from.
 struct TrashJournalEntry {
-  std::string key;            // the item's file name at deletion
-  std::string original_path;  // the path as the command received it
-  std::string name;           // the same as `key`
-  std::uint64_t size = 0;     // bytes; a folder's whole tree
-  bool is_dir = false;        // links followed
+  std::string key;               // the item's file name at deletion
+  std::string original_path;     // the path as the command received it
+  std::string name;              // the same as `key`
+  std::uint64_t size = 0;        // bytes; a folder's whole tree
+  bool is_dir = false;           // links followed
   std::uint64_t deleted_at = 0;  // milliseconds since the epoch
 };
 
 // One item of the trash listing.
 struct TrashEntry {
-  std::string name;           // the journal's name when a record matches, else the name in the trash
-  std::string original_path;  // the journal's path when a record matches, else ""
-  std::string trash_path;     // the item's full path in the trash
+  std::string name;              // the journal's name when a record matches, else the name in the trash
+  std::string original_path;     // the journal's path when a record matches, else ""
+  std::string trash_path;        // the item's full path in the trash
   std::uint64_t deleted_at = 0;  // when it was trashed (journal, info file, else modification time), ms
   std::uint64_t size = 0;
-  bool is_dir = false;        // the item itself is a folder (a link is not)
+  bool is_dir = false;  // the item itself is a folder (a link is not)
 };
 
 struct TrashBatchResult {
@@ -41,20 +41,22 @@ template <>
 struct common::JsonRecord<commands::TrashJournalEntry> {
   using R = commands::TrashJournalEntry;
   static constexpr std::string_view name = "struct TrashJournalEntry";
-  static constexpr auto fields =
-      std::tuple{required("key", &R::key),   required("original_path", &R::original_path),
-                 required("name", &R::name), required("size", &R::size),
-                 required("is_dir", &R::is_dir), required("deleted_at", &R::deleted_at)};
+  static constexpr auto fields = std::tuple{
+      required("key", &R::key),       required("original_path", &R::original_path),
+      required("name", &R::name),     required("size", &R::size),
+      required("is_dir", &R::is_dir), required("deleted_at", &R::deleted_at)};
 };
 
 template <>
 struct common::JsonRecord<commands::TrashEntry> {
   using R = commands::TrashEntry;
   static constexpr std::string_view name = "struct TrashEntry";
-  static constexpr auto fields =
-      std::tuple{required("name", &R::name),       required("original_path", &R::original_path),
-                 required("trash_path", &R::trash_path), required("deleted_at", &R::deleted_at),
-                 required("size", &R::size),       required("is_dir", &R::is_dir)};
+  static constexpr auto fields = std::tuple{required("name", &R::name),
+                                            required("original_path", &R::original_path),
+                                            required("trash_path", &R::trash_path),
+                                            required("deleted_at", &R::deleted_at),
+                                            required("size", &R::size),
+                                            required("is_dir", &R::is_dir)};
 };
 
 template <>

@@ -49,7 +49,7 @@ struct AesEntry::Crypto {
   std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac{EVP_MAC_fetch(nullptr, "HMAC", nullptr), EVP_MAC_free};
   std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> code{nullptr, EVP_MAC_CTX_free};
   std::array<unsigned char, kBlock> counter{};
-  std::vector<unsigned char> blocks;     // counter blocks of one chunk, then their key stream
+  std::vector<unsigned char> blocks;         // counter blocks of one chunk, then their key stream
   std::array<unsigned char, kBlock> left{};  // key stream bytes not used yet
   std::size_t left_size = 0;
 
@@ -83,7 +83,8 @@ struct AesEntry::Crypto {
     const std::size_t rest = size - done;
     for (std::size_t i = 0; i < rest; ++i) data[done + i] ^= blocks[i];
     left_size = blocks.size() - rest;
-    std::copy(blocks.end() - static_cast<std::ptrdiff_t>(left_size), blocks.end(), left.end() - static_cast<std::ptrdiff_t>(left_size));
+    std::copy(blocks.end() - static_cast<std::ptrdiff_t>(left_size), blocks.end(),
+              left.end() - static_cast<std::ptrdiff_t>(left_size));
     return true;
   }
 };
@@ -151,9 +152,8 @@ AesEntry::Status AesEntry::finish() {
   while (status_ == Status::Ready && data_left_ > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), data_left_));
     const std::int64_t got = raw_(scratch.data(), want);
-    if (got <= 0 ||
-        EVP_MAC_update(crypto_->code.get(), reinterpret_cast<unsigned char*>(scratch.data()),
-                       static_cast<std::size_t>(got)) != 1) {
+    if (got <= 0 || EVP_MAC_update(crypto_->code.get(), reinterpret_cast<unsigned char*>(scratch.data()),
+                                   static_cast<std::size_t>(got)) != 1) {
       status_ = Status::SourceFailed;
       break;
     }

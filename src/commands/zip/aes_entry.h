@@ -28,8 +28,7 @@ class AesEntry {
   // `raw` gives the entry's `raw_size` stored bytes, and is borrowed: it must outlive this.
   // `password` is borrowed until `start` returns; the keys derived from it live only in the
   // cipher and code contexts, freed with this object.
-  AesEntry(std::uint16_t encryption_method, std::string_view password, const RawSource& raw,
-           std::uint64_t raw_size);
+  AesEntry(std::uint16_t encryption_method, std::string_view password, const RawSource& raw, std::uint64_t raw_size);
   ~AesEntry();
   AesEntry(const AesEntry&) = delete;
   AesEntry& operator=(const AesEntry&) = delete;

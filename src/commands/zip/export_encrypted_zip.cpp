@@ -158,7 +158,8 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
   if (!writer) return error::err(writer.error().to_string());
   std::size_t done = 0;
   for (const auto& item : items.value()) {
-    auto added = item.folder ? writer.value().add_folder(item.name) : writer.value().add_file(item.source, item.name, files);
+    auto added = item.folder ? writer.value().add_folder(item.name)
+                             : writer.value().add_file(item.source, item.name, files);
     if (!added) return error::err(added.error().to_string());
     ++done;
     if (done % 20 == 0 || done == total) emit_progress(app, done, total);
@@ -176,7 +177,8 @@ error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::share
     wipe(passphrase);
     return error::err(AppError::Other(*code));
   }
-  const auto first = std::find_if(paths.begin(), paths.end(), [&](const auto& p) { return files->status(p, true).ok(); });
+  const auto first = std::find_if(paths.begin(), paths.end(),
+                                  [&](const auto& p) { return files->status(p, true).ok(); });
   if (first == paths.end()) {
     wipe(passphrase);
     return error::err(AppError::Other("No files selected"));

@@ -15,12 +15,11 @@
 namespace commands {
 
 // Writes the archive at `output` (which may be an empty file already reserved for it, and is
-// left out of the selection's walk) and answers its path. Emits {done, total} after every 20th item and after the last. Errors are
-// the whole text: "No files selected", a passphrase code, "invalid path", the walk's text, or
-// "IO error: {}".
+// left out of the selection's walk) and answers its path. Emits {done, total} after every 20th item and after the last.
+// Errors are the whole text: "No files selected", a passphrase code, "invalid path", the walk's text, or "IO error:
+// {}".
 error::Result<std::string, std::string> build_encrypted_zip(const std::vector<std::string>& paths,
-                                                            std::string passphrase,
-                                                            const std::filesystem::path& output,
+                                                            std::string passphrase, const std::filesystem::path& output,
                                                             const std::shared_ptr<app::AppHandle>& app,
                                                             platform::FileSystem& files);
 

@@ -93,7 +93,7 @@ error::Result<error::Unit, Failure> check_content(const zip_stat_t& st, const Co
 // An AES entry: its raw bytes from the reader, decrypted and decoded here. Only the check bytes
 // and the authentication code decide that the passphrase is wrong.
 error::Result<error::Unit, Failure> copy_aes_entry(zip_t* archive, const zip_stat_t& st, ContentWriter& out,
-                                                    const char* password) {
+                                                   const char* password) {
   const auto method = static_cast<std::uint16_t>(st.comp_method);
   if (!can_decode_raw(method)) return error::err(Failure{Stage::Open, zip_code_text(ZIP_ER_COMPNOTSUPP)});
   ZipFilePtr file = open_entry(archive, st.index, ZIP_FL_ENCRYPTED, nullptr);
@@ -130,7 +130,7 @@ error::Result<error::Unit, Failure> copy_aes_entry(zip_t* archive, const zip_sta
 
 // Copies the content of entry `index` into `out`.
 error::Result<error::Unit, Failure> copy_entry(zip_t* archive, const zip_stat_t& st, ContentWriter& out,
-                                                const char* password) {
+                                               const char* password) {
   const bool encrypted = st.encryption_method != ZIP_EM_NONE;
   if (encrypted && password != nullptr && is_aes(static_cast<std::uint16_t>(st.encryption_method))) {
     return copy_aes_entry(archive, st, out, password);
@@ -158,13 +158,14 @@ error::Result<error::Unit, Failure> copy_entry(zip_t* archive, const zip_stat_t&
     const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
     if (got < 0) return error::err(read_failure());
     if (got == 0) return error::Unit{};
-    if (!out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return error::err(sink_failure(out));
+    if (!out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+      return error::err(sink_failure(out));
   }
 }
 
 // Extracts one file entry into its folder.
 error::Result<error::Unit, Failure> extract_file(zip_t* archive, const zip_stat_t& st, int folder,
-                                                  const std::string& name, const char* password) {
+                                                 const std::string& name, const char* password) {
   auto pending = platform::ContainedDir::create_pending(folder);
   if (!pending) return error::err(write_failure(pending.error()));
   ContentWriter out(pending.value().fd(), st.size);

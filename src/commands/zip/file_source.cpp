@@ -67,24 +67,16 @@ zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
       }
       *static_cast<zip_file_attributes_t*>(data) = file->attributes;
       return sizeof(zip_file_attributes_t);
-    case ZIP_SOURCE_OPEN:
-      return file->open();
-    case ZIP_SOURCE_READ:
-      return file->read_into(data, len);
-    case ZIP_SOURCE_CLOSE:
-      file->fd.reset();
-      return 0;
-    case ZIP_SOURCE_STAT:
-      return file->stat(data);
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&file->error, data, len);
+    case ZIP_SOURCE_OPEN: return file->open();
+    case ZIP_SOURCE_READ: return file->read_into(data, len);
+    case ZIP_SOURCE_CLOSE: file->fd.reset(); return 0;
+    case ZIP_SOURCE_STAT: return file->stat(data);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&file->error, data, len);
     case ZIP_SOURCE_FREE:
       zip_error_fini(&file->error);
       delete file;
       return 0;
-    default:
-      zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
+    default: zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0); return -1;
   }
 }
 
@@ -109,8 +101,8 @@ zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& p
   zip_file_attributes_init(&file->attributes);
   file->attributes.valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
   file->attributes.host_system = ZIP_OPSYS_UNIX;
-  file->attributes.external_file_attributes =
-      (static_cast<zip_uint32_t>(st.st_mode) << 16) | ((st.st_mode & S_IWUSR) != 0 ? 0 : 1);
+  file->attributes.external_file_attributes = (static_cast<zip_uint32_t>(st.st_mode) << 16) |
+                                              ((st.st_mode & S_IWUSR) != 0 ? 0 : 1);
   zip_error_init(&file->error);
   zip_source_t* source = zip_source_function(archive, callback, file);
   if (source == nullptr) {

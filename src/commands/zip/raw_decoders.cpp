@@ -19,8 +19,8 @@ struct LzmaEnd {
 };
 
 // Runs an initialised liblzma stream over the rest of `source`.
-std::optional<DecodeStop> run_lzma(lzma_stream& stream, std::uint64_t expected, bool raw_lzma1,
-                                   const RawSource& source, const DecodedSink& sink) {
+std::optional<DecodeStop> run_lzma(lzma_stream& stream, std::uint64_t expected, bool raw_lzma1, const RawSource& source,
+                                   const DecodedSink& sink) {
   std::array<char, kChunk> in{};
   std::array<std::uint8_t, kChunk> out{};
   std::uint64_t produced = 0;
@@ -188,20 +188,13 @@ bool has_raw_decoder(std::uint16_t method) {
 std::optional<DecodeStop> decode_raw(std::uint16_t method, std::uint64_t expected, const RawSource& source,
                                      const DecodedSink& sink) {
   switch (method) {
-    case 0:
-      return copy_stored(source, sink);
-    case 8:
-      return inflate_raw(source, sink);
-    case kMethodBzip2:
-      return decode_bzip2(source, sink);
-    case kMethodLzma:
-      return decode_lzma(expected, source, sink);
-    case kMethodXz:
-      return decode_xz(expected, source, sink);
-    case kMethodZstd:
-      return decode_zstd(source, sink);
-    default:
-      return DecodeStop::Corrupt;
+    case 0: return copy_stored(source, sink);
+    case 8: return inflate_raw(source, sink);
+    case kMethodBzip2: return decode_bzip2(source, sink);
+    case kMethodLzma: return decode_lzma(expected, source, sink);
+    case kMethodXz: return decode_xz(expected, source, sink);
+    case kMethodZstd: return decode_zstd(source, sink);
+    default: return DecodeStop::Corrupt;
   }
 }
 

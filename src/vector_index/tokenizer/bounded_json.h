@@ -12,9 +12,9 @@
 namespace vector_index {
 
 struct JsonBounds {
-    std::size_t max_bytes;
-    std::size_t max_depth;
-    std::size_t max_values;  // every value and every object key counts
+  std::size_t max_bytes;
+  std::size_t max_depth;
+  std::size_t max_values;  // every value and every object key counts
 };
 
 // The document, or a message: "is not valid JSON: ...", or which bound it passes.

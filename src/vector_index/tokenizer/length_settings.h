@@ -12,16 +12,16 @@
 namespace vector_index {
 
 struct Truncation {
-    std::size_t max_length = 0;  // special tokens included
-    bool keep_end = false;       // direction "Left": the first ids are dropped
+  std::size_t max_length = 0;  // special tokens included
+  bool keep_end = false;       // direction "Left": the first ids are dropped
 };
 
 struct Padding {
-    std::optional<std::size_t> fixed_length;  // strategy {"Fixed": n}; none for "BatchLongest"
-    std::size_t multiple_of = 0;               // 0 or 1: no rounding
-    bool pad_left = false;
-    std::uint32_t pad_id = 0;
-    std::uint32_t pad_type_id = 0;
+  std::optional<std::size_t> fixed_length;  // strategy {"Fixed": n}; none for "BatchLongest"
+  std::size_t multiple_of = 0;              // 0 or 1: no rounding
+  bool pad_left = false;
+  std::uint32_t pad_id = 0;
+  std::uint32_t pad_type_id = 0;
 };
 
 // null or absent gives no setting.

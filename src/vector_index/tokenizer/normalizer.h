@@ -13,12 +13,12 @@
 namespace vector_index {
 
 class Normalizer {
-public:
-    virtual ~Normalizer() = default;
-    // `text` is well-formed UTF-8; so is the result. Fails when the result would pass
-    // `max_bytes` or a regex needs too much work on this text. Safe to call from several threads
-    // at once.
-    virtual TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const = 0;
+ public:
+  virtual ~Normalizer() = default;
+  // `text` is well-formed UTF-8; so is the result. Fails when the result would pass
+  // `max_bytes` or a regex needs too much work on this text. Safe to call from several threads
+  // at once.
+  virtual TokResult<std::string> normalize(std::string_view text, std::size_t max_bytes) const = 0;
 };
 
 // Builds the normalizer a tokenizer.json "normalizer" object describes: Sequence, Precompiled,

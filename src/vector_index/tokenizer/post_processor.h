@@ -15,31 +15,30 @@
 namespace vector_index {
 
 struct Encoding {
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> type_ids;
-    std::vector<std::uint32_t> attention_mask;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::uint32_t> type_ids;
+  std::vector<std::uint32_t> attention_mask;
 };
 
 class PostProcessor {
-public:
+ public:
+  // Reads the "post_processor" object; null gives one that adds nothing.
+  static TokResult<PostProcessor> from_json(const nlohmann::json* spec);
 
-    // Reads the "post_processor" object; null gives one that adds nothing.
-    static TokResult<PostProcessor> from_json(const nlohmann::json* spec);
+  // Number of ids `apply` adds to a single text when special tokens are wanted.
+  std::size_t added_tokens() const;
 
-    // Number of ids `apply` adds to a single text when special tokens are wanted.
-    std::size_t added_tokens() const;
+  // Turns the model's ids of one text into the final encoding: special tokens only when
+  // `add_special_tokens`, type ids from the template, attention mask 1 everywhere.
+  Encoding apply(std::vector<std::uint32_t> ids, bool add_special_tokens) const;
 
-    // Turns the model's ids of one text into the final encoding: special tokens only when
-    // `add_special_tokens`, type ids from the template, attention mask 1 everywhere.
-    Encoding apply(std::vector<std::uint32_t> ids, bool add_special_tokens) const;
-
-private:
-    struct Piece {
-        bool is_sequence = false;
-        std::vector<std::uint32_t> special_ids;
-        std::uint32_t type_id = 0;
-    };
-    std::vector<Piece> single_;
+ private:
+  struct Piece {
+    bool is_sequence = false;
+    std::vector<std::uint32_t> special_ids;
+    std::uint32_t type_id = 0;
+  };
+  std::vector<Piece> single_;
 };
 
 }  // namespace vector_index

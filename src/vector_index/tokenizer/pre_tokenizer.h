@@ -12,15 +12,15 @@
 namespace vector_index {
 
 struct Word {
-    std::string text;
-    bool at_input_start = false;  // begins at the first byte of the whole input
+  std::string text;
+  bool at_input_start = false;  // begins at the first byte of the whole input
 };
 
 class PreTokenizer {
-public:
-    virtual ~PreTokenizer() = default;
-    // Splits every word further; empty words are dropped. Safe to call from several threads at once.
-    virtual std::vector<Word> pre_tokenize(std::vector<Word> words) const = 0;
+ public:
+  virtual ~PreTokenizer() = default;
+  // Splits every word further; empty words are dropped. Safe to call from several threads at once.
+  virtual std::vector<Word> pre_tokenize(std::vector<Word> words) const = 0;
 };
 
 // Builds the pre-tokenizer a tokenizer.json "pre_tokenizer" object describes: Metaspace or a Sequence

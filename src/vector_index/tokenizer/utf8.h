@@ -13,11 +13,11 @@ std::size_t valid_char_length(std::string_view text, std::size_t pos);
 // Byte length of the character whose lead byte is `lead`; 1 for a stray continuation byte.
 // Only for text that is already well-formed.
 inline std::size_t char_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
 }
 
 // `text` with every malformed byte replaced by U+FFFD.

@@ -56,11 +56,12 @@ std::vector<FileTriple> plain_documents(std::size_t n, const std::string& folder
 }
 
 ClassifyPlan classify(std::vector<FileTriple> files, const ai_classify::SemanticIndex* index = nullptr,
-                 std::string_view strategy = "by-type", const ai_classify::ProgressFn& progress = {}) {
+                      std::string_view strategy = "by-type", const ai_classify::ProgressFn& progress = {}) {
   return ai_classify::classify_files(std::move(files), strategy, index, std::nullopt, progress);
 }
 
-const ai_classify::ClassifyItem* item_of(const ClassifyPlan& plan, const std::string& path, std::string* key = nullptr) {
+const ai_classify::ClassifyItem* item_of(const ClassifyPlan& plan, const std::string& path,
+                                         std::string* key = nullptr) {
   for (const auto& [k, items] : plan.categories) {
     for (const auto& item : items) {
       if (item.file_path == path) {
@@ -314,9 +315,7 @@ TEST(ClassifyRun, OnlyByTimeRunsTheMonthStrategy) {
 
 TEST(MonthStrategy, MonthTextsInUtc) {
   const std::pair<std::int64_t, std::string> cases[] = {
-      {0, "Unknown date"},
-      {-86400, "Unknown date"},
-      {1, "197001"},
+      {0, "Unknown date"},      {-86400, "Unknown date"}, {1, "197001"},
       {1710460800, "202403"},  // 2024-03-15 00:00 UTC
       {1709224200, "202402"},  // 2024-03-01 00:30 at UTC+8 is still February in UTC
       {1709251200, "202403"},  // 2024-03-01 00:00 UTC
@@ -336,8 +335,8 @@ TEST(MonthStrategy, FilesUnderTheirModificationMonth) {
   FakeSemanticIndex index;
   ProgressLog reports;
   const auto plan = classify({listed_file(photo.string(), "image"), listed_file(old.string(), "text"),
-                         listed_file((dir.path() / "gone.txt").string()), listed_file("/proc/cpuinfo")},
-                        &index, "by-time", reports.fn());
+                              listed_file((dir.path() / "gone.txt").string()), listed_file("/proc/cpuinfo")},
+                             &index, "by-time", reports.fn());
   const auto& item = plan.categories.at("202403").at(0);
   EXPECT_EQ(item.category, "202403");
   EXPECT_EQ(item.tag, "202403");

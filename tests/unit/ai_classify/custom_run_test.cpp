@@ -76,7 +76,7 @@ class CustomRun : public testing::Test {
  protected:
   void SetUp() override {
     engine_.prototype_axis = {{"query: Invoices", 0}, {"query: Photos", 1}, {"query: Notes", 2},
-                              {"query: 发票", 0},     {"query: 照片", 1},     {"query: 笔记", 2}};
+                              {"query: 发票", 0},     {"query: 照片", 1},   {"query: 笔记", 2}};
   }
   ClassifyPlan run(std::vector<FileTriple> files, std::string_view scheme) {
     auto plan = ai_classify::classify_files_custom(std::move(files), scheme, &engine_, std::nullopt, progress_.fn());
@@ -91,7 +91,8 @@ class CustomRun : public testing::Test {
 TEST_F(CustomRun, RefusesAnEmptySchemeFirstThenAMissingEngineThenAFailedPrototype) {
   using testsupport::outcome;
   const char* const empty_text = "Classify scheme is empty. Please describe how you want to organize files first";
-  EXPECT_EQ(outcome(ai_classify::classify_files_custom({doc_file("a.txt")}, " ,;\n、 ", nullptr, std::nullopt, {})), empty_text);
+  EXPECT_EQ(outcome(ai_classify::classify_files_custom({doc_file("a.txt")}, " ,;\n、 ", nullptr, std::nullopt, {})),
+            empty_text);
   EXPECT_EQ(outcome(ai_classify::classify_files_custom({}, ": only keywords", &engine_, std::nullopt, {})), empty_text);
   EXPECT_EQ(outcome(ai_classify::classify_files_custom({}, "Notes", nullptr, std::nullopt, {})),
             "Semantic model not loaded, cannot classify by custom scheme");
@@ -113,7 +114,11 @@ TEST_F(CustomRun, EmbedsEachPrototypeAsAQueryInSchemeOrder) {
 
 TEST_F(CustomRun, AThreeCategorySchemePlacesFilesBesideThemselves) {
   engine_.file_axis = {{"q3.pdf", 0}, {"beach.jpg", 1}, {"todo.md", 2}};
-  const auto plan = run({doc_file("q3.pdf"), doc_file("beach.jpg"), doc_file("todo.md"), doc_file("misc.bin"), {"/etc/hosts", "hosts", "other"}},
+  const auto plan = run({doc_file("q3.pdf"),
+                         doc_file("beach.jpg"),
+                         doc_file("todo.md"),
+                         doc_file("misc.bin"),
+                         {"/etc/hosts", "hosts", "other"}},
                         "Invoices\nPhotos\nNotes");
 
   ASSERT_EQ(plan.categories.size(), 4u);
@@ -134,8 +139,9 @@ TEST_F(CustomRun, AThreeCategorySchemePlacesFilesBesideThemselves) {
   EXPECT_EQ(pending.target_folder, "/home/u/docs/待分类");
   EXPECT_TRUE(pending.reason.starts_with("Match with custom category too low (Match ")) << pending.reason;
 
-  EXPECT_EQ(plan.category_ids, (std::map<std::string, std::string>{
-                                   {"Invoices", "custom:0"}, {"Photos", "custom:1"}, {"Notes", "custom:2"}, {"待分类", "pending"}}));
+  EXPECT_EQ(plan.category_ids,
+            (std::map<std::string, std::string>{
+                {"Invoices", "custom:0"}, {"Photos", "custom:1"}, {"Notes", "custom:2"}, {"待分类", "pending"}}));
   ASSERT_EQ(plan.protected_items.size(), 1u);
   EXPECT_EQ(plan.protected_items[0].file_path, "/etc/hosts");
   EXPECT_EQ(plan.total_files, 5u);

@@ -90,8 +90,8 @@ TEST(ProtectionTest, ProtectedItemAndParentFolders) {
   }
 
   const std::pair<std::string, std::string> parents[] = {
-      {"/a/b.txt", "/a"}, {"/a", "/"}, {"/", ""}, {"b.txt", ""}, {"", ""}, {"/a/b/", "/a"}, {"a/b", "a"},
-      {"/a/./b", "/a"},
+      {"/a/b.txt", "/a"}, {"/a", "/"},     {"/", ""},    {"b.txt", ""},
+      {"", ""},           {"/a/b/", "/a"}, {"a/b", "a"}, {"/a/./b", "/a"},
   };
   for (const auto& [path, parent] : parents) EXPECT_EQ(ai_classify::get_parent(path), parent) << path;
 }

@@ -46,11 +46,20 @@ TEST(ClassifyScheme, CategoryIdForNamesAndDisplayNames) {
     std::string text, id;
   };
   const Case cases[] = {
-      {"工作办公/财务报销", "finance"}, {"财务报销", "finance"},     {"工作办公", "work"},
-      {"兜底/待分类", "pending"},       {"待分类", "pending"},       {"兜底", "uncategorized"},
-      {"工作办公/待分类", ""},          {"个人生活/财务报销", ""},   {"202403", ""},
-      {"", ""},                         {"媒体设计/设计素材", "design"}, {"财务报销 ", ""},
-      {"学习教育", "education"},        {"子女健康", "kids_health"},
+      {"工作办公/财务报销", "finance"},
+      {"财务报销", "finance"},
+      {"工作办公", "work"},
+      {"兜底/待分类", "pending"},
+      {"待分类", "pending"},
+      {"兜底", "uncategorized"},
+      {"工作办公/待分类", ""},
+      {"个人生活/财务报销", ""},
+      {"202403", ""},
+      {"", ""},
+      {"媒体设计/设计素材", "design"},
+      {"财务报销 ", ""},
+      {"学习教育", "education"},
+      {"子女健康", "kids_health"},
   };
   for (const auto& c : cases) EXPECT_EQ(ClassifyConfig::category_id_for(scheme(), c.text), c.id) << c.text;
 }
@@ -66,9 +75,14 @@ TEST(ClassifyScheme, ParentNamesAndDisplayNames) {
     std::string name, display;
   };
   const Case cases[] = {
-      {"财务报销", "工作办公/财务报销"}, {"图片媒体", "媒体设计/图片媒体"}, {"技术文档", "工作办公/技术文档"},
-      {"待分类", "待分类"},               {"学习教育", "学习教育"},           {"Misc", "Misc"},
-      {"a/b", "a/b"},                     {"", ""},
+      {"财务报销", "工作办公/财务报销"},
+      {"图片媒体", "媒体设计/图片媒体"},
+      {"技术文档", "工作办公/技术文档"},
+      {"待分类", "待分类"},
+      {"学习教育", "学习教育"},
+      {"Misc", "Misc"},
+      {"a/b", "a/b"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ai_classify::canonical_display_name(groups, c.name), c.display) << c.name;
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-using ai_classify::CatProtos;
 using ai_classify::CategoryScore;
+using ai_classify::CatProtos;
 using ai_classify::ClassifyConfig;
 using ai_classify::Vector;
 

@@ -24,28 +24,29 @@ std::string error_of(const Answer& a) { return a.ok() ? "<ok " + a.value().text 
 Answer run_spec(const app::CommandSpec& spec, const app::Services& services, Json args) {
   std::promise<Answer> promise;
   auto future = promise.get_future();
-  app::execute(spec, services, app::Request{std::string(spec.name), std::move(args),
-                                            [&promise](Answer a) { promise.set_value(std::move(a)); }});
+  app::execute(spec, services, app::Request{std::string(spec.name), std::move(args), [&promise](Answer a) {
+                                              promise.set_value(std::move(a));
+                                            }});
   return future.get();
 }
 
 }  // namespace
 
 TEST(CommandTable, HasEveryCommandOnceWithItsPlaceToRun) {
-  const std::set<std::string> sync = {"home_dir", "disk_info", "list_volumes", "eject_volume", "get_platform_info",
-                                      "get_os_locale", "get_file_icon", "clipboard_read_files",
-                                      "clipboard_write_files", "cancel_task", "ai_add_tag", "ai_remove_tag",
-                                      "ai_get_tags", "ai_get_tag_files", "ai_clear_all_tags", "ai_model_status"};
-  const std::set<std::string> pool = {"move_entries", "move_to_trash_batch", "decrypt_zip", "search_files",
-                                      "search_file_content", "find_duplicates", "list_files_by_kind",
-                                      "analyze_storage", "load_existing_index", "get_vector_index_status",
-                                      "probe_text_extraction", "list_all_files", "ai_classify_files",
-                                      "ai_classify_custom", "ai_tag_files", "ai_tag_file_entries",
-                                      // long file-system work and the download leave the async workers free
-                                      "create_dir", "delete_item", "rename_item", "move_item", "copy_item",
-                                      "open_in_system", "calculate_hash", "download_embedding_model",
-                                      "move_to_trash", "restore_from_trash", "list_trash", "empty_trash",
-                                      "ai_execute_classify", "compress"};
+  const std::set<std::string> sync = {
+      "home_dir",       "disk_info",     "list_volumes",         "eject_volume",          "get_platform_info",
+      "get_os_locale",  "get_file_icon", "clipboard_read_files", "clipboard_write_files", "cancel_task",
+      "ai_add_tag",     "ai_remove_tag", "ai_get_tags",          "ai_get_tag_files",      "ai_clear_all_tags",
+      "ai_model_status"};
+  const std::set<std::string> pool = {
+      "move_entries", "move_to_trash_batch", "decrypt_zip", "search_files", "search_file_content", "find_duplicates",
+      "list_files_by_kind", "analyze_storage", "load_existing_index", "get_vector_index_status",
+      "probe_text_extraction", "list_all_files", "ai_classify_files", "ai_classify_custom", "ai_tag_files",
+      "ai_tag_file_entries",
+      // long file-system work and the download leave the async workers free
+      "create_dir", "delete_item", "rename_item", "move_item", "copy_item", "open_in_system", "calculate_hash",
+      "download_embedding_model", "move_to_trash", "restore_from_trash", "list_trash", "empty_trash",
+      "ai_execute_classify", "compress"};
   const std::set<std::string> detached = {"export_encrypted_zip", "build_vector_index"};
   std::set<std::string> names;
   for (const auto& info : app::command_table()) {
@@ -79,11 +80,11 @@ TEST(CommandDispatcher, RequiredArgumentsAreNamedWhenMissing) {
   // Each row with required arguments: an empty object names its first one.
   TestServices t;
   const std::pair<std::string, std::string> rows[] = {
-      {"cancel_task", "taskId"},          {"list_directory", "path"},      {"sort_entries", "entries"},
-      {"rename_item", "oldPath"},         {"move_entries", "paths"},       {"restore_from_trash", "trashPath"},
-      {"get_file_icon", "path"},          {"export_encrypted_zip", "paths"}, {"semantic_search", "query"},
-      {"ai_classify_files", "files"},     {"ai_execute_classify", "plan"}, {"search_files", "root"},
-      {"list_files_by_kind", "kinds"},    {"eject_volume", "mountPoint"},  {"delete_vector_index", "filePath"},
+      {"cancel_task", "taskId"},       {"list_directory", "path"},        {"sort_entries", "entries"},
+      {"rename_item", "oldPath"},      {"move_entries", "paths"},         {"restore_from_trash", "trashPath"},
+      {"get_file_icon", "path"},       {"export_encrypted_zip", "paths"}, {"semantic_search", "query"},
+      {"ai_classify_files", "files"},  {"ai_execute_classify", "plan"},   {"search_files", "root"},
+      {"list_files_by_kind", "kinds"}, {"eject_volume", "mountPoint"},    {"delete_vector_index", "filePath"},
   };
   for (const auto& [cmd, key] : rows) {
     EXPECT_EQ(error_of(call(t.services, cmd, Json::object())),
@@ -167,16 +168,16 @@ TEST(CommandDispatcher, LaterArgumentErrorStopsAnEarlierValidOne) {
 }
 
 TEST(CommandDispatcher, OptionalArgumentsMissingOrNullAreAbsent) {
-  const app::CommandSpec spec{"optional_cmd", Runs::Sync, "{}", [](const app::Call& c) {
-                                return app::bind_args(
-                                    c,
-                                    [](const std::optional<std::uint32_t>& size, const std::optional<std::string>& s) {
-                                      Json j = Json::array({size ? Json(*size) : Json("absent"), s ? Json(*s) : Json("absent")});
-                                      return app::answer(j);
-                                    },
-                                    app::arg<std::optional<std::uint32_t>>("size"),
-                                    app::arg<std::optional<std::string>>("scope"));
-                              }};
+  const app::CommandSpec spec{
+      "optional_cmd", Runs::Sync, "{}", [](const app::Call& c) {
+        return app::bind_args(
+            c,
+            [](const std::optional<std::uint32_t>& size, const std::optional<std::string>& s) {
+              Json j = Json::array({size ? Json(*size) : Json("absent"), s ? Json(*s) : Json("absent")});
+              return app::answer(j);
+            },
+            app::arg<std::optional<std::uint32_t>>("size"), app::arg<std::optional<std::string>>("scope"));
+      }};
   TestServices t;
   struct Case {
     const char* args;

@@ -12,8 +12,13 @@ TEST(Base64Encode, StandardAlphabetWithPadding) {
     std::string in;
     std::string out;
   } cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"\xfb\xff\xfe", "+//+"}, {std::string("\0\0", 2), "AAA="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"\xfb\xff\xfe", "+//+"},
+      {std::string("\0\0", 2), "AAA="},
   };
   for (const auto& c : cases) EXPECT_EQ(common::base64_encode(c.in), c.out) << c.in;
 }
@@ -38,16 +43,16 @@ TEST(Base64Decode, CanonicalTextOnly) {
       {"Zm9vYg==", "foob"},
       {"+//+", "\xfb\xff\xfe"},
       {"AAA=", std::string("\0\0", 2)},
-      {"Zg=", std::nullopt},        // not a multiple of four
-      {"Zg", std::nullopt},         // padding left out
-      {"Z===", std::nullopt},       // three "="
+      {"Zg=", std::nullopt},   // not a multiple of four
+      {"Zg", std::nullopt},    // padding left out
+      {"Z===", std::nullopt},  // three "="
       {"====", std::nullopt},
-      {"Zg==Zm9v", std::nullopt},   // "=" before the end
+      {"Zg==Zm9v", std::nullopt},  // "=" before the end
       {"Zm=v", std::nullopt},
-      {"Zh==", std::nullopt},       // unused bits set
+      {"Zh==", std::nullopt},  // unused bits set
       {"Zm9=", std::nullopt},
-      {"Zm-_", std::nullopt},       // the URL alphabet
-      {"Zm9v\n", std::nullopt},     // white space is not skipped
+      {"Zm-_", std::nullopt},    // the URL alphabet
+      {"Zm9v\n", std::nullopt},  // white space is not skipped
       {" Zm9", std::nullopt},
       {"Zm 9v===", std::nullopt},
       {std::string("Zm9v\0AAA", 8), std::nullopt},

@@ -18,9 +18,9 @@ std::string ascii_dump(const Json& value) {
 // Strings of bytes that favour the awkward ones: controls, quotes, DEL, and pieces of
 // two-, three- and four-byte characters, valid and not.
 std::string random_bytes(std::mt19937& rng) {
-  static const unsigned char kPool[] = {0x00, 0x01, 0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x1F, ' ', '"', '\\', '/', 'a',
-                                        0x7E, 0x7F, 0x80, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0,
-                                        0xF4, 0xF5, 0xFF, 0x9F, 0xA0, 0x8F, 0x90};
+  static const unsigned char kPool[] = {0x00, 0x01, 0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x1F, ' ',  '"',  '\\',
+                                        '/',  'a',  0x7E, 0x7F, 0x80, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xE2,
+                                        0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0x9F, 0xA0, 0x8F, 0x90};
   std::uniform_int_distribution<std::size_t> length(0, 12), pick(0, sizeof kPool - 1);
   std::string s(length(rng), '\0');
   for (auto& c : s) c = static_cast<char>(kPool[pick(rng)]);
@@ -30,9 +30,20 @@ std::string random_bytes(std::mt19937& rng) {
 }  // namespace
 
 TEST(JsonWriter, StringsAreByteForByteWhatTheTreeDumpWrites) {
-  const std::string fixed[] = {"", "plain", "tab\tnew\nline\r\f\b", std::string("nul\0x", 5), "\x7F", "\xE5\x9B\xBE",
-                               "\xF0\x9F\x98\x80", "\xE2\x80\xA8", "\xFF", "\xE5\x9B", "a\xC3", "\xED\xA0\x80",
-                               "\xF0\x9F\x98\x80\xE5", "\"\\/"};
+  const std::string fixed[] = {"",
+                               "plain",
+                               "tab\tnew\nline\r\f\b",
+                               std::string("nul\0x", 5),
+                               "\x7F",
+                               "\xE5\x9B\xBE",
+                               "\xF0\x9F\x98\x80",
+                               "\xE2\x80\xA8",
+                               "\xFF",
+                               "\xE5\x9B",
+                               "a\xC3",
+                               "\xED\xA0\x80",
+                               "\xF0\x9F\x98\x80\xE5",
+                               "\"\\/"};
   for (const auto& s : fixed) {
     EXPECT_EQ(written(Json(s)), common::dump_json(Json(s))) << testing::PrintToString(s);
     EXPECT_EQ(common::ascii_json(written(Json(s))), ascii_dump(Json(s))) << testing::PrintToString(s);

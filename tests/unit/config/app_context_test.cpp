@@ -84,7 +84,8 @@ TEST(SemVer, ParsesVersions) {
   EXPECT_EQ(v->patch, 3u);
   EXPECT_EQ(v->pre, "rc.1");
   EXPECT_EQ(v->build, "build.5");
-  for (const char* bad : {"", "1", "1.2", "01.2.3", "1.2.3-", "v1.2.3", "1.2.3.4"}) EXPECT_FALSE(parse_semver(bad)) << bad;
+  for (const char* bad : {"", "1", "1.2", "01.2.3", "1.2.3-", "v1.2.3", "1.2.3.4"})
+    EXPECT_FALSE(parse_semver(bad)) << bad;
 }
 
 }  // namespace

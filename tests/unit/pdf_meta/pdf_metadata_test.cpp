@@ -25,7 +25,8 @@ struct InfoEntry {
 
 enum class Trailer { WithInfo, NoInfo, Encrypted, NeedsPassword };
 
-void write_pdf(const fs::path& path, int pages, const std::vector<InfoEntry>& info, Trailer trailer = Trailer::WithInfo) {
+void write_pdf(const fs::path& path, int pages, const std::vector<InfoEntry>& info,
+               Trailer trailer = Trailer::WithInfo) {
   QPDF pdf;
   pdf.emptyPDF();
   QPDFPageDocumentHelper pages_helper(pdf);
@@ -63,13 +64,20 @@ TEST(PdfTextString, EncodingsByCase) {
   const std::pair<std::string, std::string> cases[] = {
       {utf16be(u"Q3 Plan 计划"), "Q3 Plan 计划"},
       {utf16be(u"\U0001F600 ok"), "\xF0\x9F\x98\x80 ok"},
-      {utf16be(u"AB") + "\x00", "AB"},  // a last odd byte is ignored
+      {utf16be(u"AB") + "\x00", "AB"},                   // a last odd byte is ignored
       {std::string("\xFE\xFF\xD8\x00\x00\x41", 6), ""},  // an unpaired surrogate
       {std::string("\xFF\xFE\x41\x00\x2D\x4E", 6), "A中"},
-      {"\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e", "Grüße"},
-      {"Gr\xC3\xBC\xC3\x9F" "e", "Grüße"},  // UTF-8 without a mark stays UTF-8
-      {"Caf\xE9", "Café"},                   // PDFDocEncoding, not U+FFFD
-      {"\x8Dquoted\x8E \x80 \xA0" "5", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\xA2 \xE2\x82\xAC" "5"},
+      {"\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+       "e",
+       "Grüße"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "Grüße"},            // UTF-8 without a mark stays UTF-8
+      {"Caf\xE9", "Café"},  // PDFDocEncoding, not U+FFFD
+      {"\x8Dquoted\x8E \x80 \xA0"
+       "5",
+       "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\xA2 \xE2\x82\xAC"
+       "5"},
       {"plain ASCII", "plain ASCII"},
       {"\xFE\xFF", ""},
   };
@@ -103,7 +111,9 @@ TEST_F(PdfMeta, TheInformationDictionaryGivesEveryTextField) {
 
 TEST_F(PdfMeta, EntriesThatGiveNoText) {
   write_pdf(path("b.pdf"), 1,
-            {{"/Title", "   "}, {"/Author", "Elsewhere", /*indirect=*/true}, {"/Subject", std::string("\xFE\xFF\xDC\x00", 4)}});
+            {{"/Title", "   "},
+             {"/Author", "Elsewhere", /*indirect=*/true},
+             {"/Subject", std::string("\xFE\xFF\xDC\x00", 4)}});
   const auto meta = pdf_meta::extract_pdf_metadata(path("b.pdf"));
   ASSERT_TRUE(meta);
   EXPECT_EQ(*meta, PdfMetadata{.page_count = 1});

@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::TempDir;
 using testsupport::outcome;
+using testsupport::TempDir;
 
 constexpr const char* kRefusal = "IO error: a pseudo file of the system (/proc, /sys) is not read";
 

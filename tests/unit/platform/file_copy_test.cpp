@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::TempDir;
 using testsupport::read_file;
+using testsupport::TempDir;
 using testsupport::write_file;
 
 std::vector<std::string> names_in(const fs::path& folder) {
@@ -59,7 +59,8 @@ TEST_F(SafeCopy, TheNameAppearsOnlyOnceTheCopyIsCompleteWithItsMode) {
   fs::permissions(at("src/data"), fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(at("dest"));
 
-  const auto masks = events_on(at("dest"), "data", [&] { EXPECT_FALSE(files_.copy_file_new(at("src/data"), at("dest/data"))); });
+  const auto masks = events_on(at("dest"), "data",
+                               [&] { EXPECT_FALSE(files_.copy_file_new(at("src/data"), at("dest/data"))); });
   // Never opened, written or changed under its final name: it arrives whole.
   ASSERT_EQ(masks.size(), 1u);
   EXPECT_TRUE(masks[0] & (IN_MOVED_TO | IN_CREATE)) << masks[0];

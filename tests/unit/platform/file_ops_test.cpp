@@ -16,9 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
-using testsupport::read_file;
 
 using RenameFn = std::function<std::error_code(const fs::path&, const fs::path&)>;
 
@@ -62,8 +62,8 @@ TEST_P(NoReplaceRename, NeverReplacesWhatIsThere) {
     const char* from;
     const char* to;
   };
-  for (const Case& c : {Case{"a.txt", "b.txt"}, Case{"a.txt", "dangling"}, Case{"dir", "empty"},
-                        Case{"dir", "b.txt"}, Case{"a.txt", "empty"}}) {
+  for (const Case& c : {Case{"a.txt", "b.txt"}, Case{"a.txt", "dangling"}, Case{"dir", "empty"}, Case{"dir", "b.txt"},
+                        Case{"a.txt", "empty"}}) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     EXPECT_EQ(rename(at(c.from), at(c.to)), std::errc::file_exists);
   }
@@ -84,14 +84,13 @@ TEST_P(NoReplaceRename, FailuresLeaveNothingBehind) {
   EXPECT_FALSE(fs::exists(at("a/b/a")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, NoReplaceRename,
-    testing::Values(RenameForm{"renameat2",
-                               [](const fs::path& f, const fs::path& t) {
-                                 return platform::host_file_system().rename_no_replace(f, t);
-                               }},
-                    RenameForm{"fallback", platform::rename_no_replace_fallback}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, NoReplaceRename,
+                         testing::Values(RenameForm{"renameat2",
+                                                    [](const fs::path& f, const fs::path& t) {
+                                                      return platform::host_file_system().rename_no_replace(f, t);
+                                                    }},
+                                         RenameForm{"fallback", platform::rename_no_replace_fallback}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ExclusiveCopy : public testing::Test {
  protected:

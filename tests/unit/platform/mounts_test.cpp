@@ -86,12 +86,12 @@ TEST(ShownToUser, MountsUnderTheHomeNeedAHome) {
 // (a tmpfs such as /dev/shm may hold the user's files and a trash).
 TEST(PseudoFileSystem, KernelTypesOnly) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"proc", true},       {"sysfs", true},      {"devtmpfs", true},   {"devpts", true},    {"cgroup", true},
-      {"cgroup2", true},    {"debugfs", true},    {"tracefs", true},    {"securityfs", true}, {"pstore", true},
-      {"bpf", true},        {"configfs", true},   {"mqueue", true},     {"hugetlbfs", true}, {"binfmt_misc", true},
-      {"fusectl", true},    {"efivarfs", true},   {"selinuxfs", true},  {"ext4", false},     {"btrfs", false},
-      {"vfat", false},      {"tmpfs", false},     {"ramfs", false},     {"overlay", false},  {"squashfs", false},
-      {"autofs", false},    {"nfs4", false},      {"fuse.sshfs", false}, {"Proc", false},    {"", false},
+      {"proc", true},    {"sysfs", true},    {"devtmpfs", true},    {"devpts", true},     {"cgroup", true},
+      {"cgroup2", true}, {"debugfs", true},  {"tracefs", true},     {"securityfs", true}, {"pstore", true},
+      {"bpf", true},     {"configfs", true}, {"mqueue", true},      {"hugetlbfs", true},  {"binfmt_misc", true},
+      {"fusectl", true}, {"efivarfs", true}, {"selinuxfs", true},   {"ext4", false},      {"btrfs", false},
+      {"vfat", false},   {"tmpfs", false},   {"ramfs", false},      {"overlay", false},   {"squashfs", false},
+      {"autofs", false}, {"nfs4", false},    {"fuse.sshfs", false}, {"Proc", false},      {"", false},
   };
   for (const auto& [type, pseudo] : cases) EXPECT_EQ(platform::is_pseudo_file_system(type), pseudo) << type;
 }

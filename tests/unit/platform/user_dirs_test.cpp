@@ -26,9 +26,9 @@ TEST(ParseUserDirs, ReadsTheLinesThatTheDesktopWrites) {
       {"the home folder itself, trailing slashes dropped",
        "XDG_DESKTOP_DIR=\"$HOME/\"\nXDG_PUBLICSHARE_DIR=\"$HOME\"\nXDG_PICTURES_DIR=\"$HOME/图片/\"\n",
        {{"DESKTOP", "/home/ann"}, {"PUBLICSHARE", "/home/ann"}, {"PICTURES", "/home/ann/图片"}}},
-      {"backslash escapes", "XDG_DOWNLOAD_DIR=\"$HOME/a \\\"b\\\" \\\\c\"\n",
-       {{"DOWNLOAD", "/home/ann/a \"b\" \\c"}}},
-      {"the last line of a key wins", "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/B\"\n",
+      {"backslash escapes", "XDG_DOWNLOAD_DIR=\"$HOME/a \\\"b\\\" \\\\c\"\n", {{"DOWNLOAD", "/home/ann/a \"b\" \\c"}}},
+      {"the last line of a key wins",
+       "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/B\"\n",
        {{"MUSIC", "/home/ann/B"}}},
       {"relative, unquoted and odd values skipped",
        "XDG_MUSIC_DIR=\"Musik\"\nXDG_VIDEOS_DIR=$HOME/Videos\nXDG_DESKTOP_DIR=\"~/Desk\"\n"

@@ -5,8 +5,8 @@
 #include "services/cancel.h"
 #include "commands/system/cancel_task.h"
 
-using commands::CancelRegistry;
 using commands::cancel_task;
+using commands::CancelRegistry;
 using commands::register_cancel_flag;
 
 // The registry is process-wide; each test uses ids of its own.

@@ -11,10 +11,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::outcome;
+using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
-using testsupport::read_file;
-using testsupport::outcome;
 
 class CopyTree : public testing::Test {
  protected:

@@ -43,7 +43,7 @@ TEST(ClassifyKind, KindOfPathByExtension) {
       {"/a/setup.EXE", false, "app"},
       {"/a/pkg.zst", false, "archive"},
       {"/a/photo.jpg/", false, "image"},  // trailing separator
-      {"/a/x.\xff", false, "other"},       // not UTF-8: U+FFFD is no extension
+      {"/a/x.\xff", false, "other"},      // not UTF-8: U+FFFD is no extension
       {"/a/x.markdown", false, "other"},
   };
   for (const auto& c : cases) {
@@ -58,12 +58,30 @@ struct InferCase {
 
 TEST(InferKind, KindOfBareName) {
   const InferCase cases[] = {
-      {"Main.SWIFT", "code"},   {"index.html", "config"}, {"server.log", "text"},  {"photo.heif", "other"},
-      {"archive.tgz", "other"}, {"go", "code"},           {"md", "text"},          {"notes.markdown", "other"},
-      {".bashrc", "other"},     {"style.LESS", "config"}, {"a.", "other"},         {"x.db", "other"},
-      {"lib.dylib", "other"},   {"clip.webm", "video"},   {"song.flac", "audio"},  {"deck.pptx", "presentation"},
-      {"x.c", "code"},          {"x.h", "code"},          {"data.csv", "spreadsheet"}, {"a.7z", "archive"},
-      {"Photo.JPEG", "image"},  {"report.PDF", "pdf"},    {"letter.docx", "word"}, {"app.exe", "other"},
+      {"Main.SWIFT", "code"},
+      {"index.html", "config"},
+      {"server.log", "text"},
+      {"photo.heif", "other"},
+      {"archive.tgz", "other"},
+      {"go", "code"},
+      {"md", "text"},
+      {"notes.markdown", "other"},
+      {".bashrc", "other"},
+      {"style.LESS", "config"},
+      {"a.", "other"},
+      {"x.db", "other"},
+      {"lib.dylib", "other"},
+      {"clip.webm", "video"},
+      {"song.flac", "audio"},
+      {"deck.pptx", "presentation"},
+      {"x.c", "code"},
+      {"x.h", "code"},
+      {"data.csv", "spreadsheet"},
+      {"a.7z", "archive"},
+      {"Photo.JPEG", "image"},
+      {"report.PDF", "pdf"},
+      {"letter.docx", "word"},
+      {"app.exe", "other"},
   };
   for (const auto& c : cases) EXPECT_EQ(infer_kind(c.name), c.kind) << c.name;
 }
@@ -75,11 +93,26 @@ struct SkipCase {
 
 TEST(ShouldSkipDir, FolderNamesScansDoNotEnter) {
   const SkipCase cases[] = {
-      {".git", true},          {"node_modules", true},      {"Photos.app", true},   {"Foo.Framework", true},
-      {"MyPlugin.PLUGIN", true}, {"Volumes", true},         {"Program Files (x86)", true}, {"$RECYCLE.BIN", true},
-      {"proc", true},          {"Proc", true},              {"x.docset", true},     {"Widget.wdgt", true},
-      {"library", false},      {"Node_Modules", false},     {"apps", false},        {"Documents", false},
-      {"", false},             {"PROC", false},             {"app", false},         {"Build", false},
+      {".git", true},
+      {"node_modules", true},
+      {"Photos.app", true},
+      {"Foo.Framework", true},
+      {"MyPlugin.PLUGIN", true},
+      {"Volumes", true},
+      {"Program Files (x86)", true},
+      {"$RECYCLE.BIN", true},
+      {"proc", true},
+      {"Proc", true},
+      {"x.docset", true},
+      {"Widget.wdgt", true},
+      {"library", false},
+      {"Node_Modules", false},
+      {"apps", false},
+      {"Documents", false},
+      {"", false},
+      {"PROC", false},
+      {"app", false},
+      {"Build", false},
   };
   for (const auto& c : cases) EXPECT_EQ(should_skip_dir(c.name), c.skip) << c.name;
 }

@@ -101,8 +101,9 @@ TEST_F(Hashing, UnreadableThingsAreErrors) {
   struct Case {
     std::string path, expected;
   };
-  for (const auto& c : {Case{"folder", "IO error: Is a directory"}, Case{"missing", "IO error: No such file or directory"},
-                        Case{"fifo", "IO error: not a regular file"}}) {
+  for (const auto& c :
+       {Case{"folder", "IO error: Is a directory"}, Case{"missing", "IO error: No such file or directory"},
+        Case{"fifo", "IO error: not a regular file"}}) {
     for (const char* algorithm : {"sha256", "blake3"}) {
       SCOPED_TRACE(c.path + " " + algorithm);
       auto result = commands::calculate_hash(at(c.path).string(), algorithm);

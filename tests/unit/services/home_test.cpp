@@ -12,10 +12,8 @@ TEST(DirsHome, HomeThenUserProfileWhenSetAndValidUnicode) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"/home/a", "/profile", "/home/a"},
-      {"", "/profile", ""},  // an empty HOME counts as set
-      {"/home/\xFF", "/profile", "/profile"},
-      {nullptr, "/profile", "/profile"},
+      {"/home/a", "/profile", "/home/a"},     {"", "/profile", ""},  // an empty HOME counts as set
+      {"/home/\xFF", "/profile", "/profile"}, {nullptr, "/profile", "/profile"},
       {nullptr, nullptr, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -150,8 +150,9 @@ TEST(JsonFileStore, DamagedFilesAreSetAsideAndReportedNeverReplaced) {
     std::string text, reason;
   };
   const Case cases[] = {
-      {"[\"/a\"", "[json.exception.parse_error.101] parse error at line 1, column 6: syntax error while parsing array - "
-                  "unexpected end of input; expected ']'"},
+      {"[\"/a\"",
+       "[json.exception.parse_error.101] parse error at line 1, column 6: syntax error while parsing array - "
+       "unexpected end of input; expected ']'"},
       {"{\"a\":1}", "invalid type: map, expected a sequence"},
       {"[\"/a\", 3]", "invalid type: integer `3`, expected a string"},
       {std::string(200, '[') + std::string(200, ']'), "JSON nests deeper than 128 levels"},

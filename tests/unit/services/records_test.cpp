@@ -164,8 +164,9 @@ TEST(ClassifyPlanRecord, WritesFieldsInOrderWithShortestFloats) {
 
 TEST(Records, DirectTextIsTheTreeDumpByteForByte) {
   ai_classify::ClassifyPlan plan;
-  ai_classify::ClassifyItem item{"/a/\xE5\x9B\xBE.pdf", "\xE5\x9B\xBE.pdf", "Docs", "docs", "Docs", "/a/Docs",
-                                 0.7f, "tab\there", true, "bad \xFF byte"};
+  ai_classify::ClassifyItem item{
+      "/a/\xE5\x9B\xBE.pdf", "\xE5\x9B\xBE.pdf", "Docs", "docs", "Docs", "/a/Docs", 0.7f, "tab\there", true,
+      "bad \xFF byte"};
   plan.categories["Docs"] = {item, item};
   plan.categories["A"] = {};
   plan.category_ids["Docs"] = "docs";
@@ -176,7 +177,8 @@ TEST(Records, DirectTextIsTheTreeDumpByteForByte) {
     EXPECT_EQ(common::to_json_text(record).text, common::dump_json(Json(record)));
   };
   same(plan);
-  same(std::vector<commands::FileEntry>{{"a\nb", "/d/a\nb", true, 0, 0, "folder"}, {"\x01", "/\x01", false, 9, 1, "x"}});
+  same(
+      std::vector<commands::FileEntry>{{"a\nb", "/d/a\nb", true, 0, 0, "folder"}, {"\x01", "/\x01", false, 9, 1, "x"}});
   same(commands::SearchOptions{"p", std::nullopt, true});
   same(commands::SearchOptions{"p", 7, false});
   same(commands::SortOptions{"size", false});

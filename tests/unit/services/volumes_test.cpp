@@ -80,16 +80,16 @@ TEST(ParseDfOutput, TheLastDataLineWinsAndKeepsTheDeviceField) {
 }
 
 TEST(ParseDfOutput, LinuxMountsForRemovableMediaAndTheHostRootName) {
-  const auto got = infos(commands::parse_df_output(
-      "Filesystem 1024-blocks Used Available Capacity Mounted on\n"
-      "/dev/vda 264212084 19719328 80617860 20% /\n"
-      "udev 100 0 100 0% /dev\n"
-      "tmpfs 100 0 100 0% /run\n"
-      "/dev/sdb1 2000 1000 1000 50% /media/ann/CARD\n"
-      "/dev/sdc1 3000 1000 2000 34% /run/media/ann/Photos 2024\n"
-      "/dev/sdd1 4000 1000 3000 25% /Volumes\n"
-      "/dev/sde1 5000 1000 4000 20% /mnt/data\n",
-      platform::kLinuxNames.root_volume_name));
+  const auto got = infos(
+      commands::parse_df_output("Filesystem 1024-blocks Used Available Capacity Mounted on\n"
+                                "/dev/vda 264212084 19719328 80617860 20% /\n"
+                                "udev 100 0 100 0% /dev\n"
+                                "tmpfs 100 0 100 0% /run\n"
+                                "/dev/sdb1 2000 1000 1000 50% /media/ann/CARD\n"
+                                "/dev/sdc1 3000 1000 2000 34% /run/media/ann/Photos 2024\n"
+                                "/dev/sdd1 4000 1000 3000 25% /Volumes\n"
+                                "/dev/sde1 5000 1000 4000 20% /mnt/data\n",
+                                platform::kLinuxNames.root_volume_name));
   const std::vector<VolumeInfo> want = {
       volume("File System", "/", 264212084 * K, 19719328 * K, 80617860 * K, false),
       volume("CARD", "/media/ann/CARD", 2000 * K, 1000 * K, 1000 * K, true),
@@ -203,8 +203,8 @@ TEST(MountTableVolumes, TheShownMountsInTheTablesOrder) {
       "97 28 8:50 / /mnt/data rw - ext4 /dev/sde1 rw\n");
   const auto got = commands::mount_table_volumes(mounts, "/home/me", "File System");
   EXPECT_EQ(infos(got), (std::vector<VolumeInfo>{volume("File System", "/", 0, 0, 0, false),
-                                                  volume("USB Stick", "/media/me/USB Stick", 0, 0, 0, true),
-                                                  volume("Remote", "/home/me/Remote", 0, 0, 0, false)}));
+                                                 volume("USB Stick", "/media/me/USB Stick", 0, 0, 0, true),
+                                                 volume("Remote", "/home/me/Remote", 0, 0, 0, false)}));
   std::vector<std::string> devices;
   for (const auto& v : got) devices.push_back(v.file_system);
   EXPECT_EQ(devices, (std::vector<std::string>{"/dev/vda", "/dev/sdb1", "me@server:/srv"}));
@@ -316,7 +316,7 @@ TEST(EjectVolume, FallsBackToUmountWhenUdisksIsMissing) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "target is busy.");  // stderr blank: trimmed stdout
   EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"},
-                                                                {"umount", "--", "/media/ann/USB Stick"}}));
+                                                                  {"umount", "--", "/media/ann/USB Stick"}}));
 }
 
 TEST(EjectVolume, ReportsTheFirstToolThatRan) {

@@ -27,12 +27,14 @@ class AssetResolverTest : public testing::Test {
   const std::string html_z = compress(html);
   const std::string script_z = compress(script);
   const std::string broken = html_z.substr(0, html_z.size() / 2);
-  const EmbeddedAsset assets[3] = {{"/index.html", html_z}, {"/assets/index-abc.js", script_z}, {"/broken.css", broken}};
+  const EmbeddedAsset assets[3] = {
+      {"/index.html", html_z}, {"/assets/index-abc.js", script_z}, {"/broken.css", broken}};
   AssetResolver resolver{EmbeddedFrontend{assets, {}}};
 };
 
 TEST_F(AssetResolverTest, ServesDecompressedFilesByUrlPath) {
-  const std::pair<const char*, const char*> index_paths[] = {{"", "/index.html"}, {"/", "/index.html"},
+  const std::pair<const char*, const char*> index_paths[] = {{"", "/index.html"},
+                                                             {"/", "/index.html"},
                                                              {"/index.html", "/index.html"},
                                                              {"/index.html?x=1#top", "/index.html"}};
   for (const auto& [url, key] : index_paths) {

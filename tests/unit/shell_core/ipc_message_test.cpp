@@ -50,7 +50,10 @@ TEST(IpcMessage, DeeplyNestedArgsAreRefusedWithTheirId) {
 }
 
 TEST(IpcMessage, ScriptsEscapeEverythingThatCouldBreakOut) {
-  const Json value = std::string("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c</script>\"'\\\n\xE5\x9B\xBE\xFF");
+  const Json value = std::string(
+      "a\xE2\x80\xA8"
+      "b\xE2\x80\xA9"
+      "c</script>\"'\\\n\xE5\x9B\xBE\xFF");
   const std::string script = resolve_script(Json(12), true, common::to_json_text(value));
   EXPECT_EQ(script,
             "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(12, true, "

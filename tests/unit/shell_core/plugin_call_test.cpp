@@ -51,8 +51,7 @@ TEST_F(PluginCallTest, RoutesTheCallsThePageMakes) {
   const auto bare_install = std::get<UpdaterDownloadAndInstall>(route("plugin:updater|download_and_install").value());
   EXPECT_FALSE(bare_install.rid);
   EXPECT_EQ(bare_install.event, "update-download-progress");
-  EXPECT_EQ(std::get<EventUnlisten>(route("plugin:event|unlisten", R"({"event":"a:b/c_d"})").value()).event,
-            "a:b/c_d");
+  EXPECT_EQ(std::get<EventUnlisten>(route("plugin:event|unlisten", R"({"event":"a:b/c_d"})").value()).event, "a:b/c_d");
 }
 
 TEST_F(PluginCallTest, OpenerTakesOnlyItsFourUrlForms) {
@@ -93,19 +92,23 @@ TEST_F(PluginCallTest, RefusesEverythingElseWithAnErrorText) {
 TEST_F(PluginCallTest, RefusesBadArgumentsAndMissingPlugins) {
   EXPECT_EQ(route("plugin:window|set_title").error(),
             "invalid args `title` for command `plugin:window|set_title`: invalid type: null, expected a string");
-  EXPECT_EQ(route("plugin:dialog|open", R"({"directory":"yes"})").error().rfind(
-                "invalid args `directory` for command `plugin:dialog|open`: ", 0),
+  EXPECT_EQ(route("plugin:dialog|open", R"({"directory":"yes"})")
+                .error()
+                .rfind("invalid args `directory` for command `plugin:dialog|open`: ", 0),
             0u);
-  EXPECT_EQ(route("plugin:event|listen", R"({"event":"a b"})").error().rfind(
-                "invalid args `event` for command `plugin:event|listen`: ", 0),
+  EXPECT_EQ(route("plugin:event|listen", R"({"event":"a b"})")
+                .error()
+                .rfind("invalid args `event` for command `plugin:event|listen`: ", 0),
             0u);
   EXPECT_EQ(route("plugin:opener|open_path", R"({"path":"relative/a.txt"})").error(),
             "Not allowed to open path relative/a.txt");
-  EXPECT_EQ(route("plugin:updater|download_and_install", R"({"rid":-1})").error().rfind(
-                "invalid args `rid` for command `plugin:updater|download_and_install`: ", 0),
+  EXPECT_EQ(route("plugin:updater|download_and_install", R"({"rid":-1})")
+                .error()
+                .rfind("invalid args `rid` for command `plugin:updater|download_and_install`: ", 0),
             0u);
-  EXPECT_EQ(route("plugin:updater|download_and_install", R"({"onEvent":"a b"})").error().rfind(
-                "invalid args `onEvent` for command `plugin:updater|download_and_install`: ", 0),
+  EXPECT_EQ(route("plugin:updater|download_and_install", R"({"onEvent":"a b"})")
+                .error()
+                .rfind("invalid args `onEvent` for command `plugin:updater|download_and_install`: ", 0),
             0u);
   auto no_updater = route_plugin_call("plugin:updater|check", Json::object(), capability, {ShellPlugin::Process});
   EXPECT_EQ(no_updater.error(), "plugin updater not initialized");

@@ -12,9 +12,9 @@
 #include "vector_index/ort_runtime.h"
 
 namespace fs = std::filesystem;
+using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
-using testsupport::read_file;
 
 using testsupport::ScopedEnv;
 
@@ -24,8 +24,14 @@ TEST(PreferredLanguage, LocaleNamesBecomeLanguageTags) {
     std::optional<std::string> tag;
   };
   const Case cases[] = {
-      {"zh_CN.UTF-8", "zh-CN"}, {"en_US.UTF-8", "en-US"}, {"de_DE@euro", "de-DE"}, {"ja_JP.eucJP", "ja-JP"},
-      {"fr", "fr"},            {"C", std::nullopt},      {"C.UTF-8", std::nullopt}, {"POSIX", std::nullopt},
+      {"zh_CN.UTF-8", "zh-CN"},
+      {"en_US.UTF-8", "en-US"},
+      {"de_DE@euro", "de-DE"},
+      {"ja_JP.eucJP", "ja-JP"},
+      {"fr", "fr"},
+      {"C", std::nullopt},
+      {"C.UTF-8", std::nullopt},
+      {"POSIX", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::locale_to_language_tag(c.locale), c.tag) << c.locale;

@@ -106,9 +106,9 @@ TEST(Startup, FailuresEndWithOneLineAndStatus101) {
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("unable to create thread with 8MiB stack: ", 0), 0u);
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run([&] { return std::make_unique<RecordingBuilder>(log, "cannot open a display"); }, {},
-                recording_steps(log)),
-            kAbnormalExit);
+  EXPECT_EQ(
+      run([&] { return std::make_unique<RecordingBuilder>(log, "cannot open a display"); }, {}, recording_steps(log)),
+      kAbnormalExit);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "error while running Sorvanta: cannot open a display\n");
 }
 

@@ -71,7 +71,9 @@ TEST(PdfgleanViaTool, TakesTextOnlyFromAStatusOfZero) {
   EXPECT_FALSE(text_extract::pdfglean_via_tool(failing, "a.pdf"));
 
   const auto invalid = write_script(dir.path() / "invalid", "printf 'a\\377b  '\n");
-  EXPECT_EQ(text_extract::pdfglean_via_tool(invalid, "a.pdf"), "a\xEF\xBF\xBD" "b  ");
+  EXPECT_EQ(text_extract::pdfglean_via_tool(invalid, "a.pdf"),
+            "a\xEF\xBF\xBD"
+            "b  ");
 
   EXPECT_FALSE(text_extract::pdfglean_via_tool(dir.path() / "no-such-tool", "a.pdf"));
 }

@@ -36,8 +36,8 @@ TEST_F(ZipXml, DocumentsOfEveryKind) {
        {{"[Content_Types].xml", "<Types/>"},
         {"word/header1.xml", "<w:hdr>" + para("Header") + "</w:hdr>"},
         {"word/footnotes.xml", para("Footnote")},
-        {"word/document.xml", "<?xml version=\"1.0\"?><w:document>" + para("Q3 &amp; Q4 plan") + "\n" +
-                                  para("第二段") + "</w:document>"},
+        {"word/document.xml",
+         "<?xml version=\"1.0\"?><w:document>" + para("Q3 &amp; Q4 plan") + "\n" + para("第二段") + "</w:document>"},
         {"word/footer1.xml", para("Footer")},
         {"word/comments.xml", para("Comment")}},
        "Q3 & Q4 plan\n第二段\nFooter\nHeader\n"},
@@ -53,7 +53,8 @@ TEST_F(ZipXml, DocumentsOfEveryKind) {
         {"ppt/slides/_rels/slide2.xml.rels", "<Relationship Target=\"x\"/>"},
         {"ppt/notesSlides/notesSlide1.xml", "<a:t>Notes</a:t>"}},
        "Two\nTen\n"},
-      {"letter.odt", {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<text:p>Hi</text:p>"}},
+      {"letter.odt",
+       {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<text:p>Hi</text:p>"}},
        std::nullopt},
       {"invoice.ofd",
        {{"OFD.xml", "<ofd:OFD/>"},
@@ -98,8 +99,8 @@ TEST_F(ZipXml, AnEntryThatCannotBeOpenedIsLeftOut) {
 
 TEST_F(ZipXml, ADamagedEntryEndsTheExtractionWithNothing) {
   const auto path = dir_.path() / "damaged.docx";
-  testsupport::write_zip(path, {{"word/document.xml", para("Body"), false, true},
-                                {"word/footer1.xml", para("FOOTERMARK"), false, true}});
+  testsupport::write_zip(
+      path, {{"word/document.xml", para("Body"), false, true}, {"word/footer1.xml", para("FOOTERMARK"), false, true}});
   std::string bytes = testsupport::read_file(path);
   const auto at = bytes.find("FOOTERMARK");
   ASSERT_NE(at, std::string::npos);
@@ -110,9 +111,9 @@ TEST_F(ZipXml, ADamagedEntryEndsTheExtractionWithNothing) {
 
 TEST_F(ZipXml, NoNewEntryOnceTheTextHoldsAMillionBytes) {
   const std::string text(600'000, 'x');
-  const auto got = extract("big.pptx", {{"ppt/slides/slide1.xml", text},
-                                        {"ppt/slides/slide2.xml", text},
-                                        {"ppt/slides/slide3.xml", "THIRD"}});
+  const auto got = extract(
+      "big.pptx",
+      {{"ppt/slides/slide1.xml", text}, {"ppt/slides/slide2.xml", text}, {"ppt/slides/slide3.xml", "THIRD"}});
   ASSERT_TRUE(got);
   EXPECT_EQ(got->size(), 1'200'002u);
   EXPECT_EQ(got->find("THIRD"), std::string::npos);
@@ -138,7 +139,8 @@ TEST_F(ZipXml, ManyLargeEntriesOfMarkupStopAtTheDocumentBudget) {
   std::vector<ZipEntry> entries;
   const std::size_t fits = text_extract::kMaxZipDocumentBytes / text_extract::kMaxZipEntryBytes;
   for (std::size_t i = 1; i <= fits + 2; ++i) {
-    entries.push_back({"xl/worksheets/sheet" + std::to_string(i) + ".xml", "<t>s" + std::to_string(i) + "</t>" + markup});
+    entries.push_back(
+        {"xl/worksheets/sheet" + std::to_string(i) + ".xml", "<t>s" + std::to_string(i) + "</t>" + markup});
   }
   const auto got = extract("budget.xlsx", entries);
   ASSERT_TRUE(got);

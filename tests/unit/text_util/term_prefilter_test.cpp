@@ -45,12 +45,12 @@ TEST(TermPrefilter, PointsAtCaseVariantsAndPassesOverOtherText) {
   };
   const Case cases[] = {
       {"Pay the INVOICE", "invoice", true},
-      {"at 5 \u212A", "5 k", true},                // the Kelvin sign lower-cases to "k"
-      {"İstanbul", "i", true},                     // the dotted capital I to "i" and a dot
-      {"ΟΔΟΣ", "οδος", true},                      // final and medial sigma alike
-      {"ǅungla", "ǆungla", true},                  // a title-case letter
-      {"STRASSE", "ß", false},                     // lower-casing never turns "SS" into "ß"
-      {"STRASSE", "straße", true},                 // may point where the exact comparison fails
+      {"at 5 \u212A", "5 k", true},  // the Kelvin sign lower-cases to "k"
+      {"İstanbul", "i", true},       // the dotted capital I to "i" and a dot
+      {"ΟΔΟΣ", "οδος", true},        // final and medial sigma alike
+      {"ǅungla", "ǆungla", true},    // a title-case letter
+      {"STRASSE", "ß", false},       // lower-casing never turns "SS" into "ß"
+      {"STRASSE", "straße", true},   // may point where the exact comparison fails
       {"plain text", "invoice", false},
       {"這是發票", "发票", false},
       {"", "", false},

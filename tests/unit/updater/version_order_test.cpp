@@ -12,7 +12,7 @@ TEST(UpdaterVersionOrder, OnlyStrictlyNewerVersionsCount) {
   };
   const Case cases[] = {
       {"0.9.18", "0.9.17", true},
-      {"0.10.0", "0.9.17", true},   // numeric, not text, order
+      {"0.10.0", "0.9.17", true},  // numeric, not text, order
       {"1.0.0", "0.9.17", true},
       {"v1.0.0", "0.9.17", true},   // a leading v is allowed
       {"0.9.17", "0.9.17", false},  // the same version is not an update

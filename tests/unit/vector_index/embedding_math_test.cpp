@@ -14,8 +14,8 @@ using namespace vector_index;
 TEST(MeanPool, AveragesTokenRowsAndIgnoresWhatLiesBeyond) {
   std::vector<float> values(3 * kVectorDim, 0.0f);
   for (std::size_t j = 0; j < kVectorDim; ++j) {
-    values[j] = 1.0f;                   // row 0
-    values[kVectorDim + j] = 3.0f;      // row 1
+    values[j] = 1.0f;                     // row 0
+    values[kVectorDim + j] = 3.0f;        // row 1
     values[2 * kVectorDim + j] = 100.0f;  // row 2, beyond n = 2
   }
   values[kVectorDim + 5] = 7.0f;
@@ -30,9 +30,9 @@ TEST(MeanPool, ValuesPastTheEndCountAsZero) {
   std::vector<float> values(kVectorDim + 2, 6.0f);  // one full row and two values of the second
   const auto pooled = mean_pool(values, 2);
   ASSERT_EQ(pooled.size(), kVectorDim);
-  EXPECT_FLOAT_EQ(pooled[0], 6.0f);   // (6 + 6) / 2
+  EXPECT_FLOAT_EQ(pooled[0], 6.0f);  // (6 + 6) / 2
   EXPECT_FLOAT_EQ(pooled[1], 6.0f);
-  EXPECT_FLOAT_EQ(pooled[2], 3.0f);   // (6 + 0) / 2
+  EXPECT_FLOAT_EQ(pooled[2], 3.0f);  // (6 + 0) / 2
   EXPECT_FLOAT_EQ(pooled[383], 3.0f);
 }
 
@@ -102,9 +102,9 @@ TEST(EngineRules, LibraryCheckUsesTheVariableThenTheSearch) {
   EXPECT_TRUE(check_ort_library(env(nullptr), found));
   const auto missing = check_ort_library(env("/no/such/lib.so"), nothing);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().to_string().rfind("ONNX Runtime library not found, AI semantic indexing is unavailable. ",
-                                               0),
-            0u);
+  EXPECT_EQ(
+      missing.error().to_string().rfind("ONNX Runtime library not found, AI semantic indexing is unavailable. ", 0),
+      0u);
   EXPECT_NE(missing.error().to_string().find("ORT_DYLIB_PATH"), std::string::npos);
   EXPECT_FALSE(check_ort_library(env("\xff\xfe"), nothing));
 }

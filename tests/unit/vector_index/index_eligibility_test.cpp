@@ -41,8 +41,11 @@ TEST(IndexEligibility, BySizeKindAndExcludedFolders) {
 TEST(ReadTextCapped, BoundsDecodesAndDropsBlankText) {
   testsupport::TempDir dir;
   const auto p = dir.path() / "f.txt";
-  testsupport::write_file(p, "ab\xFF" "c");
-  EXPECT_EQ(commands::read_text_capped(p), std::optional<std::string>("ab\xEF\xBF\xBD" "c"));
+  testsupport::write_file(p,
+                          "ab\xFF"
+                          "c");
+  EXPECT_EQ(commands::read_text_capped(p), std::optional<std::string>("ab\xEF\xBF\xBD"
+                                                                      "c"));
   testsupport::write_file(p, " \n\t ");
   EXPECT_EQ(commands::read_text_capped(p), std::nullopt);
   testsupport::write_file(p, std::string(100'001, 'x'));

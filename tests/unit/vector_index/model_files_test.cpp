@@ -58,8 +58,7 @@ TEST(ModelStatusCommand, AnswersLoadedFromTheModelFileSize) {
 
   auto none = testsupport::call(t.services, "ai_model_status", common::Json::object());
   ASSERT_TRUE(none) << none.error();
-  EXPECT_EQ(none.value().text,
-            R"({"loaded":false,"model_path":")" + dir + R"(","model_size":0})");
+  EXPECT_EQ(none.value().text, R"({"loaded":false,"model_path":")" + dir + R"(","model_size":0})");
 
   make_sized(get_model_dir() / "model.onnx", 1);
   auto one = testsupport::call(t.services, "ai_model_status", common::Json::object());
@@ -95,9 +94,9 @@ TEST(ModelSources, TheFirstSourceFollowsReachabilityThenLanguage) {
     bool mirror_first;
   };
   const Case cases[] = {
-      {false, true, "en-US", true},  {true, false, "zh-CN", false}, {true, true, "zh-CN", true},
-      {true, true, "zh_TW", true},   {true, true, "zh-Hans", true}, {true, true, "en-US", false},
-      {false, false, "zh", true},    {false, false, std::nullopt, false}, {true, true, "ZH-CN", false},
+      {false, true, "en-US", true}, {true, false, "zh-CN", false},       {true, true, "zh-CN", true},
+      {true, true, "zh_TW", true},  {true, true, "zh-Hans", true},       {true, true, "en-US", false},
+      {false, false, "zh", true},   {false, false, std::nullopt, false}, {true, true, "ZH-CN", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language.value_or("(none)"));

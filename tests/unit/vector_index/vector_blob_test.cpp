@@ -19,9 +19,11 @@ TEST(VectorBlob, Int8ScalesRoundsHalfAwayFromZeroAndClamps) {
     std::int8_t stored;
   };
   const Case cases[] = {
-      {0.0f, 0},       {1.0f, 127},     {-1.0f, -127},  {0.5f, 64},  // 63.5 rounds away from zero
-      {-0.5f, -64},    {0.1f, 13},      {-0.1f, -13},   {2.0f, 127}, {-2.0f, -128},
-      {1.01f, 127},    {-1.01f, -128},  {0.0039f, 0},   {std::numeric_limits<float>::quiet_NaN(), 0},
+      {0.0f, 0},      {1.0f, 127},   {-1.0f, -127},
+      {0.5f, 64},  // 63.5 rounds away from zero
+      {-0.5f, -64},   {0.1f, 13},    {-0.1f, -13},
+      {2.0f, 127},    {-2.0f, -128}, {1.01f, 127},
+      {-1.01f, -128}, {0.0039f, 0},  {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);

@@ -48,7 +48,8 @@ Found plain_scan(const std::vector<StoredRow>& rows, const std::vector<float>& q
 Found cached_scan(VectorCache& cache, const std::vector<float>& query, float floor) {
   Found found;
   for (const auto& hit : cache.best_per_file(query, floor)) {
-    EXPECT_TRUE(found.emplace(hit.file_path, std::pair{*hit.chunk_index, std::bit_cast<std::uint32_t>(hit.score)}).second)
+    EXPECT_TRUE(
+        found.emplace(hit.file_path, std::pair{*hit.chunk_index, std::bit_cast<std::uint32_t>(hit.score)}).second)
         << hit.file_path << " twice";
   }
   return found;
@@ -203,7 +204,8 @@ TEST(LaneDot, EachLaneIsThePlainLoopOfItsVectorInEveryForm) {
                 std::bit_cast<std::uint32_t>(vector_index::blob_dot(blob8, query, true)))
           << dims << " lane " << lane;
       EXPECT_EQ(std::bit_cast<std::uint32_t>(out32[lane]),
-                std::bit_cast<std::uint32_t>(vector_index::blob_dot(vector_index::vector_to_blob(row32, false), query, false)))
+                std::bit_cast<std::uint32_t>(
+                    vector_index::blob_dot(vector_index::vector_to_blob(row32, false), query, false)))
           << dims << " lane " << lane;
     }
   }

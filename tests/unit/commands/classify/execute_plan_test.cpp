@@ -52,8 +52,8 @@ TEST_F(ExecutePlan, MovesIntoNewFoldersAndSkipsProtectedItems) {
   plan.unclassified = {item("a.txt", "Elsewhere")};
   plan.protected_items = {item("b.txt", "Elsewhere", true)};
 
-  EXPECT_EQ(run(plan), (PlanLines{at("a.txt") + " → " + at("Docs/Text/a.txt"), at("b.txt") + " → " + at("Docs/Text/b.txt"),
-                              "Skipped (protected): sys.dll"}));
+  EXPECT_EQ(run(plan), (PlanLines{at("a.txt") + " → " + at("Docs/Text/a.txt"),
+                                  at("b.txt") + " → " + at("Docs/Text/b.txt"), "Skipped (protected): sys.dll"}));
   EXPECT_EQ(read_file(at("Docs/Text/a.txt")), "a");
   EXPECT_EQ(read_file(at("Docs/Text/b.txt")), "b");
   EXPECT_EQ(read_file(at("sys.dll")), "s");
@@ -101,11 +101,11 @@ TEST_F(ExecutePlan, RefusedTargetsFailTheirItemAndNothingIsMadeOrMoved) {
   plan.categories["k"] = {up, slash, linked, below_link};
 
   EXPECT_EQ(run(plan), (PlanLines{"Failed: " + at("in/a.txt") + " → Category folder name .. is not allowed",
-                              "Failed: " + at("in/b.txt") + " → Category folder name x\\y is not allowed",
-                              "Failed: " + at("in/c.txt") + " → Target folder " + at("in/link") +
-                                  " leads out of the folder of the file",
-                              "Failed: " + at("in/c.txt") + " → Target folder " + at("in/link/new") +
-                                  " leads out of the folder of the file"}));
+                                  "Failed: " + at("in/b.txt") + " → Category folder name x\\y is not allowed",
+                                  "Failed: " + at("in/c.txt") + " → Target folder " + at("in/link") +
+                                      " leads out of the folder of the file",
+                                  "Failed: " + at("in/c.txt") + " → Target folder " + at("in/link/new") +
+                                      " leads out of the folder of the file"}));
   EXPECT_FALSE(fs::exists(at("up")));
   EXPECT_FALSE(fs::exists(at("in/x\\y")));
   EXPECT_TRUE(fs::is_empty(at("outside")));
@@ -122,7 +122,8 @@ TEST_F(ExecutePlan, AFolderThatCannotBeMadeFailsOnlyItsItems) {
   plan.categories["A"] = {item("a.txt", "Locked")};
   plan.categories["B"] = {item("b.txt", "Open")};
 
-  EXPECT_EQ(run(plan), (PlanLines{"Failed: " + at("a.txt") + " → Permission denied", at("b.txt") + " → " + at("Open/b.txt")}));
+  EXPECT_EQ(run(plan),
+            (PlanLines{"Failed: " + at("a.txt") + " → Permission denied", at("b.txt") + " → " + at("Open/b.txt")}));
   EXPECT_EQ(read_file(at("a.txt")), "a");
 }
 

@@ -16,7 +16,7 @@ TEST(PlanTarget, OnlyTheFilesFolderOrBelowThroughPlainNames) {
       {"/d/a.txt", "/d/Work", true},
       {"/d/a.txt", "/d//Work/", true},
       {"/d/./a.txt", "/d/工作办公/财务报销", true},  // two-level display names
-      {"/d/a.txt", "/d", true},                       // already there: nothing moves
+      {"/d/a.txt", "/d", true},                      // already there: nothing moves
       {"/d/Work/a.txt", "/d/Work", true},
       {"/d/a.txt", "/d/a b", true},
       {"/d/a.txt", "/d/..", false},

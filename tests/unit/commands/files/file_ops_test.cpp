@@ -18,10 +18,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::outcome;
+using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
-using testsupport::read_file;
-using testsupport::outcome;
 
 class FileOps : public testing::Test {
  protected:
@@ -50,8 +50,14 @@ TEST_F(FileOps, ItemPaths) {
   EXPECT_FALSE(commands::is_same_or_inside("/a", "/a/b"));
   EXPECT_EQ(commands::numbered_name("report.pdf", 2), fs::path("report.pdf (2)"));
   const std::vector<std::pair<std::string, std::string>> items = {
-      {"/a/link/", "/a/link"}, {"/a/link/.", "/a/link"}, {"/a//link/./", "/a/link"}, {"link/", "link"},
-      {"./x/", "./x"},         {"/", "/"},               {"/a/..", "/a/.."},         {"", ""},
+      {"/a/link/", "/a/link"},
+      {"/a/link/.", "/a/link"},
+      {"/a//link/./", "/a/link"},
+      {"link/", "link"},
+      {"./x/", "./x"},
+      {"/", "/"},
+      {"/a/..", "/a/.."},
+      {"", ""},
   };
   for (const auto& [in, out] : items) EXPECT_EQ(commands::item_path(in).native(), out) << in;
 }

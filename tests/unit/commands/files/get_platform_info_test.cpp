@@ -52,7 +52,7 @@ TEST_F(HomeVariables, HomeDirFromHomeThenUserProfile) {
   const HomeCase cases[] = {
       {"/home/ann", "/profiles/ann", "/home/ann"},
       {std::nullopt, "/profiles/ann", "/profiles/ann"},
-      {"", "/profiles/ann", ""},                   // an empty HOME counts as set
+      {"", "/profiles/ann", ""},                         // an empty HOME counts as set
       {"/home/\xff", "/profiles/ann", "/profiles/ann"},  // not valid Unicode: skipped
       {"/home/\xff", std::nullopt, std::nullopt},
       {std::nullopt, std::nullopt, std::nullopt},

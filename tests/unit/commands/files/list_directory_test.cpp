@@ -127,8 +127,7 @@ TEST(ListDirectory, RootAndUsrLocalHideTheirSystemFolders) {
   const auto root = commands::list_directory("/");
   ASSERT_TRUE(root);
   for (const auto& e : root.value()) {
-    EXPECT_FALSE(e.is_dir && (e.name == "usr" || e.name == "etc" || e.name == "var" || e.name == "proc"))
-        << e.name;
+    EXPECT_FALSE(e.is_dir && (e.name == "usr" || e.name == "etc" || e.name == "var" || e.name == "proc")) << e.name;
   }
   if (fs::is_directory("/usr/local/bin") && !fs::is_symlink("/usr/local/bin")) {
     const auto local = commands::list_directory("/usr/local");

@@ -14,9 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
-using testsupport::read_file;
 using Paths = std::vector<std::string>;
 
 using testsupport::Call;
@@ -48,7 +48,8 @@ TEST_F(MoveEntries, RefusesEmptyListsAndNonFolders) {
   write_file(at("file"), "x");
   EXPECT_EQ(commands::move_entries({}, at(".")).error().to_string(), "No files selected");
   for (const auto& dest : {at("file"), at("missing")}) {
-    EXPECT_EQ(commands::move_entries({at("file")}, dest).error().to_string(), "Destination is not a directory: " + dest);
+    EXPECT_EQ(commands::move_entries({at("file")}, dest).error().to_string(),
+              "Destination is not a directory: " + dest);
   }
   EXPECT_EQ(read_file(at("file")), "x");
 }
@@ -219,7 +220,8 @@ TEST_F(MoveEntries, WhatChangesInAFolderWhileItIsCopiedIsNeverLost) {
   EXPECT_EQ(read_file(at("dest/tree/sub/deep.txt")), "deep");
   // The new files are either copied or still in place, never gone.
   for (const char* name : {"saved.txt", "sub/more.txt"}) {
-    const std::string there = read_file(at(std::string("tree/") + name)) + read_file(at(std::string("dest/tree/") + name));
+    const std::string there = read_file(at(std::string("tree/") + name)) +
+                              read_file(at(std::string("dest/tree/") + name));
     EXPECT_TRUE(there == "new" || there == "more" || there == "newnew" || there == "moremore") << name;
   }
   // What was copied unchanged is gone from the source.

@@ -34,18 +34,34 @@ TEST(Seam, EachFileCommandAnswersTheFailureOfItsOwnCall) {
   auto at = [](const TempDir& d, const char* name) { return (d.path() / name).string(); };
   const Case cases[] = {
       {"folder reading", Call::ReadDir, 0, EACCES, "list_directory",
-       [&](const TempDir& d) { return Json{{"path", at(d, "tree")}}; }, "IO error: Permission denied"},
+       [&](const TempDir& d) {
+         return Json{{"path", at(d, "tree")}};
+       },
+       "IO error: Permission denied"},
       {"status", Call::Status, 0, EIO, "get_file_info",
-       [&](const TempDir& d) { return Json{{"path", at(d, "tree/a.txt")}}; }, "IO error: Input/output error"},
+       [&](const TempDir& d) {
+         return Json{{"path", at(d, "tree/a.txt")}};
+       },
+       "IO error: Input/output error"},
       {"make folder", Call::MakeDir, 1, ENOSPC, "create_dir",
-       [&](const TempDir& d) { return Json{{"path", at(d, "new")}}; }, "IO error: No space left on device"},
+       [&](const TempDir& d) {
+         return Json{{"path", at(d, "new")}};
+       },
+       "IO error: No space left on device"},
       {"no-replace rename", Call::Rename, 1, EXDEV, "move_item",
-       [&](const TempDir& d) { return Json{{"src", at(d, "tree/a.txt")}, {"destDir", at(d, "dest")}}; },
+       [&](const TempDir& d) {
+         return Json{{"src", at(d, "tree/a.txt")}, {"destDir", at(d, "dest")}};
+       },
        "IO error: Invalid cross-device link"},
       {"remove tree", Call::RemoveTree, 1, EBUSY, "delete_item",
-       [&](const TempDir& d) { return Json{{"path", at(d, "tree")}}; }, "IO error: Device or resource busy"},
+       [&](const TempDir& d) {
+         return Json{{"path", at(d, "tree")}};
+       },
+       "IO error: Device or resource busy"},
       {"folder reading inside a copy", Call::ReadDir, 1, EIO, "copy_item",
-       [&](const TempDir& d) { return Json{{"src", at(d, "tree")}, {"destDir", at(d, "dest")}}; },
+       [&](const TempDir& d) {
+         return Json{{"src", at(d, "tree")}, {"destDir", at(d, "dest")}};
+       },
        "IO error: Input/output error"},
       {"copy of the second file", Call::CopyFile, 2, ENOSPC, "move_entries",
        [&](const TempDir& d) {
@@ -53,14 +69,20 @@ TEST(Seam, EachFileCommandAnswersTheFailureOfItsOwnCall) {
        },
        "IO error: No space left on device"},
       {"canonical path", Call::Canonical, 1, ELOOP, "move_entries",
-       [&](const TempDir& d) { return Json{{"paths", {at(d, "tree/a.txt")}}, {"destDir", at(d, "dest")}}; },
+       [&](const TempDir& d) {
+         return Json{{"paths", {at(d, "tree/a.txt")}}, {"destDir", at(d, "dest")}};
+       },
        "IO error: Too many levels of symbolic links"},
-      {"statvfs", Call::Space, 0, EIO, "disk_info", [&](const TempDir& d) { return Json{{"path", d.path().string()}}; },
+      {"statvfs", Call::Space, 0, EIO, "disk_info",
+       [&](const TempDir& d) {
+         return Json{{"path", d.path().string()}};
+       },
        R"({"total":0,"used":0,"available":0})"},
-      {"child process", Call::RunChild, 0, ENOENT, "list_volumes", [](const TempDir&) { return Json::object(); },
-       "[]"},
+      {"child process", Call::RunChild, 0, ENOENT, "list_volumes", [](const TempDir&) { return Json::object(); }, "[]"},
       {"desktop", Call::OpenWithDesktop, 0, EACCES, "open_in_system",
-       [&](const TempDir& d) { return Json{{"path", at(d, "tree/a.txt")}}; },
+       [&](const TempDir& d) {
+         return Json{{"path", at(d, "tree/a.txt")}};
+       },
        "Failed to open in system: Permission denied"},
   };
   for (const auto& c : cases) {
@@ -91,9 +113,9 @@ TEST(Seam, TheNthCallFailsAndTheOthersReachTheHost) {
   testsupport::TestServices t(files);
   const auto in = [&](const char* name) { return (dir.path() / "in" / name).string(); };
 
-  const auto moved = testsupport::call(t.services, "move_entries",
-                                       Json{{"paths", {in("one"), in("two"), in("three")}},
-                                            {"destDir", (dir.path() / "dest").string()}});
+  const auto moved = testsupport::call(
+      t.services, "move_entries",
+      Json{{"paths", {in("one"), in("two"), in("three")}}, {"destDir", (dir.path() / "dest").string()}});
   ASSERT_TRUE(moved.ok()) << moved.error();
   EXPECT_EQ(files->count(Call::Rename), 3u);
   EXPECT_EQ(files->count(Call::CopyFile), 1u);

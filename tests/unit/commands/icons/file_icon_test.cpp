@@ -154,7 +154,8 @@ TEST_F(GetFileIcon, APathWithANulByteIsNotCutShort) {
 // A run past its limit is a failure like any other: the next request tries again.
 TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTriedAgainNextTime) {
   install_helper("exec sleep 30\n");
-  const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, platform::host_file_system(), std::chrono::milliseconds(300));
+  const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, platform::host_file_system(),
+                               std::chrono::milliseconds(300));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek error: did not finish within 0.3 seconds");
   install_helper("printf png\n");

@@ -25,7 +25,7 @@ TEST(ContentSearch, LocatesInCharactersThroughCaseChanges) {
       {"Pay the INVOICE and the invoice", "invoice", 8, 15},
       {"这是一份发票文件", "发票", 4, 6},
       {"İİ invoice", "invoice", 3, 10},  // İ lower-cases to two characters
-      {"xİy", "i̇y", 1, 3},              // a match that starts inside a longer lower case
+      {"xİy", "i̇y", 1, 3},               // a match that starts inside a longer lower case
       {"ΟΔΟΣ ΟΔΟΣ", "οδος", 0, 4},       // a word-final capital sigma against a final sigma
   };
   for (const auto& c : cases) {
@@ -70,8 +70,8 @@ TEST(ContentSearch, StreamsBatchesOf100OrMorePerFile) {
   for (int i = 0; i < 5; ++i) write_file(dir.path() / (std::to_string(i) + ".txt"), lines);
   write_file(dir.path() / "skip.bin", "needle\n");
   scantest::Captured events;
-  const auto summary = commands::search_file_content(700010, dir.path().string(), "NEEDLE", std::nullopt,
-                                                     std::nullopt, std::nullopt, events.emitter());
+  const auto summary = commands::search_file_content(700010, dir.path().string(), "NEEDLE", std::nullopt, std::nullopt,
+                                                     std::nullopt, events.emitter());
   EXPECT_EQ(summary.total, 150u);
   EXPECT_EQ(events.sizes("content-search-partial", "results"), (std::vector<std::size_t>{120, 30}));
   EXPECT_FALSE(summary.cancelled);
@@ -81,7 +81,8 @@ TEST(ContentSearch, CancelMidWalkKeepsWhatWasReceived) {
   TempDir dir;
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "needle\n";
-  for (int i = 0; i < 60; ++i) write_file(dir.path() / ("d" + std::to_string(i % 6)) / (std::to_string(i) + ".txt"), lines);
+  for (int i = 0; i < 60; ++i)
+    write_file(dir.path() / ("d" + std::to_string(i % 6)) / (std::to_string(i) + ".txt"), lines);
   scantest::Captured events;
   const auto summary = commands::search_file_content(
       700011, dir.path().string(), "needle", std::nullopt, std::nullopt, std::nullopt,
@@ -176,20 +177,21 @@ TEST(FindDuplicates, CancelDuringWalkAndDuringHashing) {
   for (int i = 0; i < 520; ++i) write_file(dir.path() / (std::to_string(i) + ".txt"), std::to_string(i % 2));
   {
     scantest::Captured events;
-    const auto summary = commands::find_duplicates(
-        700020, dir.path().string(), events.emitter([](const std::string&, const common::Json& p) {
-          if (p.at("phase") == "walk") commands::cancel_task(700020);
-        }));
+    const auto summary = commands::find_duplicates(700020, dir.path().string(),
+                                                   events.emitter([](const std::string&, const common::Json& p) {
+                                                     if (p.at("phase") == "walk") commands::cancel_task(700020);
+                                                   }));
     EXPECT_EQ(summary.total_groups, 0u);
     EXPECT_TRUE(summary.cancelled);
     for (const auto& [name, payload] : events.events) EXPECT_NE(payload.value("phase", ""), "hash");
   }
   {
     scantest::Captured events;
-    const auto summary = commands::find_duplicates(
-        700021, dir.path().string(), events.emitter([](const std::string& name, const common::Json& p) {
-          if (name == "duplicates-progress" && p.at("phase") == "hash") commands::cancel_task(700021);
-        }));
+    const auto summary = commands::find_duplicates(700021, dir.path().string(),
+                                                   events.emitter([](const std::string& name, const common::Json& p) {
+                                                     if (name == "duplicates-progress" && p.at("phase") == "hash")
+                                                       commands::cancel_task(700021);
+                                                   }));
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.total_groups, groups_of(events).size());
     EXPECT_EQ(events.events.front().second.at("candidates_total"), nullptr);

@@ -41,8 +41,8 @@ TEST(FindDuplicates, TellsApartFilesOfOneSizeWhereverTheyDiffer) {
   for (std::size_t i = 0; i < base.size(); ++i) base[i] = static_cast<char>('a' + i * 7 % 26);
   struct Case {
     std::string label;
-    std::size_t size;       // the first bytes of `base`
-    std::size_t differs_at; // the one byte the other file changes
+    std::size_t size;        // the first bytes of `base`
+    std::size_t differs_at;  // the one byte the other file changes
   };
   const Case cases[] = {
       {"head", base.size(), 0},

@@ -14,8 +14,8 @@ struct ScriptedDf : platform::FileSystem {
     };
   }
   error::Result<platform::ChildOutcome, std::error_code> run_child(const std::vector<std::string>&,
-                                                                    std::chrono::milliseconds,
-                                                                    const platform::ChildOptions&) override {
+                                                                   std::chrono::milliseconds,
+                                                                   const platform::ChildOptions&) override {
     if (!listing) return error::err(std::make_error_code(std::errc::no_such_file_or_directory));
     platform::ChildOutcome outcome;
     outcome.exit_code = 0;

@@ -86,9 +86,9 @@ std::vector<Text> tricky_texts() {
 }
 
 const char* const kPatterns[] = {
-    "invoice", "INVOICE", "k", "\u212A", "5 k", "i", "İ", "İs", "istanbul", "ß", "\u1E9E", "ss", "straße",
-    "σ", "ΟΔΟΣ", "ς", "\u01C5", "\u01C6ungla", "发票", "", "\r", "b\r", "a\nb", "x", "ca", "e of 5 k",
-    "xi̇y", "ki", "nothing at all",
+    "invoice", "INVOICE", "k",      "\u212A", "5 k",  "i",        "İ",      "İs",          "istanbul",       "ß",
+    "\u1E9E",  "ss",      "straße", "σ",      "ΟΔΟΣ", "ς",        "\u01C5", "\u01C6ungla", "发票",           "",
+    "\r",      "b\r",     "a\nb",   "x",      "ca",   "e of 5 k", "xi̇y",    "ki",          "nothing at all",
 };
 
 }  // namespace

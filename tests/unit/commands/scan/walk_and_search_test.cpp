@@ -68,8 +68,8 @@ TEST(SearchFiles, BatchesOf100And250Total) {
   for (int i = 0; i < 250; ++i) write_file(dir.path() / ("match-" + std::to_string(i) + ".txt"), "");
   write_file(dir.path() / "other.txt", "");
   scantest::Captured events;
-  const auto summary =
-      commands::search_files(700001, dir.path().string(), options("*MATCH"), std::nullopt, events.emitter());
+  const auto summary = commands::search_files(700001, dir.path().string(), options("*MATCH"), std::nullopt,
+                                              events.emitter());
   EXPECT_EQ(events.sizes("search-files-partial", "entries"), (std::vector<std::size_t>{100, 100, 50}));
   EXPECT_EQ(summary.total, 250u);
   EXPECT_FALSE(summary.cancelled);
@@ -100,10 +100,10 @@ TEST(SearchFiles, HiddenDepthAndUnicodeRules) {
     std::uint64_t total;
   };
   const Case cases[] = {
-      {options("match"), 2},                // the hidden folder's file is skipped
-      {options("match", true), 3},          // ... unless hidden entries are searched
-      {options("match", false, 3), 1},      // a/b/c/match-deep lies at depth 4
-      {options("ärger"), 1},                // Unicode lower-casing
+      {options("match"), 2},            // the hidden folder's file is skipped
+      {options("match", true), 3},      // ... unless hidden entries are searched
+      {options("match", false, 3), 1},  // a/b/c/match-deep lies at depth 4
+      {options("ärger"), 1},            // Unicode lower-casing
   };
   for (const auto& c : cases) {
     scantest::Captured events;
@@ -112,10 +112,9 @@ TEST(SearchFiles, HiddenDepthAndUnicodeRules) {
     for (const auto& [name, payload] : events.events) EXPECT_TRUE(payload.at("search_id").is_null());
   }
   scantest::Captured none;
-  EXPECT_EQ(commands::search_files({}, (dir.path() / ".git").string(), options("match"), std::nullopt,
-                                   none.emitter())
-                .total,
-            0u);
+  EXPECT_EQ(
+      commands::search_files({}, (dir.path() / ".git").string(), options("match"), std::nullopt, none.emitter()).total,
+      0u);
 }
 
 // A root written with trailing separators names the same folder: it is a candidate itself, and
@@ -160,8 +159,7 @@ TEST(ListFilesByKind, BatchesAcrossRootsAndKinds) {
   write_file(dir.path() / "x/notes.txt", "");
   scantest::Captured events;
   const auto summary = commands::list_files_by_kind(
-      700003, std::nullopt,
-      std::vector<std::string>{(dir.path() / "x").string(), (dir.path() / "y").string()},
+      700003, std::nullopt, std::vector<std::string>{(dir.path() / "x").string(), (dir.path() / "y").string()},
       {"image"}, std::nullopt, events.emitter());
   EXPECT_EQ(events.sizes("kind-files-partial", "entries"), (std::vector<std::size_t>{100, 100, 30}));
   EXPECT_EQ(summary.total, 230u);
@@ -172,11 +170,9 @@ TEST(ListFilesByKind, BatchesAcrossRootsAndKinds) {
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
 
   scantest::Captured nothing;
-  EXPECT_EQ(commands::list_files_by_kind({}, dir.path().string(), std::nullopt, {"folder"}, {}, nothing.emitter())
-                .total,
-            0u);
-  EXPECT_EQ(commands::list_files_by_kind({}, std::nullopt, std::nullopt, {"image"}, {}, nothing.emitter()).total,
-            0u);
+  EXPECT_EQ(
+      commands::list_files_by_kind({}, dir.path().string(), std::nullopt, {"folder"}, {}, nothing.emitter()).total, 0u);
+  EXPECT_EQ(commands::list_files_by_kind({}, std::nullopt, std::nullopt, {"image"}, {}, nothing.emitter()).total, 0u);
   EXPECT_TRUE(nothing.events.empty());
 }
 

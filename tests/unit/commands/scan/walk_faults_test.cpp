@@ -57,8 +57,8 @@ TEST(ScanWalkFaults, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
     fs::path failed;
     files.fail_when(Call::ReadFolder, testsupport::first_folder_below_fails(root, c.errnum, failed));
     scantest::Captured events;
-    const auto summary = commands::search_files(std::nullopt, root.string(), {"hit", std::nullopt, true},
-                                                std::nullopt, events.emitter(), files);
+    const auto summary = commands::search_files(std::nullopt, root.string(), {"hit", std::nullopt, true}, std::nullopt,
+                                                events.emitter(), files);
     ASSERT_FALSE(failed.empty());
     std::set<std::string> expected{"hit-top.txt", "hit-a.txt", "hit-b.txt", "hit-c.txt"};
     expected.erase("hit-" + failed.filename().string() + ".txt");
@@ -101,8 +101,8 @@ TEST(ScanWalkFaults, AtMostTenFoldersOpenInADeepTree) {
   EXPECT_EQ(stat_ed.size(), 15u);  // the deepest relative to an open folder, the outer ones by path
 
   scantest::Captured events;
-  const auto listed =
-      commands::list_files_by_kind(std::nullopt, dir.path().string(), std::nullopt, {"image"}, 20, events.emitter());
+  const auto listed = commands::list_files_by_kind(std::nullopt, dir.path().string(), std::nullopt, {"image"}, 20,
+                                                   events.emitter());
   EXPECT_EQ(listed.total, 15u);
   const auto storage = commands::analyze_roots({dir.path().string()}, 20);
   EXPECT_EQ(storage.total_analyzed, 30u);
@@ -136,9 +136,13 @@ TEST(ScanWalkFaults, PseudoFileSystemsOfTheMountTableAreNotEntered) {
   write_file(root / "kernel" / "inside-kernel.txt", "");
   write_file(root / "memory" / "inside-memory.txt", "");
   FaultFs files;
-  files.mountinfo = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
-                    "40 28 0:5 / " + (root / "kernel").string() + " rw - proc proc rw\n"
-                    "41 28 0:6 / " + (root / "memory").string() + " rw - tmpfs tmpfs rw\n";
+  files.mountinfo =
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "40 28 0:5 / " +
+      (root / "kernel").string() +
+      " rw - proc proc rw\n"
+      "41 28 0:6 / " +
+      (root / "memory").string() + " rw - tmpfs tmpfs rw\n";
   commands::WalkSettings settings;
   settings.skip_pseudo_file_systems = true;
   std::set<std::string> names;

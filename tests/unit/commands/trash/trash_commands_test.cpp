@@ -100,8 +100,7 @@ TEST_F(Trash, ATakenTrashNameGetsANumberThatTheRestoreSearchFinds) {
 
   // report.txt is gone from the trash: the search restores report 2.txt in its place.
   fs::rename(trash_files() / "report.txt", home_.path() / "elsewhere");
-  ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "report.txt").string(), at("two/report.txt"))),
-            "ok");
+  ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "report.txt").string(), at("two/report.txt"))), "ok");
   EXPECT_EQ(read_file(at("two/report.txt")), "second");
   EXPECT_FALSE(fs::exists(trash_info() / "report 2.txt.trashinfo"));
   const auto journal = native::read_journal();
@@ -115,7 +114,7 @@ TEST_F(Trash, TheRestoreSearchTakesStemExtensionAndTheSameOrigin) {
   const struct {
     const char* target;
     std::vector<std::pair<const char*, const std::string*>> present;  // name, its info's path (none: no info)
-    const char* restored;  // nullptr: not found
+    const char* restored;                                             // nullptr: not found
   } cases[] = {
       {"notes", {{"notes.txt", &wanted}, {"notes 2", &wanted}}, "notes 2"},
       {"notes", {{"notes.txt", &wanted}}, nullptr},
@@ -135,7 +134,8 @@ TEST_F(Trash, TheRestoreSearchTakesStemExtensionAndTheSameOrigin) {
     fs::create_directories(trash_files());
     for (const auto& [name, origin] : c.present) {
       write_file(trash_files() / name, name);
-      if (origin != nullptr) write_file(trash_info() / (std::string(name) + ".trashinfo"), platform::trash_info_text(*origin, 0));
+      if (origin != nullptr)
+        write_file(trash_info() / (std::string(name) + ".trashinfo"), platform::trash_info_text(*origin, 0));
     }
     const auto result = native::restore_from_trash((trash_files() / c.target).string(), wanted);
     if (c.restored == nullptr) {
@@ -248,8 +248,9 @@ TEST_F(Trash, TheListedTimeIsWhenTheItemWasTrashed) {
     write_file(trash_files() / "old.txt", "x");
     fs::last_write_time(trash_files() / "old.txt", changed);
     if (c.info_date != nullptr) {
-      write_file(trash_info() / "old.txt.trashinfo",
-                 "[Trash Info]\nPath=" + platform::encode_trash_path(at("old.txt")) + "\nDeletionDate=" + c.info_date + "\n");
+      write_file(
+          trash_info() / "old.txt.trashinfo",
+          "[Trash Info]\nPath=" + platform::encode_trash_path(at("old.txt")) + "\nDeletionDate=" + c.info_date + "\n");
     }
     Journal records;
     if (c.recorded) records.push_back({"old.txt", at("old.txt"), "old.txt", 1, false, kRecorded});
@@ -309,8 +310,8 @@ TEST_F(Trash, ListsNewestFirstAndTheOlderRecordOfARepeatedKey) {
   write_file(trash_files() / "old", "1");
   write_file(trash_files() / "new", "2");
   fs::last_write_time(trash_files() / "old", file_time(1577934245000));  // 2020
-  ASSERT_TRUE(native::write_journal({{"new", "/first/new", "new", 1, false, 1700000000000},
-                                     {"new", "/second/new", "new", 1, false, 1700000000001}}));
+  ASSERT_TRUE(native::write_journal(
+      {{"new", "/first/new", "new", 1, false, 1700000000000}, {"new", "/second/new", "new", 1, false, 1700000000001}}));
   const auto items = listed();
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].name, "new");
@@ -324,7 +325,8 @@ TEST_F(Trash, ListsNewestFirstAndTheOlderRecordOfARepeatedKey) {
 
 TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
   write_file(trash_files() / "kept.txt", "x");
-  write_file(journal(), R"([{"key":"kept.txt","original_path":"/a/kept.txt","name":"kept.txt","size":1,"is_dir":false}])");
+  write_file(journal(),
+             R"([{"key":"kept.txt","original_path":"/a/kept.txt","name":"kept.txt","size":1,"is_dir":false}])");
   const auto items = listed();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].original_path, "");

@@ -163,9 +163,9 @@ TEST_F(TrashVolume, AnItemOnAnotherFileSystemStaysOnIt) {
   EXPECT_EQ(files.count(Call::CopyFile), 0u);
   EXPECT_EQ(read_file(root / "files" / name), "far");
   const std::string info = read_file(root / "info" / (name + ".trashinfo"));
-  EXPECT_NE(info.find("\nPath=" + platform::encode_trash_path(fs::path(unique).lexically_relative(*topdir).string()) +
-                      "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      info.find("\nPath=" + platform::encode_trash_path(fs::path(unique).lexically_relative(*topdir).string()) + "\n"),
+      std::string::npos)
       << info;
   EXPECT_FALSE(fs::exists(trash_files() / name));
 
