@@ -104,10 +104,18 @@ function plantTree() {
   return root;
 }
 
-/** Runs an npm script in `root`: its status and all it printed. */
+/** Runs an npm script in `root`: its status and all it printed, without colour codes. */
 function npmRun(root, script, ...args) {
-  const run = spawnSync('npm', ['run', '--silent', script, ...(args.length > 0 ? ['--', ...args] : [])], { cwd: root, encoding: 'utf8' });
-  return { status: run.status, stdout: run.stdout, output: run.stdout + run.stderr };
+  const env = { ...process.env, NO_COLOR: '1' };
+  delete env.FORCE_COLOR;
+  const run = spawnSync('npm', ['run', '--silent', script, ...(args.length > 0 ? ['--', ...args] : [])], {
+    cwd: root,
+    encoding: 'utf8',
+    env,
+  });
+  // eslint-disable-next-line no-control-regex -- the colour codes are what it removes
+  const plain = (text) => text.replace(/\x1b\[[0-9;]*m/g, '');
+  return { status: run.status, stdout: plain(run.stdout), output: plain(run.stdout + run.stderr) };
 }
 
 /** The rules ESLint reports, by file relative to `root`. */
