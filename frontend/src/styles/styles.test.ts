@@ -106,6 +106,12 @@ describe('stylesheet', () => {
 
   it.each([
     ['.zq-index-log', ['font-size: 11px', 'max-height: 400px', 'white-space: pre-wrap', 'overflow-wrap: anywhere']],
+    // only the body of a result panel scrolls, under a header that keeps its height
+    ['.zq-result-head', ['flex: none']],
+    [
+      '.zq-result-body',
+      ['flex: 1', 'min-height: 0', 'overflow-x: hidden', 'overflow-y: auto', 'overscroll-behavior: contain', 'padding: 12px 16px'],
+    ],
     ['.zq-list-header,\n.zq-list-row', ['user-select: none']],
     // the collapsed sidebar's language list stays inside its column
     ['.zq-lang-dropdown-collapsed', ['left: 0', 'right: 0']],

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { items, plan } from '../../test/classifyPlans';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
+import { expectedPlaces, panelPlaces } from '../../test/resultPanel';
 import { setLocale } from '../../lib/i18n';
 import { setShell } from '../../lib/shell';
 import { AppProvider, createAppStore, type AppState } from '../../lib/state';
@@ -34,6 +35,21 @@ describe('classification view', () => {
   it('shows nothing without a plan, a run or a failure', () => {
     const { view } = show({});
     expect(view.container.innerHTML).toBe('');
+  });
+
+  it.each([
+    [
+      'plan',
+      { classifyPlan: plan({ A: items(2, 'A'), B: items(1, 'B') }) },
+      ['[data-action="confirm-plan"]'],
+      ['[data-figure]', '.zq-classify-group'],
+    ],
+    ['run', { classifying: true }, [], ['[data-classifying]']],
+    ['failure', { classifyError: 'broken' }, [], ['[data-classify-error]']],
+  ])('keeps the header of the %s above the scrolling body', (_name, state: Partial<AppState>, head, body) => {
+    const { view } = show(state);
+    const expected = expectedPlaces(head, body);
+    expect(panelPlaces(view.container, Object.keys(expected))).toEqual(expected);
   });
 
   it('shows the progress of the run and the hint of its phase', () => {

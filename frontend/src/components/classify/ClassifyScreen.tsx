@@ -4,6 +4,7 @@ import { useAppState, useAppStore, useT, type ClassifyMode } from '../../lib/sta
 import type { ClassifyPlan } from '../../lib/types';
 import type { Screen } from '../app/screen';
 import { AiMascot } from '../ai/AiMascot';
+import { ResultPanel } from '../common/ResultPanel';
 import { PlanGroups } from './PlanGroups';
 
 const MODES: [ClassifyMode, string, TextKey][] = [
@@ -137,16 +138,18 @@ function ClassifyContent() {
   const done = useAppState((s) => s.classifyDone);
   if (plan === null && !classifying && error === '') return null;
   return (
-    <div className="zq-classify-view" data-view="ai-classify">
-      <div className="zq-result-head">
-        <button type="button" className="zq-result-back" data-action="classify-back" onClick={() => leaveClassification(store)}>
-          {t('backToFileList')}
-        </button>
-        <span className="zq-result-title">
+    <ResultPanel
+      view="ai-classify"
+      className="zq-classify-view"
+      title={
+        <>
           <span className="zq-classify-badge">AI</span> {t('aiPlanPreview')}
-        </span>
-        <HeaderActions />
-      </div>
+        </>
+      }
+      onBack={() => leaveClassification(store)}
+      backAction="classify-back"
+      extra={<HeaderActions />}
+    >
       {classifying && <Analyzing />}
       {!classifying && plan === null && error !== '' && <Failed error={error} />}
       {!classifying && plan !== null && (
@@ -160,7 +163,7 @@ function ClassifyContent() {
           <PlanGroups plan={plan} />
         </>
       )}
-    </div>
+    </ResultPanel>
   );
 }
 

@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeBridge, settle, type Handler } from '../../test/fakeBridge';
+import { expectedPlaces, panelPlaces } from '../../test/resultPanel';
 import { formatDate } from '../../lib/format';
 import { setLocale } from '../../lib/i18n';
 import { setShell } from '../../lib/shell';
@@ -59,6 +60,21 @@ describe('duplicates view', () => {
     expect(rows()).toEqual(['/d/a1.txt', '/d/a2.txt']);
     expect(row('/d/a2.txt').className).toContain('kept');
     expect(store.get().toastMessage).toBe('Deleted: a0.txt');
+  });
+
+  it.each([
+    [
+      'found groups',
+      { dupGroups: [group('a', 10, 3)], dupKeep: { a: 0 } },
+      ['[data-action="clean-all"]'],
+      ['[data-group]', '[data-figure]', '.zq-hint'],
+    ],
+    ['running scan', { dupScanning: true }, [], ['[data-action="stop-dup"]']],
+    ['failed scan', { dupError: 'gone' }, [], ['[role="alert"]']],
+  ])('keeps the header of the %s above the scrolling body', (_name, state: Partial<AppState>, head, body) => {
+    const { view } = show(state);
+    const expected = expectedPlaces(head, body);
+    expect(panelPlaces(view.container, Object.keys(expected))).toEqual(expected);
   });
 
   it('a failed delete leaves the groups as they were', async () => {

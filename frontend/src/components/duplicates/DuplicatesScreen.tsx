@@ -14,6 +14,7 @@ import type { DuplicateFileInfo, DuplicateGroup, FileEntry } from '../../lib/typ
 import type { Screen } from '../app/screen';
 import { contextMenuHandlers } from '../browser/entryHandlers';
 import { DateText } from '../common/DateText';
+import { ResultPanel } from '../common/ResultPanel';
 import { SmallFileIcon } from '../icons';
 
 const GROUP_ROWS = 10;
@@ -96,13 +97,14 @@ function DuplicatesContent() {
   const files = groups.reduce((n, g) => n + g.files.length, 0);
   const freeable = groups.reduce((n, g) => n + g.size * (g.files.length - 1), 0);
   return (
-    <div className="zq-dup-view" data-view="duplicates">
-      <div className="zq-result-head">
-        <button type="button" className="zq-result-back" onClick={() => leaveDuplicates(store)}>
-          {t('backToFileList')}
-        </button>
-        <span className="zq-result-title">{t('dupScanResult')}</span>
-        {groups.length > 0 && error === '' && (
+    <ResultPanel
+      view="duplicates"
+      className="zq-dup-view"
+      title={t('dupScanResult')}
+      onBack={() => leaveDuplicates(store)}
+      extra={
+        groups.length > 0 &&
+        error === '' && (
           <button
             type="button"
             className="zq-btn zq-btn-danger zq-result-actions"
@@ -111,8 +113,9 @@ function DuplicatesContent() {
           >
             {t('cleanAllDup')}
           </button>
-        )}
-      </div>
+        )
+      }
+    >
       {error !== '' && (
         <div className="zq-scan-error" role="alert">
           ⚠️ {t('scanFailed')} <span>{error}</span>
@@ -156,7 +159,7 @@ function DuplicatesContent() {
       )}
       {error === '' && !scanning && groups.length === 0 && <div className="zq-empty">✅ {t('noDupFound')}</div>}
       {error === '' && groups.map((g, i) => <Group key={g.hash} group={g} index={i} />)}
-    </div>
+    </ResultPanel>
   );
 }
 

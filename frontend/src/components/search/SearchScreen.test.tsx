@@ -2,10 +2,11 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
+import { expectedPlaces, panelPlaces } from '../../test/resultPanel';
 import { setLocale } from '../../lib/i18n';
 import { setShell } from '../../lib/shell';
-import { AppProvider, createAppStore, visibleEntries } from '../../lib/state';
-import type { FileEntry } from '../../lib/types';
+import { AppProvider, createAppStore, visibleEntries, type AppState } from '../../lib/state';
+import type { FileContentSearchResult, FileEntry } from '../../lib/types';
 import { SearchScreen } from './SearchScreen';
 
 const entry = (path: string, is_dir = false): FileEntry => ({
@@ -17,11 +18,26 @@ const entry = (path: string, is_dir = false): FileEntry => ({
   kind: is_dir ? 'folder' : 'document',
 });
 const RESULTS = [entry('/d/reports', true), entry('/d/report.md')];
+const MATCH: FileContentSearchResult = {
+  path: '/d/notes.md',
+  name: 'notes.md',
+  line_number: 3,
+  line_content: 'the report',
+  match_start: 4,
+  match_end: 10,
+};
 
-function show(isMobile: boolean) {
+function show(isMobile: boolean, state: Partial<AppState> = {}) {
   const bridge = createFakeBridge({ list_directory: () => [], open_in_system: () => null, read_text_file: () => 'text' });
   setShell(bridge.shell);
-  const store = createAppStore({ currentPath: '/d', currentView: 'search', searchText: 'report', searchResults: RESULTS, isMobile });
+  const store = createAppStore({
+    currentPath: '/d',
+    currentView: 'search',
+    searchText: 'report',
+    searchResults: RESULTS,
+    isMobile,
+    ...state,
+  });
   const { container } = render(
     <AppProvider store={store}>
       <SearchScreen.Content entries={visibleEntries(store.get())} />
@@ -31,7 +47,7 @@ function show(isMobile: boolean) {
     fireEvent.click(container.querySelector(`[data-view="search"] [data-path="${path}"]`)!);
     await act(() => settle());
   };
-  return { bridge, store, click };
+  return { bridge, store, click, container };
 }
 
 describe('search results', () => {
@@ -50,6 +66,16 @@ describe('search results', () => {
     expect(bridge.commands('list_directory').map((c) => c.args)).toEqual([{ path: '/d/reports' }]);
     expect(store.get().searchSnapshot).toMatchObject({ query: 'report', searchResults: RESULTS });
     expect(store.get().currentView).toBe('files');
+  });
+
+  it.each([
+    ['name', {}, '[data-path]'],
+    ['content', { contentSearchMode: true, contentSearchResults: [MATCH] }, '[data-content-path]'],
+    ['running', { nameSearching: true }, '[data-action="stop-search"]'],
+  ])('keeps the header of the %s results above the scrolling body', (_name, state, results) => {
+    const { container } = show(false, state);
+    const expected = expectedPlaces(['[data-result-count]'], [results]);
+    expect(panelPlaces(container, Object.keys(expected))).toEqual(expected);
   });
 
   it('on a desktop a click on a file previews it', async () => {

@@ -5,6 +5,7 @@ import type { MouseEvent } from 'react';
 import type { FileEntry } from '../../lib/types';
 import type { Screen, ScreenProps } from '../app/screen';
 import { ListView } from '../browser/ListView';
+import { ResultPanel } from '../common/ResultPanel';
 import { ContentRow } from './ContentRow';
 
 function LoadMore({ shown, total, onMore }: { shown: number; total: number; onMore: () => void }) {
@@ -57,18 +58,17 @@ function SearchContent({ entries }: ScreenProps) {
     else void openPreview(store, entry);
   };
   return (
-    <div className="zq-search-view" data-view="search">
-      <div className="zq-result-head">
-        <button type="button" className="zq-result-back" data-action="search-back" onClick={() => backToFiles(store)}>
-          {t('backToFileList')}
-        </button>
-        <span className="zq-result-title">
-          {semantic ? `🤖 ${t('aiSearchResults')}` : `📝 ${t('deepSearchResult')}${scope === 'machine' ? ` · ${t('scopeThisMac')}` : ''}`}
-        </span>
+    <ResultPanel
+      view="search"
+      title={semantic ? `🤖 ${t('aiSearchResults')}` : `📝 ${t('deepSearchResult')}${scope === 'machine' ? ` · ${t('scopeThisMac')}` : ''}`}
+      onBack={() => backToFiles(store)}
+      backAction="search-back"
+      extra={
         <span className="zq-result-count" data-result-count={count}>
           {count} {t('items')}
         </span>
-      </div>
+      }
+    >
       {busy && (
         <div className="zq-search-busy" data-searching="">
           {nameSearching && <span className="zq-spinner" />}
@@ -117,7 +117,7 @@ function SearchContent({ entries }: ScreenProps) {
           />
         </>
       )}
-    </div>
+    </ResultPanel>
   );
 }
 

@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeBridge, settle, type Handler } from '../../test/fakeBridge';
+import { expectedPlaces, panelPlaces } from '../../test/resultPanel';
 import { formatDate } from '../../lib/format';
 import { setLocale } from '../../lib/i18n';
 import { LONG_PRESS_MS } from '../../lib/longPress';
@@ -53,6 +54,21 @@ describe('storage analysis view', () => {
     cleanup();
     setShell(null);
     vi.useRealTimers();
+  });
+
+  it('keeps its header above the scrolling body of categories, lists and the selection bar', () => {
+    const { view } = show({ storageKind: 'video', kindFiles: [file('a.mkv', GB)], storageSelection: ['/h/a.mkv'] });
+    const expected = expectedPlaces(
+      ['.zq-drive-select'],
+      [
+        '[data-kind-badge]',
+        '[data-selection-bar]',
+        '[data-kind]',
+        '[data-kind-list] [data-storage-path]',
+        '[data-top-files] [data-storage-path]',
+      ],
+    );
+    expect(panelPlaces(view.container, Object.keys(expected))).toEqual(expected);
   });
 
   it('deletes the selection through the multi-file confirmation; a path that failed stays listed', async () => {

@@ -19,6 +19,7 @@ import type { FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
 import { contextMenuHandlers } from '../browser/entryHandlers';
 import { DateText } from '../common/DateText';
+import { ResultPanel } from '../common/ResultPanel';
 import { ScopeDropdown } from '../sidebar/ScopeDropdown';
 
 const KIND_ROWS = 200;
@@ -107,12 +108,12 @@ function StorageContent() {
   const top = result.largest_files.slice(0, TOP_ROWS);
   const shownKind = kindFiles ? (showAll ? kindFiles : kindFiles.slice(0, KIND_ROWS)) : [];
   return (
-    <div className="zq-storage-view" data-view="storage-analysis">
-      <div className="zq-result-head">
-        <button type="button" className="zq-result-back" onClick={() => leaveStorage(store)}>
-          {t('backToFileList')}
-        </button>
-        <span className="zq-result-title">{t('storageAnalysis')}</span>
+    <ResultPanel
+      view="storage-analysis"
+      className="zq-storage-view"
+      title={t('storageAnalysis')}
+      onBack={() => leaveStorage(store)}
+      extra={
         <span className="zq-result-actions">
           <ScopeDropdown
             value={scope}
@@ -123,7 +124,8 @@ function StorageContent() {
             }}
           />
         </span>
-      </div>
+      }
+    >
       {kind !== null && (
         <div className="zq-tag-badge" data-kind-badge="">
           {t('kindFilter')}: {label(kind)} ({loading ? t('analyzing') : `${kindFiles?.length ?? 0} ${t('files')}`})
@@ -210,7 +212,7 @@ function StorageContent() {
           <FileRow key={f.path} entry={f} />
         ))}
       </div>
-    </div>
+    </ResultPanel>
   );
 }
 
