@@ -235,6 +235,7 @@ await run(tally, async () => {
     await log.waitFor({ timeout: 5000 });
     const text = await log.textContent();
     assert(text.includes('Start building index'), `log "${text.slice(0, 200)}"`);
+    assert((await log.evaluate((el) => getComputedStyle(el).fontSize)) === '11px', 'log text not 11 px');
     await screenshot('index-log');
     await page.locator('[data-action="refresh-log"]').click();
     await page.locator('[data-dialog="index-log"] .zq-modal-close').click();

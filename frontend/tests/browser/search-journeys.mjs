@@ -144,6 +144,20 @@ await run(tally, async () => {
     });
     const badge = await page.locator('[data-kind-badge]').textContent();
     assert(/Category Filter: Text \(\d+ files\)/.test(badge), `badge "${badge}"`);
+    // Only the body scrolls: the header stays at the top of the panel, in front.
+    const head = page.locator('[data-view="storage-analysis"] .zq-result-head');
+    const before = await head.boundingBox();
+    const scrolled = await page.locator('[data-view="storage-analysis"] .zq-result-body').evaluate((body) => {
+      body.scrollTop = body.scrollHeight;
+      return body.scrollTop;
+    });
+    const after = await head.boundingBox();
+    const onTop = await page.evaluate(
+      ([x, y]) => Boolean(document.elementFromPoint(x, y)?.closest('.zq-result-head')),
+      [after.x + 4, after.y + after.height / 2],
+    );
+    assert(scrolled > 0 && after.y === before.y && after.y >= 0 && onTop, `header ${before.y} → ${after.y}, body scrolled ${scrolled}`);
+    await screenshot('storage-scrolled');
     const diary = page.locator('[data-kind-list] [data-storage-path$="diary.txt"]');
     await diary.click();
     const bar = await page.locator('[data-selection-bar]').textContent();
