@@ -212,6 +212,12 @@ error::Result<RegularFile, std::error_code> FileSystem::open_regular(const fs::p
   return open_regular_file(path);
 }
 
+error::Result<RegularFile, std::error_code> FileSystem::open_walked_in(const OpenFolder& folder,
+                                                                       const std::string& name) {
+  if (!folder.fd.valid()) return open_walked_file(folder.path / name);
+  return open_walked_file_in(folder.fd.get(), name);
+}
+
 std::optional<FileSystemCounts> FileSystem::space(const fs::path& path) { return file_system_counts(path.native()); }
 
 error::Result<ChildOutcome, std::error_code> FileSystem::run_child(const std::vector<std::string>& argv,

@@ -75,6 +75,9 @@ class FileSystem {
 
   // `open_regular_file`: the one way to open a file for reading.
   virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path);
+  // `open_walked_file_in`: a file that a walk has just seen as a regular file in a folder read
+  // by `read_folder`, opened relative to it (by the whole path once the folder is closed).
+  virtual error::Result<RegularFile, std::error_code> open_walked_in(const OpenFolder& folder, const std::string& name);
 
   // Creates one folder (`mode` before the umask); EEXIST when anything is there.
   virtual std::error_code make_dir(const std::filesystem::path& path, mode_t mode = 0777);

@@ -121,8 +121,12 @@ std::optional<std::string> first_taken_name(const std::vector<std::filesystem::p
 }
 
 error::Result<RegularFile, std::error_code> open_walked_file(const std::filesystem::path& path) {
-  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  return open_walked_file_in(AT_FDCWD, path.native());
+}
+
+error::Result<RegularFile, std::error_code> open_walked_file_in(int dir, const std::string& name) {
+  if (name.find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+  UniqueFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return error::err(errno_code(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));

@@ -76,6 +76,8 @@ std::error_code overwrite(int fd, std::string_view bytes);
 // (ELOOP), a FIFO put there does not block the open, and anything but a regular file is refused
 // as by `open_regular_file`. Safe from any thread.
 error::Result<RegularFile, std::error_code> open_walked_file(const std::filesystem::path& path);
+// The same for the entry `name` (raw bytes) of the open folder `dir`.
+error::Result<RegularFile, std::error_code> open_walked_file_in(int dir, const std::string& name);
 
 // How the asset scheme answers a file it cannot serve.
 enum class FileRefusalKind {

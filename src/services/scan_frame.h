@@ -5,10 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,31 +91,6 @@ void walk_and_receive(const std::function<void(tbb::task_group& workers, ScanCha
   walker.join();
 }
 
-// The streaming pipeline over one root. A walker thread walks `root` (stopping at the next
-// entry once `stop()` is true), drops what `accepts` rejects, and runs `step(item, channel)` for
-// each regular file on the oneTBB worker pool; messages reach `receive` as in `walk_and_receive`.
-template <class Msg>
-void stream_root(const std::filesystem::path& root, const WalkSettings& settings,
-                 const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
-                 const std::function<void(const WalkItem&, ScanChannel<Msg>&)>& step,
-                 const std::function<bool(Msg&&)>& receive) {
-  walk_and_receive<Msg>(
-      [&](tbb::task_group& workers, ScanChannel<Msg>& channel) {
-        walk_tree(root, settings, [&](const WalkItem& item) {
-          if (stop()) return Visit::Quit;
-          if (item.error) return Visit::Continue;
-          if (!accepts(item)) return Visit::Skip;
-          if (item.is_regular()) {
-            // The task outlives the visit, so it stats by path.
-            WalkItem copy{item.path, item.depth, item.type, false};
-            workers.run([copy = std::move(copy), &channel, &step] { step(copy, channel); });
-          }
-          return Visit::Continue;
-        });
-      },
-      receive);
-}
-
 // A regular file that the walk picked, with its metadata (links followed).
 struct PickedFile {
   std::filesystem::path path;
@@ -137,35 +114,56 @@ struct PickedBatch {
   std::vector<PickedFile> read(platform::FileSystem& files) const;
 };
 
-// The streaming pipeline for work that needs each file's metadata. A walker thread walks
-// `root` (stopping at the next entry once `stop()` is true), drops what `accepts` rejects, and
-// asks `pick` about each regular file on the walker thread (by its name: nothing is read for
-// it). Batches of up to `kPickedBatch` picked files of one folder go to the oneTBB worker pool,
-// where each file is stat'ed relative to its folder (files whose metadata cannot be read are
-// dropped) and the batch runs through `step`, giving one message; messages reach `receive` as
-// in `walk_and_receive`.
+// The batches on the pool, which hold their folders open, for a walk that must wait until one
+// of them lets go (`WalkSettings::await_holders`). Safe from any thread.
+class BatchesInFlight {
+ public:
+  // A batch goes to the pool.
+  void started();
+  // A batch is done and has let go of its folder.
+  void finished();
+  // Returns once a batch has finished since the call, at once when none is in flight. When the
+  // pool has no workers, or none finishes a batch for a while, runs them on this thread
+  // (`workers.wait()`).
+  void await_one(tbb::task_group& workers);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::size_t running_ = 0;
+  std::uint64_t finished_ = 0;
+};
+
+// The streaming pipeline in batches of one folder's files. A walker thread walks `root` through
+// `files` (stopping at the next entry once `stop()` is true), drops what `accepts` rejects, and
+// asks `pick` about each regular file on the walker thread (by its name: nothing is read for it).
+// Batches of up to `batch_size` picked files of one folder go to the oneTBB worker pool, where
+// `step(batch, channel)` runs; the batch holds its folder open until `step` returns or resets
+// `batch.folder`. Messages reach `receive` as in `walk_and_receive`.
 template <class Msg>
-void stream_picked(const std::filesystem::path& root, const WalkSettings& settings,
-                   const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
-                   const std::function<bool(const WalkItem&)>& pick,
-                   const std::function<Msg(std::vector<PickedFile>&&)>& step, const std::function<bool(Msg&&)>& receive,
-                   platform::FileSystem& files = platform::host_file_system()) {
+void stream_batches(const std::filesystem::path& root, const WalkSettings& settings,
+                    const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
+                    const std::function<bool(const WalkItem&)>& pick, std::size_t batch_size,
+                    const std::function<void(PickedBatch&, ScanChannel<Msg>&)>& step,
+                    const std::function<bool(Msg&&)>& receive, platform::FileSystem& files) {
   walk_and_receive<Msg>(
       [&](tbb::task_group& workers, ScanChannel<Msg>& channel) {
+        auto in_flight = std::make_shared<BatchesInFlight>();
         PickedBatch batch;
         // Before the walk enters a folder: the batch holds its folder open, so it goes first.
         auto hand_over = [&] {
           if (batch.empty()) return;
-          auto picked = std::make_shared<PickedBatch>(std::move(batch));
-          workers.run([picked, &channel, &step, &files] {
-            auto read = picked->read(files);
-            picked->folder.reset();  // lets go of the folder
-            channel.send(step(std::move(read)));
+          in_flight->started();
+          // Finished once the task is gone, also when the pool never ran it.
+          std::shared_ptr<PickedBatch> picked(new PickedBatch(std::move(batch)), [in_flight](PickedBatch* done) {
+            delete done;
+            in_flight->finished();
           });
+          workers.run([picked, &channel, &step] { step(*picked, channel); });
           batch = {};
         };
         WalkSettings walk = settings;
-        walk.await_holders = [&] { workers.wait(); };
+        walk.await_holders = [&] { in_flight->await_one(workers); };
         walk_tree(
             root, walk,
             [&](const WalkItem& item) {
@@ -175,13 +173,32 @@ void stream_picked(const std::filesystem::path& root, const WalkSettings& settin
               if (item.is_dir() || (!batch.empty() && batch.folder != item.folder)) hand_over();
               if (!item.is_regular() || !pick(item)) return Visit::Continue;
               batch.add(item);
-              if (batch.entries.size() == kPickedBatch) hand_over();
+              if (batch.entries.size() == batch_size) hand_over();
               return Visit::Continue;
             },
             files);
         hand_over();
       },
       receive);
+}
+
+// The streaming pipeline for work that needs each file's metadata: `stream_batches` in batches
+// of `kPickedBatch`, where each file is stat'ed relative to its folder (files whose metadata
+// cannot be read are dropped) and the batch runs through `step`, giving one message.
+template <class Msg>
+void stream_picked(const std::filesystem::path& root, const WalkSettings& settings,
+                   const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
+                   const std::function<bool(const WalkItem&)>& pick,
+                   const std::function<Msg(std::vector<PickedFile>&&)>& step, const std::function<bool(Msg&&)>& receive,
+                   platform::FileSystem& files = platform::host_file_system()) {
+  stream_batches<Msg>(
+      root, settings, accepts, stop, pick, kPickedBatch,
+      [&](PickedBatch& batch, ScanChannel<Msg>& channel) {
+        auto read = batch.read(files);
+        batch.folder.reset();  // lets go of the folder
+        channel.send(step(std::move(read)));
+      },
+      receive, files);
 }
 
 }  // namespace commands

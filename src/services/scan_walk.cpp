@@ -119,8 +119,9 @@ class FolderStack {
     ++count_->open;
     return std::shared_ptr<platform::OpenFolder>(new platform::OpenFolder(std::move(read)),
                                                  [count = count_](platform::OpenFolder* folder) {
-                                                   if (folder->fd.valid()) --count->open;
-                                                   delete folder;
+                                                   const bool was_open = folder->fd.valid();
+                                                   delete folder;  // closed before another may open
+                                                   if (was_open) --count->open;
                                                  });
   }
 

@@ -111,6 +111,12 @@ error::Result<platform::RegularFile, std::error_code> FaultFs::open_regular(cons
   return FileSystem::open_regular(path);
 }
 
+error::Result<platform::RegularFile, std::error_code> FaultFs::open_walked_in(const platform::OpenFolder& folder,
+                                                                              const std::string& name) {
+  if (auto ec = fault(Call::OpenWalkedIn, folder.path / name)) return error::err(ec);
+  return FileSystem::open_walked_in(folder, name);
+}
+
 std::error_code FaultFs::make_dir(const Path& path, mode_t mode) {
   if (auto ec = fault(Call::MakeDir, path)) return ec;
   return FileSystem::make_dir(path, mode);

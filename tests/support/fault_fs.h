@@ -34,6 +34,7 @@ enum class Call {
   ReadFolder,
   StatusIn,
   OpenRegular,
+  OpenWalkedIn,
   MakeDir,
   WriteNewFile,
   CreateTemporary,  // a temporary file is created
@@ -106,6 +107,9 @@ class FaultFs : public platform::FileSystem {
   error::Result<struct stat, std::error_code> status_in(const platform::OpenFolder& folder, const std::string& name,
                                                         bool follow_links) override;
   error::Result<platform::RegularFile, std::error_code> open_regular(const Path& path) override;
+  // Decided by the entry's whole path.
+  error::Result<platform::RegularFile, std::error_code> open_walked_in(const platform::OpenFolder& folder,
+                                                                       const std::string& name) override;
   std::error_code make_dir(const Path& path, mode_t mode = 0777) override;
   std::error_code write_new_file(const Path& path, std::string_view text) override;
   // The file answered fails its writes and flushes as Call::Append and Call::Sync say.

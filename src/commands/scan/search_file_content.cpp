@@ -1,7 +1,11 @@
 #include "commands/scan/search_file_content.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
 
 #include "commands/scan/scan_roots.h"
 #include "services/volumes.h"
@@ -20,6 +24,12 @@ constexpr std::uint64_t kZipDocumentLimit = 20 * 1024 * 1024;
 constexpr std::uint64_t kPdfLimit = 50 * 1024 * 1024;
 constexpr std::uint64_t kSnippetReach = 120;
 constexpr std::size_t kReadBlock = 256 * 1024;
+constexpr std::size_t kPage = 4096;
+// Files of one folder searched by one task of the pool.
+constexpr std::size_t kFilesPerTask = 16;
+
+using Opener = std::function<error::Result<platform::RegularFile, std::error_code>()>;
+using Found = std::vector<FileContentSearchResult>;
 
 // Length in bytes of the UTF-8 sequence that starts with `lead` (valid text assumed).
 std::size_t sequence_length(unsigned char lead) {
@@ -50,26 +60,50 @@ std::uint64_t size_or_zero(const fs::path& path) {
   return ec ? 0 : size;
 }
 
+// A buffer of one read block that starts on a page boundary (the copy from the page cache into
+// a buffer that does not runs at about half the speed), with room in front of it.
+class AlignedBlock {
+ public:
+  // Where a block is read, with at least `front` bytes before it.
+  char* reads_after(std::size_t front) {
+    const std::size_t lead = (front + kPage - 1) / kPage * kPage;
+    if (lead + kReadBlock > size_) {
+      storage_.reset(static_cast<char*>(std::aligned_alloc(kPage, lead + kReadBlock)));
+      if (!storage_) throw std::bad_alloc();
+      size_ = lead + kReadBlock;
+    }
+    return storage_.get() + lead;
+  }
+
+ private:
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> storage_;
+  std::size_t size_ = 0;
+};
+
 // Whether the file may hold the term anywhere: read in blocks, the raw bytes searched without
 // lower-casing. False too when it cannot be read (it then has no results either).
-bool may_hold_term(const fs::path& walked, const text_util::TermPrefilter& filter) {
-  auto file = platform::open_walked_file(walked);
+bool may_hold_term(const Opener& open, const text_util::TermPrefilter& filter) {
+  auto file = open();
   if (!file) return false;
-  thread_local std::string block;
-  block.resize(kReadBlock + filter.overlap());
-  std::size_t kept = 0;
+  thread_local AlignedBlock block;
+  char* const reads = block.reads_after(filter.overlap());
+  std::size_t kept = 0;  // bytes of the previous block, just before `reads`
   std::uint64_t total = 0;
   for (;;) {
     std::size_t got = 0;
-    auto* into = reinterpret_cast<unsigned char*>(block.data() + kept);
-    if (platform::read_some(file->fd.get(), into, kReadBlock, got) || got == 0) return false;
+    if (platform::read_some(file->fd.get(), reinterpret_cast<unsigned char*>(reads), kReadBlock, got) || got == 0) {
+      return false;
+    }
     total += got;
-    const std::string_view bytes(block.data(), kept + got);
+    const std::string_view bytes(reads - kept, kept + got);
     if (text_util::TermPrefilter::Scan(filter, bytes).next(0) != std::string_view::npos) return true;
     // A short read that reached the size the file had when opened is its end: no read to learn it.
     if (got < kReadBlock && file->size > 0 && total >= file->size) return false;
     kept = std::min(filter.overlap(), bytes.size());
-    std::memmove(block.data(), bytes.data() + bytes.size() - kept, kept);
+    std::memmove(reads - kept, bytes.data() + bytes.size() - kept, kept);
   }
 }
 
@@ -80,8 +114,8 @@ struct LineSearch {
       : filter(filter), path(std::move(path)), name(std::move(name)) {}
 
   // False when the file cannot be read or is not UTF-8.
-  bool read(const fs::path& walked) {
-    auto file = platform::open_walked_file(walked);
+  bool read(const Opener& open) {
+    auto file = open();
     if (!file) return false;
     std::string buffer;
     std::size_t have = 0;
@@ -138,11 +172,73 @@ struct LineSearch {
   std::uint64_t number = 0;  // lines before the scanned position
 };
 
+std::vector<FileContentSearchResult> match_text_opened(const fs::path& walked, const Opener& open,
+                                                       const text_util::TermPrefilter& filter) {
+  if (!may_hold_term(open, filter)) return {};
+  LineSearch search(filter, common::lossy_utf8(normalize_volume_path(walked).string()), file_name_text(walked));
+  if (!search.read(open)) return {};
+  return std::move(search.found);
+}
+
+// `match_file_content` with plain-text files opened by `open`.
+std::vector<FileContentSearchResult> match_opened(const fs::path& walked, const Opener& open,
+                                                  const text_util::TermPrefilter& filter,
+                                                  const std::optional<fs::path>& pdf_tool) {
+  using doc_types::DocumentKind;
+  const DocumentKind kind = doc_types::document_kind(walked);
+  if (kind == DocumentKind::Unsupported) return {};
+  if (kind == DocumentKind::PlainText) return match_text_opened(walked, open, filter);
+  std::optional<std::string> text;
+  const std::uint64_t size = size_or_zero(walked);
+  if (kind == DocumentKind::Pdf) {
+    if (!pdf_tool || size > kPdfLimit) return {};
+    text = text_extract::pdfglean_via_tool(*pdf_tool, walked);
+  } else {
+    if (!doc_types::is_zip_document(walked) || size > kZipDocumentLimit) return {};
+    text = text_extract::extract_zip_xml_text(walked, kind);
+  }
+  if (!text) return {};
+  const std::string path = common::lossy_utf8(normalize_volume_path(walked).string());
+  auto one = container_fulltext_result(path, file_name_text(walked), *text, filter.term());
+  if (!one) return {};
+  return {std::move(*one)};
+}
+
+struct RootSearch {
+  const text_util::TermPrefilter& term;
+  const std::optional<fs::path>& pdf_tool;
+  const CancelFlag& flag;
+  platform::FileSystem& files;
+
+  // The files of one batch, each opened relative to its folder (the root by its path), until
+  // the flag is set; each file's results go out as one message.
+  void search(const PickedBatch& batch, ScanChannel<Found>& out) const {
+    if (batch.root && !search_file(
+                          *batch.root, [&] { return platform::open_walked_file(*batch.root); }, out))
+      return;
+    for (const std::size_t index : batch.entries) {
+      const std::string& name = batch.folder->entries[index].name;
+      if (!search_file(
+              batch.folder->path / name, [&] { return files.open_walked_in(*batch.folder, name); }, out)) {
+        return;
+      }
+    }
+  }
+
+  // False when the flag is set.
+  bool search_file(const fs::path& walked, const Opener& open, ScanChannel<Found>& out) const {
+    if (is_cancelled(flag)) return false;
+    auto found = match_opened(walked, open, term, pdf_tool);
+    if (!found.empty()) out.send(std::move(found));
+    return true;
+  }
+};
+
 // Searches one root; answers the number of results received.
-std::uint64_t search_one_root(const fs::path& root, const text_util::TermPrefilter& term, std::uint64_t depth,
-                              bool reject_volumes, const std::optional<fs::path>& pdf_tool, const CancelFlag& flag,
-                              std::optional<std::uint32_t> id, const Emit& emit) {
+std::uint64_t search_one_root(const fs::path& root, const RootSearch& files_search, std::uint64_t depth,
+                              bool reject_volumes, std::optional<std::uint32_t> id, const Emit& emit) {
   const bool is_slash = root == fs::path("/");
+  const CancelFlag& flag = files_search.flag;
   common::Json batch = common::Json::array();
   std::uint64_t count = 0;
   auto flush = [&] {
@@ -150,22 +246,19 @@ std::uint64_t search_one_root(const fs::path& root, const text_util::TermPrefilt
     emit_quietly(emit, "content-search-partial", partial_payload("task_id", id, "results", std::move(batch)));
     batch = common::Json::array();
   };
-  using Found = std::vector<FileContentSearchResult>;
-  stream_root<Found>(
+  stream_batches<Found>(
       root, scan_walk_settings(root, depth),
       [&](const WalkItem& item) { return search_walk_accepts(item, reject_volumes, is_slash); },
       [&] { return is_cancelled(flag); },
-      [&](const WalkItem& item, ScanChannel<Found>& out) {
-        if (is_cancelled(flag)) return;
-        auto found = match_file_content(item.path, term, pdf_tool);
-        if (!found.empty()) out.send(std::move(found));
-      },
+      [](const WalkItem& item) { return doc_types::document_kind(item.path) != doc_types::DocumentKind::Unsupported; },
+      kFilesPerTask, [&](PickedBatch& picked, ScanChannel<Found>& out) { files_search.search(picked, out); },
       [&](Found&& found) {
         for (const auto& r : found) batch.push_back(result_json(r));
         if (batch.size() >= kContentBatch) flush();
         count += found.size();
         return !is_cancelled(flag);
-      });
+      },
+      files_search.files);
   flush();
   return count;
 }
@@ -210,10 +303,8 @@ std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, std
 }
 
 std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, const text_util::TermPrefilter& filter) {
-  if (!may_hold_term(walked, filter)) return {};
-  LineSearch search(filter, common::lossy_utf8(normalize_volume_path(walked).string()), file_name_text(walked));
-  if (!search.read(walked)) return {};
-  return std::move(search.found);
+  return match_text_opened(
+      walked, [&] { return platform::open_walked_file(walked); }, filter);
 }
 
 std::optional<FileContentSearchResult> container_fulltext_result(const std::string& path, const std::string& name,
@@ -234,24 +325,8 @@ std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, 
 
 std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, const text_util::TermPrefilter& filter,
                                                         const std::optional<fs::path>& pdf_tool) {
-  using doc_types::DocumentKind;
-  const DocumentKind kind = doc_types::document_kind(walked);
-  if (kind == DocumentKind::Unsupported) return {};
-  if (kind == DocumentKind::PlainText) return match_text_file(walked, filter);
-  std::optional<std::string> text;
-  const std::uint64_t size = size_or_zero(walked);
-  if (kind == DocumentKind::Pdf) {
-    if (!pdf_tool || size > kPdfLimit) return {};
-    text = text_extract::pdfglean_via_tool(*pdf_tool, walked);
-  } else {
-    if (!doc_types::is_zip_document(walked) || size > kZipDocumentLimit) return {};
-    text = text_extract::extract_zip_xml_text(walked, kind);
-  }
-  if (!text) return {};
-  const std::string path = common::lossy_utf8(normalize_volume_path(walked).string());
-  auto one = container_fulltext_result(path, file_name_text(walked), *text, filter.term());
-  if (!one) return {};
-  return {std::move(*one)};
+  return match_opened(
+      walked, [&] { return platform::open_walked_file(walked); }, filter, pdf_tool);
 }
 
 common::Json result_json(const FileContentSearchResult& r) {
@@ -274,11 +349,11 @@ ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, c
   const text_util::TermPrefilter term(common::to_lower(pattern));
   const std::uint64_t depth = max_depth.value_or(kContentDefaultDepth);
   const bool machine = scope == "machine";
+  const RootSearch files_search{term, pdf_tool, flag, files};
   std::uint64_t total = 0;
   for (const auto& each : machine_scope_roots(scope, root, files)) {
     const fs::path walk_root(each);
-    total += search_one_root(walk_root, term, depth, machine && walk_root == fs::path("/"), pdf_tool, flag, task_id,
-                             emit);
+    total += search_one_root(walk_root, files_search, depth, machine && walk_root == fs::path("/"), task_id, emit);
     if (is_cancelled(flag)) break;
   }
   return ContentSearchSummary{total, is_cancelled(flag)};

@@ -1,5 +1,6 @@
 #include "platform/regular_file.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -119,17 +120,23 @@ TEST(RegularFile, OpensAWalkedFileOnlyWhenItIsStillARegularFile) {
       {dir.path() / "missing", std::make_error_code(std::errc::no_such_file_or_directory)},
       {std::string("a\0b", 3), std::make_error_code(std::errc::no_such_file_or_directory)},
   };
+  // By the whole path, and by the name relative to the open folder.
+  const UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder.valid());
   for (const auto& [path, error] : cases) {
-    SCOPED_TRACE(path.native());
-    auto file = open_walked_file(path);
-    if (!error) {
-      ASSERT_TRUE(file) << file.error().message();
-      EXPECT_EQ(file->size, 11u);
-      EXPECT_EQ(read_at(file->fd.get(), 6, 5).value(), "world");
-      continue;
+    const std::string name = path.parent_path() == dir.path() ? path.filename().native() : path.native();
+    for (const bool relative : {false, true}) {
+      SCOPED_TRACE(path.native() + (relative ? " relative" : ""));
+      auto file = relative ? open_walked_file_in(folder.get(), name) : open_walked_file(path);
+      if (!error) {
+        ASSERT_TRUE(file) << file.error().message();
+        EXPECT_EQ(file->size, 11u);
+        EXPECT_EQ(read_at(file->fd.get(), 6, 5).value(), "world");
+        continue;
+      }
+      ASSERT_FALSE(file);
+      EXPECT_EQ(file.error(), error);
     }
-    ASSERT_FALSE(file);
-    EXPECT_EQ(file.error(), error);
   }
 }
 

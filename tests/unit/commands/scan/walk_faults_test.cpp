@@ -1,6 +1,6 @@
 // The scan walker reads folders through the seam: a folder that cannot be read is passed over
-// and the walk goes on; it never holds more than ten folders open; batches of picked files
-// still give the Parts' batches and sums.
+// and the walk goes on; it never holds more than ten folders open, also while batches of files
+// hold theirs on the pool; batches of picked files still give the Parts' batches and sums.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 
 #include "commands/scan/analyze_storage.h"
 #include "commands/scan/list_files_by_kind.h"
+#include "commands/scan/search_file_content.h"
 #include "commands/scan/search_files.h"
 #include "services/scan_walk.h"
 #include "scan_support.h"
@@ -24,13 +25,21 @@ using testsupport::write_file;
 
 namespace {
 
-std::set<std::string> found_names(scantest::Captured& events, const std::string& event) {
+std::set<std::string> found_names(scantest::Captured& events, const std::string& event,
+                                  const std::string& key = "entries") {
   std::set<std::string> out;
   for (const auto& [name, payload] : events.events) {
     if (name != event) continue;
-    for (const auto& entry : payload.at("entries")) out.insert(entry.at("name").get<std::string>());
+    for (const auto& entry : payload.at(key)) out.insert(entry.at("name").get<std::string>());
   }
   return out;
+}
+
+std::set<std::string> content_hits(const fs::path& root, FaultFs& files) {
+  scantest::Captured events;
+  commands::search_file_content(std::nullopt, root.string(), "needle", std::nullopt, std::nullopt, std::nullopt,
+                                events.emitter(), files);
+  return found_names(events, "content-search-partial", "results");
 }
 
 // Open descriptors of folders below `root`.
@@ -81,6 +90,49 @@ TEST(ScanWalkFaults, AFileWhoseMetadataCannotBeReadIsNotListed) {
                                               std::nullopt, events.emitter(), files);
   EXPECT_EQ(found_names(events, "search-files-partial"), (std::set<std::string>{"keep-1.txt"}));
   EXPECT_EQ(summary.total, 1u);
+}
+
+TEST(ScanWalkFaults, AFileThatCannotBeOpenedInItsFolderIsSkippedAndTheSearchGoesOn) {
+  TempDir dir;
+  for (const char* name : {"a.txt", "b.txt", "sub/c.txt"}) write_file(dir.path() / name, "a needle here\n");
+  for (const int errnum : {EACCES, ENOENT, EIO}) {
+    SCOPED_TRACE(errnum);
+    FaultFs files;
+    files.fail_when(Call::OpenWalkedIn, [errnum](const fs::path& path, const fs::path&) -> std::error_code {
+      if (path.filename() == "b.txt") return {errnum, std::generic_category()};
+      return {};
+    });
+    EXPECT_EQ(content_hits(dir.path(), files), (std::set<std::string>{"a.txt", "c.txt"}));
+  }
+}
+
+// Batches on the pool hold their folders open: a wide tree of small folders has more of them
+// ready than the walk may hold, and a deep one needs the walk's own folders as well.
+TEST(ScanWalkFaults, ContentSearchHoldsAtMostTenFoldersOpen) {
+  TempDir dir;
+  std::set<std::string> expected;
+  fs::path deep = dir.path() / "deep";
+  for (int level = 0; level < 15; ++level) {
+    deep /= "d" + std::to_string(level);
+    write_file(deep / ("deep" + std::to_string(level) + ".txt"), "needle\n");
+    expected.insert("deep" + std::to_string(level) + ".txt");
+  }
+  for (int folder = 0; folder < 40; ++folder) {
+    for (int file = 0; file < 20; ++file) {
+      const std::string name = std::to_string(folder) + "-" + std::to_string(file) + ".txt";
+      write_file(dir.path() / "wide" / std::to_string(folder) / name, "needle\n");
+      expected.insert(name);
+    }
+  }
+  // Only the walk opens folders, so while it is about to open one the count can only fall.
+  FaultFs files;
+  std::size_t most = 0;
+  files.fail_when(Call::ReadFolder, [&](const fs::path&, const fs::path&) -> std::error_code {
+    most = std::max(most, open_folders_below(dir.path()) + 1);
+    return {};
+  });
+  EXPECT_EQ(content_hits(dir.path(), files), expected);
+  EXPECT_LE(most, commands::kMaxOpenFolders);
 }
 
 TEST(ScanWalkFaults, AtMostTenFoldersOpenInADeepTree) {
