@@ -8,8 +8,7 @@
 //   node tests/browser/browser-journeys.mjs --headless ../build/sorvanta-headless
 //        [--artifacts DIR] [--chromium PATH]
 //
-// A journey whose commands the back end does not answer yet ("Command X is not
-// implemented yet") is skipped with its reason. Ends with "N passed, N failed, N skipped".
+// Ends with "N passed, N failed, N skipped".
 
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -56,18 +55,7 @@ writeFileSync(path.join(outside, 'dropped.txt'), 'from outside\n');
 writeFileSync(path.join(outside, 'dropped two.txt'), 'from outside too\n');
 
 backendEnvironment({ home });
-const { relay, need } = await startBackend(headless);
-
-const NOPE = path.join(home, 'no-such-entry');
-const PROBE = {
-  platform: ['get_platform_info', {}],
-  list: ['list_directory', { path: home }],
-  rename: ['rename_item', { oldPath: NOPE, newName: 'x' }],
-  copy: ['copy_item', { src: NOPE, destDir: home }],
-  moveItem: ['move_item', { src: NOPE, destDir: home }],
-  moveEntries: ['move_entries', { paths: [NOPE], destDir: NOPE }],
-  read: ['read_text_file', { path: NOPE }],
-};
+const { relay } = await startBackend(headless);
 
 const { page, problems } = await openPage(await launchBrowser());
 const shot = screenshots(page, artifacts, { prefix: 'browser-', announce: true });
@@ -137,7 +125,6 @@ await run(tally, async () => {
   await page.waitForSelector('.zq-app .zq-statusbar', { timeout: 15000 });
 
   await journey('browse the folder in the grid, list and tree views', async () => {
-    await need([PROBE.platform, PROBE.list]);
     await page.waitForSelector('.zq-grid-item', { timeout: 10000 });
     await openDesktop();
     const names = await page.locator('.zq-grid-name').allTextContents();
@@ -200,7 +187,6 @@ await run(tally, async () => {
   });
 
   await journey('rename a file in place', async () => {
-    await need([PROBE.list, PROBE.rename]);
     await openDesktop();
     await row('alpha.txt').click();
     await page.keyboard.press('F2');
@@ -226,7 +212,6 @@ await run(tally, async () => {
   });
 
   await journey('copy and paste onto a taken name', async () => {
-    await need([PROBE.list, PROBE.copy]);
     await openDesktop();
     const name = existsSync(path.join(desktop, 'gamma.txt')) ? 'gamma.txt' : 'alpha.txt';
     const names = () => page.locator('.zq-list-row .zq-name-text').allTextContents();
@@ -249,7 +234,6 @@ await run(tally, async () => {
   });
 
   await journey('drag a file into a folder', async () => {
-    await need([PROBE.list, PROBE.moveEntries]);
     await openDesktop();
     await row('beta.md').dragTo(row('docs'));
     await expectToast('Moved 1 item');
@@ -262,7 +246,6 @@ await run(tally, async () => {
   });
 
   await journey('drop files from outside the page', async () => {
-    await need([PROBE.list, PROBE.copy]);
     await openDesktop();
     const files = [path.join(outside, 'dropped.txt'), path.join(outside, 'dropped two.txt')];
     await page.evaluate((paths) => {
@@ -288,7 +271,6 @@ await run(tally, async () => {
   });
 
   await journey('preview a text file', async () => {
-    await need([PROBE.list, PROBE.read]);
     await openDesktop();
     await row('docs').click();
     const notes = page.locator(`.zq-list-row[data-path="${path.join(desktop, 'docs', 'notes.txt')}"]`);
@@ -309,7 +291,6 @@ await run(tally, async () => {
   });
 
   await journey(`open a folder of ${BIG} entries and scroll it`, async () => {
-    await need([PROBE.list]);
     await openDesktop();
     await setView('list');
     const t0 = Date.now();
@@ -365,7 +346,6 @@ await run(tally, async () => {
   });
 
   await journey('rows show the system icons, fetched once per kind', async () => {
-    await need([PROBE.list, ['get_file_icon', { path: home, size: 48 }]]);
     const icons = iconRequestCounter();
     try {
       await openDesktop();
@@ -395,7 +375,6 @@ await run(tally, async () => {
   });
 
   await journey('a failed icon lookup is asked for once, however many rows scroll by', async () => {
-    await need([PROBE.list]);
     // Every lookup fails, as where the desktop has no icon for a kind; a reload empties the page's cache.
     await page.route('**/ipc', (route) => {
       if (!(route.request().postData() ?? '').includes('"get_file_icon"')) return route.continue();
@@ -451,7 +430,6 @@ await run(tally, async () => {
   const place = (label) => page.locator('[data-region="locations"] .zq-nav', { hasText: label }).first();
 
   await journey('the sidebar fits 1280×800 with the storage widget and the language picker in view', async () => {
-    await need([PROBE.platform]);
     await page.setViewportSize({ width: 1280, height: 800 });
     const fit = await page.evaluate(() => {
       const side = document.querySelector('.zq-sidebar');
@@ -479,7 +457,6 @@ await run(tally, async () => {
   });
 
   await journey('sidebar places, volumes, tags and crumbs work from the keyboard with a focus ring', async () => {
-    await need([PROBE.platform, PROBE.list]);
     await place('Home').click();
     await waitForCrumb(homeName);
     await place('Home').focus();
@@ -521,7 +498,6 @@ await run(tally, async () => {
   });
 
   await journey('Enter and Space on a focused control act on that control, not on the selection', async () => {
-    await need([PROBE.list]);
     await openDesktop();
     await setView('list');
     await row('docs').click({ modifiers: ['Control'] });
@@ -544,7 +520,6 @@ await run(tally, async () => {
   });
 
   await journey('the status bar keeps its texts clear of the privacy badge in narrow windows', async () => {
-    await need([PROBE.list]);
     await openDesktop();
     await setView('list');
     await row('zeta.log').click();
@@ -574,7 +549,6 @@ await run(tally, async () => {
   });
 
   await journey('names keep their spaces in every view, and grid names break between words', async () => {
-    await need([PROBE.list, PROBE.rename, PROBE.read]);
     await place('Home').click();
     await waitForCrumb(homeName);
     await page.locator(`.zq-list-row[data-path="${spaced}"]`).click();

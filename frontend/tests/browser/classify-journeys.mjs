@@ -48,7 +48,7 @@ await run(tally, async () => {
   installTestModel(models, home);
 
   backendEnvironment({ home, english: true });
-  const { relay, need } = await startBackend(headless);
+  const { relay } = await startBackend(headless);
   const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', failedResponses: true });
   page = opened.page;
 
@@ -59,11 +59,6 @@ await run(tally, async () => {
   const toast = page.locator('.zq-toast:not(.busy)');
   const categoryKeys = () =>
     view.locator('[data-category]').evaluateAll((els) => els.map((e) => e.dataset.category).filter((k) => !k.startsWith('__')));
-  const needClassify = () =>
-    need([
-      ['list_all_files', { root: inbox }],
-      ['ai_classify_files', { files: [], strategy: 'by-type' }],
-    ]);
 
   /** Lists `dir` (a folder on the desktop) in the file view. */
   async function openFolder(name) {
@@ -98,7 +93,6 @@ await run(tally, async () => {
   await row('Inbox').waitFor({ timeout: 15000 });
 
   await tally.step('classifies a folder by type and shows the plan', async () => {
-    await needClassify();
     await openFolder('Inbox');
     await openStrategy();
     await shot('strategy-dialog');
@@ -159,8 +153,6 @@ await run(tally, async () => {
   });
 
   await tally.step('tags another folder by the plan and shows the tags in the sidebar', async () => {
-    await needClassify();
-    await need([['ai_tag_files', { plan: { categories: {}, unclassified: [], protected: [], total_files: 0, confidence_avg: 0 } }]]);
     await openFolder('Tagged');
     await openStrategy();
     await classify('by-type');
@@ -175,7 +167,6 @@ await run(tally, async () => {
   });
 
   await tally.step('classifies a folder by a custom scheme', async () => {
-    await need([['ai_classify_custom', { files: [], schemeText: 'x' }]]);
     await page
       .locator('.zq-tag-badge button')
       .click()

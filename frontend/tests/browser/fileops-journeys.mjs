@@ -30,7 +30,7 @@ await run(tally, async () => {
   backendEnvironment({ home, english: true });
   const target = path.join(home, 'Documents');
   mkdirSync(target, { recursive: true });
-  const { relay, need, ipc } = await startBackend(headless, { pickFolder: target });
+  const { relay, ipc } = await startBackend(headless, { pickFolder: target });
   const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', dialogs: true });
   page = opened.page;
 
@@ -54,10 +54,6 @@ await run(tally, async () => {
   await item('keep.txt').waitFor({ timeout: 15000 });
 
   await tally.step('trash a file from its menu and restore it from the trash', async () => {
-    await need([
-      ['move_to_trash', { path: path.join(tmp, 'none') }],
-      ['list_trash', {}],
-    ]);
     await menuItem('keep.txt', 'delete');
     await dialog('delete-confirm').waitFor();
     await shot('delete-confirm');
@@ -95,7 +91,6 @@ await run(tally, async () => {
   });
 
   await tally.step('compress a selection into a UTC-named archive and open it', async () => {
-    await need([['compress', { paths: [], dest: path.join(tmp, 'none.zip') }]]);
     await item('alpha.txt').click();
     await item('beta.txt').click({ modifiers: ['Control'] });
     await page.locator('[data-region="batch-bar"]').waitFor();
@@ -115,7 +110,6 @@ await run(tally, async () => {
   });
 
   await tally.step('export an encrypted archive, then decrypt it with a wrong and the right passphrase', async () => {
-    await need([['decrypt_zip', { archive: path.join(tmp, 'none.zip'), key: 'x' }]]);
     await item('Vault').dblclick();
     await item('secret.txt').waitFor();
     await menuItem('secret.txt', 'encrypt');
@@ -162,7 +156,6 @@ await run(tally, async () => {
   });
 
   await tally.step('move a file to the folder picked in the dialog', async () => {
-    await need([['move_entries', { paths: [], destDir: target }]]);
     const moved = toast().filter({ hasText: 'Moved 1' }).waitFor({ timeout: 10000 });
     await menuItem('moving.txt', 'move');
     await waitListed('moving.txt', false);
@@ -171,7 +164,6 @@ await run(tally, async () => {
   });
 
   await tally.step("show a file's BLAKE3 hash", async () => {
-    await need([['calculate_hash', { path: path.join(desktop, 'hashed.txt'), algorithm: 'blake3' }]]);
     const expected = await ipc('calculate_hash', { path: path.join(desktop, 'hashed.txt'), algorithm: 'blake3' });
     await menuItem('hashed.txt', 'hash');
     const box = dialog('hash').locator('[data-hash]');

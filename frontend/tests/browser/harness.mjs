@@ -103,31 +103,12 @@ export async function startBackend(headless, { pickFolder = null, update = null 
     return res.json();
   }
 
-  /** The first of `probes` ([cmd, args]) that the back end answers "not implemented", with its answer. */
-  async function notImplemented(probes) {
-    for (const [cmd, args] of probes) {
-      const answer = await ipc(cmd, args);
-      if (typeof answer.err === 'string' && answer.err.includes('not implemented')) return { cmd, err: answer.err };
-    }
-    return null;
-  }
-
-  /** Skips the current step when one of the commands is not built in this back end. */
-  async function need(probes) {
-    const missing = [];
-    for (const [cmd, args] of probes) {
-      const answer = await ipc(cmd, args);
-      if (typeof answer.err === 'string' && answer.err.includes('is not implemented yet')) missing.push(cmd);
-    }
-    if (missing.length > 0) throw new Skip(`the back end does not implement ${missing.join(', ')} yet`);
-  }
-
   /** What the folder picker answers from now on (null: no choice). */
   function answerFolderPicker(folder) {
     relayOptions.pickFolder = folder;
   }
 
-  return { relay, ipc, notImplemented, need, answerFolderPicker };
+  return { relay, ipc, answerFolderPicker };
 }
 
 /** Debian's Chromium, headless and without the sandbox (the tests run as root). */

@@ -6,8 +6,6 @@
 //
 //   node tests/browser/journey.mjs --headless ../build/sorvanta-headless
 //        [--artifacts ../build/test-artifacts/journey] [--chromium /usr/bin/chromium]
-//
-// When the back end cannot list folders yet, the journey is skipped with a message.
 
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -32,17 +30,8 @@ await run(tally, async () => {
   // The headless host's home folder is the fixture, and its system locale English,
   // so the page starts in English.
   backendEnvironment({ home, english: true });
-  const { relay, notImplemented } = await startBackend(headless);
+  const { relay } = await startBackend(headless);
 
-  const missing = await notImplemented([
-    ['list_directory', { path: home }],
-    ['get_platform_info', {}],
-  ]);
-  if (missing) {
-    tally.counts.skipped += 1;
-    console.log(`SKIP - browser journey: the back end answers "${missing.err}"; it needs list_directory and get_platform_info`);
-    return;
-  }
   const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', dialogs: true });
   page = opened.page;
   const problems = opened.problems;

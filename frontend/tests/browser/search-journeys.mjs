@@ -30,16 +30,7 @@ await run(tally, async () => {
   for (const name of ['memo.txt', 'memo copy.txt', 'memo again.txt']) writeFileSync(path.join(twins, name), 'same bytes '.repeat(400));
   for (const name of ['song.mp3', 'song (1).mp3']) writeFileSync(path.join(twins, name), 'tune '.repeat(100));
   backendEnvironment({ home, english: true });
-  const { relay, notImplemented } = await startBackend(headless);
-  const missing = await notImplemented([
-    ['list_directory', { path: home }],
-    ['search_files', { root: desktop, options: { pattern: 'zzz', max_depth: 1, include_hidden: false } }],
-  ]);
-  if (missing) {
-    tally.counts.skipped += 1;
-    console.log(`SKIP - search journeys: the back end answers "${missing.err}"`);
-    return;
-  }
+  const { relay } = await startBackend(headless);
   const opened = await openPage(await launchBrowser({ lang: 'en-US' }), { locale: 'en-US', failedResponses: true });
   page = opened.page;
   await page.goto(relay.url);

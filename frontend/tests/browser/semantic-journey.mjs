@@ -61,16 +61,7 @@ await run(tally, async () => {
   installTestModel(models, home);
   if (existsSync(onnxRuntime)) process.env.ORT_DYLIB_PATH = onnxRuntime;
   backendEnvironment({ home, english: true });
-  const { relay, ipc, notImplemented } = await startBackend(headless);
-  const missing = await notImplemented([
-    ['get_vector_index_status', {}],
-    ['semantic_search', { query: 'x', maxResults: 1 }],
-  ]);
-  if (missing) {
-    tally.counts.skipped += 1;
-    console.log(`SKIP - semantic journey: the back end answers "${missing.err}"`);
-    return;
-  }
+  const { relay, ipc } = await startBackend(headless);
   const status = await ipc('get_vector_index_status');
   assert(
     status.ok?.model_downloaded && status.ok?.tokenizer_downloaded,

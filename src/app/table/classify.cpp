@@ -17,7 +17,7 @@ using Plan = ai_classify::ClassifyPlan;
 
 const CommandSpec kRows[] = {
     {"ai_model_status", Runs::Sync, kOwnReport,
-     [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::get_model_status()); }); }},
+     [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::ai_model_status()); }); }},
     {"list_all_files", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {
        return bind_args(
@@ -51,13 +51,15 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [files = c.services.files](const Plan& plan) { return answer(ai_classify::execute_classify(plan, *files)); },
+           [files = c.services.files](const Plan& plan) {
+             return answer(ai_classify::ai_execute_classify(plan, *files));
+           },
            arg<Plan>("plan"));
      }},
     {"ai_tag_files", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {
        return bind_args(
-           c, [files = c.services.files](const Plan& plan) { return answer(ai_classify::tag_files(plan, *files)); },
+           c, [files = c.services.files](const Plan& plan) { return answer(ai_classify::ai_tag_files(plan, *files)); },
            arg<Plan>("plan"));
      }},
 };

@@ -45,7 +45,7 @@ const CommandSpec kRows[] = {
     {"ai_tag_file_entries", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {
        return bind_args(
-           c, [files = c.services.files](const Str& tag) { return answer(commands::tag_file_entries(tag, *files)); },
+           c, [files = c.services.files](const Str& tag) { return answer(commands::ai_tag_file_entries(tag, *files)); },
            arg<Str>("tag"));
      }},
 };

@@ -14,7 +14,7 @@ const CommandSpec kRows[] = {
     {"move_to_trash", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [files = c.services.files](const Str& path) { return answer(commands::move_one_to_trash(path, *files)); },
+           c, [files = c.services.files](const Str& path) { return answer(commands::move_to_trash(path, *files)); },
            arg<Str>("path"));
      }},
     {"move_to_trash_batch", Runs::AsyncPool, kOwnReport,

@@ -70,7 +70,7 @@ std::optional<std::string> carry_out(const ClassifyItem& item, platform::FileSys
 
 }  // namespace
 
-error::AppResult<std::vector<std::string>> execute_classify(const ClassifyPlan& plan, platform::FileSystem& files) {
+error::AppResult<std::vector<std::string>> ai_execute_classify(const ClassifyPlan& plan, platform::FileSystem& files) {
   std::vector<std::string> lines;
   for (const auto& [category, items] : plan.categories) {
     for (const auto& item : items) {

@@ -5,7 +5,7 @@
 
 namespace ai_classify {
 
-ModelStatus get_model_status() {
+ModelStatus ai_model_status() {
   const auto dir = vector_index::get_model_dir();
   const auto size = vector_index::file_size_or_zero(dir / vector_index::kModelFileName);
   return {size != 0, common::path_text(dir), size};

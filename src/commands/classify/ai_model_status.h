@@ -16,7 +16,7 @@ struct ModelStatus {
 };
 
 // Reads the model file's size; never fails. Any thread.
-ModelStatus get_model_status();
+ModelStatus ai_model_status();
 
 }  // namespace ai_classify
 

@@ -8,7 +8,7 @@
 
 namespace ai_classify {
 
-error::AppResult<std::vector<std::string>> tag_files(const ClassifyPlan& plan, platform::FileSystem& files) {
+error::AppResult<std::vector<std::string>> ai_tag_files(const ClassifyPlan& plan, platform::FileSystem& files) {
   std::vector<std::string> lines;
   auto written = update_tags_db(
       [&](TagsDb& db) {

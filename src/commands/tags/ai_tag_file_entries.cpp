@@ -43,7 +43,7 @@ std::vector<FileEntry> sorted_by_name(std::vector<FileEntry> entries) {
 
 }  // namespace
 
-std::vector<FileEntry> tag_file_entries(const std::string& tag, platform::FileSystem& files) {
+std::vector<FileEntry> ai_tag_file_entries(const std::string& tag, platform::FileSystem& files) {
   const auto db = ai_classify::read_tags_db(files);
   const auto found = db.find(tag);
   const std::vector<std::string> paths = found == db.end() ? std::vector<std::string>{} : found->second;

@@ -21,7 +21,7 @@ std::uint64_t now_millis() {
 
 }  // namespace
 
-error::AppResult<error::Unit> move_one_to_trash(const std::string& path, platform::FileSystem& files) {
+error::AppResult<error::Unit> move_to_trash(const std::string& path, platform::FileSystem& files) {
   if (auto refused = refuse_path(path, files)) return error::err(std::move(*refused));
   auto st = files.status(path, true);
   if (!st) return error::err(AppError::NotFound(path));

@@ -7,7 +7,7 @@ namespace commands {
 TrashBatchResult move_to_trash_batch(const std::vector<std::string>& paths, platform::FileSystem& files) {
   TrashBatchResult result;
   for (const auto& path : paths) {
-    if (move_one_to_trash(path, files)) {
+    if (move_to_trash(path, files)) {
       ++result.moved;
     } else {
       result.failed.push_back(path);

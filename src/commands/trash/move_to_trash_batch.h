@@ -10,7 +10,7 @@
 
 namespace commands {
 
-// `move_one_to_trash` for each path in order, never stopping early: the count moved and the
+// `move_to_trash` for each path in order, never stopping early: the count moved and the
 // paths that failed, as received. Never fails; runs on the blocking pool.
 TrashBatchResult move_to_trash_batch(const std::vector<std::string>& paths,
                                      platform::FileSystem& files = platform::host_file_system());

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/fault_fs.h"
+#include "support/json_records.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -109,6 +110,36 @@ TEST(FileEntryAt, ReadsTheMetadataThroughTheSeamWithLinksFollowed) {
   EXPECT_FALSE(commands::file_entry_at((dir.path() / "gone").string(), files));
   files.fail_every(testsupport::Call::Status, EACCES);
   EXPECT_FALSE(commands::file_entry_at(song, files));
+}
+
+TEST(FileEntryRecord, WritesKeysInDeclarationOrder) {
+  FileEntry e{"a.txt", "/d/a.txt", false, 3, 1700000000, "text"};
+  EXPECT_EQ(common::Json(e).dump(),
+            R"({"name":"a.txt","path":"/d/a.txt","is_dir":false,"size":3,"modified":1700000000,"kind":"text"})");
+}
+
+TEST(FileEntryRecord, ReadingIsStrict) {
+  const std::string full = R"({"name":"a","path":"/a","is_dir":false,"size":1,"modified":2,"kind":"other")";
+  struct Case {
+    std::string json, expected;
+  };
+  const Case cases[] = {
+      {full + "}", "<read>"},
+      {full + R"(,"extra":[1,2]})", "<read>"},
+      {R"({"name":"a","path":"/a","is_dir":false,"size":1,"modified":2})", "missing field `kind`"},
+      {R"({"name":"a","path":"/a","is_dir":"no","size":1,"modified":2,"kind":"x"})",
+       "invalid type: string \"no\", expected a boolean"},
+      {R"({"name":"a","path":"/a","is_dir":false,"size":-1,"modified":2,"kind":"x"})",
+       "invalid value: integer `-1`, expected u64"},
+      {"[]", "invalid length 0, expected struct FileEntry with 6 elements"},
+      {"\"a\"", "invalid type: string \"a\", expected struct FileEntry"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(testsupport::record_complaint<FileEntry>(c.json), c.expected) << c.json;
+}
+
+TEST(FileEntryRecord, DirectTextIsTheTreeDumpByteForByte) {
+  testsupport::expect_direct_text_is_tree_dump(
+      std::vector<FileEntry>{{"a\nb", "/d/a\nb", true, 0, 0, "folder"}, {"\x01", "/\x01", false, 9, 1, "x"}});
 }
 
 }  // namespace

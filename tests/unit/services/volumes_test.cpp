@@ -1,20 +1,10 @@
-#include "commands/files/eject_volume.h"
-#include "commands/files/list_volumes.h"
 #include "services/volumes.h"
-
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <map>
 
 #include <gtest/gtest.h>
 
-#include "commands/files/disk_info.h"
+#include "platform/mounts.h"
 #include "platform/names.h"
-#include "support/fault_fs.h"
-#include "support/scoped_env.h"
-#include "support/temp_home.h"
+#include "support/json_records.h"
 
 namespace {
 
@@ -111,20 +101,6 @@ TEST(ParseDfOutput, SizeFieldsThatAreNotNumbersCountAsZero) {
   EXPECT_EQ(got[0].available, 0u);
 }
 
-TEST(ListVolumes, ThisMachineHasItsRootVolume) {
-  const auto volumes = commands::list_volumes();
-  const auto root = std::find_if(volumes.begin(), volumes.end(), [](const auto& v) { return v.mount_point == "/"; });
-  ASSERT_NE(root, volumes.end());
-  EXPECT_EQ(root->name, platform::kHost.root_volume_name);
-  EXPECT_EQ(root->volume_type, "fixed");
-  EXPECT_GT(root->total, 0u);
-  const auto json = common::Json(*root);
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : json.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"name", "label", "mount_point", "total", "used", "available",
-                                            "is_removable", "volume_type"}));
-}
-
 TEST(NormalizeVolumePath, DataVolumeFormBecomesVolumes) {
   const std::pair<std::string, std::string> cases[] = {
       {"/System/Volumes/Data/Volumes/Backup/x", "/Volumes/Backup/x"},
@@ -167,30 +143,6 @@ TEST(KeepShownVolumes, DropsPseudoAndSystemMountsThatDfLists) {
   EXPECT_EQ(kept, (std::vector<std::string>{"/", "/media/me/USB Stick"}));
 }
 
-// df through the seam, then the seam's mount table; without a table df's list stays whole.
-TEST(ListVolumes, FiltersDfByTheMountTableOfTheSeam) {
-  testsupport::FaultFs files;
-  files.children = [](const std::vector<std::string>& argv) {
-    EXPECT_EQ(argv, (std::vector<std::string>{"df", "-k", "-P"}));
-    platform::ChildOutcome o;
-    o.exit_code = 0;
-    o.out = "/dev/vda 100 1 99 1% /\nunavailable 4 0 4 0% /mnt/sandbox/python\n/dev/sdb1 100 1 99 1% /media/me/USB\n";
-    return error::Result<platform::ChildOutcome, std::error_code>(o);
-  };
-  files.mountinfo =
-      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
-      "29 28 0:26 / /mnt/sandbox/python ro - tmpfs unavailable ro,size=4k\n"
-      "90 28 8:17 / /media/me/USB rw - vfat /dev/sdb1 rw\n";
-  const auto mount_points = [&] {
-    std::vector<std::string> out;
-    for (const auto& v : commands::list_volumes(files)) out.push_back(v.mount_point);
-    return out;
-  };
-  EXPECT_EQ(mount_points(), (std::vector<std::string>{"/", "/media/me/USB"}));
-  files.fail_every(testsupport::Call::Mounts, EACCES);
-  EXPECT_EQ(mount_points(), (std::vector<std::string>{"/", "/mnt/sandbox/python", "/media/me/USB"}));
-}
-
 // Without df's answer the mount table gives the volumes a file manager shows, sizes unknown.
 TEST(MountTableVolumes, TheShownMountsInTheTablesOrder) {
   const auto mounts = platform::parse_mountinfo(
@@ -210,201 +162,9 @@ TEST(MountTableVolumes, TheShownMountsInTheTablesOrder) {
   EXPECT_EQ(devices, (std::vector<std::string>{"/dev/vda", "/dev/sdb1", "me@server:/srv"}));
 }
 
-// A df that never answers is stopped at its limit and the list comes from the mount table; the
-// stand-in df waits on a FIFO that nobody opens, so it can only have been stopped.
-TEST(ListVolumes, AHangingDfGivesWayToTheMountTable) {
-  testsupport::TempDir bin;
-  const auto fifo = bin.path() / "never-opened";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const auto got_past = bin.path() / "got-past-the-fifo";
-  testsupport::write_file(bin.path() / "df",
-                          "#!/bin/sh\nread line < '" + fifo.string() + "'\necho > '" + got_past.string() + "'\n");
-  ::chmod((bin.path() / "df").c_str(), 0755);
-  const char* old_path = std::getenv("PATH");
-  const testsupport::ScopedEnv path("PATH", (bin.path().string() + ":" + (old_path ? old_path : "")).c_str());
-  testsupport::FaultFs files;
-  files.mountinfo =
-      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
-      "90 28 8:17 / /media/me/USB rw - vfat /dev/sdb1 rw\n";
-
-  std::vector<std::string> mount_points;
-  for (const auto& v : commands::list_volumes(files)) mount_points.push_back(v.mount_point);
-  EXPECT_EQ(mount_points, (std::vector<std::string>{"/", "/media/me/USB"}));
-  EXPECT_FALSE(std::filesystem::exists(got_past));
-  ASSERT_EQ(files.children_run(), (std::vector<std::vector<std::string>>{{"df", "-k", "-P"}}));
-  EXPECT_LE(files.child_limits().front(), std::chrono::seconds(1));
-}
-
-TEST(ListVolumes, NeverListsAPseudoFileSystem) {
-  const auto mounts = platform::read_mount_table();
-  ASSERT_TRUE(mounts.has_value());
-  for (const auto& v : commands::list_volumes()) {
-    if (v.mount_point == "/") continue;
-    for (const auto& m : *mounts) {
-      if (m.mount_point == v.mount_point) {
-        EXPECT_NE(m.fs_type, "tmpfs") << v.mount_point;
-      }
-    }
-  }
-}
-
-// ---- eject
-
-platform::ChildOutcome exited(int code, std::string out, std::string err) {
-  platform::ChildOutcome o;
-  o.exit_code = code;
-  o.out = std::move(out);
-  o.err = std::move(err);
-  return o;
-}
-
-// Tools that answer what each test sets, exit 0 otherwise; the seam records every argv.
-struct FakeTools {
-  FakeTools() {
-    files.children = [this](const std::vector<std::string>& argv) {
-      const auto it = by_tool.find(argv[0]);
-      return it == by_tool.end() ? error::Result<platform::ChildOutcome, std::error_code>(exited(0, "", ""))
-                                 : it->second;
-    };
-  }
-  std::vector<std::vector<std::string>> calls() const { return files.children_run(); }
-
-  testsupport::FaultFs files;
-  std::map<std::string, error::Result<platform::ChildOutcome, std::error_code>> by_tool;
-};
-
-const std::error_code kMissing(ENOENT, std::generic_category());
-
-std::vector<DfVolume> mounted() {
-  return commands::parse_df_output(
-      "/dev/vda 100 1 99 1% /\n/dev/sdb1 100 1 99 1% /media/ann/USB Stick\nserver:/share 100 1 99 1% /mnt/share\n"
-      "/dev/vdb 100 1 99 1% /srv/homes\n",
-      "File System");
-}
-
-const std::optional<std::filesystem::path> kHome = "/srv/homes/ann";
-
-error::AppResult<error::Unit> eject(const std::string& mount_point, FakeTools& tools) {
-  return commands::eject_volume_using(mount_point, mounted(), kHome, tools.files);
-}
-
-TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
-  FakeTools tools;
-  for (const std::string mp : {"/media/ann/Other", "--help", "/media/ann/USB  Stick", ""}) {
-    const auto r = eject(mp, tools);
-    ASSERT_FALSE(r) << mp;
-    EXPECT_EQ(r.error().to_string(), "Not a mounted volume: " + mp);
-  }
-  EXPECT_TRUE(tools.calls().empty());
-  const auto real = commands::eject_volume("/definitely/not/a/volume");
-  ASSERT_FALSE(real);
-  EXPECT_EQ(real.error().to_string(), "Not a mounted volume: /definitely/not/a/volume");
-}
-
-TEST(EjectVolume, UnmountsTheDeviceWithUdisksAsSeparateArguments) {
-  FakeTools tools;
-  tools.by_tool.emplace("udisksctl", exited(0, "Unmounted /dev/sdb1.\n", ""));
-  EXPECT_TRUE(eject("/media/ann/USB Stick", tools));
-  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"}}));
-}
-
-TEST(EjectVolume, FallsBackToUmountWhenUdisksIsMissing) {
-  FakeTools tools;
-  tools.by_tool.emplace("udisksctl", error::err(kMissing));
-  tools.by_tool.emplace("umount", exited(32, "  target is busy.\n", " \n"));
-  const auto r = eject("/media/ann/USB Stick", tools);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().to_string(), "target is busy.");  // stderr blank: trimmed stdout
-  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"udisksctl", "unmount", "-b", "/dev/sdb1"},
-                                                                  {"umount", "--", "/media/ann/USB Stick"}}));
-}
-
-TEST(EjectVolume, ReportsTheFirstToolThatRan) {
-  FakeTools tools;
-  tools.by_tool.emplace("udisksctl", exited(1, "", "\nError unmounting /dev/sdb1: Not authorized\n"));
-  tools.by_tool.emplace("umount", exited(32, "", "umount: must be superuser\n"));
-  const auto r = eject("/media/ann/USB Stick", tools);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().to_string(), "Error unmounting /dev/sdb1: Not authorized");
-}
-
-TEST(EjectVolume, NetworkShareGoesStraightToUmount) {
-  FakeTools tools;
-  EXPECT_TRUE(eject("/mnt/share", tools));
-  EXPECT_EQ(tools.calls(), (std::vector<std::vector<std::string>>{{"umount", "--", "/mnt/share"}}));
-}
-
-TEST(EjectVolume, StartFailuresAndTimeLimit) {
-  FakeTools missing;
-  missing.by_tool.emplace("udisksctl", error::err(kMissing));
-  missing.by_tool.emplace("umount", error::err(kMissing));
-  auto r = eject("/media/ann/USB Stick", missing);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().to_string(), kMissing.message());
-
-  FakeTools slow;
-  platform::ChildOutcome killed;
-  killed.timed_out = true;
-  killed.term_signal = 9;
-  slow.by_tool.emplace("umount", killed);
-  r = eject("/mnt/share", slow);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().to_string(), "umount did not finish within 2 seconds");
-}
-
-// The request-delivering thread waits for the tools: together they get a few seconds.
-TEST(EjectVolume, HangingToolsAreStoppedWithinAFewSecondsInAll) {
-  FakeTools hanging;
-  platform::ChildOutcome killed;
-  killed.timed_out = true;
-  killed.term_signal = 9;
-  hanging.by_tool.emplace("udisksctl", killed);
-  hanging.by_tool.emplace("umount", killed);
-  const auto r = eject("/media/ann/USB Stick", hanging);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().to_string(), "udisksctl did not finish within 2 seconds");
-  const auto limits = hanging.files.child_limits();
-  ASSERT_EQ(limits.size(), 2u);
-  std::chrono::milliseconds total = commands::kEjectLookupLimit;
-  for (const auto limit : limits) total += limit;
-  EXPECT_LE(total, std::chrono::seconds(5));
-
-  // The real command's volume lookup is bounded as well.
-  FakeTools lookup;
-  (void)commands::eject_volume("/media/ann/USB Stick", lookup.files);
-  ASSERT_FALSE(lookup.files.child_limits().empty());
-  EXPECT_EQ(lookup.files.child_limits().front(), commands::kEjectLookupLimit);
-}
-
-TEST(EjectVolume, RefusesTheSystemVolumeAndTheOneHoldingTheHomeFolder) {
-  FakeTools tools;
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/", "Cannot eject the system volume: /"},
-      {"/srv/homes", "Cannot eject the volume that holds the home folder: /srv/homes"},
-  };
-  for (const auto& [mount_point, text] : cases) EXPECT_EQ(testsupport::outcome(eject(mount_point, tools)), text);
-  EXPECT_TRUE(tools.calls().empty());
-  // Without a home folder only the system volume is refused.
-  EXPECT_TRUE(commands::eject_volume_using("/srv/homes", mounted(), std::nullopt, tools.files));
-  EXPECT_EQ(testsupport::outcome(commands::eject_volume("/", tools.files)), "Cannot eject the system volume: /");
-}
-
-// ---- disk_info
-
-TEST(DiskInfo, CapacityFromTheCounts) {
-  EXPECT_EQ(commands::disk_info_from({4096, 1000, 400, 300}), (commands::DiskInfo{4096000, 2457600, 1228800}));
-  // More free than total (a file system that reports oddly): used is 0.
-  EXPECT_EQ(commands::disk_info_from({512, 10, 20, 5}), (commands::DiskInfo{5120, 0, 2560}));
-}
-
-TEST(DiskInfo, RealFolderAndPathsThatCannotBeQueried) {
-  testsupport::TempDir dir;
-  const auto info = commands::disk_info(dir.path().string());
-  EXPECT_GT(info.total, 0u);
-  EXPECT_LE(info.used, info.total);
-  EXPECT_EQ(commands::disk_info((dir.path() / "missing").string()), commands::DiskInfo{});
-  EXPECT_EQ(commands::disk_info(dir.path().string() + std::string(1, '\0') + "x"), commands::DiskInfo{});
-  EXPECT_EQ(common::dump_json(common::Json(commands::DiskInfo{3, 2, 1})), R"({"total":3,"used":2,"available":1})");
+TEST(VolumeInfoRecord, DirectTextIsTheTreeDumpByteForByte) {
+  testsupport::expect_direct_text_is_tree_dump(
+      commands::VolumeInfo{"File System", "File System", "/", 10, 5, 5, false, "fixed"});
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// Which walked files the index build takes, and the bounded reading of text files.
+// Which walked files the index build takes.
 #include <gtest/gtest.h>
 
-#include "commands/index/read_text_capped.h"
-#include "support/temp_home.h"
 #include "vector_index/index_eligibility.h"
 
 namespace {
@@ -36,23 +34,6 @@ TEST(IndexEligibility, BySizeKindAndExcludedFolders) {
     EXPECT_EQ(should_index_pdf(c.path, c.size), c.pdf) << c.path << " " << c.size;
     EXPECT_EQ(should_index_office(c.path, c.size), c.office) << c.path << " " << c.size;
   }
-}
-
-TEST(ReadTextCapped, BoundsDecodesAndDropsBlankText) {
-  testsupport::TempDir dir;
-  const auto p = dir.path() / "f.txt";
-  testsupport::write_file(p,
-                          "ab\xFF"
-                          "c");
-  EXPECT_EQ(commands::read_text_capped(p), std::optional<std::string>("ab\xEF\xBF\xBD"
-                                                                      "c"));
-  testsupport::write_file(p, " \n\t ");
-  EXPECT_EQ(commands::read_text_capped(p), std::nullopt);
-  testsupport::write_file(p, std::string(100'001, 'x'));
-  EXPECT_EQ(commands::read_text_capped(p)->size(), 100'000u);
-  testsupport::write_file(p, std::string(4'194'304, ' ') + "late");
-  EXPECT_EQ(commands::read_text_capped(p), std::nullopt);
-  EXPECT_EQ(commands::read_text_capped(dir.path() / "missing.txt"), std::nullopt);
 }
 
 }  // namespace

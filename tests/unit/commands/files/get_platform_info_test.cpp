@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/names.h"
+#include "support/json_records.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -135,6 +136,11 @@ TEST(PlatformInfoFor, MacosNameAndJoining) {
   ASSERT_EQ(none.quick_access.size(), 7u);
   EXPECT_EQ(none.quick_access[0].path, "/");
   EXPECT_EQ(none.quick_access[3].path, "/Downloads");
+}
+
+TEST(PlatformInfoRecord, DirectTextIsTheTreeDumpByteForByte) {
+  testsupport::expect_direct_text_is_tree_dump(
+      commands::PlatformInfo{"linux", false, "/home/u", "/", {{"Home", "home", "/home/u"}}});
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ fs::file_time_type file_time(std::uint64_t millis) {
 
 TEST_F(Trash, MovesAFileWithItsInfoFileAndRestoresIt) {
   write_file(at("a b/report.txt"), "hello");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("a b/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("a b/report.txt"))), "ok");
   EXPECT_FALSE(fs::exists(at("a b/report.txt")));
   EXPECT_EQ(read_file(trash_files() / "report.txt"), "hello");
 
@@ -73,7 +73,7 @@ TEST_F(Trash, AFolderRecordsItsTreeSize) {
   write_file(at("dir/one"), "123");
   write_file(at("dir/sub/two"), "4567");
   fs::create_directory_symlink("..", at("dir/sub/loop"));
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("dir"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("dir"))), "ok");
   const auto journal = native::read_journal();
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_TRUE(journal[0].is_dir);
@@ -87,8 +87,8 @@ TEST_F(Trash, AFolderRecordsItsTreeSize) {
 TEST_F(Trash, ATakenTrashNameGetsANumberThatTheRestoreSearchFinds) {
   write_file(at("one/report.txt"), "first");
   write_file(at("two/report.txt"), "second");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("one/report.txt"))), "ok");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("two/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("one/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("two/report.txt"))), "ok");
   EXPECT_EQ(read_file(trash_files() / "report 2.txt"), "second");
   EXPECT_NE(read_file(trash_info() / "report 2.txt.trashinfo").find("two/report.txt"), std::string::npos);
 
@@ -151,8 +151,8 @@ TEST_F(Trash, TheRestoreSearchTakesStemExtensionAndTheSameOrigin) {
 TEST_F(Trash, RestoringOneOfTwoSameNamedItemsKeepsTheOtherRestorable) {
   write_file(at("one/report.txt"), "first");
   write_file(at("two/report.txt"), "second");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("one/report.txt"))), "ok");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("two/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("one/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("two/report.txt"))), "ok");
   const std::string first = (trash_files() / "report.txt").string();
   ASSERT_EQ(outcome(native::restore_from_trash(first, at("one/report.txt"))), "ok");
   EXPECT_EQ(read_file(at("one/report.txt")), "first");
@@ -176,7 +176,7 @@ TEST_F(Trash, RestoringOneOfTwoSameNamedItemsKeepsTheOtherRestorable) {
 
 TEST_F(Trash, AnItemWithoutARecordTakesItsOriginFromItsInfoFile) {
   write_file(at("a b/doc.txt"), "doc");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("a b/doc.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("a b/doc.txt"))), "ok");
   ASSERT_TRUE(native::write_journal({}));  // as when the program stops before it records the move
 
   const auto items = listed();
@@ -263,7 +263,7 @@ TEST_F(Trash, TheListedTimeIsWhenTheItemWasTrashed) {
   // Trashed now, the file lists the time of its move, not of its last change.
   write_file(at("new.txt"), "y");
   fs::last_write_time(at("new.txt"), changed);
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("new.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("new.txt"))), "ok");
   const auto journal = native::read_journal();
   ASSERT_FALSE(journal.empty());
   for (const auto& item : listed()) {
@@ -276,7 +276,7 @@ TEST_F(Trash, ARestoreNeverReplacesWhatStandsAtTheOriginalPath) {
     SCOPED_TRACE(folder ? "folder" : "file");
     const std::string item = at(folder ? "dir" : "file.txt");
     folder ? write_file(fs::path(item) / "inside", "old") : write_file(item, "old");
-    ASSERT_EQ(outcome(commands::move_one_to_trash(item)), "ok");
+    ASSERT_EQ(outcome(commands::move_to_trash(item)), "ok");
     folder ? write_file(fs::path(item) / "new", "new") : write_file(item, "new");
 
     const auto trash_path = (trash_files() / fs::path(item).filename()).string();
@@ -331,7 +331,7 @@ TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].original_path, "");
   write_file(at("next.txt"), "y");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("next.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("next.txt"))), "ok");
   const auto journal = native::read_journal();
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_EQ(journal[0].original_path, at("next.txt"));
@@ -340,7 +340,7 @@ TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
 TEST_F(Trash, AJournalThatCannotBeWrittenFailsTheMoveButTheItemStaysInTheTrash) {
   write_file(home_.path() / ".sorvanta", "a file where the folder should be");
   write_file(at("doc.txt"), "x");
-  const std::string text = outcome(commands::move_one_to_trash(at("doc.txt")));
+  const std::string text = outcome(commands::move_to_trash(at("doc.txt")));
   EXPECT_TRUE(text.starts_with("IO error: ")) << text;
   EXPECT_EQ(read_file(trash_files() / "doc.txt"), "x");
   EXPECT_EQ(outcome(native::empty_trash()).substr(0, 10), "IO error: ");
@@ -352,9 +352,9 @@ TEST_F(Trash, ABatchGoesOnPastAFailure) {
   const auto result = commands::move_to_trash_batch({at("missing"), at("here")});
   EXPECT_EQ(result.moved, 1u);
   EXPECT_EQ(result.failed, std::vector<std::string>{at("missing")});
-  EXPECT_EQ(outcome(commands::move_one_to_trash(at("missing"))), "Not found: " + at("missing"));
+  EXPECT_EQ(outcome(commands::move_to_trash(at("missing"))), "Not found: " + at("missing"));
   const std::string cut = at("here") + std::string(1, '\0') + "x";
-  EXPECT_EQ(outcome(commands::move_one_to_trash(cut)), "IO error: the path contains a NUL byte");
+  EXPECT_EQ(outcome(commands::move_to_trash(cut)), "IO error: the path contains a NUL byte");
   EXPECT_EQ(outcome(commands::trash_native::restore_from_trash(at("here"), cut)),
             "IO error: the path contains a NUL byte");
 }
@@ -365,8 +365,8 @@ TEST_F(Trash, EmptyingRemovesLinksNotWhatTheyLeadTo) {
   fs::create_directories(at("victim/sub"));
   fs::create_directory_symlink(at("outside"), at("victim/sub/link"));
   fs::create_directory_symlink(at("outside"), at("dirlink"));
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("victim"))), "ok");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("dirlink"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("victim"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("dirlink"))), "ok");
   write_file(trash_info() / "orphan.trashinfo", "[Trash Info]\n");
   write_file(trash_files() / ".hidden", "x");
 
@@ -393,7 +393,7 @@ TEST_F(Trash, WithoutAHomeListingAndEmptyingFail) {
 TEST_F(Trash, XdgDataHomeMovesTheHomeTrash) {
   testsupport::ScopedEnv data("XDG_DATA_HOME", (home_.path() / "data").c_str());
   write_file(at("f"), "x");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("f"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("f"))), "ok");
   EXPECT_TRUE(fs::exists(home_.path() / "data/Trash/files/f"));
   EXPECT_TRUE(fs::exists(home_.path() / "data/Trash/info/f.trashinfo"));
 }

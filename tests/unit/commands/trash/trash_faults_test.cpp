@@ -47,7 +47,7 @@ TEST_F(TrashFaults, AFailedStepOfTheMoveLeavesTheItemAndRecordsNothing) {
     fs::remove_all(trash());
     FaultFs files;
     files.fail_every(c.call, c.errnum);
-    const std::string text = outcome(commands::move_one_to_trash(at("doc.txt"), files));
+    const std::string text = outcome(commands::move_to_trash(at("doc.txt"), files));
     EXPECT_TRUE(text.starts_with("Failed to move to system trash: " + c.text)) << text;
     EXPECT_EQ(read_file(at("doc.txt")), "precious");
     EXPECT_TRUE(!fs::exists(trash_info()) || fs::is_empty(trash_info()));
@@ -57,14 +57,14 @@ TEST_F(TrashFaults, AFailedStepOfTheMoveLeavesTheItemAndRecordsNothing) {
 
 TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove) {
   write_file(at("first.txt"), "1");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("first.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("first.txt"))), "ok");
   const std::string before = read_file(journal());
   for (const auto& c : testsupport::kReplaceFaults) {
     SCOPED_TRACE(c.what);
     write_file(at("doc.txt"), "x");
     FaultFs files;
     files.fail_every(c.call, c.errnum);
-    EXPECT_EQ(outcome(commands::move_one_to_trash(at("doc.txt"), files)),
+    EXPECT_EQ(outcome(commands::move_to_trash(at("doc.txt"), files)),
               "IO error: cannot write " + journal().string() + ": " + c.text);
     EXPECT_EQ(read_file(journal()), before);
     EXPECT_FALSE(fs::exists(at("doc.txt"))) << "the move itself stays done";
@@ -76,14 +76,14 @@ TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove)
 TEST_F(TrashFaults, AnInfoNameLeftByACrashIsSkipped) {
   write_file(trash_info() / "doc.txt.trashinfo", "[Trash Info]\nPath=/elsewhere/doc.txt\n");
   write_file(at("doc.txt"), "x");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("doc.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("doc.txt"))), "ok");
   EXPECT_EQ(read_file(trash_files() / "doc 2.txt"), "x");
 }
 
 TEST_F(TrashFaults, AFolderCopyThatFailsLeavesTheTrashedFolderWhole) {
   write_file(at("dir/a"), "a");
   write_file(at("dir/b"), "b");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("dir"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("dir"))), "ok");
   FaultFs files;
   files.fail(Call::Rename, 1, EXDEV);
   files.fail(Call::CopyFile, 2, ENOSPC);
@@ -107,7 +107,7 @@ TEST_F(TrashFaults, AFolderCopyThatFailsLeavesTheTrashedFolderWhole) {
 TEST_F(TrashFaults, AFileWhoseRenameFailsIsCopiedBack) {
   write_file(at("f.txt"), "data");
   fs::permissions(at("f.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("f.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("f.txt"))), "ok");
   FaultFs files;
   files.fail(Call::Rename, 1, EXDEV);
   ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "f.txt").string(), at("f.txt"), files)), "ok");
@@ -122,14 +122,14 @@ TEST_F(TrashFaults, AFileWhoseRenameFailsIsCopiedBack) {
 TEST_F(TrashFaults, AMoveDuringEmptyingKeepsItsRecord) {
   write_file(at("old.txt"), "old");
   write_file(at("new.txt"), "new");
-  ASSERT_EQ(outcome(commands::move_one_to_trash(at("old.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("old.txt"))), "ok");
   FaultFs files;
   bool moved = false;
   files.fail_when(Call::ReadDir, [&](const fs::path& path, const fs::path&) {
     if (path == trash_info() && !moved) {
       moved = true;
       EXPECT_FALSE(fs::exists(trash_files() / "old.txt"));
-      EXPECT_EQ(outcome(commands::move_one_to_trash(at("new.txt"))), "ok");
+      EXPECT_EQ(outcome(commands::move_to_trash(at("new.txt"))), "ok");
     }
     return std::error_code{};
   });
@@ -159,7 +159,7 @@ TEST_F(TrashVolume, AnItemOnAnotherFileSystemStaysOnIt) {
   write_file(unique, "far");
 
   FaultFs files;
-  ASSERT_EQ(outcome(commands::move_one_to_trash(unique, files)), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(unique, files)), "ok");
   EXPECT_EQ(files.count(Call::CopyFile), 0u);
   EXPECT_EQ(read_file(root / "files" / name), "far");
   const std::string info = read_file(root / "info" / (name + ".trashinfo"));

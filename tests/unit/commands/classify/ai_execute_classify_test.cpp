@@ -36,7 +36,7 @@ class ExecutePlan : public testing::Test {
   }
 
   PlanLines run(const ClassifyPlan& plan) {
-    auto lines = ai_classify::execute_classify(plan, files_);
+    auto lines = ai_classify::ai_execute_classify(plan, files_);
     EXPECT_TRUE(lines) << lines.error().to_string();
     return lines ? lines.value() : PlanLines{};
   }

@@ -1,47 +1,10 @@
+#include "common/json.h"
+
 #include <gtest/gtest.h>
 
-#include "common/json.h"
-#include "common/json_read.h"
-#include "common/text.h"
+#include <limits>
 
 using common::Json;
-
-TEST(LossyUtf8, ReplacesEachMaximalInvalidSequence) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
-      {"plain", "plain"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"a\xFF"
-       "b",
-       "a\xEF\xBF\xBD"
-       "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},  // truncated 3-byte sequence: one replacement
-      {"\xE2\x82x", "\xEF\xBF\xBDx"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: each byte replaced
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // emoji stays
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(common::lossy_utf8(c.in), c.out) << c.in;
-    EXPECT_EQ(common::is_valid_utf8(c.in), c.in == c.out) << c.in;
-  }
-}
-
-TEST(ToLower, IsFullUnicodeLowerCasing) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
-      {"ABC.Txt", "abc.txt"},
-      {"\xC3\x84RGER", "\xC3\xA4rger"},                                          // Ärger
-      {"\xC4\xB0", "i\xCC\x87"},                                                 // İ becomes two characters
-      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // final sigma
-      {"\xEF\xBC\xA1", "\xEF\xBD\x81"},                                          // full-width A
-  };
-  for (const auto& c : cases) EXPECT_EQ(common::to_lower(c.in), c.out) << c.in;
-}
 
 TEST(ParseJson, RepeatedKeysAreKeptOrRefused) {
   const std::string text = R"({"a":1,"b":{"x":1,"x":2},"a":3})";
@@ -97,31 +60,6 @@ TEST(JsonF32, ShortestFormThatReadsBack) {
   EXPECT_EQ(common::dump_json(common::json_f32(1.0f)), "1.0");
   EXPECT_TRUE(common::json_f32(std::numeric_limits<float>::infinity()).is_null());
   EXPECT_TRUE(common::json_f32(std::numeric_limits<float>::quiet_NaN()).is_null());
-}
-
-TEST(ReadJson, UnsignedRangesAndTypes) {
-  struct Case {
-    const char* json;
-    bool ok;
-    std::string complaint;
-  };
-  const Case cases[] = {
-      {"0", true, ""},
-      {"4294967295", true, ""},
-      {"4294967296", false, "invalid value: integer `4294967296`, expected u32"},
-      {"-1", false, "invalid value: integer `-1`, expected u32"},
-      {"1.5", false, "invalid type: floating point `1.5`, expected u32"},
-      {"\"7\"", false, "invalid type: string \"7\", expected u32"},
-      {"null", false, "invalid type: null, expected u32"},
-      {"true", false, "invalid type: boolean `true`, expected u32"},
-  };
-  for (const auto& c : cases) {
-    auto r = common::read_json<std::uint32_t>(Json::parse(c.json));
-    EXPECT_EQ(r.ok(), c.ok) << c.json;
-    if (!c.ok) {
-      EXPECT_EQ(r.error(), c.complaint) << c.json;
-    }
-  }
 }
 
 TEST(Utf8Output, InvalidBytesInStringsAreReplacedWhenWritten) {

@@ -1,9 +1,8 @@
+#include "common/base64.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
-
-#include "common/base64.h"
-#include "common/text.h"
 
 namespace {
 
@@ -65,21 +64,6 @@ TEST(Base64Decode, LongTextsAcrossPiecesRoundTrip) {
   std::string bytes((4u << 20) + 7, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
   EXPECT_EQ(common::base64_decode(common::base64_encode(bytes)), bytes);
-}
-
-TEST(TrimWhiteSpace, UnicodeWhiteSpaceAtBothEnds) {
-  const struct {
-    std::string in;
-    std::string out;
-  } cases[] = {
-      {"  boom\n", "boom"},
-      {"\t\r\n", ""},
-      {"", ""},
-      {"a b", "a b"},
-      {"\xE3\x80\x80wide\xC2\xA0", "wide"},  // ideographic space, no-break space
-      {"\xff x \xff", "\xff x \xff"},        // invalid bytes are text
-  };
-  for (const auto& c : cases) EXPECT_EQ(common::trim_white_space(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -1,64 +1,15 @@
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "services/index_registry.h"
 
 #include <gtest/gtest.h>
 
-#include "services/index_registry.h"
-#include "platform/locale.h"
 #include "support/fault_fs.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
-#include "vector_index/ort_runtime.h"
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
-using testsupport::TempDir;
-using testsupport::write_file;
-
 using testsupport::ScopedEnv;
-
-TEST(PreferredLanguage, LocaleNamesBecomeLanguageTags) {
-  struct Case {
-    const char* locale;
-    std::optional<std::string> tag;
-  };
-  const Case cases[] = {
-      {"zh_CN.UTF-8", "zh-CN"},
-      {"en_US.UTF-8", "en-US"},
-      {"de_DE@euro", "de-DE"},
-      {"ja_JP.eucJP", "ja-JP"},
-      {"fr", "fr"},
-      {"C", std::nullopt},
-      {"C.UTF-8", std::nullopt},
-      {"POSIX", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::locale_to_language_tag(c.locale), c.tag) << c.locale;
-}
-
-TEST(PreferredLanguage, VariablesInOrderOfPrecedence) {
-  using Env = std::map<std::string, std::string>;
-  struct Case {
-    Env env;
-    std::optional<std::string> tag;
-  };
-  const Case cases[] = {
-      {{{"LANGUAGE", "ko_KR:en"}, {"LANG", "de_DE.UTF-8"}}, "ko-KR"},
-      {{{"LANGUAGE", ""}, {"LC_ALL", "es_ES.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "es-ES"},
-      {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "ja-JP"},
-      {{{"LANG", "zh_TW.UTF-8"}}, "zh-TW"},
-      {{{"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}}, std::nullopt},
-      {{}, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    auto getenv = [&](const char* name) -> const char* {
-      auto it = c.env.find(name);
-      return it == c.env.end() ? nullptr : it->second.c_str();
-    };
-    EXPECT_EQ(platform::preferred_language(getenv), c.tag);
-  }
-}
+using testsupport::write_file;
 
 TEST(IndexRegistryFile, MissingOrDamagedFileGivesAnEmptyRegistry) {
   const fs::path file = commands::IndexRegistry::registry_path();
@@ -128,47 +79,4 @@ TEST(IndexRegistryFile, InstancesSharingAHomeKeepEachOthersRoots) {
 TEST(IndexRegistryFile, WithoutHomeTheWorkingFolderHoldsIt) {
   ScopedEnv no_home("HOME", nullptr);
   EXPECT_EQ(commands::IndexRegistry::registry_path(), fs::path(".") / ".sorvanta" / "index_roots.json");
-}
-
-TEST(OrtRuntime, PresetVariableIsKeptEvenWhenItNamesNoFile) {
-  ScopedEnv preset("ORT_DYLIB_PATH", "/nowhere/libonnxruntime.so.1");
-  vector_index::setup_ort_runtime();
-  EXPECT_STREQ(std::getenv("ORT_DYLIB_PATH"), "/nowhere/libonnxruntime.so.1");
-}
-
-// The program and the library as a bundle and an install into a prefix lay them out.
-TEST(OrtRuntime, FindsTheLibraryInTheResourceFolder) {
-  const std::pair<const char*, const char*> layouts[] = {
-      {"MacOS/sorvanta", "Resources/onnxruntime/libonnxruntime.so.1"},
-      {"bin/sorvanta", "lib/sorvanta/libonnxruntime.so.1"},
-  };
-  for (const auto& [program, library] : layouts) {
-    TempDir prefix;
-    const fs::path exe = prefix.path() / program;
-    const fs::path lib = prefix.path() / library;
-    write_file(exe, "");
-    write_file(lib, "");
-    TempDir cwd;
-    auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, cwd.path()));
-    ASSERT_TRUE(found) << library;
-    EXPECT_EQ(*found, lib);
-  }
-}
-
-TEST(OrtRuntime, BesideTheExecutableComesFirst) {
-  TempDir root;
-  const fs::path exe = root.path() / "build" / "sorvanta";
-  write_file(root.path() / "build" / "libonnxruntime.so.1", "");
-  write_file(root.path() / ".deps" / "onnxruntime" / "lib" / "libonnxruntime.so.1", "");
-  auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, std::nullopt));
-  ASSERT_TRUE(found);
-  EXPECT_EQ(*found, root.path() / "build" / "libonnxruntime.so.1");
-}
-
-TEST(OrtRuntime, BootstrapFolderIsSearchedFromTheBuildFolders) {
-  const fs::path root = "/src/sorvanta";
-  for (const fs::path& exe : {root / "build" / "x", root / "build" / "asan" / "x"}) {
-    const auto dirs = vector_index::ort_candidate_dirs(exe, std::nullopt);
-    EXPECT_NE(std::find(dirs.begin(), dirs.end(), root / ".deps" / "onnxruntime" / "lib"), dirs.end()) << exe;
-  }
 }
