@@ -54,14 +54,8 @@ constexpr std::uint64_t kSampleBytes = 4096;  // compared at each end before a f
 constexpr std::size_t kDigestBlock = 1024;  // files hashed side by side before their digests are sorted
 constexpr std::uint32_t kUnread = std::numeric_limits<std::uint32_t>::max();
 
-// A candidate met by the walk: its normalised path as text (a path object with its list of
-// components costs about five times more) and the file's identity on the disk.
-struct Candidate {
-  std::string path;
-  dev_t device = 0;
-  ino_t inode = 0;
-};
-using SizeGroup = std::pair<std::uint64_t, std::vector<Candidate>>;
+// Paths as text: a path object with its list of components costs about five times more.
+using SizeGroup = std::pair<std::uint64_t, std::vector<std::string>>;
 using TakeUp = std::function<void()>;
 
 common::Json progress_payload(std::optional<std::uint32_t> id, std::string_view phase, std::uint64_t scanned,
@@ -94,33 +88,36 @@ struct Walked {
   bool cancelled = false;
 };
 
-// Leaves out each candidate whose file an earlier one of the group already is: one file reached
-// by two paths is taken once. (Two paths of one file have one size, so they share a group.)
-void drop_second_paths(std::vector<Candidate>& group) {
-  std::vector<std::size_t> order(group.size());
+// The candidates of one size met by the walk: normalised paths and the files' identities on
+// the disk, side by side.
+struct SameSize {
+  std::vector<std::string> paths;
+  std::vector<std::pair<dev_t, ino_t>> files;
+};
+
+// The paths of `group` less each one whose file an earlier path already is: one file reached by
+// two paths is taken once. (Two paths of one file have one size, so they share a group.)
+std::vector<std::string> first_paths(SameSize&& group) {
+  std::vector<std::size_t> order(group.paths.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(group[a].device, group[a].inode) < std::tie(group[b].device, group[b].inode);
-  });
-  std::vector<bool> second(group.size(), false);
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    const Candidate& before = group[order[i - 1]];
-    const Candidate& now = group[order[i]];
-    second[order[i]] = before.device == now.device && before.inode == now.inode;
-  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return group.files[a] < group.files[b]; });
+  std::vector<bool> second(order.size(), false);
+  for (std::size_t i = 1; i < order.size(); ++i) second[order[i]] = group.files[order[i - 1]] == group.files[order[i]];
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < group.size(); ++i) {
+  for (std::size_t i = 0; i < group.paths.size(); ++i) {
     if (second[i]) continue;
-    if (kept != i) group[kept] = std::move(group[i]);
+    if (kept != i) group.paths[kept] = std::move(group.paths[i]);
     ++kept;
   }
-  group.resize(kept);
+  group.paths.resize(kept);
+  return std::move(group.paths);
 }
 
 Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::optional<std::uint32_t> id,
                        const Emit& emit) {
   const bool is_slash = root == fs::path("/");
-  std::unordered_map<std::uint64_t, std::vector<Candidate>> by_size;
+  std::unordered_map<std::uint64_t, SameSize> by_size;
   std::uint64_t scanned = 0;
   bool cancelled = false;
   walk_tree(root, scan_walk_settings(root, std::numeric_limits<std::uint64_t>::max()), [&](const WalkItem& item) {
@@ -134,16 +131,19 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
     ++scanned;
     if (!candidate) return Visit::Continue;
     if (auto st = walk_status(item, true)) {
-      by_size[static_cast<std::uint64_t>(st->st_size)].push_back(
-          {normalize_volume_path(item.path).native(), st->st_dev, st->st_ino});
+      SameSize& group = by_size[static_cast<std::uint64_t>(st->st_size)];
+      group.paths.push_back(normalize_volume_path(item.path).native());
+      group.files.emplace_back(st->st_dev, st->st_ino);
     }
     if (scanned % kWalkEvery == 0) emit_quietly(emit, "duplicates-progress", progress_payload(id, "walk", scanned, {}));
     return Visit::Continue;
   });
   Walked out;
   out.cancelled = cancelled || is_cancelled(flag);
-  for (auto& [size, paths] : by_size) {
-    if (paths.size() >= 2) drop_second_paths(paths);
+  for (auto& [size, group] : by_size) {
+    if (group.paths.size() < 2) continue;
+    auto paths = first_paths(std::move(group));
+    group = {};  // the identities are not needed any more
     if (paths.size() >= 2) out.groups.emplace_back(size, std::move(paths));
   }
   return out;
@@ -168,7 +168,7 @@ std::optional<std::vector<const std::string*>> sampled_survivors(const SizeGroup
   const bool small = group.first <= 2 * kSampleBytes;  // read whole as fast as sampled
   std::vector<std::pair<std::size_t, const std::string*>> samples;
   std::unordered_map<std::size_t, std::size_t> holders;
-  for (const auto& [path, device, inode] : group.second) {
+  for (const auto& path : group.second) {
     if (is_cancelled(flag)) return std::nullopt;
     take_up();
     if (small) {
