@@ -54,8 +54,39 @@ constexpr std::uint64_t kSampleBytes = 4096;  // compared at each end before a f
 constexpr std::size_t kDigestBlock = 1024;  // files hashed side by side before their digests are sorted
 constexpr std::uint32_t kUnread = std::numeric_limits<std::uint32_t>::max();
 
-// Paths as text: a path object with its list of components costs about five times more.
-using SizeGroup = std::pair<std::uint64_t, std::vector<std::string>>;
+// Paths as text, end to end in one string: a string each costs about 50 bytes more, a path
+// object with its list of components about five times more.
+class PathList {
+ public:
+  void push_back(std::string_view path) {
+    text_ += path;
+    ends_.push_back(text_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+  // Leaves out the paths whose `dropped` is true, keeping the others' order.
+  void drop(const std::vector<bool>& dropped) {
+    std::size_t kept = 0;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < ends_.size(); ++i) {
+      if (dropped[i]) continue;
+      const std::string_view path = (*this)[i];
+      std::char_traits<char>::move(text_.data() + written, path.data(), path.size());  // back over the dropped
+      written += path.size();
+      ends_[kept++] = written;
+    }
+    text_.resize(written);
+    ends_.resize(kept);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+using SizeGroup = std::pair<std::uint64_t, PathList>;
 using TakeUp = std::function<void()>;
 
 common::Json progress_payload(std::optional<std::uint32_t> id, std::string_view phase, std::uint64_t scanned,
@@ -91,26 +122,20 @@ struct Walked {
 // The candidates of one size met by the walk: normalised paths and the files' identities on
 // the disk, side by side.
 struct SameSize {
-  std::vector<std::string> paths;
+  PathList paths;
   std::vector<std::pair<dev_t, ino_t>> files;
 };
 
 // The paths of `group` less each one whose file an earlier path already is: one file reached by
 // two paths is taken once. (Two paths of one file have one size, so they share a group.)
-std::vector<std::string> first_paths(SameSize&& group) {
+PathList first_paths(SameSize&& group) {
   std::vector<std::size_t> order(group.paths.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return group.files[a] < group.files[b]; });
   std::vector<bool> second(order.size(), false);
   for (std::size_t i = 1; i < order.size(); ++i) second[order[i]] = group.files[order[i - 1]] == group.files[order[i]];
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < group.paths.size(); ++i) {
-    if (second[i]) continue;
-    if (kept != i) group.paths[kept] = std::move(group.paths[i]);
-    ++kept;
-  }
-  group.paths.resize(kept);
+  group.paths.drop(second);
   return std::move(group.paths);
 }
 
@@ -163,24 +188,25 @@ std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t siz
 
 // The paths of the group that may still have a copy: a file whose first and last bytes no other
 // file shares is left out before it is hashed. Takes every path up (counter and progress).
-std::optional<std::vector<const std::string*>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
-                                                                 const TakeUp& take_up) {
+std::optional<std::vector<std::string_view>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
+                                                               const TakeUp& take_up) {
   const bool small = group.first <= 2 * kSampleBytes;  // read whole as fast as sampled
-  std::vector<std::pair<std::size_t, const std::string*>> samples;
+  std::vector<std::pair<std::size_t, std::string_view>> samples;
   std::unordered_map<std::size_t, std::size_t> holders;
-  for (const auto& path : group.second) {
+  for (std::size_t i = 0; i < group.second.size(); ++i) {
+    const std::string_view path = group.second[i];
     if (is_cancelled(flag)) return std::nullopt;
     take_up();
     if (small) {
-      samples.emplace_back(0, &path);
+      samples.emplace_back(0, path);
       continue;
     }
     auto sample = head_and_tail(path, group.first);
     if (!sample) continue;  // unreadable now: it would fail the digest too
     ++holders[*sample];
-    samples.emplace_back(*sample, &path);
+    samples.emplace_back(*sample, path);
   }
-  std::vector<const std::string*> out;
+  std::vector<std::string_view> out;
   for (const auto& [sample, path] : samples) {
     if (small || holders[sample] >= 2) out.push_back(path);
   }
@@ -196,7 +222,7 @@ struct Digests {
 };
 
 // Digests `files`, a block of them side by side at a time; nothing once cancelled.
-std::optional<Digests> digest_all(const std::vector<const std::string*>& files, const CancelFlag& flag) {
+std::optional<Digests> digest_all(const std::vector<std::string_view>& files, const CancelFlag& flag) {
   Digests out;
   out.of.reserve(files.size());
   std::vector<std::optional<std::string>> block;
@@ -204,7 +230,7 @@ std::optional<Digests> digest_all(const std::vector<const std::string*>& files, 
     block.assign(std::min(kDigestBlock, files.size() - start), std::nullopt);
     tbb::parallel_for(std::size_t{0}, block.size(), [&](std::size_t i) {
       if (is_cancelled(flag)) return;
-      if (auto digest = blake3_of(*files[start + i])) block[i] = std::move(*digest);
+      if (auto digest = blake3_of(files[start + i])) block[i] = std::move(*digest);
     });
     if (is_cancelled(flag)) return std::nullopt;
     for (auto& digest : block) {
@@ -236,16 +262,16 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::size_t>> files_by_digest(
   return {std::move(order), std::move(start)};
 }
 
-DuplicateFileInfo file_info(const std::string& normalised) {
-  const fs::path path = normalised;
+DuplicateFileInfo file_info(std::string_view normalised) {
+  const fs::path path(normalised);
   return {file_name_text(path), common::lossy_utf8(normalised), modified_with_fraction(path)};
 }
 
 // Room for a group's text: the keys, quotes and numbers of each file besides its name and path.
-std::size_t text_room(const std::vector<const std::string*>& files, std::span<const std::uint32_t> members) {
+std::size_t text_room(const std::vector<std::string_view>& files, std::span<const std::uint32_t> members) {
   constexpr std::size_t kPerFile = 64;
   std::size_t room = 256;
-  for (const auto i : members) room += kPerFile + 2 * files[i]->size();
+  for (const auto i : members) room += kPerFile + 2 * files[i].size();
   return room;
 }
 
@@ -274,7 +300,7 @@ void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std:
     std::size_t next = 0;
     write_group(w, group.first, *digests->digests[d], [&]() -> std::optional<DuplicateFileInfo> {
       if (next == members.size()) return std::nullopt;
-      return file_info(*(*survivors)[members[next++]]);
+      return file_info((*survivors)[members[next++]]);
     });
     out.send(std::move(text));
   }
