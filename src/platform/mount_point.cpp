@@ -1,8 +1,8 @@
 #include "platform/mount_point.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+#include "platform/file_ops.h"
 
 namespace platform {
 namespace {
@@ -29,17 +29,21 @@ std::optional<std::string> mount_point_for_device(const std::vector<MountEntry>&
   return best->mount_point;
 }
 
-std::optional<std::string> mount_point_of(const std::string& path) {
+std::optional<std::string> mount_point_in(const std::vector<MountEntry>& mounts, const std::string& path,
+                                          FileSystem& files) {
   if (path.find('\0') != std::string::npos) return std::nullopt;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return std::nullopt;
-  const std::string canonical(resolved);
-  ::free(resolved);
-  const auto mounts = read_mount_table();
+  const auto st = files.status(path, true);
+  if (!st) return std::nullopt;
+  const auto canonical = files.canonical(path);
+  if (!canonical) return std::nullopt;
+  return mount_point_for_device(mounts, major(st->st_dev), minor(st->st_dev), canonical->string());
+}
+
+std::optional<std::string> mount_point_of(const std::string& path) {
+  auto& files = host_file_system();
+  const auto mounts = files.mounts();
   if (!mounts) return std::nullopt;
-  return mount_point_for_device(*mounts, major(st.st_dev), minor(st.st_dev), canonical);
+  return mount_point_in(*mounts, path, files);
 }
 
 }  // namespace platform

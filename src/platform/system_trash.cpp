@@ -68,8 +68,17 @@ bool usable_root(const fs::path& root, dev_t device, FileSystem& files) {
   return st && is_plain_dir(st.value()) && st->st_uid == ::getuid() && st->st_dev == device;
 }
 
+// The top folder of the volume holding `folder` (links followed) in the seam's mount table;
+// kernel pseudo file systems hold no trash, so their mounts are left out.
+std::optional<std::string> volume_topdir(const fs::path& folder, FileSystem& files) {
+  auto mounts = files.mounts();
+  if (!mounts) return std::nullopt;
+  std::erase_if(*mounts, [](const MountEntry& mount) { return is_pseudo_file_system(mount.fs_type); });
+  return mount_point_in(*mounts, folder.string(), files);
+}
+
 error::Result<TrashDir, std::string> volume_trash_for(const fs::path& item_folder, dev_t device, FileSystem& files) {
-  const auto mount = mount_point_of(item_folder.string());
+  const auto mount = volume_topdir(item_folder, files);
   if (!mount) return error::err(std::string("the volume holding it cannot be found"));
   const fs::path topdir(*mount);
   if (auto root = shared_trash_root(topdir, files)) {

@@ -7,6 +7,10 @@
 
 #include "common/json.h"
 
+namespace common {
+struct JsonText;
+}
+
 namespace app {
 
 class AppHandle {
@@ -15,6 +19,9 @@ class AppHandle {
 
   // Sends an event with a JSON payload to the front end. Safe from any thread.
   virtual void emit(std::string_view event, const common::Json& payload) = 0;
+  // The same with a payload already written as JSON text (a large one, never built as a tree).
+  // By default the text is read back into a tree for `emit`.
+  virtual void emit_text(std::string_view event, const common::JsonText& payload);
 
   // A path inside the program's resource folder; nothing when it cannot be resolved at all.
   virtual std::optional<std::filesystem::path> resolve_resource(const std::filesystem::path& relative) = 0;

@@ -1,6 +1,7 @@
 #include "services/scan_frame.h"
 
 #include <chrono>
+#include <stdexcept>
 
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
@@ -114,13 +115,36 @@ common::Json partial_payload(std::string_view id_key, std::optional<std::uint32_
   return j;
 }
 
-void emit_quietly(const Emit& emit, std::string_view event, const common::Json& payload) {
+void Emit::operator()(std::string_view event, const common::JsonText& payload) const {
+  if (text_) {
+    text_(event, payload);
+    return;
+  }
+  auto tree = common::parse_json(payload.text, common::DuplicateKeys::Keep);
+  if (!tree) throw std::runtime_error("an event's text is not JSON: " + tree.error());
+  tree_(event, tree.value());
+}
+
+namespace {
+
+template <class Payload>
+void emit_ignoring_failure(const Emit& emit, std::string_view event, const Payload& payload) {
   if (!emit) return;
   try {
     emit(event, payload);
   } catch (...) {
     // Event emission failures are ignored.
   }
+}
+
+}  // namespace
+
+void emit_quietly(const Emit& emit, std::string_view event, const common::Json& payload) {
+  emit_ignoring_failure(emit, event, payload);
+}
+
+void emit_quietly(const Emit& emit, std::string_view event, const common::JsonText& payload) {
+  emit_ignoring_failure(emit, event, payload);
 }
 
 }  // namespace commands

@@ -25,6 +25,7 @@
 #include "services/scan_walk.h"
 #include "common/json.h"
 #include "common/json_record.h"
+#include "common/json_write.h"
 
 namespace commands {
 
@@ -59,11 +60,33 @@ common::Json entry_json(const FileEntry& entry);
 common::Json partial_payload(std::string_view id_key, std::optional<std::uint32_t> id, std::string_view list_key,
                              common::Json items);
 
-// Runs `emit` and swallows its failure: a lost event never stops a scan.
-void emit_quietly(const std::function<void(std::string_view, const common::Json&)>& emit, std::string_view event,
-                  const common::Json& payload);
+// Where a scan's events go. A payload is a JSON tree, or JSON text already written (a large
+// one, which then never exists as a tree). An emitter made from a tree callback alone reads
+// text payloads back into trees.
+class Emit {
+ public:
+  using Tree = std::function<void(std::string_view, const common::Json&)>;
+  using Text = std::function<void(std::string_view, const common::JsonText&)>;
 
-using Emit = std::function<void(std::string_view, const common::Json&)>;
+  Emit() = default;
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Emit> &&
+             std::is_invocable_v<F&, std::string_view, const common::Json&>)
+  Emit(F tree) : tree_(std::move(tree)) {}  // NOLINT(google-explicit-constructor): a callback is an emitter
+  Emit(Tree tree, Text text) : tree_(std::move(tree)), text_(std::move(text)) {}
+
+  explicit operator bool() const { return static_cast<bool>(tree_); }
+  void operator()(std::string_view event, const common::Json& payload) const { tree_(event, payload); }
+  void operator()(std::string_view event, const common::JsonText& payload) const;
+
+ private:
+  Tree tree_;
+  Text text_;
+};
+
+// Runs `emit` and swallows its failure: a lost event never stops a scan.
+void emit_quietly(const Emit& emit, std::string_view event, const common::Json& payload);
+void emit_quietly(const Emit& emit, std::string_view event, const common::JsonText& payload);
 
 // Runs `walk` on a walker thread of its own, handing work to the oneTBB worker pool through
 // `workers` and results to `channel`; the channel closes once the walk and its workers are

@@ -10,6 +10,11 @@ void GtkAppHandle::emit(std::string_view event, const common::Json& payload) {
   evaluate_from_any_thread(page_, shell_core::emit_script(event, payload));
 }
 
+void GtkAppHandle::emit_text(std::string_view event, const common::JsonText& payload) {
+  if (!subscriptions_->is_listened(event)) return;
+  evaluate_from_any_thread(page_, shell_core::emit_script(event, payload));
+}
+
 std::optional<std::filesystem::path> GtkAppHandle::resolve_resource(const std::filesystem::path& relative) {
   const auto dir = platform::resource_dir();
   if (!dir) return std::nullopt;

@@ -18,6 +18,7 @@ class GtkAppHandle final : public app::AppHandle {
   // Safe from any thread: the payload is serialised here, the script runs on the main thread.
   // Events the page does not listen to are dropped.
   void emit(std::string_view event, const common::Json& payload) override;
+  void emit_text(std::string_view event, const common::JsonText& payload) override;
   // `relative` under the program's resource folder (`platform::resource_dir`).
   std::optional<std::filesystem::path> resolve_resource(const std::filesystem::path& relative) override;
 

@@ -44,4 +44,9 @@ std::string emit_script(std::string_view event, const Json& payload) {
                      script_json(payload));
 }
 
+std::string emit_script(std::string_view event, const common::JsonText& payload) {
+  return fmt::format("window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit({}, {});", script_json(Json(event)),
+                     common::ascii_json(payload.text));
+}
+
 }  // namespace shell_core

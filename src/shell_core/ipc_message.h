@@ -38,5 +38,7 @@ std::string resolve_script(const common::Json& id, bool ok, const common::JsonTe
 
 // "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit(<name>, <payload>);"
 std::string emit_script(std::string_view event, const common::Json& payload);
+// The same for a payload already written as JSON text, made ASCII only as `script_json` does.
+std::string emit_script(std::string_view event, const common::JsonText& payload);
 
 }  // namespace shell_core

@@ -111,6 +111,10 @@ void HeadlessHandle::emit(std::string_view event, const Json& payload) {
   if (hold_.gate && build_part_way(event, payload)) wait_while_exists(*hold_.gate);
 }
 
+void HeadlessHandle::emit_text(std::string_view event, const common::JsonText& payload) {
+  out_->write_parts({R"({"event":)", common::dump_json(Json(event)), R"(,"payload":)", payload.text, "}"});
+}
+
 std::optional<std::filesystem::path> HeadlessHandle::resolve_resource(const std::filesystem::path& relative) {
   return resource_dir_ / relative;
 }

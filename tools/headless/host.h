@@ -43,6 +43,7 @@ class HeadlessHandle final : public app::AppHandle {
   HeadlessHandle(std::shared_ptr<LineWriter> out, std::filesystem::path resource_dir, BuildHold hold = {})
       : out_(std::move(out)), resource_dir_(std::move(resource_dir)), hold_(std::move(hold)) {}
   void emit(std::string_view event, const common::Json& payload) override;
+  void emit_text(std::string_view event, const common::JsonText& payload) override;
   std::optional<std::filesystem::path> resolve_resource(const std::filesystem::path& relative) override;
 
  private:

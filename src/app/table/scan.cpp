@@ -15,10 +15,13 @@ namespace app::table {
 namespace {
 
 // The scans' event emitter over the host's handle; without a handle events go nowhere.
-commands::Emit emitter(std::shared_ptr<AppHandle> app) {
-  return [app = std::move(app)](std::string_view event, const common::Json& payload) {
-    if (app) app->emit(event, payload);
-  };
+commands::Emit emitter(const std::shared_ptr<AppHandle>& app) {
+  return {[app](std::string_view event, const common::Json& payload) {
+            if (app) app->emit(event, payload);
+          },
+          [app](std::string_view event, const common::JsonText& payload) {
+            if (app) app->emit_text(event, payload);
+          }};
 }
 
 const CommandSpec kRows[] = {

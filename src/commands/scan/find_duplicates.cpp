@@ -6,9 +6,11 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <map>
-#include <set>
+#include <limits>
+#include <numeric>
+#include <span>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -49,8 +51,42 @@ constexpr std::uint64_t kHashEvery = 64;
 
 constexpr std::uint64_t kSampleBytes = 4096;  // compared at each end before a full digest
 
-// Paths as text: a path object with its list of components costs about five times more.
-using SizeGroup = std::pair<std::uint64_t, std::vector<std::string>>;
+constexpr std::size_t kDigestBlock = 1024;  // files hashed side by side before their digests are sorted
+constexpr std::uint32_t kUnread = std::numeric_limits<std::uint32_t>::max();
+
+// Paths as text, end to end in one string: a string each costs about 50 bytes more, a path
+// object with its list of components about five times more.
+class PathList {
+ public:
+  void push_back(std::string_view path) {
+    text_ += path;
+    ends_.push_back(text_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+  // Leaves out the paths whose `dropped` is true, keeping the others' order.
+  void drop(const std::vector<bool>& dropped) {
+    std::size_t kept = 0;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < ends_.size(); ++i) {
+      if (dropped[i]) continue;
+      const std::string_view path = (*this)[i];
+      std::char_traits<char>::move(text_.data() + written, path.data(), path.size());  // back over the dropped
+      written += path.size();
+      ends_[kept++] = written;
+    }
+    text_.resize(written);
+    ends_.resize(kept);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+using SizeGroup = std::pair<std::uint64_t, PathList>;
 using TakeUp = std::function<void()>;
 
 common::Json progress_payload(std::optional<std::uint32_t> id, std::string_view phase, std::uint64_t scanned,
@@ -83,11 +119,30 @@ struct Walked {
   bool cancelled = false;
 };
 
+// The candidates of one size met by the walk: normalised paths and the files' identities on
+// the disk, side by side.
+struct SameSize {
+  PathList paths;
+  std::vector<std::pair<dev_t, ino_t>> files;
+};
+
+// The paths of `group` less each one whose file an earlier path already is: one file reached by
+// two paths is taken once. (Two paths of one file have one size, so they share a group.)
+PathList first_paths(SameSize&& group) {
+  std::vector<std::size_t> order(group.paths.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return group.files[a] < group.files[b]; });
+  std::vector<bool> second(order.size(), false);
+  for (std::size_t i = 1; i < order.size(); ++i) second[order[i]] = group.files[order[i - 1]] == group.files[order[i]];
+  group.paths.drop(second);
+  return std::move(group.paths);
+}
+
 Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::optional<std::uint32_t> id,
                        const Emit& emit) {
   const bool is_slash = root == fs::path("/");
-  std::unordered_map<std::uint64_t, std::vector<std::string>> by_size;
-  std::set<std::pair<dev_t, ino_t>> seen;  // one file by two paths counts once
+  std::unordered_map<std::uint64_t, SameSize> by_size;
   std::uint64_t scanned = 0;
   bool cancelled = false;
   walk_tree(root, scan_walk_settings(root, std::numeric_limits<std::uint64_t>::max()), [&](const WalkItem& item) {
@@ -100,16 +155,20 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
     const bool candidate = is_dup_candidate(item.path.string());
     ++scanned;
     if (!candidate) return Visit::Continue;
-    auto st = walk_status(item, true);
-    if (st && seen.insert({st->st_dev, st->st_ino}).second) {
-      by_size[static_cast<std::uint64_t>(st->st_size)].push_back(normalize_volume_path(item.path).native());
+    if (auto st = walk_status(item, true)) {
+      SameSize& group = by_size[static_cast<std::uint64_t>(st->st_size)];
+      group.paths.push_back(normalize_volume_path(item.path).native());
+      group.files.emplace_back(st->st_dev, st->st_ino);
     }
     if (scanned % kWalkEvery == 0) emit_quietly(emit, "duplicates-progress", progress_payload(id, "walk", scanned, {}));
     return Visit::Continue;
   });
   Walked out;
   out.cancelled = cancelled || is_cancelled(flag);
-  for (auto& [size, paths] : by_size) {
+  for (auto& [size, group] : by_size) {
+    if (group.paths.size() < 2) continue;
+    auto paths = first_paths(std::move(group));
+    group = {};  // the identities are not needed any more
     if (paths.size() >= 2) out.groups.emplace_back(size, std::move(paths));
   }
   return out;
@@ -129,34 +188,97 @@ std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t siz
 
 // The paths of the group that may still have a copy: a file whose first and last bytes no other
 // file shares is left out before it is hashed. Takes every path up (counter and progress).
-std::optional<std::vector<const std::string*>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
-                                                                 const TakeUp& take_up) {
+std::optional<std::vector<std::string_view>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
+                                                               const TakeUp& take_up) {
   const bool small = group.first <= 2 * kSampleBytes;  // read whole as fast as sampled
-  std::vector<std::pair<std::size_t, const std::string*>> samples;
+  std::vector<std::pair<std::size_t, std::string_view>> samples;
   std::unordered_map<std::size_t, std::size_t> holders;
-  for (const auto& path : group.second) {
+  for (std::size_t i = 0; i < group.second.size(); ++i) {
+    const std::string_view path = group.second[i];
     if (is_cancelled(flag)) return std::nullopt;
     take_up();
     if (small) {
-      samples.emplace_back(0, &path);
+      samples.emplace_back(0, path);
       continue;
     }
     auto sample = head_and_tail(path, group.first);
     if (!sample) continue;  // unreadable now: it would fail the digest too
     ++holders[*sample];
-    samples.emplace_back(*sample, &path);
+    samples.emplace_back(*sample, path);
   }
-  std::vector<const std::string*> out;
+  std::vector<std::string_view> out;
   for (const auto& [sample, path] : samples) {
     if (small || holders[sample] >= 2) out.push_back(path);
   }
   return out;
 }
 
-// Hashes one size group; sends one DuplicateGroup per digest held by two files or more.
+// The digests of a group's files: each file's as an index into `digests` (in the order first
+// met), or kUnread when the file cannot be read.
+struct Digests {
+  std::unordered_map<std::string, std::uint32_t> ids;
+  std::vector<const std::string*> digests;  // by index, into `ids`
+  std::vector<std::uint32_t> of;            // per file
+};
+
+// Digests `files`, a block of them side by side at a time; nothing once cancelled.
+std::optional<Digests> digest_all(const std::vector<std::string_view>& files, const CancelFlag& flag) {
+  Digests out;
+  out.of.reserve(files.size());
+  std::vector<std::optional<std::string>> block;
+  for (std::size_t start = 0; start < files.size(); start += kDigestBlock) {
+    block.assign(std::min(kDigestBlock, files.size() - start), std::nullopt);
+    tbb::parallel_for(std::size_t{0}, block.size(), [&](std::size_t i) {
+      if (is_cancelled(flag)) return;
+      if (auto digest = blake3_of(files[start + i])) block[i] = std::move(*digest);
+    });
+    if (is_cancelled(flag)) return std::nullopt;
+    for (auto& digest : block) {
+      if (!digest) {
+        out.of.push_back(kUnread);
+        continue;
+      }
+      const auto [it, added] = out.ids.try_emplace(std::move(*digest), static_cast<std::uint32_t>(out.digests.size()));
+      if (added) out.digests.push_back(&it->first);
+      out.of.push_back(it->second);
+    }
+  }
+  return out;
+}
+
+// The files' indexes by digest (in digest order), each digest's in walk order, with where each
+// digest's run begins (one more entry than digests, the last the end).
+std::pair<std::vector<std::uint32_t>, std::vector<std::size_t>> files_by_digest(const Digests& d) {
+  std::vector<std::size_t> start(d.digests.size() + 1, 0);
+  for (const auto id : d.of) {
+    if (id != kUnread) ++start[id + 1];
+  }
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<std::uint32_t> order(start.back());
+  std::vector<std::size_t> next(start.begin(), start.end() - 1);
+  for (std::size_t i = 0; i < d.of.size(); ++i) {
+    if (d.of[i] != kUnread) order[next[d.of[i]]++] = static_cast<std::uint32_t>(i);
+  }
+  return {std::move(order), std::move(start)};
+}
+
+DuplicateFileInfo file_info(std::string_view normalised) {
+  const fs::path path(normalised);
+  return {file_name_text(path), common::lossy_utf8(normalised), modified_with_fraction(path)};
+}
+
+// Room for a group's text: the keys, quotes and numbers of each file besides its name and path.
+std::size_t text_room(const std::vector<std::string_view>& files, std::span<const std::uint32_t> members) {
+  constexpr std::size_t kPerFile = 64;
+  std::size_t room = 256;
+  for (const auto i : members) room += kPerFile + 2 * files[i].size();
+  return room;
+}
+
+// Hashes one size group; sends the JSON text of one group per digest held by two files or more.
 void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std::uint64_t>& taken,
                 std::uint64_t candidates, std::optional<std::uint32_t> id, const Emit& emit,
-                ScanChannel<DuplicateGroup>& out) {
+                ScanChannel<common::JsonText>& out) {
   if (is_cancelled(flag)) return;
   const TakeUp take_up = [&] {
     const std::uint64_t before = taken.fetch_add(1);
@@ -166,27 +288,21 @@ void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std:
   };
   const auto survivors = sampled_survivors(group, flag, take_up);
   if (!survivors) return;
-  // Large copies are hashed side by side; the digests are then taken in walk order.
-  std::vector<std::optional<std::string>> digests(survivors->size());
-  tbb::parallel_for(std::size_t{0}, survivors->size(), [&](std::size_t i) {
-    if (is_cancelled(flag)) return;
-    if (auto digest = blake3_of(*(*survivors)[i])) digests[i] = std::move(*digest);
-  });
-  if (is_cancelled(flag)) return;
-  std::vector<std::pair<std::string, std::vector<DuplicateFileInfo>>> by_digest;  // first-seen order
-  for (std::size_t i = 0; i < survivors->size(); ++i) {
-    if (!digests[i]) continue;
-    const fs::path path = *(*survivors)[i];
-    DuplicateFileInfo info{file_name_text(path), common::lossy_utf8(path.native()), modified_with_fraction(path)};
-    auto it = std::find_if(by_digest.begin(), by_digest.end(), [&](const auto& d) { return d.first == *digests[i]; });
-    if (it == by_digest.end()) {
-      by_digest.emplace_back(std::move(*digests[i]), std::vector<DuplicateFileInfo>{});
-      it = std::prev(by_digest.end());
-    }
-    it->second.push_back(std::move(info));
-  }
-  for (auto& [digest, files] : by_digest) {
-    if (files.size() >= 2) out.send(DuplicateGroup{group.first, digest, std::move(files)});
+  const auto digests = digest_all(*survivors, flag);
+  if (!digests) return;
+  const auto [order, start] = files_by_digest(*digests);
+  for (std::size_t d = 0; d < digests->digests.size(); ++d) {
+    const std::span<const std::uint32_t> members(order.data() + start[d], start[d + 1] - start[d]);
+    if (members.size() < 2) continue;
+    common::JsonText text;
+    text.text.reserve(text_room(*survivors, members));
+    common::JsonWriter w(text.text);
+    std::size_t next = 0;
+    write_group(w, group.first, *digests->digests[d], [&]() -> std::optional<DuplicateFileInfo> {
+      if (next == members.size()) return std::nullopt;
+      return file_info((*survivors)[members[next++]]);
+    });
+    out.send(std::move(text));
   }
 }
 
@@ -200,21 +316,38 @@ bool is_dup_candidate(std::string_view path) {
   return std::find(kCandidates.begin(), kCandidates.end(), ext) != kCandidates.end();
 }
 
-common::Json group_json(DuplicateGroup&& group) {
-  common::Json files = common::Json::array();
-  files.get_ref<common::Json::array_t&>().reserve(group.files.size());
-  for (auto& f : group.files) {
-    common::Json j = common::Json::object();
-    j["modified"] = f.modified;
-    j["name"] = std::move(f.name);
-    j["path"] = std::move(f.path);
-    files.push_back(std::move(j));
+void write_group(common::JsonWriter& w, std::uint64_t size, std::string_view hash,
+                 const std::function<std::optional<DuplicateFileInfo>()>& next_file) {
+  w.begin_object();
+  w.key("files");
+  w.begin_array();
+  while (auto file = next_file()) common::write_json(w, *file);
+  w.end_array();
+  w.key("hash");
+  w.string(hash);
+  w.key("size");
+  w.number(size);
+  w.end_object();
+}
+
+void DuplicatesBatch::add(common::JsonText&& group) {
+  constexpr std::string_view kOpen = R"({"groups":[)";
+  if (groups_ == 0) {
+    text_ = std::move(group.text);
+    text_.insert(0, kOpen);
+  } else {
+    text_ += ',';
+    text_ += group.text;
   }
-  common::Json j = common::Json::object();
-  j["files"] = std::move(files);
-  j["hash"] = std::move(group.hash);
-  j["size"] = group.size;
-  return j;
+  ++groups_;
+}
+
+common::JsonText DuplicatesBatch::take(std::optional<std::uint32_t> task_id) {
+  text_ += R"(],"task_id":)";
+  text_ += common::to_json_text(task_id).text;
+  text_ += '}';
+  groups_ = 0;
+  return {std::exchange(text_, {})};
 }
 
 DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const Emit& emit) {
@@ -230,7 +363,7 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
   });
   emit_quietly(emit, "duplicates-progress", progress_payload(task_id, "hash", 0, candidates));
 
-  ScanChannel<DuplicateGroup> channel;
+  ScanChannel<common::JsonText> channel;
   std::atomic<std::uint64_t> taken{0};
   std::thread hasher([&] {
     try {
@@ -244,15 +377,13 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
   });
 
   std::uint64_t total = 0;
-  common::Json batch = common::Json::array();
+  DuplicatesBatch batch;
   auto flush = [&] {
-    if (batch.empty()) return;
-    emit_quietly(emit, "duplicates-partial", partial_payload("task_id", task_id, "groups", std::move(batch)));
-    batch = common::Json::array();
+    if (batch.size() > 0) emit_quietly(emit, "duplicates-partial", batch.take(task_id));
   };
   while (auto group = channel.receive()) {
     ++total;
-    batch.push_back(group_json(std::move(*group)));
+    batch.add(std::move(*group));
     if (batch.size() == kGroupBatch) flush();
   }
   flush();
@@ -262,3 +393,22 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
 }
 
 }  // namespace commands
+
+void common::JsonWrite<commands::DuplicateFileInfo>::write(JsonWriter& w, const commands::DuplicateFileInfo& file) {
+  w.begin_object();
+  w.key("modified");
+  w.number(file.modified);
+  w.key("name");
+  w.string(file.name);
+  w.key("path");
+  w.string(file.path);
+  w.end_object();
+}
+
+void common::JsonWrite<commands::DuplicateGroup>::write(JsonWriter& w, const commands::DuplicateGroup& group) {
+  auto file = group.files.begin();
+  commands::write_group(w, group.size, group.hash, [&]() -> std::optional<commands::DuplicateFileInfo> {
+    if (file == group.files.end()) return std::nullopt;
+    return *file++;
+  });
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,11 +38,38 @@ struct DuplicatesSummary {
 // of the document, design, image, video, audio or archive extensions, in any letter case.
 bool is_dup_candidate(std::string_view path);
 
-common::Json group_json(DuplicateGroup&& group);
+// One group of a `duplicates-partial` payload as JSON text, its files handed over one at a time
+// by `next_file` (nothing once they are all out), so that a large group is never held whole.
+void write_group(common::JsonWriter& w, std::uint64_t size, std::string_view hash,
+                 const std::function<std::optional<DuplicateFileInfo>()>& next_file);
+
+// The `duplicates-partial` payload being filled: the groups' JSON texts in the order added,
+// given out as {`groups`, `task_id`}. The first group's text becomes the payload's, uncopied.
+class DuplicatesBatch {
+ public:
+  void add(common::JsonText&& group);
+  std::size_t size() const { return groups_; }
+  // The payload of the groups added so far; the batch is empty again.
+  common::JsonText take(std::optional<std::uint32_t> task_id);
+
+ private:
+  std::string text_;
+  std::size_t groups_ = 0;
+};
 
 DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const Emit& emit);
 
 }  // namespace commands
+
+// The records as `duplicates-partial` carries them, keys in alphabetical order.
+template <>
+struct common::JsonWrite<commands::DuplicateFileInfo> {
+  static void write(JsonWriter& w, const commands::DuplicateFileInfo& file);
+};
+template <>
+struct common::JsonWrite<commands::DuplicateGroup> {
+  static void write(JsonWriter& w, const commands::DuplicateGroup& group);
+};
 
 template <>
 struct common::JsonRecord<commands::DuplicatesSummary> {

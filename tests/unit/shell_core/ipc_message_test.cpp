@@ -66,5 +66,12 @@ TEST(IpcMessage, ScriptsEscapeEverythingThatCouldBreakOut) {
             "{\"processed\":1,\"total\":2});");
 }
 
+TEST(IpcMessage, AnEventWrittenAsTextGivesTheScriptOfItsTree) {
+  const Json payload = {{"groups", {{{"name", "a\xE2\x80\xA8</script>\"'\\\n\x01\xE5\x9B\xBE\xF0\x9F\x98\x80\xFF"}}}},
+                        {"task_id", nullptr}};
+  EXPECT_EQ(emit_script("duplicates-partial", common::to_json_text(payload)),
+            emit_script("duplicates-partial", payload));
+}
+
 }  // namespace
 }  // namespace shell_core

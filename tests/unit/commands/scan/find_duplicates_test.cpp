@@ -1,4 +1,5 @@
-// Files of one size that differ only in one place, against copies and links.
+// Files of one size that differ only in one place, against copies and links; the partial
+// event's text against the tree it was once built as.
 #include "commands/scan/find_duplicates.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "common/text.h"
 #include "scan_support.h"
 #include "support/temp_home.h"
 
@@ -27,6 +29,24 @@ std::map<std::string, std::set<std::string>> named_groups(scantest::Captured& ev
     }
   }
   return out;
+}
+
+// A group as a JSON tree, keys alphabetical: how the event was built before it was written
+// as text.
+common::Json group_tree(const commands::DuplicateGroup& group) {
+  common::Json files = common::Json::array();
+  for (const auto& f : group.files) {
+    common::Json j = common::Json::object();
+    j["modified"] = f.modified;
+    j["name"] = f.name;
+    j["path"] = f.path;
+    files.push_back(std::move(j));
+  }
+  common::Json j = common::Json::object();
+  j["files"] = std::move(files);
+  j["hash"] = group.hash;
+  j["size"] = group.size;
+  return j;
 }
 
 std::string changed_at(std::string text, std::size_t at) {
@@ -94,4 +114,65 @@ TEST(FindDuplicates, ProgressCountsEveryCandidateTakenUp) {
   }
   std::sort(hash_progress.begin(), hash_progress.end());
   EXPECT_EQ(hash_progress, (std::vector<std::uint64_t>{0, 0, 64}));
+}
+
+TEST(DuplicatesPartial, TheEventTextIsTheTextOfTheTree) {
+  const std::string hash(64, 'a');
+  const auto pair_of = [&](std::string name, std::string folder, double modified) {
+    return commands::DuplicateGroup{
+        4096, hash, {{name, folder + "/" + name, modified}, {name + " 2", folder + "/" + name + " 2", modified + 1}}};
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::uint32_t> task_id;
+    std::vector<commands::DuplicateGroup> groups;
+  };
+  const Case cases[] = {
+      {"plain names", 7, {pair_of("a.txt", "/home/me", 1765939200.0)}},
+      {"no task id", std::nullopt, {pair_of("a.txt", "/home/me", 0.0)}},
+      {"the largest task id", 4294967295u, {pair_of("a.txt", "/", 1.5)}},
+      {"quotes and backslashes", 1, {pair_of("say \"hi\" \\ back\\slash.txt", "/d\\e\"f", 1765939200.123456789)}},
+      {"control bytes", 2, {pair_of("tab\tnew\nline\r\b\f\x01\x1f\x7f.txt", "/ctl\x02", 1e-9)}},
+      {"invalid UTF-8", 3, {pair_of("bad\xff\xfe cut\xe2\x82.txt", "/x\xc3/\xed\xa0\x80\xf4\x90\x80\x80", 2.25)}},
+      {"non-ASCII", 4, {pair_of("\xe5\x9b\xbe \xc3\xa9 \xf0\x9f\x98\x80 \xe2\x80\xa8.jpg", "/\xd0\xb4", 1700000000.5)}},
+      {"several groups", 5, {pair_of("a.txt", "/one", 1.0), pair_of("b.txt", "/two", 2.0), pair_of("c.txt", "/three", 3.0)}},
+      {"a group of size 0",
+       6,
+       {commands::DuplicateGroup{0, hash, {{"", "/", 0.0}, {"x.md", "/x.md", 0.0}, {"y.md", "/y.md", 1e21}}}}},
+  };
+  commands::DuplicatesBatch batch;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    common::Json trees = common::Json::array();
+    for (const auto& group : c.groups) trees.push_back(group_tree(group));
+    const std::string want = common::dump_json(commands::partial_payload("task_id", c.task_id, "groups", trees));
+    for (const auto& group : c.groups) batch.add(common::to_json_text(group));
+    EXPECT_EQ(batch.take(c.task_id).text, want);
+  }
+}
+
+// Through the scan itself: each event's text is what its own tree dumps to, and the names and
+// paths in it are the files' with invalid UTF-8 replaced.
+TEST(DuplicatesPartial, TheScanWritesNamesAsTheTreeDid) {
+  TempDir dir;
+  const std::vector<std::string> names = {"say \"hi\".txt", "back\\slash.txt", "ctl\x01\x1f.txt", "bad\xff\xfe.txt",
+                                          "\xe5\x9b\xbe.txt"};
+  for (const auto& name : names) write_file(dir.path() / name, "same");
+  std::vector<std::string> texts;
+  const commands::Emit emit([](std::string_view, const common::Json&) {},
+                            [&](std::string_view event, const common::JsonText& payload) {
+                              if (event == "duplicates-partial") texts.push_back(payload.text);
+                            });
+  commands::find_duplicates(std::nullopt, dir.path().string(), emit);
+  ASSERT_EQ(texts.size(), 1u);
+  const auto tree = common::parse_json(texts[0], common::DuplicateKeys::Keep);
+  ASSERT_TRUE(tree) << tree.error();
+  EXPECT_EQ(common::dump_json(tree.value()), texts[0]);
+  std::set<std::string> got, want;
+  for (const auto& f : tree.value().at("groups").at(0).at("files")) {
+    got.insert(f.at("name").get<std::string>());
+    EXPECT_EQ(f.at("path").get<std::string>(), (dir.path() / f.at("name").get<std::string>()).string());
+  }
+  for (const auto& name : names) want.insert(common::lossy_utf8(name));
+  EXPECT_EQ(got, want);
 }
