@@ -1,6 +1,7 @@
 #include "services/scan_frame.h"
 
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace fs = std::filesystem;
