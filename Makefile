@@ -23,8 +23,9 @@ $(BUILD)/build.ninja:
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANTA_SANITIZE=ON $(CMAKE_ARGS)
 
+# Everything, and the benchmarks, which `cmake --build` alone leaves out.
 build: setup $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target all benches
 
 # Only what its tests run: the test program and the headless host, not the desktop program,
 # the page or the benchmarks.

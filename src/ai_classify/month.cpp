@@ -1,4 +1,5 @@
 #include "ai_classify/month.h"
+#include "platform/file_ops.h"
 
 #include <ctime>
 

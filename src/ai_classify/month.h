@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace ai_classify {
 

@@ -5,6 +5,7 @@
 #include "services/json_file_store.h"
 #include "common/own_files.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace ai_classify {
 namespace {

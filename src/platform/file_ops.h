@@ -22,6 +22,7 @@
 #include "platform/child_process.h"
 #include "platform/dir_reader.h"
 #include "platform/disk_space.h"
+#include "platform/file_ops_fwd.h"
 #include "platform/mounts.h"
 #include "platform/regular_file.h"
 
@@ -143,11 +144,6 @@ class FileSystem {
   // The program's diagnostic log: one line (a newline is added), standard error on the host.
   virtual void log(std::string_view line);
 };
-
-// The host's file system, shared by every caller.
-FileSystem& host_file_system();
-// The same, for owners of a service bundle.
-std::shared_ptr<FileSystem> shared_host_file_system();
 
 // The rename without renameat2, for file systems that lack RENAME_NOREPLACE: link + unlink for
 // anything but a folder (an exclusive placeholder file replaced by rename where hard links are

@@ -9,6 +9,7 @@
 
 #include "services/path_names.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace {

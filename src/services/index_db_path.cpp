@@ -1,4 +1,5 @@
 #include "services/index_db_path.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

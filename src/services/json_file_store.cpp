@@ -6,6 +6,7 @@
 
 #include "services/make_folders.h"
 #include "platform/bounded_read.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace fs = std::filesystem;

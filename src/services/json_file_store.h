@@ -23,7 +23,7 @@
 #include "common/json_read.h"
 #include "error/result.h"
 #include "platform/file_lock.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -1,4 +1,5 @@
 #include "services/make_folders.h"
+#include "platform/file_ops.h"
 
 #include <sys/stat.h>
 

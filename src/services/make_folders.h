@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

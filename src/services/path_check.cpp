@@ -1,4 +1,5 @@
 #include "services/path_check.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 

@@ -1,4 +1,5 @@
 #include "services/path_names.h"
+#include "platform/file_ops.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -7,6 +7,7 @@
 #include <tbb/task_arena.h>
 
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace fs = std::filesystem;

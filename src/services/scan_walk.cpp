@@ -1,4 +1,5 @@
 #include "services/scan_walk.h"
+#include "platform/file_ops.h"
 
 #include <sys/stat.h>
 

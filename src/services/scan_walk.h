@@ -9,7 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/file_ops.h"
+#include "platform/dir_reader.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -11,7 +11,7 @@
 
 #include "common/json_record.h"
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 #include "platform/mounts.h"
 
 namespace commands {

@@ -1,4 +1,5 @@
 #include "text_extract/run_cmd.h"
+#include "platform/file_ops.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace text_extract {
 

@@ -8,6 +8,7 @@
 
 #include "platform/regular_file.h"
 #include "vector_index/sqlite.h"
+#include "platform/file_ops.h"
 
 namespace vector_index {
 namespace {

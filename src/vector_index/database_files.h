@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace vector_index {
 

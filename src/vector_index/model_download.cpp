@@ -20,6 +20,7 @@
 #include "vector_index/model_files.h"
 #include "vector_index/tokenizer.h"
 #include "vector_index/tokenizer_text.h"
+#include "platform/file_ops.h"
 
 namespace vector_index {
 

@@ -14,7 +14,7 @@
 #include "common/json.h"
 #include "error/result.h"
 #include "net/http_client.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 #include "vector_index/model_files.h"
 #include "vector_index/model_sources.h"
 

@@ -10,6 +10,7 @@
 #include "services/path_check.h"
 #include "services/path_names.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace ai_classify {
 namespace {

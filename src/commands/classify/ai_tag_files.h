@@ -7,7 +7,7 @@
 
 #include "ai_classify/records.h"
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace ai_classify {
 

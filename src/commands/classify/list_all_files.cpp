@@ -5,6 +5,7 @@
 #include "services/file_kinds.h"
 #include "services/scan_walk.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace {

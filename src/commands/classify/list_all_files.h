@@ -9,7 +9,7 @@
 
 #include "ai_classify/records.h"
 #include "error/result.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -1,4 +1,5 @@
 #include "commands/clipboard/clipboard_read_files.h"
+#include "platform/file_ops.h"
 
 namespace sys_clipboard {
 

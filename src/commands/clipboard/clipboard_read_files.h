@@ -6,7 +6,7 @@
 
 #include "error/result.h"
 #include "platform/clipboard.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace sys_clipboard {
 

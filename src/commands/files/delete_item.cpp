@@ -3,6 +3,7 @@
 #include "commands/files/item_ops.h"
 #include "services/path_check.h"
 #include "services/path_names.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 

@@ -1,4 +1,5 @@
 #include "commands/files/disk_info.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 

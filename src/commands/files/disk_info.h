@@ -5,7 +5,8 @@
 #include <string>
 
 #include "common/json_record.h"
-#include "platform/file_ops.h"
+#include "platform/disk_space.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -10,7 +10,7 @@
 
 #include "services/volumes.h"
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

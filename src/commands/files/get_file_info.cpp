@@ -1,4 +1,5 @@
 #include "commands/files/get_file_info.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 

@@ -5,7 +5,7 @@
 
 #include "services/file_entry.h"
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

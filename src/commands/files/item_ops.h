@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "platform/dir_reader.h"
 #include "platform/file_status.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/volumes.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "services/path_check.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 

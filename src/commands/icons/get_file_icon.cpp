@@ -7,6 +7,7 @@
 #include "common/base64.h"
 #include "common/text.h"
 #include "platform/executable.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace {

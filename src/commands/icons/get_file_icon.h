@@ -12,7 +12,7 @@
 
 #include "runtime/app_handle.h"
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "platform/mount_point.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace {

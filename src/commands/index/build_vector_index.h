@@ -6,7 +6,7 @@
 
 #include "services/index_registry.h"
 #include "error/result.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 #include "runtime/app_handle.h"
 #include "runtime/runtime.h"
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vector_index/model_download.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 

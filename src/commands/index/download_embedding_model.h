@@ -6,7 +6,7 @@
 
 #include "runtime/app_handle.h"
 #include "error/result.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

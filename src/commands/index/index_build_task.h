@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/index/running_builds.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 #include "services/index_registry.h"
 #include "runtime/app_handle.h"
 

@@ -10,7 +10,7 @@
 
 #include "services/scan_frame.h"
 #include "services/search_options.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

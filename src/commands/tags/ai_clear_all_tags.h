@@ -3,7 +3,7 @@
 #pragma once
 
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

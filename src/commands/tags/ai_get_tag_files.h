@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ai_classify/tags_store.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -6,6 +6,7 @@
 
 #include "ai_classify/tags_store.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/file_entry.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

@@ -6,7 +6,7 @@
 
 #include "commands/trash/trash_records.h"
 #include "error/app_error.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands::trash_native {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/trash/trash_records.h"
-#include "platform/file_ops.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 

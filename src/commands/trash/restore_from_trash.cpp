@@ -9,6 +9,7 @@
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace commands::trash_native {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "platform/regular_file.h"
+#include "platform/file_ops.h"
 
 namespace commands::trash_native {
 namespace fs = std::filesystem;

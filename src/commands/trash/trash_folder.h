@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_ops.h"
+#include "platform/dir_reader.h"
+#include "platform/file_ops_fwd.h"
 #include "platform/system_trash.h"
 
 namespace commands::trash_native {

@@ -2,6 +2,7 @@
 
 #include "services/json_file_store.h"
 #include "common/own_files.h"
+#include "platform/file_ops.h"
 
 namespace commands::trash_native {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/scan/scan_roots.h"
+#include "platform/file_ops.h"
 
 namespace {
 
