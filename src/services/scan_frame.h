@@ -70,9 +70,9 @@ class Emit {
 
   Emit() = default;
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, Emit> &&
-             std::is_invocable_v<F&, std::string_view, const common::Json&>)
-  Emit(F tree) : tree_(std::move(tree)) {}  // NOLINT(google-explicit-constructor): a callback is an emitter
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Emit> &&
+           std::is_invocable_v<F&, std::string_view, const common::Json&>) Emit(F tree)
+      : tree_(std::move(tree)) {}  // NOLINT(google-explicit-constructor): a callback is an emitter
   Emit(Tree tree, Text text) : tree_(std::move(tree)), text_(std::move(text)) {}
 
   explicit operator bool() const { return static_cast<bool>(tree_); }
