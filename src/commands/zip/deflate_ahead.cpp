@@ -136,16 +136,19 @@ struct DeflateAhead::Job {
   }
 };
 
-DeflateAhead::DeflateAhead()
-    : window_(std::clamp<std::size_t>(4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 8, 64)) {}
+DeflateAhead::DeflateAhead(std::size_t piece, std::size_t window)
+    : piece_(std::clamp<std::size_t>(piece, 1, kDeflatePiece)),
+      window_(window != 0 ? window
+                          : std::clamp<std::size_t>(4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()),
+                                                    8, 64)) {}
 
 DeflateAhead::~DeflateAhead() {
   stopping_.store(true);
   group_.wait();
 }
 
-std::size_t DeflateAhead::piece_count(std::uint64_t size) {
-  return static_cast<std::size_t>(std::max<std::uint64_t>(1, (size + kDeflatePiece - 1) / kDeflatePiece));
+std::size_t DeflateAhead::piece_count(std::uint64_t size) const {
+  return static_cast<std::size_t>(std::max<std::uint64_t>(1, (size + piece_ - 1) / piece_));
 }
 
 std::size_t DeflateAhead::add(const std::filesystem::path& path, std::uint64_t size, platform::FileSystem& files) {
@@ -165,7 +168,7 @@ void DeflateAhead::fill_window() {
     job->entry = next_entry_;
     job->source = source;
     job->offset = next_offset_;
-    job->length = static_cast<std::size_t>(std::min<std::uint64_t>(kDeflatePiece, source->size - next_offset_));
+    job->length = static_cast<std::size_t>(std::min<std::uint64_t>(piece_, source->size - next_offset_));
     next_offset_ += job->length;
     job->last = next_offset_ >= source->size;
     if (job->last) {

@@ -1,12 +1,13 @@
 // File contents deflated ahead of the archive writer on the data-parallel pool, so that libzip
 // copies entries already compressed instead of compressing them one after another.
 //
-// Each file is cut into pieces of `kDeflatePiece` bytes, each deflated on its own (raw Deflate,
+// Each file is cut into pieces of `kDeflatePiece` bytes (1 MiB), each deflated on its own (raw Deflate,
 // zlib level 6); a piece ends on a byte boundary (a sync flush) and the last one with the final
 // block, so the pieces of a file joined in order are one Deflate stream. At most
-// `pieces_ahead()` pieces are read or deflated before the writer takes them, whatever the size
-// of the tree or of its files: with their output buffers about `pieces_ahead()` × 1 MiB, plus
-// one 1 MiB read buffer and one zlib state per thread that deflates.
+// `pieces_ahead()` pieces (4 per pool thread, 8 to 64) are read or deflated before the writer
+// takes them, whatever the size of the tree or of its files: their output buffers hold about
+// `pieces_ahead()` × 1 MiB at most, plus one piece's read buffer and one zlib state (about
+// 400 KiB) per thread that deflates.
 #pragma once
 
 #include <atomic>
@@ -35,7 +36,8 @@ struct DeflatedPiece {
 
 class DeflateAhead {
  public:
-  DeflateAhead();
+  // `piece` and `window` (0: by the pool's threads) are for tests.
+  explicit DeflateAhead(std::size_t piece = kDeflatePiece, std::size_t window = 0);
   // Pieces not started are dropped; waits for those being deflated.
   ~DeflateAhead();
   DeflateAhead(const DeflateAhead&) = delete;
@@ -46,8 +48,8 @@ class DeflateAhead {
   // deflating when the window has room. Answers the entry's number.
   std::size_t add(const std::filesystem::path& path, std::uint64_t size, platform::FileSystem& files);
 
-  // How many pieces the entry of `size` bytes has.
-  static std::size_t piece_count(std::uint64_t size);
+  // How many pieces an entry of `size` bytes has.
+  std::size_t piece_count(std::uint64_t size) const;
 
   // The next piece of entry `entry`, deflated on the calling thread when no pool thread has
   // started it yet. Entries are taken in the order added, each piece once: pieces of earlier
@@ -63,6 +65,7 @@ class DeflateAhead {
   void drop_before(std::size_t entry);
   void fill_window();
 
+  std::size_t piece_;
   std::size_t window_;
   std::vector<std::shared_ptr<Source>> entries_;
   std::size_t next_entry_ = 0;  // the first entry with pieces not queued yet

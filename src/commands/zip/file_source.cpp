@@ -231,7 +231,7 @@ zip_source_t* deflated_file_source(zip_t* archive, std::shared_ptr<DeflateAhead>
   file->ahead = std::move(ahead);
   file->entry = entry;
   file->size = static_cast<std::uint64_t>(st.st_size);
-  file->pieces = DeflateAhead::piece_count(file->size);
+  file->pieces = file->ahead->piece_count(file->size);
   file->failure = std::move(failure);
   file->attributes = permission_attributes(st);
   // What libzip's Deflate at level 6 adds: version 2.0 and the level bits of a normal level.
