@@ -685,9 +685,8 @@ TEST_F(ZipArchiveTest, ArchivesListEntriesInOrderAndEveryEntryChecks) {
   EXPECT_EQ(level_bits(read_file(at("plain.zip"))), std::set<unsigned>{0u});
 
   const std::string key = "Secret-pass9";
-  const auto exported = commands::build_encrypted_zip(paths, key, at("secret.zip"),
-                                                      std::make_shared<testsupport::RecordingHandle>(),
-                                                      platform::host_file_system());
+  const auto exported = commands::build_encrypted_zip(
+      paths, key, at("secret.zip"), std::make_shared<testsupport::RecordingHandle>(), platform::host_file_system());
   ASSERT_TRUE(exported) << exported.error();
   EXPECT_TRUE(shell("7z t -p" + key + " '" + at("secret.zip").string() + "'"));
   EXPECT_EQ(level_bits(read_file(at("secret.zip"))), std::set<unsigned>{0u});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 
 #include <tbb/task_arena.h>
 #include <zlib.h>
@@ -109,7 +110,12 @@ struct DeflateAhead::Job {
   }
 
   void run(bool skip) {
-    if (!skip) deflate_piece();
+    try {
+      if (!skip) deflate_piece();
+    } catch (const std::bad_alloc&) {
+      piece.data.clear();
+      piece.error = std::make_error_code(std::errc::not_enough_memory);
+    }
     source.reset();
     state.store(kDone);
     state.notify_all();
@@ -139,8 +145,8 @@ struct DeflateAhead::Job {
 DeflateAhead::DeflateAhead(std::size_t piece, std::size_t window)
     : piece_(std::clamp<std::size_t>(piece, 1, kDeflatePiece)),
       window_(window != 0 ? window
-                          : std::clamp<std::size_t>(4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()),
-                                                    8, 64)) {}
+                          : std::clamp<std::size_t>(
+                                4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 8, 64)) {}
 
 DeflateAhead::~DeflateAhead() {
   stopping_.store(true);

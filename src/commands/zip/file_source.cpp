@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -23,8 +24,7 @@ zip_file_attributes_t permission_attributes(const struct stat& st) {
   return attributes;
 }
 
-zip_int64_t give_attributes(const zip_file_attributes_t& attributes, zip_error_t& error, void* data,
-                            zip_uint64_t len) {
+zip_int64_t give_attributes(const zip_file_attributes_t& attributes, zip_error_t& error, void* data, zip_uint64_t len) {
   if (len < sizeof(zip_file_attributes_t)) {
     zip_error_set(&error, ZIP_ER_INVAL, 0);
     return -1;
@@ -185,7 +185,11 @@ zip_int64_t deflated_callback(void* userdata, void* data, zip_uint64_t len, zip_
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
     case ZIP_SOURCE_GET_FILE_ATTRIBUTES: return give_attributes(file->attributes, file->error, data, len);
     case ZIP_SOURCE_OPEN: return file->open();
-    case ZIP_SOURCE_READ: return file->read_into(data, len);
+    case ZIP_SOURCE_READ: try { return file->read_into(data, len);
+      } catch (const std::bad_alloc&) {  // never through libzip
+        zip_error_set(&file->error, ZIP_ER_MEMORY, 0);
+        return -1;
+      }
     case ZIP_SOURCE_CLOSE: file->piece.reset(); return 0;
     case ZIP_SOURCE_STAT: return file->stat(data);
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&file->error, data, len);
@@ -223,7 +227,6 @@ zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& p
   }
   return source;
 }
-
 
 zip_source_t* deflated_file_source(zip_t* archive, std::shared_ptr<DeflateAhead> ahead, std::size_t entry,
                                    const struct stat& st, std::shared_ptr<std::error_code> failure) {
