@@ -121,6 +121,8 @@ struct DeflateAhead::Job {
     state.notify_all();
   }
 
+  bool done() const { return state.load() == kDone; }
+
   void wait() {
     for (int now = state.load(); now != kDone; now = state.load()) state.wait(now);
   }
@@ -198,6 +200,18 @@ void DeflateAhead::drop_before(std::size_t entry) {
   }
 }
 
+// Deflates the first queued piece that no pool thread has started, so that the writer's thread
+// works too while it waits; false when there is none.
+bool DeflateAhead::help_ahead() {
+  for (const auto& job : queued_) {
+    if (job->claim()) {
+      job->run(stopping_.load());
+      return true;
+    }
+  }
+  return false;
+}
+
 std::shared_ptr<const DeflatedPiece> DeflateAhead::take(std::size_t entry) {
   drop_before(entry);
   fill_window();
@@ -205,11 +219,10 @@ std::shared_ptr<const DeflatedPiece> DeflateAhead::take(std::size_t entry) {
   std::shared_ptr<Job> job = std::move(queued_.front());
   queued_.pop_front();
   fill_window();
-  if (job->claim()) {
-    job->run(false);
-  } else {
-    job->wait();
+  if (job->claim()) job->run(false);
+  while (!job->done() && help_ahead()) {
   }
+  job->wait();
   return {job, &job->piece};
 }
 

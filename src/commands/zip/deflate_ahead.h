@@ -52,7 +52,8 @@ class DeflateAhead {
   std::size_t piece_count(std::uint64_t size) const;
 
   // The next piece of entry `entry`, deflated on the calling thread when no pool thread has
-  // started it yet. Entries are taken in the order added, each piece once: pieces of earlier
+  // started it yet; while a pool thread deflates it, the calling thread deflates pieces queued
+  // after it. Entries are taken in the order added, each piece once: pieces of earlier
   // entries still queued are dropped; nothing (a null pointer) when `entry`'s next piece is
   // not queued. One thread at a time, the one that adds.
   std::shared_ptr<const DeflatedPiece> take(std::size_t entry);
@@ -63,6 +64,7 @@ class DeflateAhead {
   struct Source;
   struct Job;
   void drop_before(std::size_t entry);
+  bool help_ahead();
   void fill_window();
 
   std::size_t piece_;
