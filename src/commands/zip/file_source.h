@@ -1,5 +1,5 @@
-// The content of a file entry, read through the platform seam when the archive is written
-// (libzip reads every entry's content then, one at a time). Only a regular file is opened, never
+// The content of a file entry, read through the platform seam: by libzip when the archive is
+// written, one entry at a time, or ahead of it by `DeflateAhead`. Only a regular file is opened, never
 // a pseudo file of the kernel (/proc, /sys), and a file that reports size 0 is read only up to
 // `platform::kUnsizedReadLimit`: the same guards as copying and hashing.
 #pragma once
