@@ -88,6 +88,9 @@ FileRefusalKind refusal_kind(const std::error_code& ec);
 
 // Reads up to `size` bytes into `buffer`; `got` is 0 at the end of the file. Retries EINTR.
 std::error_code read_some(int fd, unsigned char* buffer, std::size_t size, std::size_t& got);
+// Reads up to `size` bytes at `offset` into `buffer`, short only at the end of the file; `got`
+// is how many. Retries EINTR. Safe from any thread on a shared `fd`.
+std::error_code read_full_at(int fd, unsigned char* buffer, std::size_t size, std::uint64_t offset, std::size_t& got);
 
 // Writes all of `bytes`, retrying EINTR and short writes.
 std::error_code write_all(int fd, std::string_view bytes);

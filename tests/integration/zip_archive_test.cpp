@@ -1,10 +1,14 @@
 // ZIP archives end to end: round trips, hostile archives, entries made by other tools, and the
 // passphrase-protected export and extraction (read back and made by 7z).
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -599,6 +603,183 @@ TEST_F(EncryptedZipTest, CommandsAnswerThroughTheTable) {
   const auto wrong = testsupport::call(t.services, "decrypt_zip", {{"archive", archive}, {"key", "Wrong-key7"}});
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error(), "wrong_password");
+}
+
+// Bytes that Deflate cannot shrink.
+std::string noise(std::size_t size) {
+  std::mt19937_64 gen(size);
+  std::string out;
+  while (out.size() < size) {
+    const std::uint64_t word = gen();
+    out.append(reinterpret_cast<const char*>(&word), sizeof word);
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string lines(std::size_t size) {
+  std::string out;
+  for (unsigned i = 0; out.size() < size; ++i) out += "entry text " + std::to_string(i % 41) + "\n";
+  out.resize(size);
+  return out;
+}
+
+// Every entry of the archive at `path` in its order: name, content (read back by libzip, its CRC
+// checked), method.
+struct ReadEntry {
+  std::string name;
+  std::string content;
+  int method = -1;
+  bool operator==(const ReadEntry&) const = default;
+};
+std::vector<ReadEntry> read_entries(const fs::path& path) {
+  std::vector<ReadEntry> entries;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
+  if (archive == nullptr) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+    ReadEntry entry{st.name, "", st.comp_method};
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    char buffer[65536];
+    for (zip_int64_t got = 0; file != nullptr && (got = zip_fread(file, buffer, sizeof buffer)) != 0;) {
+      if (got < 0) entry.content = "<read failed>";
+      if (got < 0) break;
+      entry.content.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (file == nullptr || zip_fclose(file) != 0) entry.content = "<crc or read failed>";
+    entries.push_back(std::move(entry));
+  }
+  zip_discard(archive);
+  return entries;
+}
+
+// Files of the sizes that matter when contents are deflated ahead in pieces of 1 MiB: empty,
+// tiny, one piece exactly, several pieces of text, several of incompressible bytes, and more
+// small files than pieces are deflated ahead.
+std::vector<std::pair<std::string, std::string>> mixed_files() {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"empty", ""},
+      {"tiny", "x"},
+      {"one-piece.bin", noise(1 << 20)},
+      {"text.txt", lines((3 << 20) + 5)},
+      {"noise.bin", noise((2 << 20) + 3)},
+  };
+  for (int i = 0; i < 80; ++i) files.emplace_back("small-" + std::to_string(i), lines(100 + i * 37));
+  return files;
+}
+
+TEST_F(ZipArchiveTest, ArchivesListEntriesInOrderAndEveryEntryChecks) {
+  std::vector<std::string> paths;
+  std::vector<ReadEntry> expected;
+  for (const auto& [name, content] : mixed_files()) {
+    write_file(at("in/" + name), content);
+    paths.push_back(at("in/" + name));
+    expected.push_back({name, content, ZIP_CM_DEFLATE});
+  }
+  std::reverse(paths.begin(), paths.end());  // the order given, not the listing's
+  std::reverse(expected.begin(), expected.end());
+  ASSERT_EQ(outcome(commands::compress(paths, at("plain.zip"))), "ok");
+  EXPECT_EQ(read_entries(at("plain.zip")), expected);
+  EXPECT_TRUE(shell("unzip -tq '" + at("plain.zip").string() + "'"));
+  EXPECT_EQ(level_bits(read_file(at("plain.zip"))), std::set<unsigned>{0u});
+
+  const std::string key = "Secret-pass9";
+  const auto exported = commands::build_encrypted_zip(
+      paths, key, at("secret.zip"), std::make_shared<testsupport::RecordingHandle>(), platform::host_file_system());
+  ASSERT_TRUE(exported) << exported.error();
+  EXPECT_TRUE(shell("7z t -p" + key + " '" + at("secret.zip").string() + "'"));
+  EXPECT_EQ(level_bits(read_file(at("secret.zip"))), std::set<unsigned>{0u});
+  const auto out = commands::decrypt_zip(at("secret.zip"), key);
+  ASSERT_EQ(outcome(out), "ok");
+  zip_t* secret = zip_open(at("secret.zip").c_str(), ZIP_RDONLY, nullptr);
+  ASSERT_NE(secret, nullptr);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    zip_stat_t st;
+    zip_stat_index(secret, i, 0, &st);
+    EXPECT_EQ(st.name, expected[i].name);
+    EXPECT_EQ(st.encryption_method, ZIP_EM_AES_256) << st.name;
+    EXPECT_EQ(read_file(fs::path(out.value()) / expected[i].name), expected[i].content) << st.name;
+  }
+  zip_discard(secret);
+}
+
+// A file among others that fails when its content is read for the archive (after its entry was
+// added): the answer is the system's text for it, and no archive is left.
+TEST_F(ZipArchiveTest, AFileFailingWhileTheArchiveIsWrittenLeavesNoArchive) {
+  struct Case {
+    const char* what;
+    int errnum;  // 0: the file is removed just before it is opened
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"cannot be read", EIO, "IO error: Input/output error"},
+      {"vanishes", 0, "IO error: No such file or directory"},
+  };
+  for (const auto& [what, errnum, answer] : cases) {
+    const fs::path folder = at(std::string(what) + "/Docs");
+    write_file(folder / "a.bin", noise(3 << 20));
+    write_file(folder / "m.txt", lines(1000));
+    write_file(folder / "z.bin", noise((2 << 20) + 1));
+    // The first open adds the entry; the second reads its content.
+    auto failing = [errnum] {
+      return [errnum, opens = std::make_shared<std::atomic<int>>(0)](const fs::path& p, const fs::path&) {
+        if (p.filename() != "m.txt" || ++*opens != 2) return std::error_code();
+        if (errnum == 0) fs::remove(p);
+        return errnum == 0 ? std::error_code() : std::error_code(errnum, std::generic_category());
+      };
+    };
+    testsupport::FaultFs files;
+    files.fail_when(testsupport::Call::OpenRegular, failing());
+    const fs::path dest = folder.parent_path() / "out.zip";
+    EXPECT_EQ(outcome(commands::compress({folder}, dest, files)), answer) << what;
+    EXPECT_FALSE(fs::exists(dest)) << what;
+
+    write_file(folder / "m.txt", lines(1000));
+    auto exporting = std::make_shared<testsupport::FaultFs>();
+    exporting->fail_when(testsupport::Call::OpenRegular, failing());
+    auto handle = std::make_shared<testsupport::RecordingHandle>();
+    auto runtime = std::make_shared<app::Runtime>(1, 2);
+    const auto started = commands::export_encrypted_zip(handle, runtime, exporting, {folder}, "Secret-pass9");
+    ASSERT_EQ(outcome(started), "ok") << what;
+    runtime->wait_idle();
+    EXPECT_FALSE(fs::exists(started.value().at(0))) << what;
+    const auto events = handle->events_copy();
+    ASSERT_FALSE(events.empty()) << what;
+    EXPECT_EQ(events.back().second.value("error", ""), answer) << what;
+  }
+}
+
+// An archive given up while file contents are being read ahead (here a second entry under the
+// same name is refused) is removed, and what was being read ends before the command answers.
+TEST_F(ZipArchiveTest, AnArchiveGivenUpWhileContentsAreReadAheadIsRemoved) {
+  write_file(at("Docs/big.bin"), noise(3 << 20));
+  write_file(at("Docs/x.txt"), "in the folder");
+  write_file(at("Other/x.txt"), "selected");
+  const fs::path dest = at("out.zip");
+  std::atomic<bool> reading = false;
+  std::atomic<bool> dropped = false;
+  auto wait_for = [](const auto& done) {
+    for (int i = 0; i < 20000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+  };
+  std::atomic<int> big_opens = 0;
+  std::atomic<int> selected_opens = 0;
+  testsupport::FaultFs files;
+  files.fail_when(testsupport::Call::OpenRegular, [&](const fs::path& p, const fs::path&) {
+    if (p == at("Docs/big.bin") && ++big_opens == 2) {  // its content, read ahead: held until the archive is gone
+      reading = true;
+      dropped = wait_for([&] { return !fs::exists(dest); });
+    }
+    // The selected file's entry (after the check before the archive) waits for that read.
+    if (p == at("Other/x.txt") && ++selected_opens == 2) wait_for([&] { return reading.load(); });
+    return std::error_code();
+  });
+  const auto answer = commands::compress({at("Docs"), at("Other/x.txt")}, dest, files);
+  EXPECT_TRUE(outcome(answer).starts_with("IO error: ")) << outcome(answer);
+  EXPECT_TRUE(reading);
+  EXPECT_TRUE(dropped);
+  EXPECT_FALSE(fs::exists(dest));
 }
 
 }  // namespace

@@ -84,14 +84,20 @@ error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& s
   struct stat st {};
   if (::fstat(readable.value().fd.get(), &st) != 0) return error::err(error::AppError::from_errno(errno));
   readable.value().fd.reset();
-  zip_source_t* content = guarded_file_source(archive_.get(), source, st, files, source_failure_);
+  // A file that reports no size may still hold bytes (up to the unsized limit): libzip reads
+  // and deflates it to its end, as it does an empty one.
+  const bool sized = st.st_size > 0;
+  const std::size_t entry = sized ? ahead_->add(source, static_cast<std::uint64_t>(st.st_size), files) : 0;
+  zip_source_t* content = sized ? deflated_file_source(archive_.get(), ahead_, entry, st, source_failure_)
+                                : guarded_file_source(archive_.get(), source, st, files, source_failure_);
   if (content == nullptr) return error::err(writer_error(archive_.get()));
   const zip_int64_t index = zip_file_add(archive_.get(), name.c_str(), content, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(content);
     return error::err(writer_error(archive_.get()));
   }
-  if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
+  if (!sized &&
+      zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
     return error::err(writer_error(archive_.get()));
   }
   return settle(index, !passphrase_.empty());

@@ -1,7 +1,8 @@
 // Writing a new archive with the entry settings every archive of the program shares: Deflate
 // at zlib's default level (6), one modification time (the UTC time when the archive was opened, in
 // the MS-DOS fields) for every entry, and AES-256 for file entries when a passphrase is given.
-// File contents are read from their paths while the archive is finished, one at a time.
+// File contents are read and deflated on the data-parallel pool a bounded window ahead of the
+// writer (`DeflateAhead`), from entries as they are added until the archive is finished.
 #pragma once
 
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "commands/zip/deflate_ahead.h"
 #include "commands/zip/zip_handle.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
@@ -30,8 +32,9 @@ class ZipWriter {
 
   // A folder entry "{name}/". "IO error: {}" with the writer's text when refused.
   error::AppResult<error::Unit> add_folder(const std::string& name);
-  // A file entry holding the file at `source` (links followed), read with `open_content` when
-  // the archive is finished. It must open now ("IO error: {}" with the system's text); a
+  // A file entry holding the file at `source` (links followed), read with `open_content` once
+  // more, ahead or when the archive is finished, up to the size it has now (an empty file: to
+  // its end). It must open now ("IO error: {}" with the system's text); a
   // refused entry gives the writer's. `files` must outlive the writer.
   error::AppResult<error::Unit> add_file(const std::filesystem::path& source, const std::string& name,
                                          platform::FileSystem& files);
@@ -49,6 +52,7 @@ class ZipWriter {
   std::time_t mtime_ = 0;
   std::filesystem::path dest_;
   platform::WriteTarget target_;  // `dest` as it was opened, before the archive replaces it
+  std::shared_ptr<DeflateAhead> ahead_ = std::make_shared<DeflateAhead>();
   std::shared_ptr<std::error_code> source_failure_ = std::make_shared<std::error_code>();
 };
 

@@ -1,0 +1,229 @@
+#include "commands/zip/deflate_ahead.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+
+#include <tbb/task_arena.h>
+#include <zlib.h>
+
+#include "commands/zip/file_source.h"
+#include "platform/regular_file.h"
+
+namespace commands {
+namespace {
+
+// zlib's default level, as libzip is asked for; libzip's memory level.
+constexpr int kLevel = 6;
+constexpr int kMemLevel = 9;
+
+// One zlib state and one read buffer per thread, reused from piece to piece.
+class Deflater {
+ public:
+  Deflater() = default;
+  ~Deflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(kDeflatePiece);
+
+  // Raw Deflate of `size` bytes of `buffer` into `out`: ends with the final block when `last`,
+  // else on a byte boundary. False when zlib fails.
+  bool deflate_into(std::size_t size, bool last, std::vector<unsigned char>& out) {
+    if (!reset()) return false;
+    out.resize(deflateBound(&stream_, size) + 16);
+    stream_.next_in = buffer.data();
+    stream_.avail_in = static_cast<uInt>(size);
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    while (true) {
+      stream_.next_out = out.data() + stream_.total_out;
+      stream_.avail_out = static_cast<uInt>(out.size() - stream_.total_out);
+      const int code = deflate(&stream_, flush);
+      if (code == Z_STREAM_END || (!last && code == Z_OK && stream_.avail_out != 0)) break;
+      if (code != Z_OK && code != Z_BUF_ERROR) return false;
+      out.resize(out.size() * 2);
+    }
+    out.resize(stream_.total_out);
+    return true;
+  }
+
+ private:
+  bool reset() {
+    if (ready_) return deflateReset(&stream_) == Z_OK;
+    ready_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+    return ready_;
+  }
+
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+Deflater& this_thread_deflater() {
+  thread_local Deflater deflater;
+  return deflater;
+}
+
+enum State : int { kWaiting, kRunning, kDone };
+
+}  // namespace
+
+// A file being deflated: opened once, by the first of its pieces to run.
+struct DeflateAhead::Source {
+  std::filesystem::path path;
+  std::uint64_t size = 0;
+  platform::FileSystem* files = nullptr;
+  std::mutex mutex;
+  bool tried = false;
+  platform::UniqueFd fd;
+  std::error_code error;
+
+  int open(std::error_code& ec) {
+    std::lock_guard lock(mutex);
+    if (!tried) {
+      tried = true;
+      auto opened = open_content(path, *files);
+      if (opened) {
+        fd = std::move(opened.value().fd);
+      } else {
+        error = opened.error();
+      }
+    }
+    ec = error;
+    return fd.get();
+  }
+};
+
+struct DeflateAhead::Job {
+  std::size_t entry = 0;
+  std::shared_ptr<Source> source;  // dropped once deflated, closing the file after its last piece
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+  bool last = false;
+  std::atomic<int> state{kWaiting};
+  DeflatedPiece piece;
+
+  bool claim() {
+    int waiting = kWaiting;
+    return state.compare_exchange_strong(waiting, kRunning);
+  }
+
+  void run(bool skip) {
+    try {
+      if (!skip) deflate_piece();
+    } catch (const std::bad_alloc&) {
+      piece.data.clear();
+      piece.error = std::make_error_code(std::errc::not_enough_memory);
+    }
+    source.reset();
+    state.store(kDone);
+    state.notify_all();
+  }
+
+  bool done() const { return state.load() == kDone; }
+
+  void wait() {
+    for (int now = state.load(); now != kDone; now = state.load()) state.wait(now);
+  }
+
+ private:
+  void deflate_piece() {
+    const int fd = source->open(piece.error);
+    if (piece.error) return;
+    Deflater& deflater = this_thread_deflater();
+    std::size_t got = 0;
+    piece.error = platform::read_full_at(fd, deflater.buffer.data(), length, offset, got);
+    if (piece.error) return;
+    piece.read = got;
+    piece.crc = static_cast<std::uint32_t>(crc32(0, deflater.buffer.data(), static_cast<uInt>(got)));
+    if (!deflater.deflate_into(got, last, piece.data)) {
+      piece.data.clear();
+      piece.error = std::make_error_code(std::errc::not_enough_memory);
+    }
+  }
+};
+
+DeflateAhead::DeflateAhead(std::size_t piece, std::size_t window)
+    : piece_(std::clamp<std::size_t>(piece, 1, kDeflatePiece)),
+      window_(window != 0 ? window
+                          : std::clamp<std::size_t>(
+                                4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 8, 64)) {}
+
+DeflateAhead::~DeflateAhead() {
+  stopping_.store(true);
+  group_.wait();
+}
+
+std::size_t DeflateAhead::piece_count(std::uint64_t size) const {
+  return static_cast<std::size_t>(std::max<std::uint64_t>(1, (size + piece_ - 1) / piece_));
+}
+
+std::size_t DeflateAhead::add(const std::filesystem::path& path, std::uint64_t size, platform::FileSystem& files) {
+  auto source = std::make_shared<Source>();
+  source->path = path;
+  source->size = size;
+  source->files = &files;
+  entries_.push_back(std::move(source));
+  fill_window();
+  return entries_.size() - 1;
+}
+
+void DeflateAhead::fill_window() {
+  while (queued_.size() < window_ && next_entry_ < entries_.size()) {
+    auto& source = entries_[next_entry_];
+    auto job = std::make_shared<Job>();
+    job->entry = next_entry_;
+    job->source = source;
+    job->offset = next_offset_;
+    job->length = static_cast<std::size_t>(std::min<std::uint64_t>(piece_, source->size - next_offset_));
+    next_offset_ += job->length;
+    job->last = next_offset_ >= source->size;
+    if (job->last) {
+      source.reset();
+      ++next_entry_;
+      next_offset_ = 0;
+    }
+    queued_.push_back(job);
+    group_.run([job, this] {
+      if (job->claim()) job->run(stopping_.load());
+    });
+  }
+}
+
+// Entries before `entry` were left out of the archive: their pieces are not needed.
+void DeflateAhead::drop_before(std::size_t entry) {
+  while (!queued_.empty() && queued_.front()->entry < entry) queued_.pop_front();
+  for (; next_entry_ < std::min(entry, entries_.size()); ++next_entry_) {
+    entries_[next_entry_].reset();
+    next_offset_ = 0;
+  }
+}
+
+// Deflates the first queued piece that no pool thread has started, so that the writer's thread
+// works too while it waits; false when there is none.
+bool DeflateAhead::help_ahead() {
+  for (const auto& job : queued_) {
+    if (job->claim()) {
+      job->run(stopping_.load());
+      return true;
+    }
+  }
+  return false;
+}
+
+std::shared_ptr<const DeflatedPiece> DeflateAhead::take(std::size_t entry) {
+  drop_before(entry);
+  fill_window();
+  if (queued_.empty() || queued_.front()->entry != entry) return nullptr;
+  std::shared_ptr<Job> job = std::move(queued_.front());
+  queued_.pop_front();
+  fill_window();
+  if (job->claim()) job->run(false);
+  while (!job->done() && help_ahead()) {
+  }
+  job->wait();
+  return {job, &job->piece};
+}
+
+}  // namespace commands
