@@ -99,8 +99,12 @@ class FolderStack {
     const auto type = entry_type(*folder, index);
     const std::string& name = folder->entries[index].name;
     if (settings_.wants_name && type != fs::file_type::directory && !settings_.wants_name(name)) return true;
-    item_.path = folder->path;
-    item_.path /= name;
+    if (settings_.file_paths || type == fs::file_type::directory) {
+      item_.path = folder->path;
+      item_.path /= name;
+    } else {
+      item_.path.clear();
+    }
     item_.depth = depth;
     item_.type = type;
     item_.folder = folder;

@@ -47,6 +47,9 @@ struct WalkSettings {
   // Set: entries other than folders whose name (raw bytes) it rejects are passed over without
   // being visited, before their path is built. Folders and the root are always visited.
   std::function<bool(std::string_view name)> wants_name;
+  // False: entries other than folders are visited with an empty path, for visitors that take
+  // them by `folder` and `index` alone (building every path costs a walk of many files dearly).
+  bool file_paths = true;
   // Called when the walk needs back folders that others hold (see WalkItem::folder); returns
   // once they may have let go. Unset: the walk polls.
   std::function<void()> await_holders;

@@ -78,10 +78,11 @@ RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth) {
   const fs::path walk_root = normalize_volume_path(root);
   const bool is_slash = walk_root == fs::path("/");
   RootStorage out;
+  WalkSettings settings = scan_walk_settings(walk_root, max_depth);
+  settings.file_paths = false;  // files are measured by folder and name; paths only for the largest
   stream_picked<RootStorage>(
-      walk_root, scan_walk_settings(walk_root, max_depth),
-      [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); }, [] { return false; },
-      [](const WalkItem&) { return true; }, measure_files,
+      walk_root, settings, [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
+      [] { return false; }, [](const WalkItem&) { return true; }, measure_files,
       [&](RootStorage&& part) {
         for (const auto& [kind, t] : part.totals) add_total(out.totals[kind], t);
         for (auto& entry : part.largest) {

@@ -73,6 +73,8 @@ struct GuardedFile {
     return static_cast<zip_int64_t>(got);
   }
 
+  void close() { fd.reset(); }
+
   zip_int64_t stat(void* data) {
     auto* st = static_cast<zip_stat_t*>(data);
     zip_stat_init(st);
@@ -81,26 +83,6 @@ struct GuardedFile {
     return sizeof(zip_stat_t);
   }
 };
-
-zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-  auto* file = static_cast<GuardedFile*>(userdata);
-  switch (cmd) {
-    case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
-    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: return give_attributes(file->attributes, file->error, data, len);
-    case ZIP_SOURCE_OPEN: return file->open();
-    case ZIP_SOURCE_READ: return file->read_into(data, len);
-    case ZIP_SOURCE_CLOSE: file->fd.reset(); return 0;
-    case ZIP_SOURCE_STAT: return file->stat(data);
-    case ZIP_SOURCE_ERROR: return zip_error_to_data(&file->error, data, len);
-    case ZIP_SOURCE_FREE:
-      zip_error_fini(&file->error);
-      delete file;
-      return 0;
-    default: zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0); return -1;
-  }
-}
 
 // An entry whose content `DeflateAhead` deflates: libzip is told it is Deflate already and
 // copies it, with the CRC and sizes once the last piece is read.
@@ -162,6 +144,8 @@ struct DeflatedFile {
     return static_cast<zip_int64_t>(count);
   }
 
+  void close() { piece.reset(); }
+
   zip_int64_t stat(void* data) const {
     auto* st = static_cast<zip_stat_t*>(data);
     zip_stat_init(st);
@@ -177,8 +161,10 @@ struct DeflatedFile {
   }
 };
 
-zip_int64_t deflated_callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-  auto* file = static_cast<DeflatedFile*>(userdata);
+// libzip's source protocol over one of the entry types above.
+template <class File>
+zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* file = static_cast<File*>(userdata);
   switch (cmd) {
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
@@ -190,7 +176,7 @@ zip_int64_t deflated_callback(void* userdata, void* data, zip_uint64_t len, zip_
         zip_error_set(&file->error, ZIP_ER_MEMORY, 0);
         return -1;
       }
-    case ZIP_SOURCE_CLOSE: file->piece.reset(); return 0;
+    case ZIP_SOURCE_CLOSE: file->close(); return 0;
     case ZIP_SOURCE_STAT: return file->stat(data);
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&file->error, data, len);
     case ZIP_SOURCE_FREE:
@@ -199,6 +185,18 @@ zip_int64_t deflated_callback(void* userdata, void* data, zip_uint64_t len, zip_
       return 0;
     default: zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0); return -1;
   }
+}
+
+// A libzip source that owns `file`; null (and `file` freed) when libzip cannot make one.
+template <class File>
+zip_source_t* function_source(zip_t* archive, File* file) {
+  zip_error_init(&file->error);
+  zip_source_t* source = zip_source_function(archive, source_callback<File>, file);
+  if (source == nullptr) {
+    zip_error_fini(&file->error);
+    delete file;
+  }
+  return source;
 }
 
 }  // namespace
@@ -219,13 +217,7 @@ zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& p
   file->files = &files;
   file->failure = std::move(failure);
   file->attributes = permission_attributes(st);
-  zip_error_init(&file->error);
-  zip_source_t* source = zip_source_function(archive, callback, file);
-  if (source == nullptr) {
-    zip_error_fini(&file->error);
-    delete file;
-  }
-  return source;
+  return function_source(archive, file);
 }
 
 zip_source_t* deflated_file_source(zip_t* archive, std::shared_ptr<DeflateAhead> ahead, std::size_t entry,
@@ -242,13 +234,7 @@ zip_source_t* deflated_file_source(zip_t* archive, std::shared_ptr<DeflateAhead>
   file->attributes.version_needed = 20;
   file->attributes.general_purpose_bit_mask = 0x0006;
   file->attributes.general_purpose_bit_flags = 0;
-  zip_error_init(&file->error);
-  zip_source_t* source = zip_source_function(archive, deflated_callback, file);
-  if (source == nullptr) {
-    zip_error_fini(&file->error);
-    delete file;
-  }
-  return source;
+  return function_source(archive, file);
 }
 
 }  // namespace commands
