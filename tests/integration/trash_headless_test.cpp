@@ -2,6 +2,8 @@
 // (GIO's trash:// over gvfs) shows it where it came from, and restore_from_trash brings it back.
 #include <gtest/gtest.h>
 
+#include "platform/file_ops.h"
+#include "platform/system_trash.h"
 #include "support/headless_session.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
@@ -22,9 +24,23 @@ std::string desktop_trash(const std::vector<std::string>& gio_args) {
   return outcome->out;
 }
 
+// A trash folder on one of the machine's volumes that holds items: the host's `empty_trash`
+// covers every volume, so the test must not run where it would lose someone's files.
+std::optional<fs::path> occupied_volume_trash() {
+  for (const auto& dir : platform::volume_trashes(platform::host_file_system())) {
+    std::error_code ec;
+    if (fs::is_directory(dir.files(), ec) && !fs::is_empty(dir.files(), ec)) return dir.root;
+  }
+  return std::nullopt;
+}
+
 TEST(HeadlessTrash, TheDesktopTrashShowsTheItemAndRestoreBringsItBack) {
   if (!fs::exists("/usr/libexec/gvfsd-trash") || !fs::exists("/usr/bin/dbus-run-session")) {
     GTEST_SKIP() << "the desktop's trash (gvfs, dbus) is not installed";
+  }
+  if (auto occupied = occupied_volume_trash()) {
+    GTEST_SKIP() << "the trash of a mounted volume holds items (" << occupied->string()
+                 << "); emptying the trash here would remove them";
   }
   testsupport::TempDir home("sorvanta-trash-home");
   testsupport::ScopedEnv home_env("HOME", home.path().c_str());

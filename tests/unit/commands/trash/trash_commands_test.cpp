@@ -343,7 +343,7 @@ TEST_F(Trash, AJournalThatCannotBeWrittenFailsTheMoveButTheItemStaysInTheTrash) 
   const std::string text = outcome(commands::move_to_trash(at("doc.txt")));
   EXPECT_TRUE(text.starts_with("IO error: ")) << text;
   EXPECT_EQ(read_file(trash_files() / "doc.txt"), "x");
-  EXPECT_EQ(outcome(native::empty_trash()).substr(0, 10), "IO error: ");
+  EXPECT_EQ(outcome(native::empty_trash(home_trash_only_)).substr(0, 10), "IO error: ");
   EXPECT_FALSE(fs::exists(trash_files() / "doc.txt"));
 }
 
@@ -370,7 +370,7 @@ TEST_F(Trash, EmptyingRemovesLinksNotWhatTheyLeadTo) {
   write_file(trash_info() / "orphan.trashinfo", "[Trash Info]\n");
   write_file(trash_files() / ".hidden", "x");
 
-  ASSERT_EQ(outcome(native::empty_trash()), "ok");
+  ASSERT_EQ(outcome(native::empty_trash(home_trash_only_)), "ok");
   EXPECT_EQ(read_file(at("outside/keep.txt")), "keep");
   EXPECT_TRUE(fs::is_empty(trash_files()));
   EXPECT_TRUE(fs::is_empty(trash_info()));
@@ -379,7 +379,7 @@ TEST_F(Trash, EmptyingRemovesLinksNotWhatTheyLeadTo) {
 
 TEST_F(Trash, EmptyingAnUnreadableTrashStillResetsTheJournal) {
   ASSERT_TRUE(native::write_journal({{"k", "/p/k", "k", 0, false, 0}}));
-  ASSERT_EQ(outcome(native::empty_trash()), "ok");
+  ASSERT_EQ(outcome(native::empty_trash(home_trash_only_)), "ok");
   EXPECT_EQ(read_file(journal()), "[]");
 }
 

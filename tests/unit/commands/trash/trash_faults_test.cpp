@@ -68,6 +68,7 @@ TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove)
               "IO error: cannot write " + journal().string() + ": " + c.text);
     EXPECT_EQ(read_file(journal()), before);
     EXPECT_FALSE(fs::exists(at("doc.txt"))) << "the move itself stays done";
+    files.mountinfo = "";  // the home trash alone
     EXPECT_EQ(outcome(native::empty_trash(files)), "IO error: cannot write " + journal().string() + ": " + c.text);
     EXPECT_EQ(read_file(journal()), before);
   }
@@ -124,6 +125,7 @@ TEST_F(TrashFaults, AMoveDuringEmptyingKeepsItsRecord) {
   write_file(at("new.txt"), "new");
   ASSERT_EQ(outcome(commands::move_to_trash(at("old.txt"))), "ok");
   FaultFs files;
+  files.mountinfo = "";  // the home trash alone
   bool moved = false;
   files.fail_when(Call::ReadDir, [&](const fs::path& path, const fs::path&) {
     if (path == trash_info() && !moved) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/trash/list_trash.h"
+#include "support/fault_fs.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
@@ -20,6 +21,11 @@ class TrashFixture : public testing::Test {
   testsupport::TempDir home_{"sorvanta-trash"};
   testsupport::ScopedEnv home_env_{"HOME", home_.path().c_str()};
   testsupport::ScopedEnv data_env_{"XDG_DATA_HOME", nullptr};
+  // The host's file system with a mount table that lists no volume: emptying through it reaches
+  // the home trash alone, never the trash folders on the machine's own volumes.
+  testsupport::FaultFs home_trash_only_;
+
+  TrashFixture() { home_trash_only_.mountinfo = ""; }
 
   fs::path trash() const { return home_.path() / ".local/share/Trash"; }
   fs::path trash_files() const { return trash() / "files"; }
