@@ -4,6 +4,15 @@ import { LONG_PRESS_MS, longPressFired, longPressHandlers } from './longPress';
 
 const touch = (x: number, y: number) => ({ touches: [{ clientX: x, clientY: y }] }) as never;
 
+/** A button in the page that counts its clicks; the test removes it. */
+function clickableButton() {
+  const onClick = vi.fn();
+  const button = document.createElement('button');
+  button.addEventListener('click', onClick);
+  document.body.appendChild(button);
+  return { button, onClick };
+}
+
 describe('longPressHandlers', () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => {
@@ -64,10 +73,7 @@ describe('longPressHandlers', () => {
   });
 
   it('a long press that ends without a click leaves the next tap alone', () => {
-    const onClick = vi.fn();
-    const button = document.createElement('button');
-    button.addEventListener('click', onClick);
-    document.body.appendChild(button);
+    const { button, onClick } = clickableButton();
     const h = longPressHandlers(() => {});
     h.onTouchStart(touch(0, 0));
     vi.advanceTimersByTime(LONG_PRESS_MS);
@@ -79,10 +85,7 @@ describe('longPressHandlers', () => {
   });
 
   it('swallows the one click that follows a fired press', () => {
-    const onClick = vi.fn();
-    const button = document.createElement('button');
-    button.addEventListener('click', onClick);
-    document.body.appendChild(button);
+    const { button, onClick } = clickableButton();
     const h = longPressHandlers(() => {});
     h.onTouchStart(touch(0, 0));
     vi.advanceTimersByTime(LONG_PRESS_MS);
@@ -96,10 +99,7 @@ describe('longPressHandlers', () => {
   });
 
   it('does not swallow a click after a short tap', () => {
-    const onClick = vi.fn();
-    const button = document.createElement('button');
-    button.addEventListener('click', onClick);
-    document.body.appendChild(button);
+    const { button, onClick } = clickableButton();
     const h = longPressHandlers(() => {});
     h.onTouchStart(touch(0, 0));
     vi.advanceTimersByTime(100);
