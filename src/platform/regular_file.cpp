@@ -67,17 +67,6 @@ error::Result<RegularFile, std::error_code> open_regular_file(const std::filesys
   return RegularFile{std::move(fd.value()), static_cast<std::uint64_t>(st.st_size)};
 }
 
-error::Result<WriteTarget, std::error_code> open_write_target(const std::filesystem::path& path) {
-  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
-  constexpr int kWrite = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  UniqueFd made(::open(path.c_str(), kWrite | O_CREAT | O_EXCL, 0666));
-  if (made.valid()) return WriteTarget{std::move(made), true};
-  if (errno != EEXIST) return error::err(errno_code(errno));
-  auto fd = open_if_regular(path, kWrite);
-  if (!fd) return error::err(fd.error());
-  return WriteTarget{std::move(fd.value()), false};
-}
-
 std::error_code overwrite(int fd, std::string_view bytes) {
   if (::ftruncate(fd, 0) != 0) return errno_code(errno);
   off_t at = 0;

@@ -55,19 +55,6 @@ error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::file
 // each names a regular file or nothing at all. Links are not followed.
 std::optional<std::string> first_taken_name(const std::vector<std::filesystem::path>& paths);
 
-// A file opened for writing in place, its contents untouched.
-struct WriteTarget {
-  UniqueFd fd;           // open write-only, close-on-exec
-  bool created = false;  // nothing was at the path: this call made the empty file
-};
-
-// Opens the regular file at `path` (links followed) for writing without truncating it, or
-// creates it empty (0666 before the umask) when nothing is there. As with `open_regular_file`,
-// the kind of an existing file is checked on an O_PATH descriptor first, so a FIFO or device
-// is never opened and nothing waits: EISDIR for a folder, FsErrc::not_regular_file for FIFOs,
-// devices and sockets; otherwise the system's errors. Safe from any thread.
-error::Result<WriteTarget, std::error_code> open_write_target(const std::filesystem::path& path);
-
 // Replaces the contents of the file open at `fd` with `bytes`. Retries EINTR.
 std::error_code overwrite(int fd, std::string_view bytes);
 

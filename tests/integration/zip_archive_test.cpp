@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -11,7 +12,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -122,6 +125,22 @@ std::set<std::string> files_below(const fs::path& root) {
   std::set<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) found.insert(fs::relative(entry.path(), root).string());
+  }
+  return found;
+}
+
+// The names in `folder` (not below it).
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The archive temporaries in `folder`: hidden names holding ".sorvanta-".
+std::set<std::string> temporaries_in(const fs::path& folder) {
+  std::set<std::string> found;
+  for (const auto& name : names_in(folder)) {
+    if (name.starts_with('.') && name.find(".sorvanta-") != std::string::npos) found.insert(name);
   }
   return found;
 }
@@ -286,16 +305,53 @@ with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
 TEST_F(ZipArchiveTest, AcceptsArchivesDeflatedToTheLimitThatFitTheFreeSpace) {
   write_file(at("zeros.zip"), zeros_zip(300));
   ASSERT_LT(fs::file_size(at("zeros.zip")), (300u << 20) / 900);
-  SmallDisk small((300u << 20) - 1);
-  EXPECT_EQ(outcome(commands::decompress(at("zeros.zip"), at("dest/inner"), small)),
-            "IO error: the archive would expand to 314572800 bytes but only 314572799 bytes are free");
-  EXPECT_FALSE(fs::exists(at("dest")));
-  const auto kept = commands::decrypt_zip(at("zeros.zip"), "any-key1", small);
-  EXPECT_EQ(outcome(kept), "IO error: the archive would expand to 314572800 bytes but only 314572799 bytes are free");
+  // 1 % of the free space stays free (at most 1 GiB): 317750303 bytes less 3177503 hold it.
+  const std::pair<std::uint64_t, const char*> refusals[] = {
+      {(300u << 20) - 1,
+       "IO error: the archive would expand to 314572800 bytes but only 314572799 bytes are free, "
+       "of which 3145727 stay free"},
+      {300u << 20,
+       "IO error: the archive would expand to 314572800 bytes but only 314572800 bytes are free, "
+       "of which 3145728 stay free"},
+      {317750302,
+       "IO error: the archive would expand to 314572800 bytes but only 317750302 bytes are free, "
+       "of which 3177503 stay free"},
+  };
+  for (const auto& [free, answer] : refusals) {
+    SmallDisk small(free);
+    EXPECT_EQ(outcome(commands::decompress(at("zeros.zip"), at("dest/inner"), small)), answer);
+    EXPECT_FALSE(fs::exists(at("dest")));
+    EXPECT_EQ(outcome(commands::decrypt_zip(at("zeros.zip"), "any-key1", small)), answer);
+  }
 
-  SmallDisk enough(300u << 20);
+  SmallDisk enough(317750303);
   ASSERT_EQ(outcome(commands::decompress(at("zeros.zip"), at("dest"), enough)), "ok");
   EXPECT_EQ(fs::file_size(at("dest/zeros.bin")), 300u << 20);
+}
+
+// The space kept free is 1 GiB at most: archives declaring 225 GiB in all.
+TEST_F(ZipArchiveTest, KeepsAtMostOneGibibyteOfTheFreeSpace) {
+  ASSERT_TRUE(python(dir.path(), R"(
+import sys, struct, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for i in range(60):
+        z.writestr('f%d.bin' % i, b'x')
+data = bytearray(open(sys.argv[1], 'rb').read())
+at = data.find(b'PK\x01\x02')
+while at >= 0:
+    struct.pack_into('<I', data, at + 24, 0xF0000000)
+    at = data.find(b'PK\x01\x02', at + 4)
+open(sys.argv[1], 'wb').write(data)
+)",
+                     {at("declared.zip")}));
+  const std::uint64_t total = 60ull * 0xF0000000;
+  zip_t* archive = zip_open(at("declared.zip").c_str(), ZIP_RDONLY, nullptr);
+  ASSERT_NE(archive, nullptr);
+  SmallDisk short_by_one(total + (1ull << 30) - 1);
+  EXPECT_TRUE(commands::exceeds_free_space(archive, at("out"), short_by_one));
+  SmallDisk enough(total + (1ull << 30));
+  EXPECT_EQ(commands::exceeds_free_space(archive, at("out"), enough), std::nullopt);
+  zip_discard(archive);
 }
 
 TEST_F(ZipArchiveTest, CompressOfNothingWritesAnEmptyArchive) {
@@ -499,8 +555,8 @@ TEST_F(EncryptedZipTest, DecryptsWhat7zMade) {
   EXPECT_EQ(outcome(commands::decrypt_zip(at("archive.zip"), "Wrong-key1")), "wrong_password");
   EXPECT_FALSE(fs::exists(at("archive (3)")));
 
-  // A wrong passphrase whose quick check matches (the stored check bytes patched to it) still
-  // ends as "wrong_password" with nothing left behind.
+  // Check bytes that match (here patched to a wrong passphrase) leave only damage to explain an
+  // authentication code that fails: the answer says so and the output folder stays.
   ASSERT_TRUE(python(dir.path(), R"(
 import sys, struct, hashlib
 data = bytearray(open(sys.argv[1], 'rb').read())
@@ -512,8 +568,9 @@ data[start + 16:start + 18] = check
 open(sys.argv[2], 'wb').write(data)
 )",
                      {at("archive.zip"), at("patched.zip")}));
-  EXPECT_EQ(outcome(commands::decrypt_zip(at("patched.zip"), "Wrong-key1")), "wrong_password");
-  EXPECT_FALSE(fs::exists(at("patched")));
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("patched.zip"), "Wrong-key1")),
+            "IO error: the entry is damaged (authentication failed)");
+  EXPECT_TRUE(fs::is_empty(at("patched")));
 
   const auto missing = commands::decrypt_zip(at("none.zip"), "Right-key1");
   EXPECT_TRUE(outcome(missing).starts_with("IO error: ")) << outcome(missing);
@@ -734,6 +791,7 @@ TEST_F(ZipArchiveTest, AFileFailingWhileTheArchiveIsWrittenLeavesNoArchive) {
     const fs::path dest = folder.parent_path() / "out.zip";
     EXPECT_EQ(outcome(commands::compress({folder}, dest, files)), answer) << what;
     EXPECT_FALSE(fs::exists(dest)) << what;
+    EXPECT_TRUE(temporaries_in(dest.parent_path()).empty()) << what;
 
     write_file(folder / "m.txt", lines(1000));
     auto exporting = std::make_shared<testsupport::FaultFs>();
@@ -769,7 +827,7 @@ TEST_F(ZipArchiveTest, AnArchiveGivenUpWhileContentsAreReadAheadIsRemoved) {
   files.fail_when(testsupport::Call::OpenRegular, [&](const fs::path& p, const fs::path&) {
     if (p == at("Docs/big.bin") && ++big_opens == 2) {  // its content, read ahead: held until the archive is gone
       reading = true;
-      dropped = wait_for([&] { return !fs::exists(dest); });
+      dropped = wait_for([&] { return !fs::exists(dest) && temporaries_in(dir.path()).empty(); });
     }
     // The selected file's entry (after the check before the archive) waits for that read.
     if (p == at("Other/x.txt") && ++selected_opens == 2) wait_for([&] { return reading.load(); });
@@ -780,6 +838,174 @@ TEST_F(ZipArchiveTest, AnArchiveGivenUpWhileContentsAreReadAheadIsRemoved) {
   EXPECT_TRUE(reading);
   EXPECT_TRUE(dropped);
   EXPECT_FALSE(fs::exists(dest));
+}
+
+// The archive is written under a temporary name and renamed over `dest`: a link there is
+// replaced, never written through, with or without entries.
+TEST_F(ZipArchiveTest, CompressReplacesALinkAtDestNeverItsTarget) {
+  write_file(at("full/a.txt"), "alpha");
+  fs::create_directories(at("empty"));
+  for (const char* folder : {"empty", "full"}) {
+    write_file(at("victim.txt"), "not an archive");
+    const fs::path dest = at(std::string(folder) + ".zip");
+    fs::create_symlink("victim.txt", dest);
+    ASSERT_EQ(outcome(commands::compress({at(folder)}, dest)), "ok") << folder;
+    EXPECT_EQ(read_file(at("victim.txt")), "not an archive") << folder;
+    EXPECT_FALSE(fs::is_symlink(dest)) << folder;
+    EXPECT_TRUE(shell("7z t '" + dest.string() + "'")) << folder;
+    EXPECT_TRUE(temporaries_in(dir.path()).empty()) << folder;
+  }
+}
+
+// Request B finishes its archive while request A, to the same `dest`, still writes; A then
+// fails (a file vanished) and must not remove what B made.
+TEST_F(ZipArchiveTest, AFailedCompressLeavesTheArchiveAnotherOneFinished) {
+  write_file(at("big/a.txt"), "alpha");
+  write_file(at("big/gone.txt"), "gone");
+  write_file(at("small/s.txt"), "small");
+  const fs::path dest = at("same.zip");
+  testsupport::FaultFs files;
+  std::string other;
+  files.fail_when(testsupport::Call::OpenRegular, [&](const fs::path& p, const fs::path&) {
+    if (p.filename() != "gone.txt") return std::error_code();
+    other = outcome(commands::compress({at("small")}, dest));
+    return std::error_code(ENOENT, std::generic_category());
+  });
+  EXPECT_EQ(outcome(commands::compress({at("big")}, dest, files)), "IO error: No such file or directory");
+  ASSERT_EQ(other, "ok");
+  ASSERT_EQ(outcome(commands::decompress(dest, at("out"))), "ok");
+  EXPECT_EQ(files_below(at("out")), std::set<std::string>{"s.txt"});
+  EXPECT_TRUE(temporaries_in(dir.path()).empty());
+}
+
+// A compress killed while libzip writes leaves `dest` as it was (nothing where nothing was) and
+// only a hidden temporary, which the next write into the folder removes; a temporary another
+// writer holds, a link and other hidden files stay.
+TEST_F(ZipArchiveTest, AKilledCompressLeavesDestAsItWasAndTheNextWriteRemovesItsTemporary) {
+  write_file(at("photos/empty.txt"), "");
+  write_file(at("kept.zip"), "older");
+  for (const char* dest : {"new.zip", "kept.zip"}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      testsupport::FaultFs files;
+      int opens = 0;
+      // The first open adds the entry; the second is libzip reading it into the archive.
+      files.fail_when(testsupport::Call::OpenRegular, [&](const fs::path& p, const fs::path&) {
+        if (p.filename() == "empty.txt" && ++opens == 2) ::kill(::getpid(), SIGKILL);
+        return std::error_code();
+      });
+      (void)commands::compress({at("photos")}, at(dest), files);
+      _exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << dest;
+  }
+  EXPECT_FALSE(fs::exists(at("new.zip")));
+  EXPECT_EQ(read_file(at("kept.zip")), "older");
+  // The second write removed what the first one left.
+  const auto left = temporaries_in(dir.path());
+  EXPECT_EQ(names_in(dir.path()).size(), 2u + left.size());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left.begin()->starts_with(".kept.zip.sorvanta-")) << *left.begin();
+
+  write_file(at(".held.zip.sorvanta-Ab12Cd"), "another writer's");
+  const int held = ::open(at(".held.zip.sorvanta-Ab12Cd").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  fs::create_symlink("kept.zip", at(".link.zip.sorvanta-Ef34Gh"));
+  write_file(at(".notes.txt"), "hidden");
+  ASSERT_EQ(outcome(commands::compress({at("photos")}, at("next.zip"))), "ok");
+  ::close(held);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"photos", "kept.zip", "next.zip", ".held.zip.sorvanta-Ab12Cd",
+                                                         ".link.zip.sorvanta-Ef34Gh", ".notes.txt"}));
+  EXPECT_EQ(read_file(at("kept.zip")), "older");
+}
+
+// Entries whose data overlap expand one stored entry many times: refused before anything is
+// written. Here ten records name one entry, and one record names a whole entry stored inside
+// another's data.
+TEST_F(ZipArchiveTest, RefusesEntriesWhoseDataOverlap) {
+  ASSERT_TRUE(python(dir.path(), R"(
+import io, sys, struct, zipfile
+def records(data):
+    at = data.find(b'PK\x01\x02')
+    while at >= 0:
+        yield at
+        at = data.find(b'PK\x01\x02', at + 4)
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:
+    for i in range(10):
+        z.writestr('copy%d.bin' % i, bytes(4096))
+data = bytearray(open(sys.argv[1], 'rb').read())
+for at in records(data):
+    struct.pack_into('<I', data, at + 42, 0)
+open(sys.argv[1], 'wb').write(data)
+
+inner = io.BytesIO()
+with zipfile.ZipFile(inner, 'w', zipfile.ZIP_STORED) as z:
+    z.writestr('b.txt', b'hidden inside')
+inner = inner.getvalue()
+inner_central = inner.find(b'PK\x01\x02')
+with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_STORED) as z:
+    z.writestr('a.bin', inner[:inner_central])
+    z.writestr('b.txt', b'hidden inside')
+data = bytearray(open(sys.argv[2], 'rb').read())
+a_data = 30 + len('a.bin')
+second = list(records(data))[1]
+struct.pack_into('<I', data, second + 42, a_data)
+open(sys.argv[2], 'wb').write(data)
+)",
+                     {at("same.zip"), at("inside.zip")}));
+  for (const char* archive : {"same.zip", "inside.zip"}) {
+    EXPECT_EQ(outcome(commands::decompress(at(archive), at("dest"))),
+              "IO error: the archive has entries whose data overlap")
+        << archive;
+    EXPECT_FALSE(fs::exists(at("dest"))) << archive;
+  }
+}
+
+// Compressing a folder into an archive inside it leaves the archive out, the one being written
+// and the older one it replaces.
+TEST_F(ZipArchiveTest, CompressLeavesItsOwnArchiveOutOfTheFolder) {
+  write_file(at("photos/a.txt"), "alpha");
+  const fs::path dest = at("photos/photos.zip");
+  for (const char* round : {"new", "replacing"}) {
+    ASSERT_EQ(outcome(commands::compress({at("photos")}, dest)), "ok") << round;
+    EXPECT_EQ(read_entries(dest), (std::vector<ReadEntry>{{"a.txt", "alpha", ZIP_CM_DEFLATE}})) << round;
+  }
+}
+
+// Check bytes that match and an authentication code that does not mean damage, not a wrong
+// passphrase: the answer says so and what was extracted before stays.
+TEST_F(EncryptedZipTest, ADamagedEntryIsNotAWrongPasswordAndKeepsWhatWasExtracted) {
+  testsupport::write_zip(at("two.zip"), {{.name = "first.txt", .content = "first whole", .encrypted = true},
+                                         {.name = "second.txt", .content = lines(5000), .encrypted = true}});
+  const std::string whole = read_file(at("two.zip"));
+  const std::size_t second = whole.find(std::string("PK\x03\x04", 4), 4);
+  const std::size_t central = whole.find(std::string("PK\x01\x02", 4));
+  ASSERT_NE(second, std::string::npos);
+  const auto u16 = [&](std::size_t at) {
+    return std::size_t(std::uint8_t(whole[at])) | std::size_t(std::uint8_t(whole[at + 1])) << 8;
+  };
+  const std::size_t data = second + 30 + u16(second + 26) + u16(second + 28);
+  const std::pair<const char*, std::size_t> damages[] = {
+      {"the encrypted data", data + 16 + 2 + 40},
+      {"the authentication code", central - 1},
+  };
+  for (const auto& [what, offset] : damages) {
+    std::string bytes = whole;
+    bytes[offset] ^= 0x20;
+    write_file(at("damaged.zip"), bytes);
+    fs::remove_all(at("damaged"));
+    EXPECT_EQ(outcome(commands::decrypt_zip(at("damaged.zip"), "secret")),
+              "IO error: the entry is damaged (authentication failed)")
+        << what;
+    EXPECT_EQ(files_below(at("damaged")), std::set<std::string>{"first.txt"}) << what;
+    EXPECT_EQ(read_file(at("damaged/first.txt")), "first whole") << what;
+  }
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("two.zip"), "secreT")), "wrong_password");
+  EXPECT_FALSE(fs::exists(at("two")));
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ AesEntry::Status AesEntry::check_code() {
   if (EVP_MAC_final(crypto_->code.get(), full.data(), &full_size, full.size()) != 1 || full_size < kCodeSize) {
     return status_ = Status::SourceFailed;
   }
-  if (CRYPTO_memcmp(full.data(), stored.data(), kCodeSize) != 0) status_ = Status::WrongPassword;
+  if (CRYPTO_memcmp(full.data(), stored.data(), kCodeSize) != 0) status_ = Status::Damaged;
   return status_;
 }
 

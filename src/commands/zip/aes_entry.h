@@ -21,7 +21,8 @@ class AesEntry {
  public:
   enum class Status {
     Ready,          // `read` gives the data
-    WrongPassword,  // the check bytes or the authentication code do not match
+    WrongPassword,  // the check bytes do not match
+    Damaged,        // the check bytes matched but the authentication code does not
     SourceFailed,   // `raw` failed or ended early
   };
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <tbb/parallel_for.h>
 
+#include "commands/zip/entry_overlap.h"
 #include "commands/zip/file_source.h"
 #include "common/text.h"
 
@@ -59,6 +60,7 @@ error::AppResult<error::Unit> add_dir(ZipWriter& writer, const fs::path& base, c
     const fs::path full = dir / next.value()->name;
     const std::string name = relative_name(base, full);
     auto st = files.status(full, true);
+    if (st && is_one_of(st.value(), writer.own_files())) continue;
     if (st && S_ISDIR(st.value().st_mode)) {
       const std::pair key{st.value().st_dev, st.value().st_ino};
       if (ancestors.count(key) != 0) continue;  // a link back into a folder being walked
@@ -110,8 +112,9 @@ error::AppResult<ZipPtr> open_archive(const fs::path& path, platform::FileSystem
                                       AppError (*reader_error)(std::string)) {
   auto opened = files.open_regular(path);
   if (!opened) return error::err(AppError::from_error_code(opened.error()));
-  int code = 0;
   const int fd = opened.value().fd.get();
+  if (auto overlap = overlapping_entries(fd)) return error::err(AppError::Io(*overlap));
+  int code = 0;
   ZipPtr archive(zip_fdopen(fd, 0, &code));
   if (!archive) return error::err(reader_error(zip_code_text(code)));
   opened.value().fd.release();  // the archive owns it now

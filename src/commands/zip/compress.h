@@ -20,8 +20,10 @@ namespace commands {
 // for an empty list; "IO error: {}" when a selected file cannot be read or is a pseudo file of
 // the kernel (checked on the data-parallel pool before the archive is created), when `dest`
 // cannot be created or is not a regular file (a FIFO is never opened), or for any entry the
-// writer refuses or cannot write. A failed compress leaves an existing `dest` as it was and
-// removes the one it created.
+// writer refuses or cannot write. The archive is written under a hidden name beside `dest`
+// and renamed over it once finished: a failed (or killed) compress leaves `dest` as it was, and
+// a link at `dest` is replaced. The archive being written and the file it replaces are left
+// out of the walk.
 error::AppResult<std::string> compress(const std::vector<std::string>& paths, const std::string& dest,
                                        platform::FileSystem& files = platform::host_file_system());
 
@@ -33,7 +35,8 @@ error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const std::files
                                              platform::FileSystem& files = platform::host_file_system());
 
 // Opens the archive at `path` for reading, or "IO error: {}" (the system's text) / the reader's
-// text through `reader_error`.
+// text through `reader_error`; "IO error: the archive has entries whose data overlap" for an
+// archive whose entries share stored bytes.
 error::AppResult<ZipPtr> open_archive(const std::filesystem::path& path, platform::FileSystem& files,
                                       error::AppError (*reader_error)(std::string));
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "commands/zip/file_id.h"
 #include "commands/zip/passphrase.h"
 #include "commands/zip/zip_writer.h"
 #include "common/text.h"
@@ -30,9 +31,6 @@ struct Item {
   bool folder = false;
 };
 
-// A file by its device and inode.
-using FileId = std::pair<dev_t, ino_t>;
-
 std::string text_of(const fs::path& path) { return common::lossy_utf8(path.native()); }
 
 // The path without "." and ".." steps or a trailing "/", so its last component is the one named.
@@ -42,14 +40,10 @@ fs::path named_path(const std::string& text) {
   return path;
 }
 
-bool is_same_file(const struct stat& st, const std::optional<FileId>& id) {
-  return id && st.st_dev == id->first && st.st_ino == id->second;
-}
-
 // Every entry below `dir`, each folder's entries sorted by name bytes, depth first, links not
 // followed; the archive being written (`output`) is left out.
 error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::string& prefix, std::vector<Item>& items,
-                                             const std::optional<FileId>& output, platform::FileSystem& files) {
+                                             const std::vector<FileId>& output, platform::FileSystem& files) {
   auto reader = files.read_dir(dir);
   if (!reader) return error::err(fmt::format("{}: {}", text_of(dir), error::describe_errno(reader.error().value())));
   std::vector<platform::DirEntry> entries;
@@ -61,7 +55,7 @@ error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::str
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& entry : entries) {
-    if (is_same_file(entry.status, output)) continue;
+    if (is_one_of(entry.status, output)) continue;
     const bool folder = S_ISDIR(entry.status.st_mode);
     const std::string name = prefix + "/" + common::lossy_utf8(entry.name);
     items.push_back({dir / entry.name, name, folder});
@@ -74,12 +68,12 @@ error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::str
 
 error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::string>& paths, const fs::path& output,
                                                         platform::FileSystem& files) {
-  std::optional<FileId> output_id;
-  if (auto st = files.status(output, false)) output_id = FileId{st.value().st_dev, st.value().st_ino};
+  std::vector<FileId> output_id;
+  if (auto st = files.status(output, false)) output_id.push_back(file_id(st.value()));
   std::vector<Item> items;
   for (const auto& text : paths) {
     auto st = files.status(text, true);
-    if (!st || is_same_file(st.value(), output_id)) continue;
+    if (!st || is_one_of(st.value(), output_id)) continue;
     const fs::path last = named_path(text).filename();
     if (last.empty() || last == "." || last == "..") return error::err(std::string("invalid path"));
     const std::string selection = text_of(last);

@@ -1,5 +1,6 @@
 #include "commands/zip/extract.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -20,6 +21,8 @@ using Failure = ExtractFailure;
 using Stage = ExtractFailure::Stage;
 
 Failure write_failure(const std::error_code& ec) { return {Stage::Write, error::AppError::from_error_code(ec).text()}; }
+
+constexpr std::string_view kAuthenticationFailed = "the entry is damaged (authentication failed)";
 
 bool is_link_in_way(const std::error_code& ec) { return ec == std::errc::too_many_symbolic_link_levels; }
 
@@ -91,7 +94,7 @@ error::Result<error::Unit, Failure> check_content(const zip_stat_t& st, const Co
 }
 
 // An AES entry: its raw bytes from the reader, decrypted and decoded here. Only the check bytes
-// and the authentication code decide that the passphrase is wrong.
+// decide that the passphrase is wrong; once they matched, a failed authentication code is damage.
 error::Result<error::Unit, Failure> copy_aes_entry(zip_t* archive, const zip_stat_t& st, ContentWriter& out,
                                                    const char* password) {
   const auto method = static_cast<std::uint16_t>(st.comp_method);
@@ -119,9 +122,9 @@ error::Result<error::Unit, Failure> copy_aes_entry(zip_t* archive, const zip_sta
   const RawSource decrypted = [&](char* buffer, std::size_t size) { return aes.read(buffer, size); };
   const auto stop = decode_raw(method, st.size, decrypted, [&](std::string_view c) { return out.write(c); });
   if (stop == DecodeStop::Sink && out.system_failure()) return error::err(sink_failure(out));
-  // A decoder that stopped early may still have read a wrong passphrase's output.
+  // A decoder that stopped early may have met damaged data: the authentication code tells.
   const auto ended = aes.finish();
-  if (ended == AesEntry::Status::WrongPassword) return error::err(wrong);
+  if (ended == AesEntry::Status::Damaged) return error::err(Failure{Stage::Read, std::string(kAuthenticationFailed)});
   if (ended == AesEntry::Status::SourceFailed || stop == DecodeStop::Source) return error::err(unreadable());
   if (stop == DecodeStop::Sink) return error::err(sink_failure(out));
   if (stop == DecodeStop::Corrupt) return error::err(Failure{Stage::Read, zip_code_text(ZIP_ER_COMPRESSED_DATA)});
@@ -176,6 +179,9 @@ error::Result<error::Unit, Failure> extract_file(zip_t* archive, const zip_stat_
   return error::Unit{};
 }
 
+// The free space an extraction leaves at least: 1 % of it, at most this.
+constexpr std::uint64_t kMostSpare = std::uint64_t{1} << 30;
+
 // The content size the directory declares for all entries together, at most UINT64_MAX.
 std::uint64_t declared_total(zip_t* archive) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -218,9 +224,11 @@ std::optional<std::string> exceeds_free_space(zip_t* archive, const std::filesys
   auto counts = files.space(nearest_existing(target, files));
   if (!counts) return std::nullopt;
   const std::uint64_t free = counts->available_blocks * counts->fragment_size;
+  const std::uint64_t spare = std::min<std::uint64_t>(free / 100, kMostSpare);
   const std::uint64_t total = declared_total(archive);
-  if (total <= free) return std::nullopt;
-  return fmt::format("the archive would expand to {} bytes but only {} bytes are free", total, free);
+  if (total <= free - spare) return std::nullopt;
+  return fmt::format("the archive would expand to {} bytes but only {} bytes are free, of which {} stay free", total,
+                     free, spare);
 }
 
 error::Result<error::Unit, ExtractFailure> extract_all(zip_t* archive, const std::filesystem::path& dest,

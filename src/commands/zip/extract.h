@@ -27,8 +27,8 @@ struct ExtractLimits {
 std::optional<std::string> exceeds_limits(zip_t* archive, const ExtractLimits& limits);
 
 // Why the declared content does not fit in the space free to this user on the file system of
-// `target` (or of its nearest existing folder), or nothing; nothing as well when that space
-// cannot be queried.
+// `target` (or of its nearest existing folder) while 1 % of that space, at most 1 GiB, stays
+// free; or nothing, as well when that space cannot be queried.
 std::optional<std::string> exceeds_free_space(zip_t* archive, const std::filesystem::path& target,
                                               platform::FileSystem& files);
 

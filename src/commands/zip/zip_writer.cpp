@@ -4,8 +4,8 @@
 
 #include <openssl/crypto.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "commands/zip/archive_output.h"
 #include "commands/zip/file_source.h"
 
 namespace commands {
@@ -32,34 +32,40 @@ void wipe(std::string& secret) {
   secret.clear();
 }
 
-ZipWriter::ZipWriter(ZipPtr archive, std::string passphrase, std::filesystem::path dest, platform::WriteTarget target)
-    : archive_(std::move(archive)),
+ZipWriter::ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase)
+    : output_(std::move(output)),
+      archive_(std::move(archive)),
       passphrase_(std::move(passphrase)),
-      mtime_(utc_as_local_now()),
-      dest_(std::move(dest)),
-      target_(std::move(target)) {}
+      mtime_(utc_as_local_now()) {
+  own_files_.push_back(file_id(output_.temporary_status()));
+  if (output_.replaced_status()) own_files_.push_back(file_id(*output_.replaced_status()));
+}
 
 ZipWriter::~ZipWriter() {
   wipe(passphrase_);
-  if (!archive_) return;  // finished, or moved from
-  archive_.reset();
-  if (target_.created) ::unlink(dest_.c_str());
+  archive_.reset();   // before the file it writes to goes
+  output_.discard();  // before contents still read ahead are waited for
 }
 
 error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest, std::string passphrase) {
-  auto target = platform::open_write_target(dest);
-  if (!target) {
+  auto output = platform::ReplacementFile::create(dest);
+  if (!output) {
     wipe(passphrase);
-    return error::err(error::AppError::from_error_code(target.error()));
+    return error::err(error::AppError::from_error_code(output.error()));
   }
-  int code = 0;
-  ZipPtr archive(zip_open(dest.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = archive_output_source(output.value().fd(), &error);
+  ZipPtr archive(source != nullptr ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr);
   if (!archive) {
+    if (source != nullptr) zip_source_free(source);
+    const std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
     wipe(passphrase);
-    if (target.value().created) ::unlink(dest.c_str());
-    return error::err(error::AppError::Io(zip_code_text(code)));
+    return error::err(error::AppError::Io(text));
   }
-  return ZipWriter(std::move(archive), std::move(passphrase), dest, std::move(target.value()));
+  zip_error_fini(&error);
+  return ZipWriter(std::move(output.value()), std::move(archive), std::move(passphrase));
 }
 
 error::AppResult<error::Unit> ZipWriter::settle(zip_int64_t index, bool encrypt) {
@@ -110,18 +116,22 @@ error::AppResult<error::Unit> ZipWriter::finish() {
     return error::err(writer_error(archive_.get()));
   }
   archive_.release();  // closed and freed by zip_close
-  wipe(passphrase_);
-  return error::Unit{};
+  return put_in_place();
 }
 
-// libzip removes the file of an archive without entries; an empty archive is its end record.
+// libzip writes nothing for an archive without entries; an empty archive is its end record.
 error::AppResult<error::Unit> ZipWriter::finish_empty() {
   static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
-  if (auto ec = platform::overwrite(target_.fd.get(), std::string_view(kEndRecord, sizeof kEndRecord))) {
+  archive_.reset();
+  if (auto ec = platform::overwrite(output_.fd(), std::string_view(kEndRecord, sizeof kEndRecord))) {
     return error::err(error::AppError::from_error_code(ec));
   }
-  archive_.reset();
+  return put_in_place();
+}
+
+error::AppResult<error::Unit> ZipWriter::put_in_place() {
   wipe(passphrase_);
+  if (auto ec = output_.commit()) return error::err(error::AppError::from_error_code(ec));
   return error::Unit{};
 }
 

@@ -10,22 +10,27 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "commands/zip/deflate_ahead.h"
+#include "commands/zip/file_id.h"
 #include "commands/zip/zip_handle.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
+#include "platform/replacement_file.h"
 
 namespace commands {
 
 class ZipWriter {
  public:
-  // Creates `dest` when missing (0666 before the umask) and opens a writer on it; the archive
-  // replaces the file only once it is finished. An existing `dest` must be a regular file this
-  // process may write: a FIFO or device is refused without being opened. "IO error: {}" with
-  // the system's text.
+  // Opens a writer on a new hidden file beside `dest` (see platform::ReplacementFile); the
+  // archive is renamed over `dest` only once finished, so a link at `dest` is replaced, never
+  // written through, and a failed or killed write leaves `dest` as it was. `dest` is checked
+  // without creating it: an existing one must be a regular file this process may write or a
+  // link; a FIFO or device is refused without being opened. "IO error: {}" with the system's
+  // text.
   static error::AppResult<ZipWriter> create(const std::filesystem::path& dest, std::string passphrase = {});
-  // A writer dropped unfinished (or whose finish failed) removes `dest` when it created it.
+  // A writer dropped unfinished (or whose finish failed) removes its hidden file, nothing else.
   ~ZipWriter();
   ZipWriter(ZipWriter&&) noexcept = default;
   ZipWriter& operator=(ZipWriter&&) = delete;
@@ -38,20 +43,25 @@ class ZipWriter {
   // refused entry gives the writer's. `files` must outlive the writer.
   error::AppResult<error::Unit> add_file(const std::filesystem::path& source, const std::string& name,
                                          platform::FileSystem& files);
-  // Writes every entry and the central directory; without entries, the 22 bytes of an empty
-  // archive. "IO error: {}" with the text of the file that could not be read, else the writer's.
+  // Writes every entry and the central directory (without entries, the 22 bytes of an empty
+  // archive) and renames the archive over `dest`. "IO error: {}" with the text of the file that
+  // could not be read, else the writer's or the system's.
   error::AppResult<error::Unit> finish();
 
+  // The archive being written and the regular file it replaces, for walks that leave them out.
+  const std::vector<FileId>& own_files() const { return own_files_; }
+
  private:
-  ZipWriter(ZipPtr archive, std::string passphrase, std::filesystem::path dest, platform::WriteTarget target);
+  ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase);
   error::AppResult<error::Unit> settle(zip_int64_t index, bool encrypt);
   error::AppResult<error::Unit> finish_empty();
+  error::AppResult<error::Unit> put_in_place();
 
+  platform::ReplacementFile output_;  // outlives the archive, which writes to it
   ZipPtr archive_;
   std::string passphrase_;
   std::time_t mtime_ = 0;
-  std::filesystem::path dest_;
-  platform::WriteTarget target_;  // `dest` as it was opened, before the archive replaces it
+  std::vector<FileId> own_files_;
   std::shared_ptr<DeflateAhead> ahead_ = std::make_shared<DeflateAhead>();
   std::shared_ptr<std::error_code> source_failure_ = std::make_shared<std::error_code>();
 };
