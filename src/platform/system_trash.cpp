@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
@@ -139,6 +140,25 @@ std::optional<std::string_view> info_value(std::string_view text, std::string_vi
   return std::nullopt;
 }
 
+// True when no step of `path` is ".." (the trash format forbids them) and no byte of it is NUL.
+bool plain_steps(const fs::path& path) {
+  if (path.native().find('\0') != std::string::npos) return false;
+  return std::none_of(path.begin(), path.end(), [](const fs::path& step) { return step == ".."; });
+}
+
+// `path` without a trailing separator or "." steps.
+fs::path without_trailing_separator(const fs::path& path) {
+  fs::path out = path.lexically_normal();
+  if (!out.has_filename() && out.has_parent_path() && out != out.root_path()) out = out.parent_path();
+  return out;
+}
+
+// True when the item `path` names lies below `topdir` (not `topdir` itself), step by step.
+bool lies_below(const fs::path& path, const fs::path& topdir) {
+  const fs::path inside = path.lexically_relative(without_trailing_separator(topdir));
+  return !inside.empty() && inside != "." && *inside.begin() != "..";
+}
+
 // The number of `digits` digits at `at` in `text`, followed by `separator` (none: '\0').
 std::optional<int> field(std::string_view text, std::size_t at, std::size_t digits, char separator) {
   int value = 0;
@@ -150,15 +170,43 @@ std::optional<int> field(std::string_view text, std::size_t at, std::size_t digi
   return value;
 }
 
+// The fields of the `DeletionDate=` of an info file's text ("2026-12-16T17:04:05"); nothing
+// when it is missing or not such a date.
+std::optional<struct tm> deletion_fields(std::string_view text) {
+  const auto value = info_value(text, "DeletionDate");
+  if (!value || value->size() != 19) return std::nullopt;
+  const auto year = field(*value, 0, 4, '-');
+  const auto month = field(*value, 5, 2, '-');
+  const auto day = field(*value, 8, 2, 'T');
+  const auto hour = field(*value, 11, 2, ':');
+  const auto minute = field(*value, 14, 2, ':');
+  const auto second = field(*value, 17, 2, '\0');
+  if (!year || !month || !day || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) {
+    return std::nullopt;
+  }
+  struct tm fields {};
+  fields.tm_year = *year - 1900;
+  fields.tm_mon = *month - 1;
+  fields.tm_mday = *day;
+  fields.tm_hour = *hour;
+  fields.tm_min = *minute;
+  fields.tm_sec = *second;
+  // timegm moves a day that does not exist (February 30) into the next month.
+  struct tm moved = fields;
+  ::timegm(&moved);
+  if (moved.tm_year != fields.tm_year || moved.tm_mon != fields.tm_mon || moved.tm_mday != fields.tm_mday) {
+    return std::nullopt;
+  }
+  return fields;
+}
+
 }  // namespace
 
 fs::path origin_path(const fs::path& path) {
   std::error_code ec;
   fs::path abs = fs::absolute(path, ec);
   if (ec) abs = path;
-  abs = abs.lexically_normal();
-  if (!abs.has_filename() && abs.has_parent_path() && abs != abs.root_path()) abs = abs.parent_path();
-  return abs;
+  return without_trailing_separator(abs);
 }
 
 fs::path TrashDir::info_file(std::string_view name) const { return info() / (std::string(name) + ".trashinfo"); }
@@ -244,37 +292,34 @@ std::optional<fs::path> trash_info_original(std::string_view text, const TrashDi
   auto decoded = decode_trash_path(*value);
   if (!decoded || decoded->empty()) return std::nullopt;
   fs::path original(*decoded);
+  if (!plain_steps(original)) return std::nullopt;
   if (original.is_relative()) {
     if (dir.topdir.empty()) return std::nullopt;
     original = dir.topdir / original;
   }
+  original = without_trailing_separator(original);
+  // A volume's trash may only send its items back onto that volume.
+  if (!dir.topdir.empty() && !lies_below(original, dir.topdir)) return std::nullopt;
   return original;
 }
 
 std::optional<std::time_t> trash_info_deletion_date(std::string_view text) {
-  const auto value = info_value(text, "DeletionDate");
-  if (!value || value->size() != 19) return std::nullopt;
-  const auto year = field(*value, 0, 4, '-');
-  const auto month = field(*value, 5, 2, '-');
-  const auto day = field(*value, 8, 2, 'T');
-  const auto hour = field(*value, 11, 2, ':');
-  const auto minute = field(*value, 14, 2, ':');
-  const auto second = field(*value, 17, 2, '\0');
-  if (!year || !month || !day || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) {
-    return std::nullopt;
-  }
+  auto fields = deletion_fields(text);
+  if (!fields) return std::nullopt;
+  fields->tm_isdst = -1;
+  return ::mktime(&*fields);
+}
+
+std::optional<std::int64_t> trash_info_local_date(std::string_view text) {
+  auto fields = deletion_fields(text);
+  if (!fields) return std::nullopt;
+  return ::timegm(&*fields);
+}
+
+std::int64_t local_clock(std::time_t when) {
   struct tm local {};
-  local.tm_year = *year - 1900;
-  local.tm_mon = *month - 1;
-  local.tm_mday = *day;
-  local.tm_hour = *hour;
-  local.tm_min = *minute;
-  local.tm_sec = *second;
-  local.tm_isdst = -1;
-  const std::time_t when = ::mktime(&local);
-  // mktime moves a day that does not exist (February 30) into the next month.
-  if (local.tm_year != *year - 1900 || local.tm_mon != *month - 1 || local.tm_mday != *day) return std::nullopt;
-  return when;
+  ::localtime_r(&when, &local);
+  return ::timegm(&local);
 }
 
 std::string numbered_trash_name(std::string_view name, unsigned n) {

@@ -10,6 +10,7 @@
 // `.Trash` is a sticky folder, not a link) else `$topdir/.Trash-$uid`; it is never copied.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -57,11 +58,19 @@ std::filesystem::path origin_path(const std::filesystem::path& path);
 // The info file's text for `original` (raw bytes, as `Path=` should hold it) deleted at `when`.
 std::string trash_info_text(std::string_view original, std::time_t when);
 // The decoded `Path=` of an info file's text, made absolute against `dir.topdir` for a volume
-// trash; nothing when the text has no readable `[Trash Info]` path.
+// trash, without "." steps or a trailing separator. Nothing when the text has no readable
+// `[Trash Info]` path, when the path has a ".." step (encoded or not) or a NUL byte, when it is
+// relative in the home trash, or when, for a volume trash, it does not lie below `dir.topdir`
+// (checked step by step; links are the caller's to check).
 std::optional<std::filesystem::path> trash_info_original(std::string_view text, const TrashDir& dir);
 // The `DeletionDate=` of an info file's text ("2026-12-16T17:04:05", local time); nothing when it
 // is missing or not such a date.
 std::optional<std::time_t> trash_info_deletion_date(std::string_view text);
+// The same date as the local clock showed it: seconds from 1970-01-01T00:00:00 of that clock, no
+// zone applied. Compared with `local_clock`, it needs no guess at the offset of a repeated hour.
+std::optional<std::int64_t> trash_info_local_date(std::string_view text);
+// The local clock at `when`, counted as `trash_info_local_date` counts.
+std::int64_t local_clock(std::time_t when);
 
 // The name tried for the `n`th time (n >= 2) when `name` is taken in the trash: "{stem} {n}{.ext}"
 // ("report.txt" → "report 2.txt", "notes" → "notes 2", ".env" → ".env 2"), so that it begins with

@@ -35,11 +35,13 @@ error::AppResult<error::Unit> move_to_trash(const std::string& path, platform::F
   record.original_path = common::lossy_utf8(path);
   record.deleted_at = now_millis();
 
-  if (auto moved = files.move_to_trash(path); !moved) {
-    return error::err(AppError::Other("Failed to move to system trash: " + moved.error()));
-  }
+  const auto moved = files.move_to_trash(path);
+  if (!moved) return error::err(AppError::Other("Failed to move to system trash: " + moved.error()));
   return trash_native::update_journal(
       [&](trash_native::Journal& journal) {
+        // An emptying that ran since the move took the item already; its record would outlive it.
+        auto st = files.status(moved.value(), false);
+        if (!st && st.error() == std::errc::no_such_file_or_directory) return false;
         journal.push_back(record);
         return true;
       },

@@ -11,7 +11,9 @@
 namespace commands {
 
 // Moves one item to the trash and appends its record (name, path as received, size, kind, time
-// taken before the move). Errors:
+// taken before the move), under the journal's lock and only while the item is still in the
+// trash: an emptying that ran in between has removed it, and its own sweep of the journal came
+// too early to drop a record written now. Errors:
 //   "IO error: {}"                           a path that names no one item (see `refuse_path`)
 //   "Not found: {}"                          the path's metadata cannot be read (links followed)
 //   "Failed to move to system trash: {}"     the trash refused; the item stays, nothing is recorded

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "services/path_names.h"
 #include "common/text.h"
 #include "platform/regular_file.h"
 #include "platform/file_ops.h"
@@ -13,6 +14,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kMaxInfoBytes = 64 * 1024;
+
+// True when the folder of `origin` stays below the volume's top once links are followed, so that
+// a link on the volume cannot send a restored item elsewhere.
+bool folder_stays_on_volume(const fs::path& origin, const fs::path& topdir, platform::FileSystem& files) {
+  const auto top = files.weakly_canonical(topdir);
+  const auto folder = files.weakly_canonical(origin.parent_path());
+  return top && folder && is_same_or_inside(folder.value(), top.value());
+}
 
 }  // namespace
 
@@ -59,15 +68,20 @@ std::uint64_t millis(const struct timespec& time) {
 }
 
 ItemInfo read_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files) {
-  auto file = files.open_regular(dir.info_file(name));
-  if (!file) return {};
-  auto text = platform::read_at(file->fd.get(), 0, kMaxInfoBytes);
-  if (!text) return {};
   ItemInfo info;
+  info.by_name = dir.topdir.empty();
+  auto file = files.open_regular(dir.info_file(name));
+  if (!file) return info;
+  auto text = platform::read_at(file->fd.get(), 0, kMaxInfoBytes);
+  if (!text) return info;
   info.origin = platform::trash_info_original(text.value(), dir);
+  if (info.origin && !dir.topdir.empty() && !folder_stays_on_volume(*info.origin, dir.topdir, files)) {
+    info.origin.reset();
+  }
   if (const auto when = platform::trash_info_deletion_date(text.value())) {
     info.deleted_at = millis(timespec{*when, 0});
   }
+  info.local_date = platform::trash_info_local_date(text.value());
   return info;
 }
 

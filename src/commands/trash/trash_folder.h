@@ -38,9 +38,15 @@ std::uint64_t millis(const struct timespec& time);
 struct ItemInfo {
   std::optional<std::filesystem::path> origin;  // where the item came from
   std::optional<std::uint64_t> deleted_at;      // when it was trashed, in milliseconds since the epoch
+  std::optional<std::int64_t> local_date;       // the same as written, `platform::trash_info_local_date`
+  // Without an origin, whether the item may take a record by its name alone: only in the home
+  // trash (a volume's item takes none that its own info file does not name).
+  bool by_name = true;
 };
 
-// The info file of the item `name` in `dir`; nothing of what cannot be read.
+// The info file of the item `name` in `dir`; nothing of what cannot be read. An origin that
+// `platform::trash_info_original` refuses is none; so is, for a volume trash, one whose folder
+// leads off the volume once links are followed.
 ItemInfo read_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files);
 
 // True when the path `path` (as a command received it) names the item that `origin` gives.

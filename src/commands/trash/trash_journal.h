@@ -7,6 +7,7 @@
 // commands never lose each other's records; the file is replaced atomically.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <cstddef>
@@ -39,10 +40,16 @@ error::AppResult<error::Unit> write_journal(const Journal& records,
 error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>& change,
                                              platform::FileSystem& files = platform::host_file_system());
 
+// How near a record's time must lie to its item's deletion date: a record our move wrote is
+// taken just before the info file's date; one left behind when another program restored the
+// item lies further from the date of a later item trashed from the same path.
+inline constexpr std::chrono::seconds kRecordDateSlack{5};
+
 // The record of the item named `name` in the trash whose info file says `info`. An item whose
-// info file gives its origin takes a record of that origin: the one whose time lies nearest the
-// info's deletion date, the oldest of equals. An item without takes the oldest record keyed by
-// its name. Nothing when no record fits.
+// info file gives its origin takes a record of that origin whose time lies within
+// `kRecordDateSlack` of the info's deletion date (any, without a date): the nearest, the oldest
+// of equals. An item without an origin takes the oldest record keyed by its name, when
+// `info.by_name`. Nothing when no record fits.
 std::optional<std::size_t> record_of(const Journal& journal, const std::string& name, const ItemInfo& info);
 
 }  // namespace commands::trash_native

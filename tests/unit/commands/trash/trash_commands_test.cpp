@@ -1,5 +1,6 @@
 // The trash commands on the freedesktop home trash: moving, listing, restoring, emptying.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <map>
@@ -17,6 +18,7 @@
 #include "commands/trash/trash_journal.h"
 #include "platform/file_ops.h"
 #include "support/child.h"
+#include "support/fault_fs.h"
 #include "support/scoped_env.h"
 #include "trash_fixture.h"
 
@@ -226,9 +228,9 @@ class LocalZone {
 
 TEST_F(Trash, TheListedTimeIsWhenTheItemWasTrashed) {
   const LocalZone zone("IST-5:30");
-  constexpr std::uint64_t kChanged = 1577934245000;   // 2020-01-02T03:04:05Z, the file's last change
-  constexpr std::uint64_t kRecorded = 1650000000000;  // the journal's time
-  constexpr std::uint64_t kInfoDate = 1680655028000;  // 2023-04-05T06:07:08 at UTC+5:30
+  constexpr std::uint64_t kChanged = 1577934245000;     // 2020-01-02T03:04:05Z, the file's last change
+  constexpr std::uint64_t kInfoDate = 1680655028000;    // 2023-04-05T06:07:08 at UTC+5:30
+  constexpr std::uint64_t kRecorded = kInfoDate - 600;  // the journal's time, taken just before
   const struct {
     const char* what;
     bool recorded;
@@ -269,6 +271,64 @@ TEST_F(Trash, TheListedTimeIsWhenTheItemWasTrashed) {
   for (const auto& item : listed()) {
     if (item.name == "new.txt") EXPECT_EQ(item.deleted_at, journal.back().deleted_at);
   }
+}
+
+// A record is an item's only when its time lies within a few seconds of the item's own deletion
+// date, both read on the local clock: here one with summer time, whose autumn hour repeats.
+TEST_F(Trash, ARecordAttachesOnlyNearItsItemsDeletionDate) {
+  const LocalZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  constexpr std::uint64_t kFirstPass = 1698539400000;   // 2023-10-29T02:30:00 in summer time
+  constexpr std::uint64_t kSecondPass = 1698543000000;  // the same clock an hour later, in winter time
+  const struct {
+    const char* what;
+    std::uint64_t recorded;
+    bool attached;
+  } cases[] = {
+      {"recorded just before the date, as a move of ours is", kFirstPass - 700, true},
+      {"in the repeated hour's first pass", kFirstPass + 300, true},
+      {"in its second pass", kSecondPass + 300, true},
+      {"a minute before", kFirstPass - 60000, false},
+      {"a day before: left when another program restored an earlier item", kFirstPass - 86400000, false},
+  };
+  const std::string origin = at("doc.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(trash());
+    write_file(trash_files() / "doc.txt", "x");
+    write_file(trash_info() / "doc.txt.trashinfo",
+               "[Trash Info]\nPath=" + platform::encode_trash_path(origin) + "\nDeletionDate=2023-10-29T02:30:00\n");
+    ASSERT_TRUE(native::write_journal({{"doc.txt", origin, "recorded name", 1, false, c.recorded}}));
+    const auto items = listed();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name, c.attached ? "recorded name" : "doc.txt");
+    EXPECT_EQ(items[0].deleted_at == c.recorded, c.attached);
+    EXPECT_EQ(items[0].original_path, origin);
+  }
+}
+
+// A record left behind when another program restored its item does not attach to an item
+// trashed later from the same path, and the next emptying drops it, even when that item stays.
+TEST_F(Trash, AStaleRecordOfTheSamePathIsListedApartAndEmptiedAway) {
+  const LocalZone zone("IST-5:30");
+  const std::string origin = at("doc.txt");
+  constexpr std::time_t kTrashedAgain = 1700000000;
+  ASSERT_TRUE(native::write_journal({{"doc.txt", origin, "doc.txt", 3, false, (kTrashedAgain - 86400) * 1000ull}}));
+  write_file(trash_files() / "doc.txt", "new");
+  write_file(trash_info() / "doc.txt.trashinfo", platform::trash_info_text(origin, kTrashedAgain));
+
+  const auto items = listed();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].deleted_at, kTrashedAgain * 1000ull);
+  EXPECT_EQ(items[0].original_path, origin);
+
+  testsupport::FaultFs files;
+  files.mountinfo = "";  // the home trash alone
+  files.fail_when(testsupport::Call::RemoveTree, [&](const fs::path& path, const fs::path&) {
+    return path == trash_files() / "doc.txt" ? std::make_error_code(std::errc::permission_denied) : std::error_code{};
+  });
+  ASSERT_EQ(outcome(native::empty_trash(files)), "ok");
+  EXPECT_EQ(read_file(trash_files() / "doc.txt"), "new");
+  EXPECT_EQ(read_file(journal()), "[]");
 }
 
 TEST_F(Trash, ARestoreNeverReplacesWhatStandsAtTheOriginalPath) {
@@ -415,6 +475,63 @@ TEST_F(Trash, ItemsThatGioTrashedAreListedWithTheirOrigin) {
   const auto info = native::read_info(platform::home_trash(home_.path()), "by gio.txt", platform::host_file_system());
   EXPECT_EQ(info.origin, fs::path(at("by gio.txt")));
   EXPECT_TRUE(info.deleted_at);
+}
+
+// A trash folder on a mounted volume sends its items back onto that volume only: an origin
+// elsewhere (however written) lists the item without one, so that it cannot be restored.
+TEST_F(Trash, AVolumesTrashSendsItsItemsOnlyOntoThatVolume) {
+  const fs::path volume = home_.path() / "usb";
+  const fs::path outside = home_.path() / ".config/autostart";
+  fs::create_directories(outside);
+  fs::create_directories(volume);
+  fs::create_directory_symlink(outside, volume / "link");
+  const fs::path root = volume / (".Trash-" + std::to_string(::getuid()));
+  const struct {
+    const char* name;
+    std::string path;    // `Path=` as written; empty: no info file
+    std::string origin;  // listed; empty: none
+  } cases[] = {
+      {"absolute-outside", platform::encode_trash_path((outside / "evil.desktop").string()), ""},
+      {"relative-up", "../.config/autostart/evil.desktop", ""},
+      {"relative-up-inside", "photos/../../evil.desktop", ""},
+      {"encoded-up", "%2e%2e/.config/autostart/evil.desktop", ""},
+      {"encoded-up-upper", "photos/%2E%2E/%2e%2E/evil.desktop", ""},
+      {"sibling-sharing-the-prefix", platform::encode_trash_path(volume.string() + "2/evil.desktop"), ""},
+      {"the-top-itself", platform::encode_trash_path(volume.string()), ""},
+      {"through-a-link-on-the-volume", "link/evil.desktop", ""},
+      {"nul-byte", "photos/a%00b", ""},
+      {"fine-relative", "photos/a%20b.jpg", (volume / "photos/a b.jpg").string()},
+      {"fine-absolute", platform::encode_trash_path((volume / "docs/x.txt").string()),
+       (volume / "docs/x.txt").string()},
+      // A record of ours keyed by the same name is no origin for an item of the volume.
+      {"doc.txt", "", ""},
+  };
+  for (const auto& c : cases) {
+    write_file(root / "files" / c.name, "x");
+    if (!c.path.empty()) {
+      write_file(root / "info" / (std::string(c.name) + ".trashinfo"),
+                 "[Trash Info]\nPath=" + c.path + "\nDeletionDate=2026-12-16T17:04:05\n");
+    }
+  }
+  ASSERT_TRUE(native::write_journal({{"doc.txt", at("doc.txt"), "doc.txt", 1, false, 1700000000000}}));
+  // The home trash keeps taking absolute paths from anywhere.
+  write_file(trash_files() / "home.txt", "x");
+  write_file(trash_info() / "home.txt.trashinfo", platform::trash_info_text("/srv/shared/home.txt", 1700000000));
+
+  testsupport::FaultFs files;
+  files.mountinfo = "28 1 254:0 / /no-such-root-mount rw - ext4 /dev/vda rw\n40 28 0:5 / " + volume.string() +
+                    " rw - ext4 none rw\n";
+  const auto items = native::list_trash(files);
+  ASSERT_TRUE(items) << items.error().to_string();
+  std::map<std::string, std::string> origins;
+  for (const auto& item : items.value()) origins[item.trash_path] = item.original_path;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto listed = origins.find((root / "files" / c.name).string());
+    ASSERT_NE(listed, origins.end());
+    EXPECT_EQ(listed->second, c.origin);
+  }
+  EXPECT_EQ(origins[(trash_files() / "home.txt").string()], "/srv/shared/home.txt");
 }
 
 TEST(TrashInfo, PathsAreEncodedAndRead) {

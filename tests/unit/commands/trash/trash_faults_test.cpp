@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,37 @@ TEST_F(TrashFaults, AMoveDuringEmptyingKeepsItsRecord) {
   const auto items = listed();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].original_path, at("new.txt"));
+}
+
+// The seam with `after_move` run once, when an item has landed in the trash and before the
+// command records it.
+class MoveHeldBeforeItsRecord : public FaultFs {
+ public:
+  std::function<void()> after_move;
+
+  error::Result<Path, std::string> move_to_trash(const Path& path) override {
+    auto moved = FaultFs::move_to_trash(path);
+    if (after_move) std::exchange(after_move, nullptr)();
+    return moved;
+  }
+};
+
+// An emptying that runs between a move and its record removes the item; no record of it stays.
+TEST_F(TrashFaults, AnEmptyingBetweenAMoveAndItsRecordLeavesNoRecordBehind) {
+  write_file(at("old.txt"), "old");
+  write_file(at("doc.txt"), "doc");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("old.txt"))), "ok");
+  MoveHeldBeforeItsRecord files;
+  bool emptied = false;
+  files.after_move = [&] {
+    ASSERT_TRUE(fs::exists(trash_files() / "doc.txt"));
+    emptied = static_cast<bool>(native::empty_trash(home_trash_only_));
+  };
+  ASSERT_EQ(outcome(commands::move_to_trash(at("doc.txt"), files)), "ok");
+  ASSERT_TRUE(emptied);
+
+  EXPECT_TRUE(fs::is_empty(trash_files()));
+  EXPECT_EQ(read_file(journal()), "[]");
 }
 
 class TrashVolume : public trashtest::TrashFixture {};
