@@ -25,13 +25,17 @@ fs::path with_suffix(fs::path path, std::string_view suffix) {
   return path;
 }
 
-// Whether SQLite finds the file not a database, or corrupt, when it reads its schema.
-bool is_damaged(const fs::path& db_path) {
+// Whether SQLite finds the file not a database, or corrupt, when it reads its schema and, for a
+// thorough check, every page (`PRAGMA quick_check` answers "ok" for a sound file).
+bool is_damaged(const fs::path& db_path, Check check) {
   auto conn = sql::Connection::open(db_path, SQLITE_OPEN_READONLY);
   if (!conn) return false;
   conn->busy_timeout(kProbeBusyTimeoutMs);
-  if (conn->single_count("SELECT COUNT(*) FROM sqlite_master")) return false;
-  return conn->last_error_is_damage();
+  if (!conn->single_count("SELECT COUNT(*) FROM sqlite_master")) return conn->last_error_is_damage();
+  if (check == Check::Schema) return false;
+  const auto verdict = conn->single_text("PRAGMA quick_check");
+  if (!verdict) return conn->last_error_is_damage();
+  return *verdict != "ok";
 }
 
 // Moves the database to `target` without replacing anything, then each companion it has.
@@ -57,8 +61,9 @@ error::AppResult<error::Unit> refuse_taken_names(const fs::path& db_path) {
   return error::Unit{};
 }
 
-error::AppResult<std::optional<fs::path>> set_aside_if_damaged(const fs::path& db_path, platform::FileSystem& files) {
-  if (!files.status(db_path, false) || !refuse_taken_names(db_path) || !is_damaged(db_path)) {
+error::AppResult<std::optional<fs::path>> set_aside_if_damaged(const fs::path& db_path, Check check,
+                                                               platform::FileSystem& files) {
+  if (!files.status(db_path, false) || !refuse_taken_names(db_path) || !is_damaged(db_path, check)) {
     return std::optional<fs::path>();
   }
   for (int n = 1; n <= kSetAsideTries; ++n) {

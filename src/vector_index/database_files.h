@@ -18,11 +18,17 @@ std::vector<std::filesystem::path> database_names(const std::filesystem::path& d
 // taken by a link, folder, FIFO, device or socket: SQLite would follow it, or wait on it.
 error::AppResult<error::Unit> refuse_taken_names(const std::filesystem::path& db_path);
 
-// When the file at `db_path` is not an SQLite database or is corrupt, moves it aside with its
-// companions, as `<name>.bad` (`<name>.bad.2`, … when taken) with each companion's suffix after
-// that, and answers where it went. Nothing when there is no file, its names are taken (see
-// `refuse_taken_names`) or it reads as a database. Fails when it cannot be moved.
+// How far `set_aside_if_damaged` reads: the schema only (cheap, before every open), or every
+// page as well (`PRAGMA quick_check`, reads the whole file: after an open failed).
+enum class Check { Schema, Pages };
+
+// When the file at `db_path` is not an SQLite database or is corrupt (SQLITE_NOTADB or
+// SQLITE_CORRUPT while reading what `check` names, or a page check that does not answer "ok"),
+// moves it aside with its companions, as `<name>.bad` (`<name>.bad.2`, … when taken) with each
+// companion's suffix after that, and answers where it went. Nothing when there is no file, its
+// names are taken (see `refuse_taken_names`) or it reads as a database. Fails when it cannot be
+// moved. A database another connection holds busy for longer than two seconds reads as sound.
 error::AppResult<std::optional<std::filesystem::path>> set_aside_if_damaged(
-    const std::filesystem::path& db_path, platform::FileSystem& files = platform::host_file_system());
+    const std::filesystem::path& db_path, Check check, platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace vector_index

@@ -31,6 +31,23 @@ using common::Json;
 using namespace testsupport;
 
 std::string err_of(const app::Answer& a) { return a ? "<ok>" : a.error(); }
+// Overwrites the root page of `table` in a database no connection holds open, after moving
+// what the write-ahead log holds into the file.
+void damage_table_page(const fs::path& db, const std::string& table) {
+  std::int64_t page_size = 0, root_page = 0;
+  {
+    auto conn = inspect(db);
+    ASSERT_EQ(column(conn, "PRAGMA wal_checkpoint(TRUNCATE)").at(0), "0") << "the log is still in use";
+    page_size = std::stoll(column(conn, "PRAGMA page_size").at(0));
+    root_page = std::stoll(column(conn, "SELECT rootpage FROM sqlite_master WHERE name = ?", table).at(0));
+  }
+  ASSERT_GT(root_page, 1) << table;
+  std::fstream out(db, std::ios::in | std::ios::out | std::ios::binary);
+  out.seekp((root_page - 1) * page_size);
+  const std::string garbage(static_cast<std::size_t>(page_size), '\x5A');
+  out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
 std::string ok_text(const app::Answer& a) {
   const Json tree = answer_tree(a);
   return tree.is_string() ? tree.get<std::string>() : (a ? tree.dump() : "<err> " + a.error());
@@ -340,6 +357,32 @@ TEST_F(IndexBuild, ADamagedDatabaseIsSetAsideAndBuiltAfresh) {
             std::string::npos)
       << log();
   EXPECT_EQ(progress().back(), "fulltext 1/1 f1 e0");
+}
+
+// A database whose first page and schema read well but whose index metadata pages are damaged,
+// so the open fails: a page check finds the damage, and it is set aside like any other.
+TEST_F(IndexBuild, ADatabaseWithDamagedTablePagesIsSetAsideAndBuiltAfresh) {
+  for (const char* table : {"index_meta", "sqlite_autoindex_index_meta_1"}) {
+    TempDir root("sorvanta-damaged");
+    const fs::path db = root.path() / ".sorvanta_vectors.db";
+    write_file(root.path() / "notes.txt", "holiday photos from the beach at sunset");
+    const auto build_once = [&] {
+      TestServices services;
+      EXPECT_EQ(ok_text(call(services.services, "build_vector_index", {{"root", root.path().string()}})),
+                "Index build started in background");
+      services.services.runtime->wait_idle();
+    };
+    build_once();
+    damage_table_page(db, table);
+
+    build_once();
+    const std::string text = read_file(root.path() / ".sorvanta_index.log");
+    EXPECT_NE(text.find("Damaged index database set aside as "), std::string::npos) << table << "\n" << text;
+    EXPECT_EQ(text.find("Index initialization failed"), std::string::npos) << table << "\n" << text;
+    const auto counts = vector_index::db_stats(db);
+    ASSERT_TRUE(counts) << table << " " << outcome(counts);
+    EXPECT_EQ(counts.value().first, 1u) << table;
+  }
 }
 
 // Text files are stored as the text their encoding gives; files whose start is binary are not

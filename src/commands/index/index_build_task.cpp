@@ -112,20 +112,31 @@ class Build {
     }
   }
 
-  // A database file that SQLite cannot read would fail every build of the folder.
-  void set_aside_damaged_database() {
-    auto moved = vector_index::set_aside_if_damaged(index_db_path(job_.root));
+  // A database file that SQLite cannot read would fail every build of the folder. Answers
+  // whether it was set aside.
+  bool set_aside_damaged_database(vector_index::Check check) {
+    auto moved = vector_index::set_aside_if_damaged(index_db_path(job_.root), check);
     if (!moved) {
       log_.line(fmt::format("❌ Damaged index database not set aside: {}", moved.error().to_string()));
-    } else if (moved.value()) {
-      log_.line(fmt::format("Damaged index database set aside as {}, building a fresh index", moved.value()->string()));
+      return false;
     }
+    if (!moved.value()) return false;
+    log_.line(fmt::format("Damaged index database set aside as {}, building a fresh index", moved.value()->string()));
+    return true;
   }
 
+  // The schema is checked before every open; every page only when the open fails, since that
+  // reads the whole file.
   bool open_index() {
-    set_aside_damaged_database();
-    std::lock_guard lock(job_.state->mutex);
+    set_aside_damaged_database(vector_index::Check::Schema);
+    std::unique_lock lock(job_.state->mutex);
     auto opened = ensure_loaded(job_.state->registry, job_.root, job_.use_int8);
+    if (!opened) {
+      lock.unlock();
+      const bool set_aside = set_aside_damaged_database(vector_index::Check::Pages);
+      lock.lock();
+      if (set_aside) opened = ensure_loaded(job_.state->registry, job_.root, job_.use_int8);
+    }
     if (!opened) {
       log_.line(fmt::format("❌ Index initialization failed: {}", opened.error()));
       emit("fulltext", 1, 1, Totals{0, 0, 1}, 0.0);
