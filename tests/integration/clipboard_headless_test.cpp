@@ -49,8 +49,9 @@ class ClipboardOnADisplay : public testing::Test {
     ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", display_->name().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
-    // GTK keeps process-lifetime allocations that the leak checker would report at exit.
-    ::setenv("ASAN_OPTIONS", (saved_asan_ + ":detect_leaks=0").c_str(), 1);
+    // The leak checker stays on: the accessibility bridge GTK opens is suppressed by name, which
+    // only the slow unwinder reaches through the libraries' frames.
+    ::setenv("ASAN_OPTIONS", (saved_asan_ + ":fast_unwind_on_malloc=0").c_str(), 1);
     a_ = (dir_.path() / "a b.txt").string();
     c_ = (dir_.path() / "c.txt").string();
     testsupport::write_file(a_, "a");
