@@ -79,7 +79,9 @@ function RenameField({ groupKey }: { groupKey: string }) {
   const text = useAppState((s) => s.renameText);
   const ref = useRef<HTMLInputElement>(null);
   const ended = useRef(false);
-  useEffect(() => ref.current?.select(), []);
+  useEffect(() => {
+    ref.current?.select();
+  }, []);
   const finish = (apply: boolean) => {
     if (ended.current) return;
     ended.current = true;
