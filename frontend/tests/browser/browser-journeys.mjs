@@ -266,7 +266,7 @@ await run(tally, async () => {
     await tagList.waitFor({ state: 'detached' });
     await menuItem.click();
     await tagList.waitFor();
-    await page.locator('.zq-statusbar').click();
+    await page.locator('.zq-brand').click();
     await page.locator('.zq-ctx-menu').waitFor({ state: 'detached' });
     assert((await row('zeta.log').count()) === 1, 'the listing is still drawn');
   });
@@ -286,6 +286,15 @@ await run(tally, async () => {
     await page.mouse.click(background.x, background.y);
     const left = await page.locator('.zq-grid-item.selected').count();
     assert(left === 0, `${left} items still selected after a press on the background`);
+    // The same for a press in the gap between two items.
+    await page.mouse.move(background.x, background.y);
+    await page.mouse.down();
+    await page.mouse.move(first.x + 5, first.y + 5, { steps: 6 });
+    await page.mouse.up();
+    const second = await page.locator('.zq-grid-item').nth(1).boundingBox();
+    await page.mouse.click((first.x + first.width + second.x) / 2, first.y + first.height / 2);
+    const inGap = await page.locator('.zq-grid-item.selected').count();
+    assert(inGap === 0, `${inGap} items still selected after a press between two items`);
     await setView('list');
   });
 
