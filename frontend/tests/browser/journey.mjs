@@ -63,8 +63,9 @@ await run(tally, async () => {
     }
     const figures = await page.locator('.zq-storage-text').textContent();
     assert(/ used of /.test(figures), `no storage figures saying what they count: "${figures}"`);
-    const volume = await page.locator('.zq-volume-text').first().textContent();
-    assert(/ free of /.test(volume), `no volume figures saying what they count: "${volume}"`);
+    for (const volume of await page.locator('.zq-volume-text').allTextContents()) {
+      assert(/ free of /.test(volume), `a volume's figures do not say what they count: "${volume}"`);
+    }
   });
 
   await tally.step('opens a folder with a click', async () => {
