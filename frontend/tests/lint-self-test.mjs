@@ -45,6 +45,36 @@ export function Title({ text }: { text: string }) {
 `,
   },
   {
+    title: 'an effect that returns the value of a call',
+    file: 'src/Menu.tsx',
+    lint: 'sorvanta/effect-returns',
+    text: `import { useLayoutEffect, useRef } from 'react';
+
+export function Menu({ open }: { open: boolean }) {
+  const list = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => list.current?.scrollIntoView({ block: 'nearest' }), [open]);
+  return <div ref={list} />;
+}
+`,
+  },
+  {
+    title: 'an async effect',
+    file: 'src/Loader.tsx',
+    lint: 'sorvanta/effect-returns',
+    text: `import { useEffect } from 'react';
+
+export function Loader({ load }: { load: () => Promise<void> }) {
+  useEffect(() => {
+    void load();
+  }, [load]);
+  useEffect(async () => {
+    await load();
+  }, [load]);
+  return null;
+}
+`,
+  },
+  {
     title: 'an explicit any',
     file: 'src/parse.ts',
     lint: '@typescript-eslint/no-explicit-any',

@@ -98,6 +98,40 @@ describe('longPressHandlers', () => {
     button.remove();
   });
 
+  /** An event of `type` from a pointer of `kind`, as a browser with pointer events sends it. */
+  const fromPointer = (type: string, kind: string) =>
+    Object.assign(new MouseEvent(type, { bubbles: true, detail: 1 }), { pointerType: kind });
+
+  it.each([
+    ['a mouse press and its click', (b: HTMLElement) => [b.dispatchEvent(fromPointer('pointerdown', 'mouse')), b.click()]],
+    ['a pen press and its click', (b: HTMLElement) => [b.dispatchEvent(fromPointer('pointerdown', 'pen')), b.click()]],
+    ['a click that says it came from a mouse', (b: HTMLElement) => b.dispatchEvent(fromPointer('click', 'mouse'))],
+    [
+      'Enter on a focused button',
+      (b: HTMLElement) => [b.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })), b.click()],
+    ],
+  ])('after the sheet opened, %s reaches the page', (_name, act) => {
+    const { button, onClick } = clickableButton();
+    const h = longPressHandlers(() => {});
+    h.onTouchStart(touch(0, 0));
+    vi.advanceTimersByTime(LONG_PRESS_MS);
+    h.onTouchEnd();
+    act(button);
+    expect(onClick).toHaveBeenCalledOnce();
+    button.remove();
+  });
+
+  it('the touch click that ends the long press is still dropped', () => {
+    const { button, onClick } = clickableButton();
+    const h = longPressHandlers(() => {});
+    h.onTouchStart(touch(0, 0));
+    vi.advanceTimersByTime(LONG_PRESS_MS);
+    h.onTouchEnd();
+    button.dispatchEvent(fromPointer('click', 'touch'));
+    expect(onClick).not.toHaveBeenCalled();
+    button.remove();
+  });
+
   it('does not swallow a click after a short tap', () => {
     const { button, onClick } = clickableButton();
     const h = longPressHandlers(() => {});

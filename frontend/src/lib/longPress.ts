@@ -24,17 +24,35 @@ function cancelPending(): void {
 
 let clickGuardInstalled = false;
 
+/** The kind of pointer behind an event, where the browser tells it ("mouse", "pen", "touch"). */
+function pointerKind(e: Event): string {
+  return (e as Partial<PointerEvent>).pointerType ?? '';
+}
+
+/** Input that is not the fired touch: a mouse or pen press, or a key. */
+function isOtherInput(e: Event): boolean {
+  const kind = pointerKind(e);
+  return kind === 'mouse' || kind === 'pen';
+}
+
 /**
  * Swallows the click that ends a fired long press, before anything else sees it. Browsers often send no
- * click after a long press, so the next touch start disarms the guard: a separate tap is never eaten.
+ * click after a long press, so the next touch start disarms the guard: a separate tap is never eaten. So
+ * do a mouse or pen press and a key, and a click that says it came from a mouse or a pen: only the
+ * touch's own click is dropped.
  */
 function installClickGuard(): void {
   if (clickGuardInstalled || typeof document === 'undefined') return;
   clickGuardInstalled = true;
+  const disarm = () => {
+    press.fired = false;
+  };
+  document.addEventListener('touchstart', disarm, true);
+  document.addEventListener('keydown', disarm, true);
   document.addEventListener(
-    'touchstart',
-    () => {
-      press.fired = false;
+    'pointerdown',
+    (e) => {
+      if (isOtherInput(e)) disarm();
     },
     true,
   );
@@ -42,9 +60,10 @@ function installClickGuard(): void {
     'click',
     (e) => {
       if (!press.fired) return;
+      press.fired = false;
+      if (isOtherInput(e)) return;
       e.preventDefault();
       e.stopPropagation();
-      press.fired = false;
     },
     true,
   );

@@ -245,6 +245,59 @@ await run(tally, async () => {
     await shot('dragged');
   });
 
+  await journey('tag a file from its menu, and close the tag list by the item and by a click outside', async () => {
+    await openDesktop();
+    const menuItem = page.locator('.zq-ctx-menu [data-item="tag"]');
+    const tagList = page.locator('.zq-ctx-tags');
+    await row('zeta.log').click({ button: 'right' });
+    await menuItem.click();
+    const firstTag = tagList.locator('.zq-ctx-item').first();
+    const label = (await firstTag.textContent()).trim();
+    await firstTag.click();
+    await page.waitForFunction(
+      ([path, tag]) => document.querySelector(`.zq-list-row[data-path="${path}"]`)?.textContent.includes(tag),
+      [path.join(desktop, 'zeta.log'), label],
+      { timeout: 5000 },
+    );
+    await row('zeta.log').click({ button: 'right' });
+    await menuItem.click();
+    await tagList.waitFor();
+    await menuItem.click();
+    await tagList.waitFor({ state: 'detached' });
+    await menuItem.click();
+    await tagList.waitFor();
+    await page.locator('.zq-brand').click();
+    await page.locator('.zq-ctx-menu').waitFor({ state: 'detached' });
+    assert((await row('zeta.log').count()) === 1, 'the listing is still drawn');
+  });
+
+  await journey('a press on the grid background clears what a rubber band selected', async () => {
+    await openDesktop();
+    await setView('grid');
+    const grid = await page.locator('.zq-grid').boundingBox();
+    const first = await page.locator('.zq-grid-item').first().boundingBox();
+    const background = { x: grid.x + grid.width - 12, y: grid.y + grid.height - 12 };
+    await page.mouse.move(background.x, background.y);
+    await page.mouse.down();
+    await page.mouse.move(first.x + 5, first.y + 5, { steps: 6 });
+    await page.mouse.up();
+    const banded = await page.locator('.zq-grid-item.selected').count();
+    assert(banded > 1, `the band selected ${banded} items`);
+    await page.mouse.click(background.x, background.y);
+    const left = await page.locator('.zq-grid-item.selected').count();
+    assert(left === 0, `${left} items still selected after a press on the background`);
+    // The same for a press in the gap between two items.
+    await page.mouse.move(background.x, background.y);
+    await page.mouse.down();
+    await page.mouse.move(first.x + 5, first.y + 5, { steps: 6 });
+    await page.mouse.up();
+    const second = await page.locator('.zq-grid-item').nth(1).boundingBox();
+    await page.mouse.click((first.x + first.width + second.x) / 2, first.y + first.height / 2);
+    const inGap = await page.locator('.zq-grid-item.selected').count();
+    assert(inGap === 0, `${inGap} items still selected after a press between two items`);
+    await setView('list');
+  });
+
   await journey('drop files from outside the page', async () => {
     await openDesktop();
     const files = [path.join(outside, 'dropped.txt'), path.join(outside, 'dropped two.txt')];

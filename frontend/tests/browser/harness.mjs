@@ -124,6 +124,25 @@ export async function launchBrowser({ lang } = {}) {
   return browser;
 }
 
+/** Script and console errors of every watched page, not yet laid to a step. */
+const pageErrors = [];
+
+/**
+ * Records the page's script errors and console errors for the step that runs when they
+ * happen (each step fails on one, see `createTally`), and into `problems` when given.
+ */
+export function watchPage(page, problems = null) {
+  const record = (text) => {
+    pageErrors.push(text);
+    problems?.push(text);
+  };
+  page.on('pageerror', (e) => record(`page error: ${e?.stack ?? e}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') record(`console error: ${m.text()}`);
+  });
+  return page;
+}
+
 /**
  * A 1280×800 page that collects what goes wrong in it: script errors, console errors,
  * and on request failed responses and unexpected dialogs (dismissed).
@@ -132,10 +151,7 @@ export async function openPage(browser, { locale, failedResponses = false, dialo
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...(locale ? { locale } : {}) });
   const page = await context.newPage();
   const problems = [];
-  page.on('pageerror', (e) => problems.push(String(e)));
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(m.text());
-  });
+  watchPage(page, problems);
   if (failedResponses) {
     page.on('response', (r) => {
       if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`);
@@ -182,24 +198,40 @@ export function slug(name) {
 }
 
 /**
- * The tally of one script: `step(name, fn)` runs a check and prints "ok", "not ok"
- * or "skip"; `onFailure(name)` runs after a failed one (a screenshot, say).
+ * The page errors since the last step, without those that `allowed` expects: a list of
+ * `{pattern, reason}`, each a step's own design (a refusal the page logs on purpose).
+ */
+function unexpectedPageErrors(allowed) {
+  const fresh = pageErrors.splice(0);
+  return fresh.filter((text) => !allowed.some(({ pattern }) => pattern.test(text)));
+}
+
+/**
+ * The tally of one script: `step(name, fn, {allowPageErrors})` runs a check and prints
+ * "ok", "not ok" or "skip"; a step fails as well when a watched page reported a script or
+ * console error while it ran (or since the step before; one the page reports after the last
+ * step fails the script), unless `allowPageErrors` lists it
+ * with its reason. `onFailure(name)` runs after a failed one (a screenshot, say).
  */
 export function createTally({ onFailure } = {}) {
   const counts = { passed: 0, failed: 0, skipped: 0 };
-  async function step(name, fn) {
+  async function step(name, fn, { allowPageErrors = [] } = {}) {
     try {
       await fn();
+      const errors = unexpectedPageErrors(allowPageErrors);
+      if (errors.length > 0) throw new Error(errors.join(' | '));
       counts.passed += 1;
       console.log(`ok - ${name}`);
     } catch (e) {
-      if (e instanceof Skip) {
+      const errors = unexpectedPageErrors(allowPageErrors);
+      if (e instanceof Skip && errors.length === 0) {
         counts.skipped += 1;
         console.log(`skip - ${name}: ${e.message}`);
         return;
       }
       counts.failed += 1;
-      console.log(`not ok - ${name}: ${e?.message ?? e}`);
+      const also = errors.length > 0 && !String(e?.message).includes(errors[0]) ? ` (and: ${errors.join(' | ')})` : '';
+      console.log(`not ok - ${name}: ${e?.message ?? e}${also}`);
       try {
         await onFailure?.(name);
       } catch {
@@ -220,6 +252,11 @@ export async function run(tally, body) {
   } catch (e) {
     tally.counts.failed += 1;
     console.log(`not ok - the script stopped: ${e?.stack ?? e}`);
+  }
+  const late = unexpectedPageErrors([]);
+  if (late.length > 0) {
+    tally.counts.failed += 1;
+    console.log(`not ok - page errors after the last step: ${late.join(' | ')}`);
   }
   for (const fn of cleanups.reverse()) {
     try {

@@ -61,7 +61,11 @@ await run(tally, async () => {
     for (const text of ['Locations', 'Home', 'Desktop', 'Documents', 'Recently Deleted', 'Tags', 'Work', 'Language']) {
       assert((await page.locator('.zq-sidebar').getByText(text, { exact: true }).count()) >= 1, `missing "${text}"`);
     }
-    assert((await page.locator('.zq-storage-text').textContent()).includes(' / '), 'no storage figures');
+    const figures = await page.locator('.zq-storage-text').textContent();
+    assert(/ used of /.test(figures), `no storage figures saying what they count: "${figures}"`);
+    for (const volume of await page.locator('.zq-volume-text').allTextContents()) {
+      assert(/ free of /.test(volume), `a volume's figures do not say what they count: "${volume}"`);
+    }
   });
 
   await tally.step('opens a folder with a click', async () => {

@@ -26,6 +26,7 @@ import {
   slug,
   startBackend,
   tempDir,
+  watchPage,
 } from './harness.mjs';
 
 const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
@@ -333,7 +334,7 @@ await run(tally, async () => {
 
   await tally.step('a 1024×768 touch screen gets the tablet layout: sidebar beside the list, no bottom navigation', async () => {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true, locale: 'en-US' });
-    page = await context.newPage();
+    page = watchPage(await context.newPage());
     await page.goto(relay.url);
     await page.locator(rows).first().waitFor({ timeout: 15000 });
     const coarse = await page.evaluate(() => matchMedia('(hover: none) and (pointer: coarse)').matches);
@@ -369,7 +370,7 @@ await run(tally, async () => {
 
   await tally.step('the phone layout in dark appearance: sheet and dialog without overflow', async () => {
     const context = await browser.newContext({ viewport: { width: 390, height: 844 }, colorScheme: 'dark', locale: 'en-US' });
-    page = await context.newPage();
+    page = watchPage(await context.newPage());
     await page.goto(relay.url);
     await page.locator(rows).first().waitFor({ timeout: 15000 });
     await page.locator('[data-tab="tags"]').click();

@@ -49,7 +49,7 @@ function SearchCard({ store }: { store: AppStore }) {
   const text = building
     ? progress || t('aiSearchIndexing')
     : loaded
-      ? `${t('filesIndexed', { count: status.indexed_file_count })} · ${status.indexed_chunk_count} ${t('chunks')}`
+      ? `${t('filesIndexed', { count: status.indexed_file_count })} · ${t('chunkCount', { count: status.indexed_chunk_count })}`
       : t('aiSearchIndexIdle');
   const toggle = (
     <button
@@ -179,7 +179,7 @@ function RootsList({ store }: { store: AppStore }) {
             {rootLabel(r.root)}
           </span>
           <span className="zq-ai-hub-root-meta">
-            {r.file_count} {t('files')} · {r.chunk_count} {t('chunks')}
+            {t('filesCount', { count: r.file_count })} · {t('chunkCount', { count: r.chunk_count })}
           </span>
           <button
             type="button"

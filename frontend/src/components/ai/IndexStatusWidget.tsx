@@ -77,7 +77,7 @@ export function IndexStatusWidget() {
       ) : loaded ? (
         <div className="zq-index-status-actions">
           <span className="zq-index-status-text">
-            {status.indexed_file_count} {t('files')} · {status.indexed_chunk_count} {t('chunks')}
+            {t('filesCount', { count: status.indexed_file_count })} · {t('chunkCount', { count: status.indexed_chunk_count })}
           </span>
           {logLink}
         </div>

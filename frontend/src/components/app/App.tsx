@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import {
   AppProvider,
   createAppStore,
@@ -12,6 +12,7 @@ import {
   useLayoutFlags,
   useUpdateCheck,
   useWindowTitle,
+  type AppState,
   type AppStore,
 } from '../../lib/state';
 import { useViewportSize } from '../../lib/useViewportSize';
@@ -19,6 +20,7 @@ import { browserShortcuts, BrowserOverlays } from '../browser';
 import { MultiDeleteConfirm, SingleDeleteConfirm, useEncZipProgress } from '../fileops';
 import { MessageLines } from '../messages/MessageLines';
 import { ModalHost } from '../modals/ModalHost';
+import { ErrorBoundary } from '../common/ErrorBoundary';
 import { MainColumn } from './MainColumn';
 import '../firstrun';
 import { BottomNav, MobileSheets } from '../mobile';
@@ -35,6 +37,16 @@ export function appClassName(s: { isMobile: boolean; isTablet: boolean; dragOver
 
 function markPlatform(os: string): void {
   document.documentElement.setAttribute('data-os', os);
+}
+
+/** A dialog or menu over the page: a failure shows over the page, and its Close shuts the part (`closes`). */
+function Guarded({ part, closes, children }: { part: string; closes: Partial<AppState>; children: ReactNode }) {
+  const store = useAppStore();
+  return (
+    <ErrorBoundary part={part} floating onClose={() => store.set(closes)}>
+      {children}
+    </ErrorBoundary>
+  );
 }
 
 function Page() {
@@ -59,20 +71,44 @@ function Page() {
   const showSidebar = !isPhone || drawerOpen;
   return (
     <div className={appClassName({ isMobile, isTablet, dragOver, sidebarCollapsed: collapsed })}>
-      {showSidebar && <Sidebar />}
+      {showSidebar && (
+        <ErrorBoundary part="sidebar">
+          <Sidebar />
+        </ErrorBoundary>
+      )}
       {isPhone && drawerOpen && <div className="zq-drawer-scrim" onClick={() => store.set({ drawerOpen: false })} />}
-      <MainColumn />
+      <ErrorBoundary part="main">
+        <MainColumn />
+      </ErrorBoundary>
       {isPhone && <BottomNav />}
-      <MobileSheets />
-      <BrowserOverlays />
+      <Guarded part="mobile-sheets" closes={{ mobileSheet: null }}>
+        <MobileSheets />
+      </Guarded>
+      <Guarded part="browser-overlays" closes={{ contextMenu: null, contextTagListOpen: false }}>
+        <BrowserOverlays />
+      </Guarded>
       <ModalHost />
-      <NewTagDialog />
-      <TagDeleteConfirm />
-      <ClearAllTagsConfirm />
-      <MultiDeleteConfirm />
-      <SingleDeleteConfirm />
-      <TagEditMenu />
-      <VolumeMenu />
+      <Guarded part="new-tag" closes={{ newTagOpen: false }}>
+        <NewTagDialog />
+      </Guarded>
+      <Guarded part="tag-delete" closes={{ tagDeleteConfirm: null }}>
+        <TagDeleteConfirm />
+      </Guarded>
+      <Guarded part="clear-all-tags" closes={{ clearAllTagsConfirm: false }}>
+        <ClearAllTagsConfirm />
+      </Guarded>
+      <Guarded part="multi-delete" closes={{ multiDeleteConfirm: null }}>
+        <MultiDeleteConfirm />
+      </Guarded>
+      <Guarded part="single-delete" closes={{ singleDeleteConfirm: null }}>
+        <SingleDeleteConfirm />
+      </Guarded>
+      <Guarded part="tag-edit-menu" closes={{ tagEditMenu: null }}>
+        <TagEditMenu />
+      </Guarded>
+      <Guarded part="volume-menu" closes={{ volumeMenu: null }}>
+        <VolumeMenu />
+      </Guarded>
       <MessageLines />
     </div>
   );

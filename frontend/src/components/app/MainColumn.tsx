@@ -5,6 +5,7 @@ import { mainDropHandlers } from '../browser';
 import { StatusBar } from '../statusbar/StatusBar';
 import { ReturnBar } from '../search/SearchScreen';
 import { Toolbar } from '../toolbar/Toolbar';
+import { ErrorBoundary } from '../common/ErrorBoundary';
 import { SCREENS } from './screens';
 
 function useVisibleEntries() {
@@ -57,7 +58,11 @@ export function MainColumn() {
   const screen = SCREENS[currentView];
   return (
     <main className="zq-main" {...dropHandlers}>
-      {screen?.Floating && <screen.Floating />}
+      {screen?.Floating && (
+        <ErrorBoundary key={currentView} part={`${currentView}-floating`}>
+          <screen.Floating />
+        </ErrorBoundary>
+      )}
       <Toolbar />
       {listError !== '' && (
         <div className="zq-error" role="alert">
@@ -67,7 +72,7 @@ export function MainColumn() {
       {mascot ? <MainMascot /> : listing && <div className="zq-loading">{t('loading')}</div>}
       {tagFilter !== null && (
         <div className="zq-tag-badge">
-          {t('tagFilter')}: {tagFilter} ({tagFilterEntries === null ? t('analyzing') : `${tagFilterEntries.length} ${t('files')}`})
+          {t('tagFilter')}: {tagFilter} ({tagFilterEntries === null ? t('analyzing') : t('filesCount', { count: tagFilterEntries.length })})
           <button type="button" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => void applyTagFilter(store, null)}>
             ✕
           </button>
@@ -76,7 +81,11 @@ export function MainColumn() {
       <ReturnBar />
       {dragOver && <div className="zq-drop-zone">{t('dropToCopy')}</div>}
       <div className="zq-content" data-region="content">
-        {screen && <screen.Content entries={shown} />}
+        {screen && (
+          <ErrorBoundary key={currentView} part={currentView}>
+            <screen.Content entries={shown} />
+          </ErrorBoundary>
+        )}
       </div>
       <StatusBar entries={shown} />
     </main>

@@ -30,9 +30,13 @@ export function ContextMenu() {
   const el = useRef<HTMLDivElement>(null);
   const tagList = useRef<HTMLDivElement>(null);
   // An opened tag list low in a height-limited menu is scrolled into sight.
-  useLayoutEffect(() => tagList.current?.scrollIntoView?.({ block: 'nearest' }), [tagListOpen]);
+  useLayoutEffect(() => {
+    tagList.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [tagListOpen]);
   const [size, setSize] = useState({ width: 1024, height: 768 });
-  useLayoutEffect(() => setSize({ width: window.innerWidth, height: window.innerHeight }), [menu]);
+  useLayoutEffect(() => {
+    setSize({ width: window.innerWidth, height: window.innerHeight });
+  }, [menu]);
   if (!menu || !menu.entry) return null;
   const entry = menu.entry;
   const pos = menuPosition(menu.x, menu.y, size.width, size.height);

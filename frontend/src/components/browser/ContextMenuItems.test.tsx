@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeBridge } from '../../test/fakeBridge';
 import { setLocale } from '../../lib/i18n';
 import { setShell } from '../../lib/shell';
@@ -61,6 +61,22 @@ describe('context menu items', () => {
     expect(items[items.length - 1]).toBe('cancel');
     fireEvent.click(view.container.querySelector('.zq-ctx-scrim')!);
     expect(store.get().contextMenu).toBeNull();
+  });
+
+  it('opening and closing the tag list survives a scrollIntoView that answers a Promise, as Chromium does', () => {
+    const scroll = vi.fn(() => Promise.resolve());
+    Object.defineProperty(Element.prototype, 'scrollIntoView', { value: scroll, configurable: true, writable: true });
+    try {
+      const { store, view } = show(entryOf('a.txt', 'document'), { tags: [{ label: 'Urgent', color: 'red' }] });
+      const tagItem = () => view.container.querySelector('[data-item="tag"]')!;
+      fireEvent.click(tagItem());
+      expect(view.container.querySelector('.zq-ctx-tags')).not.toBeNull();
+      expect(() => fireEvent.click(tagItem())).not.toThrow();
+      expect(() => store.set({ contextMenu: null, contextTagListOpen: false })).not.toThrow();
+      expect(scroll).toHaveBeenCalled();
+    } finally {
+      delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+    }
   });
 
   it('tag dots and the batch bar draw each tag in its palette colour', () => {

@@ -77,7 +77,7 @@ describe('classification view', () => {
     expect(all('[data-figure]').map((e) => e.textContent)).toEqual(['20', '1', '83%']);
     expect(all('[data-category="Big"] [data-item-path]')).toHaveLength(8);
     const more = q('[data-show-more="Big"]')!;
-    expect(more.textContent).toBe('Show More（12 items）');
+    expect(more.textContent).toBe('Show More (12 items)');
     fireEvent.click(more);
     expect(all('[data-category="Big"] [data-item-path]')).toHaveLength(20);
     expect(q('[data-show-more="Big"]')).toBeNull();

@@ -36,7 +36,7 @@ function ShowMore({ groupKey, hidden, total }: { groupKey: string; hidden: numbe
   if (hidden <= 0) return null;
   return (
     <button type="button" className="zq-btn zq-classify-more" data-show-more={groupKey} onClick={() => showAllRows(store, groupKey, total)}>
-      {t('showMoreFiles')}（{hidden} {t('items')}）
+      {t('showMoreCount', { count: hidden })}
     </button>
   );
 }
@@ -79,7 +79,9 @@ function RenameField({ groupKey }: { groupKey: string }) {
   const text = useAppState((s) => s.renameText);
   const ref = useRef<HTMLInputElement>(null);
   const ended = useRef(false);
-  useEffect(() => ref.current?.select(), []);
+  useEffect(() => {
+    ref.current?.select();
+  }, []);
   const finish = (apply: boolean) => {
     if (ended.current) return;
     ended.current = true;
@@ -210,9 +212,7 @@ function FixedGroup({
     >
       <div className="zq-classify-group-head">
         <span className="zq-classify-group-name">{title}</span>
-        <span className="zq-classify-group-count">
-          {items.length} {t('files')}
-        </span>
+        <span className="zq-classify-group-count">{t('filesCount', { count: items.length })}</span>
       </div>
       {rows.map((item, i) => (
         <Fragment key={`${item.file_path}#${i}`}>{row(item)}</Fragment>

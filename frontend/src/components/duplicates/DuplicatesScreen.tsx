@@ -79,7 +79,7 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
           className="zq-show-more"
           onClick={() => store.set((s) => ({ dupShown: { ...s.dupShown, [group.hash]: group.files.length } }))}
         >
-          {t('showMoreFiles')}（{hidden} {t('items')}）
+          {t('showMoreCount', { count: hidden })}
         </button>
       )}
     </div>

@@ -11,9 +11,7 @@ export function TrashDialog() {
   const entries = useAppState((s) => s.trashEntries);
   return (
     <ModalFrame title={t('trashTitle')} name="trash">
-      <div className="zq-modal-text">
-        {entries.length} {t('items')}
-      </div>
+      <div className="zq-modal-text">{t('itemCount', { count: entries.length })}</div>
       <div className="zq-trash-list">
         {entries.length === 0 ? (
           <div className="zq-trash-empty">{t('trashEmpty')}</div>

@@ -1,5 +1,6 @@
 import type { ComponentType } from 'react';
 import { closeModal, useAppState, useAppStore, type ModalKey } from '../../lib/state';
+import { ErrorBoundary } from '../common/ErrorBoundary';
 
 /** Dialogs of the modal switch by key; each screen registers its own. */
 export const MODAL_DIALOGS: Partial<Record<ModalKey, ComponentType>> = {};
@@ -7,7 +8,7 @@ export const MODAL_DIALOGS: Partial<Record<ModalKey, ComponentType>> = {};
 /**
  * The one open dialog of the modal switch over a dimmed backdrop that closes it.
  * What the user types is the dialog's own state: a dialog opened for another entry
- * is a new one and starts empty.
+ * is a new one and starts empty. A dialog that throws shows what failed in its place.
  */
 export function ModalHost() {
   const store = useAppStore();
@@ -17,7 +18,9 @@ export function ModalHost() {
   if (!Dialog) return null;
   return (
     <div className="zq-modal-overlay" onClick={() => closeModal(store)}>
-      <Dialog key={target} />
+      <ErrorBoundary key={`${modal}:${target}`} part={modal ?? ''} floating onClose={() => closeModal(store)}>
+        <Dialog />
+      </ErrorBoundary>
     </div>
   );
 }

@@ -12,13 +12,13 @@ describe('search group', () => {
   afterEach(cleanup);
 
   it.each([
-    ['platform unknown', null, false, true],
-    ['linux', 'linux', false, true],
-    ['macos', 'macos', false, true],
-    ['windows', 'windows', false, true],
-    ['android', 'android', false, false],
-    ['linux in AI mode', 'linux', true, false],
-  ])('the scope segment with %s', (_name, os, aiMode, shown) => {
+    ['platform unknown', null, false, 'This Computer'],
+    ['linux', 'linux', false, 'This Computer'],
+    ['macos', 'macos', false, 'This Mac'],
+    ['windows', 'windows', false, 'This Computer'],
+    ['android', 'android', false, null],
+    ['linux in AI mode', 'linux', true, null],
+  ])('the scope segment with %s', (_name, os, aiMode, machine) => {
     const store = createAppStore({ platform: os === null ? null : platform(os), aiMode });
     const { container } = render(
       <AppProvider store={store}>
@@ -26,6 +26,26 @@ describe('search group', () => {
       </AppProvider>,
     );
     const labels = [...container.querySelectorAll('[data-scope]')].map((b) => b.textContent);
-    expect(labels).toEqual(shown ? ['This Mac', 'Current Folder'] : []);
+    expect(labels).toEqual(machine === null ? [] : [machine, 'Current Folder']);
+  });
+
+  it.each([
+    ['de', 'linux', 'Dieser Computer'],
+    ['fr', 'linux', 'Cet ordinateur'],
+    ['ja', 'windows', 'このコンピュータ'],
+    ['ko', 'linux', '이 컴퓨터'],
+    ['es', 'linux', 'Este equipo'],
+    ['zh', 'linux', '本机'],
+    ['de', 'macos', 'Dieser Mac'],
+    ['fr', 'macos', 'Ce Mac'],
+  ] as const)('in %s on %s the machine scope reads "%s"', (locale, os, label) => {
+    setLocale(locale);
+    const store = createAppStore({ platform: platform(os) });
+    const { container } = render(
+      <AppProvider store={store}>
+        <SearchGroup />
+      </AppProvider>,
+    );
+    expect(container.querySelector('[data-scope="machine"]')!.textContent).toBe(label);
   });
 });

@@ -1,5 +1,13 @@
 import { useAppState, useAppStore, useT } from '../../lib/state';
-import { clearSearch, setAiMode, setContentSearchMode, setSearchScope, submitSearch, typeSearchText } from '../../lib/search';
+import {
+  clearSearch,
+  machineScopeLabel,
+  setAiMode,
+  setContentSearchMode,
+  setSearchScope,
+  submitSearch,
+  typeSearchText,
+} from '../../lib/search';
 
 /** Systems whose searches can cover the whole machine. */
 const MACHINE_SCOPE_OS = new Set(['macos', 'windows', 'linux']);
@@ -25,7 +33,7 @@ export function SearchGroup() {
             aria-pressed={scope === 'machine'}
             onClick={() => setSearchScope(store, 'machine')}
           >
-            {t('scopeThisMac')}
+            {t(machineScopeLabel(os))}
           </button>
           <button
             type="button"

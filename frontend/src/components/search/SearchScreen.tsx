@@ -1,5 +1,5 @@
 import { openPreview } from '../../lib/browser/operations';
-import { backToFiles, cancelSearch, resultClick, returnToSearch, saveSearchSnapshot } from '../../lib/search';
+import { backToFiles, cancelSearch, machineScopeLabel, resultClick, returnToSearch, saveSearchSnapshot } from '../../lib/search';
 import { navigateTo, SEARCH_PAGE, useAppState, useAppStore, useT } from '../../lib/state';
 import type { MouseEvent } from 'react';
 import type { FileEntry } from '../../lib/types';
@@ -26,6 +26,7 @@ function SearchContent({ entries }: ScreenProps) {
   const contentSearching = useAppState((s) => s.contentSearching);
   const contentMode = useAppState((s) => s.contentSearchMode);
   const scope = useAppState((s) => s.searchScope);
+  const os = useAppState((s) => s.platform?.os);
   const searchResults = useAppState((s) => s.searchResults);
   const semantic = useAppState((s) => s.semanticResults);
   const content = useAppState((s) => s.contentSearchResults) ?? [];
@@ -60,12 +61,16 @@ function SearchContent({ entries }: ScreenProps) {
   return (
     <ResultPanel
       view="search"
-      title={semantic ? `🤖 ${t('aiSearchResults')}` : `📝 ${t('deepSearchResult')}${scope === 'machine' ? ` · ${t('scopeThisMac')}` : ''}`}
+      title={
+        semantic
+          ? `🤖 ${t('aiSearchResults')}`
+          : `📝 ${t('deepSearchResult')}${scope === 'machine' ? ` · ${t(machineScopeLabel(os))}` : ''}`
+      }
       onBack={() => backToFiles(store)}
       backAction="search-back"
       extra={
         <span className="zq-result-count" data-result-count={count}>
-          {count} {t('items')}
+          {t('itemCount', { count })}
         </span>
       }
     >

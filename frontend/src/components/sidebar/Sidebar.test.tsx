@@ -126,7 +126,7 @@ describe('Sidebar', () => {
       expect(entries).toHaveLength(2);
       const stick = entries[1] as HTMLElement;
       expect(stick.getAttribute('title')).toBe('STICK (Removable Disk)');
-      expect(within(stick).getByText('6 GB / 8 GB')).toBeTruthy();
+      expect(within(stick).getByText('6 GB free of 8 GB')).toBeTruthy();
       expect((stick.querySelector('.zq-volume-bar-fill') as HTMLElement).style.width).toBe('25%');
       expect(stick.querySelector('.zq-volume-icon')!.textContent).toBe('🔌'); // the icon fetch failed
       fireEvent.click(stick);
@@ -276,7 +276,7 @@ describe('Sidebar', () => {
   describe('storage widget', () => {
     it('shows the home disk figures while the home volume is unknown', () => {
       const { view } = setup({ volumes: [] });
-      expect(view.container.querySelector('.zq-storage-text')!.textContent).toBe('160 GB / 256 GB');
+      expect(view.container.querySelector('.zq-storage-text')!.textContent).toBe('160 GB used of 256 GB');
       expect((view.container.querySelector('.zq-bar-fill') as HTMLElement).style.width).toBe('63%');
     });
 
@@ -294,7 +294,24 @@ describe('Sidebar', () => {
       fireEvent.click(screen.getByText('All local drives'));
       expect(store.get().storageScope).toBe('all');
       expect(screen.queryByRole('listbox')).toBeNull();
-      expect(view.container.querySelector('.zq-storage-text')!.textContent).toBe('50 GB / 200 GB');
+      expect(view.container.querySelector('.zq-storage-text')!.textContent).toBe('50 GB used of 200 GB');
+    });
+
+    it.each([
+      ['en', '6 GB free of 8 GB', '160 GB used of 256 GB'],
+      ['zh', '可用 6 GB，共 8 GB', '已用 160 GB，共 256 GB'],
+      ['ja', '空き 6 GB / 全体 8 GB', '使用済み 160 GB / 全体 256 GB'],
+      ['ko', '8 GB 중 6 GB 사용 가능', '256 GB 중 160 GB 사용됨'],
+      ['de', '6 GB frei von 8 GB', '160 GB belegt von 256 GB'],
+      ['fr', '6 GB libres sur 8 GB', '160 GB utilisés sur 256 GB'],
+      ['es', '6 GB libres de 8 GB', '160 GB usados de 256 GB'],
+    ] as const)('in %s says which disk figure is free and which is used', (locale, free, used) => {
+      setLocale(locale, null);
+      const withVolumes = setup().view.container;
+      expect([...withVolumes.querySelectorAll('.zq-volume-text')].map((e) => e.textContent)).toContain(free);
+      cleanup();
+      const home = setup({ volumes: [] }).view.container;
+      expect(home.querySelector('.zq-storage-text')!.textContent).toBe(used);
     });
 
     it('opens the scope menu upwards near the bottom of the window', () => {

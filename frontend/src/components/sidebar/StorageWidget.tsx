@@ -33,9 +33,7 @@ export function StorageWidget() {
         <div className="zq-bar">
           <div className="zq-bar-fill" style={{ width: `${percent}%` }} />
         </div>
-        <div className="zq-storage-text">
-          {formatSize(figures.used)} / {formatSize(figures.total)}
-        </div>
+        <div className="zq-storage-text">{t('storageUsedOf', { used: formatSize(figures.used), total: formatSize(figures.total) })}</div>
       </div>
     </div>
   );

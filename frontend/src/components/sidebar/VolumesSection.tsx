@@ -6,7 +6,7 @@ import { dropTargetHandlers } from '../browser/dropTarget';
 import { SectionTitle } from './SectionTitle';
 
 function VolumeEntry({ volume, collapsed, current }: { volume: VolumeInfo; collapsed: boolean; current: boolean }) {
-  useT();
+  const t = useT();
   const store = useAppStore();
   const icon = useFileIcon(volume.mount_point, true, 48);
   const type = volumeTypeInfo(volume.volume_type);
@@ -42,7 +42,7 @@ function VolumeEntry({ volume, collapsed, current }: { volume: VolumeInfo; colla
             <span className="zq-volume-bar-fill" style={{ width: `${percent}%` }} />
           </span>
           <span className="zq-volume-text">
-            {formatSize(volume.available)} / {formatSize(volume.total)}
+            {t('volumeFreeOf', { free: formatSize(volume.available), total: formatSize(volume.total) })}
           </span>
         </span>
       )}

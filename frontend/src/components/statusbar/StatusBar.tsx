@@ -15,9 +15,7 @@ export function StatusBar({ entries }: { entries: FileEntry[] }) {
   return (
     <footer className="zq-statusbar">
       <span data-side="start">
-        <span>
-          {entries.length} {t('items')}
-        </span>
+        <span>{t('itemCount', { count: entries.length })}</span>
         <span>{formatSize(total)}</span>
       </span>
       <span className="zq-privacy-badge" title={t('privacyLocal')}>

@@ -128,7 +128,7 @@ function StorageContent() {
     >
       {kind !== null && (
         <div className="zq-tag-badge" data-kind-badge="">
-          {t('kindFilter')}: {label(kind)} ({loading ? t('analyzing') : `${kindFiles?.length ?? 0} ${t('files')}`})
+          {t('kindFilter')}: {label(kind)} ({loading ? t('analyzing') : t('filesCount', { count: kindFiles?.length ?? 0 })})
           <button type="button" title={t('clearFilter')} aria-label={t('clearFilter')} onClick={() => closeKindFiles(store)}>
             ✕
           </button>
@@ -199,7 +199,7 @@ function StorageContent() {
           ))}
           {kindFiles && !showAll && kindFiles.length > KIND_ROWS && (
             <button type="button" className="zq-show-more" onClick={() => store.set({ kindFilesShowAll: true })}>
-              {t('showMoreFiles')}（{kindFiles.length - KIND_ROWS} {t('items')}）
+              {t('showMoreCount', { count: kindFiles.length - KIND_ROWS })}
             </button>
           )}
         </div>

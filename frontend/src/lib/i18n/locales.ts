@@ -31,3 +31,8 @@ export function localeOfTag(tag: string | null | undefined): Locale {
   }
   return 'en';
 }
+
+/** The root element's `lang` for an interface language: Chinese is written as in China. */
+export function documentLang(code: Locale): string {
+  return code === 'zh' ? 'zh-CN' : code;
+}

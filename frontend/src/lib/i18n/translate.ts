@@ -1,5 +1,5 @@
 import { setUiLanguage } from '../language';
-import { isLocale, localeOfTag, type Locale } from './locales';
+import { documentLang, isLocale, localeOfTag, type Locale } from './locales';
 import { de } from './tables/de';
 import { en, type TextKey } from './tables/en';
 import { es } from './tables/es';
@@ -37,9 +37,11 @@ export function currentLocale(): Locale {
   return current;
 }
 
+/** The interface language, also on the root element so that fonts and quotes follow it. */
 function makeCurrent(code: Locale): void {
   current = code;
   setUiLanguage(code);
+  if (typeof document !== 'undefined') document.documentElement.lang = documentLang(code);
 }
 
 /**

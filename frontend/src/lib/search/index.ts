@@ -5,3 +5,4 @@ export * from './operations';
 export { aiReady, indexedRootFor, runSemanticSearch } from './semantic';
 export { resultClick, type ResultClick, type ResultClickContext } from './resultClick';
 export { matchLineFor, MATCH_LINE_SPAN, type MatchLine } from './matchLine';
+export { machineScopeLabel } from './scopeLabel';

@@ -425,4 +425,12 @@ export const de: Partial<Record<TextKey, string>> = {
   selectMode: "Auswählen",
   selectModeDone: "Fertig",
   selectModeHint: "Tippe auf Objekte, um mehrere auszuwählen",
+  partFailed: "Dieser Teil des Fensters funktioniert nicht mehr",
+  scopeThisComputer: "Dieser Computer",
+  volumeFreeOf: "{free} frei von {total}",
+  storageUsedOf: "{used} belegt von {total}",
+  itemCount: "{count} Objekte",
+  filesCount: "{count} Dateien",
+  chunkCount: "{count} Abschnitte",
+  showMoreCount: "Mehr anzeigen ({count} Objekte)",
 };

@@ -450,6 +450,14 @@ export const en = {
   indexBuildCancelled: "Index build cancelled",
   indexBuildStop: "Stop Build",
   tokenizerName: "Tokenizer",
+  partFailed: "This part of the window stopped working",
+  scopeThisComputer: "This Computer",
+  volumeFreeOf: "{free} free of {total}",
+  storageUsedOf: "{used} used of {total}",
+  itemCount: "{count} items",
+  filesCount: "{count} files",
+  chunkCount: "{count} chunks",
+  showMoreCount: "Show More ({count} items)",
 } satisfies Record<string, string>;
 
 export type TextKey = keyof typeof en;

@@ -420,4 +420,12 @@ export const es: Partial<Record<TextKey, string>> = {
   selectMode: "Seleccionar",
   selectModeDone: "Listo",
   selectModeHint: "Toca elementos para seleccionar varios",
+  partFailed: "Esta parte de la ventana dejó de funcionar",
+  scopeThisComputer: "Este equipo",
+  volumeFreeOf: "{free} libres de {total}",
+  storageUsedOf: "{used} usados de {total}",
+  itemCount: "{count} elementos",
+  filesCount: "{count} archivos",
+  chunkCount: "{count} fragmentos",
+  showMoreCount: "Mostrar más ({count} elementos)",
 };

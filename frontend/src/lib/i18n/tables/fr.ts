@@ -421,4 +421,12 @@ export const fr: Partial<Record<TextKey, string>> = {
   selectMode: "Sélectionner",
   selectModeDone: "Terminé",
   selectModeHint: "Touchez des éléments pour en sélectionner plusieurs",
+  partFailed: "Cette partie de la fenêtre a cessé de fonctionner",
+  scopeThisComputer: "Cet ordinateur",
+  volumeFreeOf: "{free} libres sur {total}",
+  storageUsedOf: "{used} utilisés sur {total}",
+  itemCount: "{count} éléments",
+  filesCount: "{count} fichiers",
+  chunkCount: "{count} segments",
+  showMoreCount: "Afficher plus ({count} éléments)",
 };

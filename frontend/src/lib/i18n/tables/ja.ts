@@ -424,4 +424,12 @@ export const ja: Partial<Record<TextKey, string>> = {
   selectMode: "選択",
   selectModeDone: "完了",
   selectModeHint: "タップして複数の項目を選択",
+  partFailed: "ウィンドウのこの部分でエラーが発生しました",
+  scopeThisComputer: "このコンピュータ",
+  volumeFreeOf: "空き {free} / 全体 {total}",
+  storageUsedOf: "使用済み {used} / 全体 {total}",
+  itemCount: "{count} 項目",
+  filesCount: "{count} 個のファイル",
+  chunkCount: "{count} チャンク",
+  showMoreCount: "さらに表示（{count} 項目）",
 };

@@ -418,4 +418,12 @@ export const ko: Partial<Record<TextKey, string>> = {
   selectMode: "선택",
   selectModeDone: "완료",
   selectModeHint: "항목을 탭하여 여러 개 선택",
+  partFailed: "창의 이 부분에서 오류가 발생했습니다",
+  scopeThisComputer: "이 컴퓨터",
+  volumeFreeOf: "{total} 중 {free} 사용 가능",
+  storageUsedOf: "{total} 중 {used} 사용됨",
+  itemCount: "{count}개 항목",
+  filesCount: "{count}개 파일",
+  chunkCount: "{count}개 청크",
+  showMoreCount: "더 보기 ({count}개 항목)",
 };

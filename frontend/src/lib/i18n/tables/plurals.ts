@@ -8,6 +8,10 @@ type Forms = Partial<Record<Intl.LDMLPluralRule, string>>;
  */
 export const plurals: Partial<Record<"en" | "de" | "es" | "fr", Partial<Record<TextKey, Forms>>>> = {
   en: {
+    itemCount: { one: "{count} item" },
+    filesCount: { one: "{count} file" },
+    chunkCount: { one: "{count} chunk" },
+    showMoreCount: { one: "Show More ({count} item)" },
     copiedFiles: { one: "Copied {count} file" },
     confirmDeleteMulti: { other: "About to delete {count} files, moving to Trash." },
     deletedCount: { one: "Deleted {count} file", other: "Deleted {count} files" },
@@ -27,6 +31,10 @@ export const plurals: Partial<Record<"en" | "de" | "es" | "fr", Partial<Record<T
     },
   },
   fr: {
+    itemCount: { one: "{count} élément" },
+    filesCount: { one: "{count} fichier" },
+    chunkCount: { one: "{count} segment" },
+    showMoreCount: { one: "Afficher plus ({count} élément)" },
     confirmDeleteMulti: { other: "{count} fichiers vont être supprimés et placés dans la corbeille." },
     deletedCount: { one: "{count} fichier supprimé", other: "{count} fichiers supprimés" },
     movedCount: { one: "{count} élément déplacé" },
@@ -49,6 +57,10 @@ export const plurals: Partial<Record<"en" | "de" | "es" | "fr", Partial<Record<T
     filesIndexed: { one: "{count} fichier indexé" },
   },
   de: {
+    itemCount: { one: "{count} Objekt" },
+    filesCount: { one: "{count} Datei" },
+    chunkCount: { one: "{count} Abschnitt" },
+    showMoreCount: { one: "Mehr anzeigen ({count} Objekt)" },
     confirmDeleteMulti: { other: "{count} Dateien werden gelöscht und in den Papierkorb verschoben." },
     deletedCount: { one: "{count} Datei gelöscht", other: "{count} Dateien gelöscht" },
     movedCount: { one: "{count} Objekt verschoben" },
@@ -70,6 +82,10 @@ export const plurals: Partial<Record<"en" | "de" | "es" | "fr", Partial<Record<T
     filesIndexed: { one: "{count} Datei indiziert" },
   },
   es: {
+    itemCount: { one: "{count} elemento" },
+    filesCount: { one: "{count} archivo" },
+    chunkCount: { one: "{count} fragmento" },
+    showMoreCount: { one: "Mostrar más ({count} elemento)" },
     confirmDeleteMulti: { other: "Se van a eliminar {count} archivos y se moverán a la papelera." },
     deletedCount: { one: "{count} archivo eliminado", other: "{count} archivos eliminados" },
     movedCount: { one: "{count} elemento movido" },

@@ -449,4 +449,12 @@ export const zh: Record<TextKey, string> = {
   indexBuildCancelled: "索引构建已取消",
   indexBuildStop: "停止构建",
   tokenizerName: "分词器",
+  partFailed: "窗口的这一部分出错了",
+  scopeThisComputer: "本机",
+  volumeFreeOf: "可用 {free}，共 {total}",
+  storageUsedOf: "已用 {used}，共 {total}",
+  itemCount: "{count} 项",
+  filesCount: "{count} 个文件",
+  chunkCount: "{count} 个分块",
+  showMoreCount: "显示更多（{count} 项）",
 };
