@@ -74,9 +74,9 @@ export function smallTouchTargets() {
  * under `min` px high (`compact` px for the phone toolbar's compact controls), an icon
  * button narrower than it is required to be high, or one whose middle lies under
  * something else; a dialog's close button is 36 round. The buttons of a segmented
- * control count by the control: its 1 px
- * inner padding and border are part of the target. Only controls inside `root` (a
- * selector: the page, an open dialog or sheet) count.
+ * control count by the control: its 1 px inner padding and border are part of the
+ * target. Only controls inside `root` (a selector: the page, an open dialog or sheet)
+ * count.
  */
 export function touchTargetProblems([min, compact, root]) {
   const tappable =
