@@ -28,6 +28,7 @@ import {
   tempDir,
   watchPage,
 } from './harness.mjs';
+import { layoutProblems, settled, smallTouchTargets } from './measure.mjs';
 
 const headless = headlessArg(path.join(BUILD, 'sorvanta-headless'));
 const artifacts = artifactsArg(path.join(BUILD, 'test-artifacts', 'layout'));
@@ -46,39 +47,6 @@ const LANGUAGES = ['en', 'zh'];
 const ALL_LANGUAGES = ['zh', 'en', 'ja', 'de', 'es', 'fr', 'ko'];
 const BROWSER_LOCALES = { zh: 'zh-CN', en: 'en-US', ja: 'ja-JP', de: 'de-DE', es: 'es-ES', fr: 'fr-FR', ko: 'ko-KR' };
 
-/**
- * What runs past its box in the page: the page itself wider than the window, and
- * texts cut off by a box that hides its overflow without an ellipsis, or running
- * past the window's right edge outside any sideways-scrolling area.
- */
-function layoutProblems() {
-  const problems = [];
-  const vw = window.innerWidth;
-  if (document.documentElement.scrollWidth > vw + 1) problems.push(`page ${document.documentElement.scrollWidth} wide in ${vw}`);
-  const describe = (el) => `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} "${el.textContent.trim().slice(0, 40)}"`;
-  const scrollsSideways = (el) => {
-    for (let a = el.parentElement; a; a = a.parentElement) {
-      const o = getComputedStyle(a).overflowX;
-      if (o === 'auto' || o === 'scroll') return true;
-    }
-    return false;
-  };
-  for (const el of document.querySelectorAll('.zq-app *')) {
-    const ownText = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
-    if (!ownText) continue;
-    const style = getComputedStyle(el);
-    if (style.visibility === 'hidden' || style.display === 'none') continue;
-    const box = el.getBoundingClientRect();
-    if (box.width === 0 || box.height === 0) continue;
-    // Text kept for screen readers only (a 1-pixel box clipped to nothing) is meant to be clipped.
-    if (style.clip === 'rect(0px, 0px, 0px, 0px)' && box.width <= 1) continue;
-    const hides = style.overflowX === 'hidden' || style.overflowX === 'clip';
-    if (hides && style.textOverflow !== 'ellipsis' && el.scrollWidth > el.clientWidth + 1) problems.push(`clipped ${describe(el)}`);
-    if (box.right > vw + 1 && !scrollsSideways(el)) problems.push(`past the edge ${describe(el)} at ${Math.round(box.right)}`);
-  }
-  return problems;
-}
-
 /** Whether the breadcrumb shows the current folder's crumb whole. */
 function currentFolderShown() {
   const bar = document.querySelector('.zq-breadcrumb-inner');
@@ -89,35 +57,6 @@ function currentFolderShown() {
   return last.left >= box.left - 1 && last.right <= box.right + 1 && last.width > 0
     ? ''
     : `current folder at ${last.left}–${last.right} in ${box.left}–${box.right}`;
-}
-
-/** Tappable controls of the page under 44 px high; controls inside a 44 px group count by the group. */
-function smallTouchTargets() {
-  const tappable = 'button, [role="button"], [role="option"], select, a[href], input:not([type="hidden"]), label';
-  const grouped = '.zq-view-toggle, .zq-search, .zq-breadcrumb, .zq-seg-group, .zq-mode-seg, .zq-search-ai-toggle';
-  return [...document.querySelectorAll(`.zq-app :is(${tappable})`)]
-    .filter((el) => !el.parentElement.closest(grouped))
-    .filter((el) => {
-      const box = el.getBoundingClientRect();
-      const style = getComputedStyle(el);
-      return box.width > 1 && box.height > 1 && style.visibility !== 'hidden' && box.height < 43.5;
-    })
-    .map(
-      (el) =>
-        `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} "${el.textContent.trim().slice(0, 20)}" ${Math.round(el.getBoundingClientRect().height)}`,
-    );
-}
-
-/** Waits until every animation that ends has ended (sheets slide, dialogs fade in). */
-async function settled() {
-  await page.evaluate(() =>
-    Promise.all(
-      document
-        .getAnimations()
-        .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
-        .map((a) => a.finished.catch(() => {})),
-    ),
-  );
 }
 
 await run(tally, async () => {
@@ -189,7 +128,7 @@ await run(tally, async () => {
       const label = `${size.name} ${size.width}×${size.height} in ${language}`;
       await tally.step(`${label}: nothing runs past its box`, async () => {
         const { problems } = await open(size, language);
-        await settled();
+        await settled(page);
         await shot(`${language}-${size.width}x${size.height}`);
         const found = await page.evaluate(layoutProblems);
         assert(found.length === 0, found.slice(0, 8).join(' | '));
@@ -200,7 +139,7 @@ await run(tally, async () => {
         assert(title && title.height < lineHeight * 1.5, `the storage title wraps: ${title?.height} high`);
         await page.locator('.zq-search-ai-toggle').click();
         await page.locator('.zq-search.ai').waitFor();
-        await settled();
+        await settled(page);
         const squeezed = await page.evaluate(layoutProblems);
         assert(squeezed.length === 0, `AI switch on: ${squeezed.slice(0, 8).join(' | ')}`);
         const hidden = await page.evaluate(currentFolderShown);
@@ -227,7 +166,7 @@ await run(tally, async () => {
 
           await page.locator('[data-action="drawer"]').click();
           await page.locator('.zq-sidebar-drawer').waitFor();
-          await settled();
+          await settled(page);
           await shot(`${language}-${size.width}x${size.height}-drawer`);
           await page.locator('.zq-drawer-scrim').click({ position: { x: size.width - 20, y: 200 } });
           await page.locator('.zq-sidebar-drawer').waitFor({ state: 'detached' });
@@ -235,7 +174,7 @@ await run(tally, async () => {
           for (const sheet of ['locations', 'tags', 'more']) {
             await page.locator(`[data-tab="${sheet}"]`).click();
             await page.locator(`[data-sheet="${sheet}"]`).waitFor();
-            await settled();
+            await settled(page);
             await shot(`${language}-${size.width}x${size.height}-sheet-${sheet}`);
             const found = await page.evaluate(layoutProblems);
             assert(found.length === 0, `${sheet} sheet: ${found.slice(0, 8).join(' | ')}`);
@@ -263,7 +202,7 @@ await run(tally, async () => {
       await page.locator('[data-action="hub-classify"]').click();
       const strategy = page.locator('[data-dialog="ai-strategy"]');
       await strategy.waitFor({ timeout: 5000 });
-      await settled();
+      await settled(page);
       await shot('fr-1000x700-strategy');
       const dialogBox = await strategy.boundingBox();
       const past = await page.evaluate(
@@ -280,7 +219,7 @@ await run(tally, async () => {
       await page.locator('.zq-sidebar-toggle').click();
       await page.locator('.zq-lang-collapsed').click();
       await page.locator('.zq-lang-dropdown-collapsed').waitFor();
-      await settled();
+      await settled(page);
       await shot('fr-1000x700-collapsed-languages');
       const cut = await page.evaluate(() => {
         const side = document.querySelector('.zq-sidebar').getBoundingClientRect();
@@ -300,7 +239,7 @@ await run(tally, async () => {
       await page.locator('.zq-ctx-menu [data-item="tag"]').click();
       const list = page.locator('.zq-ctx-tags');
       await list.waitFor();
-      await settled();
+      await settled(page);
       await shot('fr-1000x520-context-tags');
       const shown = await list.evaluate((el) => {
         const box = el.getBoundingClientRect();
@@ -343,7 +282,7 @@ await run(tally, async () => {
     assert(cls.includes('zq-mobile') && cls.includes('zq-tablet'), `root classes ${cls}`);
     assert((await page.locator('.zq-sidebar').count()) === 1, 'no sidebar');
     assert((await page.locator('.zq-bottom-nav').count()) === 0, 'a bottom navigation on a tablet');
-    await settled();
+    await settled(page);
     await shot('en-1024x768-touch');
     const found = await page.evaluate(layoutProblems);
     assert(found.length === 0, found.slice(0, 8).join(' | '));
@@ -375,13 +314,13 @@ await run(tally, async () => {
     await page.locator(rows).first().waitFor({ timeout: 15000 });
     await page.locator('[data-tab="tags"]').click();
     await page.locator('[data-sheet="tags"]').waitFor();
-    await settled();
+    await settled(page);
     await shot('en-390x844-dark-sheet-tags');
     let found = await page.evaluate(layoutProblems);
     assert(found.length === 0, found.slice(0, 8).join(' | '));
     await page.locator('[data-sheet="tags"] .zq-btn.primary').click();
     await page.locator('.zq-modal-overlay').first().waitFor();
-    await settled();
+    await settled(page);
     await shot('en-390x844-dark-new-tag');
     found = await page.evaluate(layoutProblems);
     assert(found.length === 0, found.slice(0, 8).join(' | '));

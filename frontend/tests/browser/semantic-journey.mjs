@@ -83,7 +83,7 @@ await run(tally, async () => {
     await page.waitForFunction(() => document.querySelector('[data-ai-toggle]')?.checked === true, null, { timeout: 5000 });
     await toast.filter({ hasText: 'First-time use requires downloading the model and building a file index' }).waitFor({ timeout: 5000 });
     assert((await box.getAttribute('placeholder')) === 'AI search files…', `placeholder "${await box.getAttribute('placeholder')}"`);
-    assert((await page.locator('[data-scope]').count()) === 0, 'scope segment shown in AI mode');
+    assert((await page.locator('[data-scope]:visible').count()) === 0, 'scope segment shown in AI mode');
   });
 
   await tally.step('Enter in a folder without an index announces and builds the index here', async () => {

@@ -1,13 +1,13 @@
 import { confirmPlan, leaveClassification, percent, startClassification, viewTaggedFiles } from '../../lib/classify';
-import type { TextKey } from '../../lib/i18n';
-import { useAppState, useAppStore, useT, type ClassifyMode } from '../../lib/state';
+import { useAppState, useAppStore, useT } from '../../lib/state';
 import type { ClassifyPlan } from '../../lib/types';
 import type { Screen } from '../app/screen';
 import { AiMascot } from '../ai/AiMascot';
 import { ResultPanel } from '../common/ResultPanel';
+import { ModeSegment, type ModeChoice } from './ModeSegment';
 import { PlanGroups } from './PlanGroups';
 
-const MODES: [ClassifyMode, string, TextKey][] = [
+const MODES: ModeChoice[] = [
   ['tag', '🏷️ ', 'tagMode'],
   ['move', '📦 ', 'moveMode'],
 ];
@@ -36,21 +36,7 @@ function HeaderActions() {
   }
   return (
     <div className="zq-result-actions zq-classify-actions">
-      <div className="zq-segment" role="group" title={t('switchMode')}>
-        {MODES.map(([value, icon, label]) => (
-          <button
-            key={value}
-            type="button"
-            className={value === mode ? 'active' : undefined}
-            aria-pressed={value === mode}
-            data-plan-mode={value}
-            onClick={() => store.set({ classifyMode: value })}
-          >
-            {icon}
-            {t(label)}
-          </button>
-        ))}
-      </div>
+      <ModeSegment modes={MODES} attribute="data-plan-mode" title={t('switchMode')} />
       <button type="button" className="zq-btn primary" data-action="confirm-plan" disabled={executing} onClick={() => confirmPlan(store)}>
         ✓ {t(mode === 'tag' ? 'confirmAddTags' : 'confirmMoveFiles')}
       </button>

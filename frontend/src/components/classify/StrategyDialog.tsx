@@ -1,7 +1,8 @@
 import { setCustomScheme, startClassification } from '../../lib/classify';
 import type { TextKey } from '../../lib/i18n';
-import { closeModal, CUSTOM_SCHEME_MAX, useAppState, useAppStore, useT, type ClassifyMode, type ClassifyStrategy } from '../../lib/state';
+import { closeModal, CUSTOM_SCHEME_MAX, useAppState, useAppStore, useT, type ClassifyStrategy } from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
+import { ModeSegment, type ModeChoice } from './ModeSegment';
 
 interface StrategyCard {
   strategy: ClassifyStrategy;
@@ -18,7 +19,7 @@ const CARDS: StrategyCard[] = [
   { strategy: 'custom', icon: '✏️', name: 'strategyCustom', desc: 'strategyCustomDesc', badge: 'AI' },
 ];
 
-const MODES: [ClassifyMode, string, TextKey][] = [
+const MODES: ModeChoice[] = [
   ['tag', '🏷️ ', 'onlyAddTags'],
   ['move', '📦 ', 'moveToFolder'],
 ];
@@ -29,7 +30,6 @@ export function StrategyDialog() {
   const store = useAppStore();
   const strategy = useAppState((s) => s.classifyStrategy);
   const scheme = useAppState((s) => s.customSchemeText);
-  const mode = useAppState((s) => s.classifyMode);
   const classifying = useAppState((s) => s.classifying);
   const blankScheme = strategy === 'custom' && scheme.trim() === '';
   return (
@@ -90,19 +90,7 @@ export function StrategyDialog() {
       )}
       <div className="zq-strategy-mode zq-strategy-modes">
         <span>{t('afterOrganize')}</span>
-        {MODES.map(([value, icon, label]) => (
-          <button
-            key={value}
-            type="button"
-            className={value === mode ? 'zq-btn active' : 'zq-btn'}
-            aria-pressed={value === mode}
-            data-mode={value}
-            onClick={() => store.set({ classifyMode: value })}
-          >
-            {icon}
-            {t(label)}
-          </button>
-        ))}
+        <ModeSegment modes={MODES} attribute="data-mode" />
       </div>
       <div className="zq-modal-btns">
         <button type="button" className="zq-btn" onClick={() => closeModal(store)}>

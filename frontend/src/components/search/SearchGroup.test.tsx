@@ -25,7 +25,8 @@ describe('search group', () => {
         <SearchGroup />
       </AppProvider>,
     );
-    const labels = [...container.querySelectorAll('[data-scope]')].map((b) => b.textContent);
+    // In AI mode the segment keeps its place in the toolbar, hidden.
+    const labels = [...container.querySelectorAll('.zq-scope-seg:not([aria-hidden]) [data-scope]')].map((b) => b.textContent);
     expect(labels).toEqual(machine === null ? [] : [machine, 'Current Folder']);
   });
 

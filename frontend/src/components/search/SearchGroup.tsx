@@ -21,11 +21,12 @@ export function SearchGroup() {
   const contentMode = useAppState((s) => s.contentSearchMode);
   const aiMode = useAppState((s) => s.aiMode);
   const os = useAppState((s) => s.platform?.os ?? null);
-  const showScope = !aiMode && (os === null || MACHINE_SCOPE_OS.has(os));
+  const showScope = os === null || MACHINE_SCOPE_OS.has(os);
   return (
     <>
       {showScope && (
-        <div className="zq-scope-seg" role="group">
+        // Hidden rather than removed in AI mode, so that the toolbar keeps its rows.
+        <div className={aiMode ? 'zq-scope-seg off' : 'zq-scope-seg'} role="group" aria-hidden={aiMode || undefined}>
           <button
             type="button"
             data-scope="machine"
