@@ -45,6 +45,19 @@
     report('drop-zone ' + ((await until(() => document.querySelector('.zq-app.zq-drag-over .zq-drop-zone'))) !== null));
     report('dropped ' + ((await until(() => listed(call, SMOKE.droppedName))) !== null));
 
+    // A file dragged onto a folder of the list moves there: the page reads its own payload.
+    const moving = await until(() => row(SMOKE.moved)?.querySelector('.zq-name-text'));
+    const into = await until(() => row(SMOKE.folder)?.querySelector('.zq-name-text'));
+    report('move-from ' + (moving ? centre(moving) : 'none'));
+    report('move-to ' + (into ? centre(into) : 'none'));
+    const movedName = SMOKE.moved.slice(SMOKE.moved.lastIndexOf('/') + 1);
+    const inFolder = async () => {
+      const answer = await call('list_directory', { path: SMOKE.folder });
+      return answer.ok && answer.value.some((e) => e.name === movedName);
+    };
+    report('move-over ' + ((await until(() => row(SMOKE.folder)?.classList.contains('zq-drop-target'))) !== null));
+    report('moved ' + ((await until(inFolder)) !== null));
+
     // A file dragged out onto another program's window.
     // The folder is listed again after the drop.
     const dragged = await until(() => row(SMOKE.dragged)?.querySelector('.zq-name-text'));

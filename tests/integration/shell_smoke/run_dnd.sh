@@ -32,9 +32,14 @@ DIR=$WORK/home/Desktop
 mkdir -p "$DIR" "$WORK/outside" "$WORK/home/.sorvanta/config/onboarding_done"
 DRAGGED="$DIR/drag me ü.txt"
 DROPPED_NAME="dropped ü #1.txt"
+MOVED="$DIR/move me.txt"
+FOLDER="$DIR/a folder"
+mkdir -p "$FOLDER"
 echo inside > "$DRAGGED"
+echo moving > "$MOVED"
 echo outside > "$WORK/outside/$DROPPED_NAME"
-FIXTURE=$(printf 'const SMOKE = {"dir": "%s", "dragged": "%s", "droppedName": "%s"};' "$DIR" "$DRAGGED" "$DROPPED_NAME")
+FIXTURE=$(printf 'const SMOKE = {"dir": "%s", "dragged": "%s", "droppedName": "%s", "moved": "%s", "folder": "%s"};' \
+  "$DIR" "$DRAGGED" "$DROPPED_NAME" "$MOVED" "$FOLDER")
 { printf '%s\n' "$FIXTURE"; cat "$HERE_SMOKE/page_bridge.js" "$SCRIPT"; } > "$WORK/injected.js"
 
 env HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" SORVANTA_SMOKE_SCRIPT="$WORK/injected.js" \
@@ -117,6 +122,18 @@ xdotool mouseup 1
 wait_line "$WORK/out" 'smoke: dropped ' >/dev/null
 [[ -f "$DIR/$DROPPED_NAME" && $(cat "$DIR/$DROPPED_NAME") == outside ]] || fail "the dropped file was not copied"
 
+# A file dragged onto a folder inside the page.
+XY=$(point 'smoke: move-from ') || stop "the page gave no file to move"
+read -r MX MY <<<"$XY"
+XY=$(point 'smoke: move-to ') || stop "the page gave no folder to move into"
+read -r TX TY <<<"$XY"
+xdotool mousemove $((WX + MX)) $((WY + MY)) mousedown 1
+drag_path $((WX + MX)) $((WY + MY)) $((WX + TX)) $((WY + TY))
+hover_until $((WX + TX)) $((WY + TY)) "$WORK/out" 'smoke: move-over ' || fail "the folder saw no drag"
+xdotool mouseup 1
+wait_line "$WORK/out" 'smoke: moved ' >/dev/null
+[[ -f "$FOLDER/move me.txt" ]] || fail "the file was not moved into the folder"
+
 # A file dragged out onto another program's window.
 XY=$(point 'smoke: drag-from ') || stop "the page gave no file to drag"
 read -r RX RY <<<"$XY"
@@ -141,6 +158,8 @@ echo "--- exit status $status ---"
 for code in en zh ja ko de fr es; do expect "smoke: dates $code whole"; done
 expect 'smoke: drop-zone true'
 expect 'smoke: dropped true'
+expect 'smoke: move-over true'
+expect 'smoke: moved true'
 expect 'smoke: finished true'
 expect 'smoke: done'
 grep -q '^smoke: fail' "$WORK/out" && failed=1

@@ -6,6 +6,7 @@ import {
   DRAG_DATA_TYPE,
   encodeDragPayload,
   fileUri,
+  internalDropPaths,
   movablePaths,
   nativeDropPaths,
   parentFolder,
@@ -62,6 +63,17 @@ describe('drag payload', () => {
     ["the page's own drag, whose files the webview lists", [DRAG_DATA_TYPE, 'text/uri-list', 'text/plain', 'Files'], false],
   ])('tells outside files by the "Files" type: %s', (_name, types, expected) => {
     expect(carriesOutsideFiles(types)).toBe(expected);
+  });
+});
+
+describe('what a drop inside the page moves', () => {
+  it.each([
+    ['the payload', '["/a"]', ['/b'], ['/a']],
+    ["the page's own drag when the webview gives no payload back", '', ['/b'], ['/b']],
+    ['nothing without either', '', null, null],
+    ['nothing for an empty own drag', undefined, [], null],
+  ])('takes %s', (_name, payload, ownDrag, expected) => {
+    expect(internalDropPaths(payload, ownDrag)).toEqual(expected);
   });
 });
 

@@ -41,6 +41,14 @@ export function dragData(paths: readonly string[]): Record<string, string> {
   };
 }
 
+/**
+ * The paths a drop moves: the internal payload, else those of the drag that started in the
+ * page (`ownDrag`), else null.
+ */
+export function internalDropPaths(payload: string | null | undefined, ownDrag: string[] | null): string[] | null {
+  return decodeDragPayload(payload) ?? (ownDrag && ownDrag.length > 0 ? ownDrag : null);
+}
+
 /** The dragged paths, or null for anything but a non-empty JSON array of strings. */
 export function decodeDragPayload(text: string | null | undefined): string[] | null {
   if (!text) return null;
