@@ -15,8 +15,13 @@ export interface DropTargetHandlers {
  * (folder rows, crumbs, sidebar places). Drags of outside files pass through to the
  * main area, which copies them.
  */
+/** Whether a drag brings files from outside: none of the page's own drags does. */
+export function dragFromOutside(store: AppStore, e: DragEvent): boolean {
+  return carriesOutsideFiles(e.dataTransfer?.types) && browserStateOf(store).get().draggedPaths === null;
+}
+
 export function dropTargetHandlers(store: AppStore, folder: string): DropTargetHandlers {
-  const fromOutside = (e: DragEvent) => carriesOutsideFiles(e.dataTransfer?.types) && browserStateOf(store).get().draggedPaths === null;
+  const fromOutside = (e: DragEvent) => dragFromOutside(store, e);
   return {
     onDragOver(e) {
       if (fromOutside(e)) return;

@@ -2,6 +2,7 @@ import type { DragEvent } from 'react';
 import { browserStateOf } from '../../lib/browser/browserState';
 import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths, nativeDropPaths } from '../../lib/browser/dnd';
 import { copyDroppedFiles, moveByDrop } from '../../lib/browser/operations';
+import { dragFromOutside } from './dropTarget';
 import type { AppStore } from '../../lib/state';
 
 /**
@@ -11,7 +12,7 @@ import type { AppStore } from '../../lib/state';
 export function mainDropHandlers(store: AppStore) {
   const onDragOver = (e: DragEvent) => {
     e.preventDefault();
-    if (carriesOutsideFiles(e.dataTransfer?.types) && browserStateOf(store).get().draggedPaths === null) {
+    if (dragFromOutside(store, e)) {
       if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
       if (!store.get().externalDragOver) store.set({ externalDragOver: true });
     }
