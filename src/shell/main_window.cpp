@@ -7,6 +7,7 @@
 #include "shell/plugins.h"
 #include "shell/schemes.h"
 #include "shell/smoke_hook.h"
+#include "shell/window_drop.h"
 #include "shell/window_icon.h"
 #include "shell_core/navigation.h"
 #include "shell_core/schemes.h"
@@ -105,6 +106,7 @@ error::Result<error::Unit, std::string> create_main_window(ShellState& state) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
+  install_window_drop(view, state);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &state);
 
   const std::string start = fmt::format("{}://{}/{}", shell_core::kAppScheme, shell_core::kHost, config->url);

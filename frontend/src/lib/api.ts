@@ -1,4 +1,14 @@
-import { getShell, type AnswerOf, type ArgsParam, type CommandName, type EventName, type PayloadOf, type UnlistenFn } from './shell';
+import {
+  getShell,
+  WINDOW_FILE_DRAG,
+  type AnswerOf,
+  type ArgsParam,
+  type CommandName,
+  type EventName,
+  type PayloadOf,
+  type UnlistenFn,
+  type WindowFileDragPayload,
+} from './shell';
 
 /**
  * Calls a back-end command with its arguments as the command map declares them;
@@ -12,6 +22,12 @@ export function callCommand<K extends CommandName>(name: K, ...args: ArgsParam<K
 export function listenEvent<E extends EventName>(name: E, handler: (payload: PayloadOf<E>) => void): Promise<UnlistenFn> {
   return getShell().listen<PayloadOf<E>>(name, handler);
 }
+/** Follows files dragged onto the desktop window from another program; none elsewhere. */
+export function listenWindowFileDrag(handler: (payload: WindowFileDragPayload) => void): Promise<UnlistenFn> | null {
+  if (getShell().kind !== 'webkit') return null;
+  return getShell().listen<WindowFileDragPayload>(WINDOW_FILE_DRAG, handler);
+}
+
 /** URL of the local-file protocol for `path` (thumbnails and previews). */
 export function assetUrl(path: string): string {
   return getShell().convertFileSrc(path);

@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import { applyTagFilter, useAppState, useAppStore, useT, visibleEntries } from '../../lib/state';
 import { MainMascot, useMainMascotShown } from '../ai';
-import { mainDropHandlers } from '../browser';
+import { mainDropHandlers, useWindowFileDrop } from '../browser';
 import { StatusBar } from '../statusbar/StatusBar';
 import { ReturnBar } from '../search/SearchScreen';
 import { Toolbar } from '../toolbar/Toolbar';
@@ -54,6 +54,7 @@ export function MainColumn() {
   const shown = useVisibleEntries();
   const mascot = useMainMascotShown();
   const dropHandlers = useMemo(() => (isMobile ? {} : mainDropHandlers(store)), [isMobile, store]);
+  useWindowFileDrop(store, !isMobile);
 
   const screen = SCREENS[currentView];
   return (

@@ -1,11 +1,21 @@
-import { memo, useRef, type CSSProperties, type MouseEvent } from 'react';
+import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type MouseEvent, type RefObject } from 'react';
 import { browserStateOf } from '../../lib/browser/browserState';
-import { headerTitle, listColumns, nextSort, resizedWidth, startWidth, type ResizableColumn } from '../../lib/browser/columns';
+import {
+  headerTitle,
+  listColumns,
+  nextSort,
+  resizedWidth,
+  shownWidths,
+  startWidth,
+  widestDateSamples,
+  type ResizableColumn,
+} from '../../lib/browser/columns';
 import { parentFolder } from '../../lib/browser/dnd';
 import { isShownSelected } from '../../lib/browser/selection';
 import { rowWindow } from '../../lib/browser/virtual';
 import { startInlineRename } from '../../lib/browser/operations';
 import { formatDate, formatSize, NO_DATE } from '../../lib/format';
+import { getUiLanguage } from '../../lib/language';
 import type { TextKey } from '../../lib/i18n';
 import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
@@ -21,14 +31,15 @@ import { useScrollWindow } from './useScrollWindow';
 export const LIST_ROW_HEIGHT = 47;
 const HEADER_HEIGHT = 35;
 
-function ResizeHandle({ column }: { column: ResizableColumn }) {
+/** `least`: the width the column is shown at when its own is smaller; a drag starts there. */
+function ResizeHandle({ column, least = 0 }: { column: ResizableColumn; least?: number }) {
   const store = useAppStore();
   const onMouseDown = (e: MouseEvent) => {
     if (e.button !== 0) return;
     e.preventDefault();
     e.stopPropagation();
     const x0 = e.clientX;
-    const w0 = startWidth(store.get().columnWidths, column);
+    const w0 = Math.max(startWidth(store.get().columnWidths, column), least);
     const onMove = (ev: globalThis.MouseEvent) =>
       store.set((s) => ({ columnWidths: { ...s.columnWidths, [column]: resizedWidth(w0, x0, ev.clientX) } }));
     const onUp = () => {
@@ -41,7 +52,7 @@ function ResizeHandle({ column }: { column: ResizableColumn }) {
   return <span className="zq-col-resize" data-col={column} onMouseDown={onMouseDown} />;
 }
 
-function SortHeader({ column, label, className }: { column: SortField; label: TextKey; className?: string }) {
+function SortHeader({ column, label, className, least }: { column: SortField; label: TextKey; className?: string; least?: number }) {
   const t = useT();
   const store = useAppStore();
   const field = useAppState((s) => s.sortField);
@@ -57,7 +68,7 @@ function SortHeader({ column, label, className }: { column: SortField; label: Te
       }}
     >
       {headerTitle(t(label), column, field, ascending)}
-      {column !== 'name' && <ResizeHandle column={column === 'size' ? 'size' : 'date'} />}
+      {column !== 'name' && <ResizeHandle column={column === 'size' ? 'size' : 'date'} least={least} />}
     </span>
   );
 }
@@ -124,6 +135,32 @@ const ListRow = memo(function ListRow({ entry, selected, withDir }: { entry: Fil
   );
 });
 
+/**
+ * The width of the widest date of the interface language as the list's own font draws it
+ * (0 until measured): a hidden date cell in `list` is measured after each language change.
+ */
+function useFittedDateWidth(list: RefObject<HTMLDivElement | null>): number {
+  const localeVersion = useAppState((s) => s.localeVersion);
+  const [width, setWidth] = useState(0);
+  useLayoutEffect(() => {
+    const el = list.current;
+    if (!el) return;
+    const probe = document.createElement('span');
+    probe.className = 'zq-date';
+    probe.style.cssText = 'position:absolute;visibility:hidden;overflow:visible;width:auto';
+    el.appendChild(probe);
+    let widest = 0;
+    for (const text of widestDateSamples(getUiLanguage())) {
+      probe.textContent = text;
+      widest = Math.max(widest, probe.getBoundingClientRect().width);
+    }
+    probe.remove();
+    // One pixel more than the rounded width: subpixel layout never cuts the last letter.
+    setWidth(widest > 0 ? Math.ceil(widest) + 1 : 0);
+  }, [list, localeVersion]);
+  return width;
+}
+
 /** The list view: sortable, resizable columns and rows drawn only near the viewport. */
 export function ListView({ entries }: { entries: FileEntry[] }) {
   const store = useAppStore();
@@ -136,10 +173,11 @@ export function ListView({ entries }: { entries: FileEntry[] }) {
   const t = useT();
   const marqueeSet = useStoreSelector(browserStateOf(store), (s) => s.marqueeSet);
   const onMouseDown = useMarquee(store, view, { enabled: !isMobile });
+  const fittedDate = useFittedDateWidth(view);
 
   const rows = rowWindow(box.scrollTop - HEADER_HEIGHT, box.height, LIST_ROW_HEIGHT, entries.length);
   const cls = withDir ? 'zq-list zq-has-dir-col' : 'zq-list';
-  const style = isMobile ? undefined : ({ '--zq-list-cols': listColumns(widths, withDir) } as CSSProperties);
+  const style = isMobile ? undefined : ({ '--zq-list-cols': listColumns(shownWidths(widths, fittedDate), withDir) } as CSSProperties);
   return (
     <div ref={view} className={cls} data-region="files" data-view="list" style={style} onMouseDown={onMouseDown}>
       <div className="zq-list-header">
@@ -151,7 +189,7 @@ export function ListView({ entries }: { entries: FileEntry[] }) {
           </span>
         )}
         <SortHeader column="size" label="colSize" />
-        <SortHeader column="modified" label="colModified" className="zq-h-date" />
+        <SortHeader column="modified" label="colModified" className="zq-h-date" least={fittedDate} />
       </div>
       <div style={{ height: rows.padTop }} aria-hidden="true" />
       {entries.slice(rows.first, rows.last).map((e) => (

@@ -1,5 +1,6 @@
 import type { DragEvent } from 'react';
-import { carriesOutsideFiles, decodeDragPayload, DRAG_DATA_TYPE } from '../../lib/browser/dnd';
+import { browserStateOf } from '../../lib/browser/browserState';
+import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths } from '../../lib/browser/dnd';
 import { moveByDrop } from '../../lib/browser/operations';
 import type { AppStore } from '../../lib/state';
 
@@ -14,10 +15,16 @@ export interface DropTargetHandlers {
  * (folder rows, crumbs, sidebar places). Drags of outside files pass through to the
  * main area, which copies them.
  */
+/** Whether a drag brings files from outside: none of the page's own drags does. */
+export function dragFromOutside(store: AppStore, e: DragEvent): boolean {
+  return carriesOutsideFiles(e.dataTransfer?.types) && browserStateOf(store).get().draggedPaths === null;
+}
+
 export function dropTargetHandlers(store: AppStore, folder: string): DropTargetHandlers {
+  const fromOutside = (e: DragEvent) => dragFromOutside(store, e);
   return {
     onDragOver(e) {
-      if (carriesOutsideFiles(e.dataTransfer?.types)) return;
+      if (fromOutside(e)) return;
       e.preventDefault();
       e.stopPropagation();
       if (e.dataTransfer) e.dataTransfer.dropEffect = 'move';
@@ -29,11 +36,13 @@ export function dropTargetHandlers(store: AppStore, folder: string): DropTargetH
       if (store.get().dropTarget === folder) store.set({ dropTarget: null });
     },
     onDrop(e) {
-      if (carriesOutsideFiles(e.dataTransfer?.types)) return;
+      if (fromOutside(e)) return;
       e.preventDefault();
       e.stopPropagation();
       store.set({ dropTarget: null, externalDragOver: false });
-      const paths = decodeDragPayload(e.dataTransfer?.getData(DRAG_DATA_TYPE));
+      const browser = browserStateOf(store);
+      const paths = internalDropPaths(e.dataTransfer?.getData(DRAG_DATA_TYPE), browser.get().draggedPaths);
+      browser.set({ draggedPaths: null });
       if (paths) void moveByDrop(store, paths, folder);
     },
   };

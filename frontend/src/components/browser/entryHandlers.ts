@@ -1,5 +1,6 @@
 import type { DragEvent, MouseEvent } from 'react';
-import { DRAG_DATA_TYPE, encodeDragPayload } from '../../lib/browser/dnd';
+import { browserStateOf } from '../../lib/browser/browserState';
+import { dragData } from '../../lib/browser/dnd';
 import { clickOpens, dragPaths, selectAfterClick } from '../../lib/browser/selection';
 import { longPressHandlers } from '../../lib/longPress';
 import { openEntry, type AppStore } from '../../lib/state';
@@ -61,9 +62,12 @@ export function entryHandlers(store: AppStore, entry: FileEntry, opts: { isMobil
     draggable: true,
     onDragStart: (e: DragEvent) => {
       const paths = dragPaths(store.get().selection, entry.path);
-      e.dataTransfer.setData(DRAG_DATA_TYPE, encodeDragPayload(paths));
-      e.dataTransfer.effectAllowed = 'move';
+      for (const [type, data] of Object.entries(dragData(paths))) e.dataTransfer.setData(type, data);
+      // Other programs may copy the files; the page's own targets move them.
+      e.dataTransfer.effectAllowed = 'copyMove';
+      browserStateOf(store).set({ draggedPaths: paths });
     },
+    onDragEnd: () => browserStateOf(store).set({ draggedPaths: null }),
     ...(entry.is_dir ? dropTargetHandlers(store, entry.path) : {}),
   };
 }

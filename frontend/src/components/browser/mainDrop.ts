@@ -1,6 +1,8 @@
 import type { DragEvent } from 'react';
-import { carriesOutsideFiles, decodeDragPayload, DRAG_DATA_TYPE, nativeDropPaths } from '../../lib/browser/dnd';
+import { browserStateOf } from '../../lib/browser/browserState';
+import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths, nativeDropPaths } from '../../lib/browser/dnd';
 import { copyDroppedFiles, moveByDrop } from '../../lib/browser/operations';
+import { dragFromOutside } from './dropTarget';
 import type { AppStore } from '../../lib/state';
 
 /**
@@ -10,7 +12,7 @@ import type { AppStore } from '../../lib/state';
 export function mainDropHandlers(store: AppStore) {
   const onDragOver = (e: DragEvent) => {
     e.preventDefault();
-    if (carriesOutsideFiles(e.dataTransfer?.types)) {
+    if (dragFromOutside(store, e)) {
       if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
       if (!store.get().externalDragOver) store.set({ externalDragOver: true });
     }
@@ -26,7 +28,10 @@ export function mainDropHandlers(store: AppStore) {
     const folder = store.get().currentPath;
     if (folder === null || !e.dataTransfer) return;
     const dt = e.dataTransfer;
-    const internal = carriesOutsideFiles(dt.types) ? null : decodeDragPayload(dt.getData(DRAG_DATA_TYPE));
+    const browser = browserStateOf(store);
+    const ownDrag = browser.get().draggedPaths;
+    browser.set({ draggedPaths: null });
+    const internal = carriesOutsideFiles(dt.types) && !ownDrag ? null : internalDropPaths(dt.getData(DRAG_DATA_TYPE), ownDrag);
     if (internal) {
       void moveByDrop(store, internal, folder);
       return;

@@ -12,6 +12,11 @@ export interface BrowserState {
   previewEntry: FileEntry | null;
   previewText: string | null;
   previewLoading: boolean;
+  /**
+   * The paths of a drag that started in the page, until it ends or drops: a webview may hand
+   * the page's own payload back without it (WebKitGTK keeps only the URI list).
+   */
+  draggedPaths: string[] | null;
 }
 
 export type BrowserStore = Store<BrowserState>;
@@ -24,6 +29,7 @@ export function createBrowserStore(): BrowserStore {
     previewEntry: null,
     previewText: null,
     previewLoading: false,
+    draggedPaths: null,
   });
 }
 

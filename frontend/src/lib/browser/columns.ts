@@ -1,3 +1,4 @@
+import { formatDate } from '../format';
 import type { ColumnWidths, SortField } from '../state/slices/files';
 
 export type ResizableColumn = 'dir' | 'size' | 'date';
@@ -15,6 +16,19 @@ export function resizedWidth(startWidth: number, startX: number, x: number): num
 export function startWidth(widths: Partial<ColumnWidths>, column: ResizableColumn): number {
   const w = widths[column];
   return typeof w === 'number' && w > 0 ? w : DEFAULT_COLUMN_WIDTH;
+}
+
+/**
+ * Dates the date column must show whole in `language`: two-digit days and months, a
+ * morning and an evening time (their words for AM and PM differ in width).
+ */
+export function widestDateSamples(language: string): string[] {
+  return [new Date(2026, 11, 28, 10, 58), new Date(2026, 11, 28, 22, 58)].map((d) => formatDate(d.getTime() / 1000, language));
+}
+
+/** The widths the list shows: the date column never narrower than its widest date, `fittedDate` pixels. */
+export function shownWidths(widths: ColumnWidths, fittedDate: number): ColumnWidths {
+  return { ...widths, date: Math.max(widths.date, fittedDate) };
 }
 
 /** The list's grid columns: the name takes the rest, the others their widths. */

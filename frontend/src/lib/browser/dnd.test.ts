@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 import {
   carriesOutsideFiles,
   decodeDragPayload,
+  dragData,
+  DRAG_DATA_TYPE,
   encodeDragPayload,
+  fileUri,
+  internalDropPaths,
   movablePaths,
   nativeDropPaths,
   parentFolder,
@@ -52,10 +56,42 @@ describe('drag payload', () => {
     expect(decodeDragPayload(text)).toBeNull();
   });
 
-  it('recognises a drag of outside files by the "Files" type', () => {
-    expect(carriesOutsideFiles(['text/plain'])).toBe(false);
-    expect(carriesOutsideFiles(['Files', 'text/uri-list'])).toBe(true);
-    expect(carriesOutsideFiles(undefined)).toBe(false);
+  it.each([
+    ['plain text', ['text/plain'], false],
+    ['files from another program', ['Files', 'text/uri-list'], true],
+    ['no types', undefined, false],
+    ["the page's own drag, whose files the webview lists", [DRAG_DATA_TYPE, 'text/uri-list', 'text/plain', 'Files'], false],
+  ])('tells outside files by the "Files" type: %s', (_name, types, expected) => {
+    expect(carriesOutsideFiles(types)).toBe(expected);
+  });
+});
+
+describe('what a drop inside the page moves', () => {
+  it.each([
+    ['the payload', '["/a"]', ['/b'], ['/a']],
+    ["the page's own drag when the webview gives no payload back", '', ['/b'], ['/b']],
+    ['nothing without either', '', null, null],
+    ['nothing for an empty own drag', undefined, [], null],
+  ])('takes %s', (_name, payload, ownDrag, expected) => {
+    expect(internalDropPaths(payload, ownDrag)).toEqual(expected);
+  });
+});
+
+describe('what a drag out carries', () => {
+  it.each([
+    ['a plain path', '/home/u/a.txt', 'file:///home/u/a.txt'],
+    ['spaces, "#", "%" and "?"', '/tmp/a b/#1 50%?.txt', 'file:///tmp/a%20b/%231%2050%25%3F.txt'],
+    ['letters beyond ASCII', '/tmp/f\u00fcr \u56fe.png', 'file:///tmp/f%C3%BCr%20%E5%9B%BE.png'],
+    ['a drive path', 'C:\\Users\\u\\a b.txt', 'file:///C:/Users/u/a%20b.txt'],
+  ])('writes %s as a file URI', (_name, path, uri) => {
+    expect(fileUri(path)).toBe(uri);
+  });
+
+  it('offers the internal payload, a CRLF-separated URI list and the plain paths', () => {
+    const data = dragData(['/a/one.png', '/b/two words.txt']);
+    expect(decodeDragPayload(data[DRAG_DATA_TYPE])).toEqual(['/a/one.png', '/b/two words.txt']);
+    expect(data['text/uri-list']).toBe('file:///a/one.png\r\nfile:///b/two%20words.txt');
+    expect(data['text/plain']).toBe('/a/one.png\n/b/two words.txt');
   });
 });
 

@@ -1,18 +1,52 @@
 /** Drag and drop: the internal payload, which paths a drop may move, and files from outside. */
 
-/** Data type of the internal payload: a JSON array of paths as plain text. */
-export const DRAG_DATA_TYPE = 'text/plain';
+/** Data type of the internal payload: a JSON array of paths. */
+export const DRAG_DATA_TYPE = 'application/x-sorvanta-paths';
 
-/** Data type that marks a drag carrying files from outside the page. */
+/** Data type that marks a drag carrying files. */
 export const FILES_TYPE = 'Files';
 
+/**
+ * Whether a drag carries files from outside the page. A drag that starts in the page
+ * also offers its files to other programs, and a webview may list those as "Files":
+ * the internal payload marks it as the page's own.
+ */
 export function carriesOutsideFiles(types: ReadonlyArray<string> | DOMStringList | null | undefined): boolean {
   if (!types) return false;
-  return Array.from(types as ArrayLike<string>).includes(FILES_TYPE);
+  const list = Array.from(types as ArrayLike<string>);
+  return list.includes(FILES_TYPE) && !list.includes(DRAG_DATA_TYPE);
 }
 
 export function encodeDragPayload(paths: readonly string[]): string {
   return JSON.stringify(paths);
+}
+
+/** The `file:` URI of a native path, each piece percent-encoded ("C:\\a" becomes "file:///C:/a"). */
+export function fileUri(path: string): string {
+  const drive = /^[A-Za-z]:[\\/]/.test(path);
+  const pieces = (drive ? path.replace(/\\/g, '/') : path).split('/');
+  const encoded = pieces.map((piece, i) => (drive && i === 0 ? piece : encodeURIComponent(piece))).join('/');
+  return drive ? `file:///${encoded}` : `file://${encoded}`;
+}
+
+/**
+ * Everything a drag of `paths` carries, by data type: the internal payload for the
+ * page's own drop targets, and the files as a URI list and as plain paths for other programs.
+ */
+export function dragData(paths: readonly string[]): Record<string, string> {
+  return {
+    [DRAG_DATA_TYPE]: encodeDragPayload(paths),
+    'text/uri-list': paths.map(fileUri).join('\r\n'),
+    'text/plain': paths.join('\n'),
+  };
+}
+
+/**
+ * The paths a drop moves: the internal payload, else those of the drag that started in the
+ * page (`ownDrag`), else null.
+ */
+export function internalDropPaths(payload: string | null | undefined, ownDrag: string[] | null): string[] | null {
+  return decodeDragPayload(payload) ?? (ownDrag && ownDrag.length > 0 ? ownDrag : null);
 }
 
 /** The dragged paths, or null for anything but a non-empty JSON array of strings. */

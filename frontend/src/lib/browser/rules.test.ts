@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { visibleEntries } from '../state/visibleEntries';
 import type { FileEntry } from '../types';
-import { headerTitle, listColumns, nextSort, resizedWidth, startWidth } from './columns';
+import { headerTitle, listColumns, nextSort, resizedWidth, shownWidths, startWidth, widestDateSamples } from './columns';
 import { renameRequest } from './rename';
 import { buildTree, chainNodePath, isNodeOpen, toggleNode, visibleNodes } from './tree';
 import { gridColumnCount, rowWindow } from './virtual';
@@ -85,6 +85,22 @@ describe('column resizing', () => {
   it('gives the name the remaining width', () => {
     expect(listColumns({ name: 0, dir: 200, size: 100, date: 140 }, false)).toBe('minmax(0, 1fr) 100px 140px');
     expect(listColumns({ name: 0, dir: 180, size: 90, date: 140 }, true)).toBe('minmax(0, 1fr) 180px 90px 140px');
+  });
+
+  it.each([
+    ['widens the date column to its widest date', 140, 157, 157],
+    ['keeps a wider date column', 200, 157, 200],
+    ['keeps the width before the date is measured', 140, 0, 140],
+  ])('%s', (_name, date, fitted, shown) => {
+    expect(shownWidths({ name: 0, dir: 200, size: 100, date }, fitted)).toEqual({ name: 0, dir: 200, size: 100, date: shown });
+  });
+
+  it.each([
+    ['en', ['12/28/2026 10:58 AM', '12/28/2026 10:58 PM']],
+    ['ko', ['12/28/2026 10:58 AM', '12/28/2026 10:58 PM']],
+    ['zh', ['2026/12/28 10:58', '2026/12/28 22:58']],
+  ])('measures two-digit days and months, morning and evening, in %s', (language, samples) => {
+    expect(widestDateSamples(language)).toEqual(samples);
   });
 });
 

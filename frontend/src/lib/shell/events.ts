@@ -64,3 +64,14 @@ export interface EventMap {
 
 export type EventName = keyof EventMap;
 export type PayloadOf<E extends EventName> = EventMap[E];
+
+/** The desktop window's own event: files dragged onto it from another program. */
+export const WINDOW_FILE_DRAG = 'window-file-drag';
+
+/** Where the drag is, in the page's pixels; at a drop, the dropped files' paths. */
+export interface WindowFileDragPayload {
+  phase: 'over' | 'leave' | 'drop';
+  x: number;
+  y: number;
+  paths: string[];
+}
