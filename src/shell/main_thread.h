@@ -9,4 +9,8 @@ namespace shell {
 // else queued to it. Safe from any thread.
 void on_main_thread(std::function<void()> work);
 
+// Queues `work` to the default main context at idle priority, below input and drawing; it
+// never runs at once. Safe from any thread.
+void on_main_thread_when_idle(std::function<void()> work);
+
 }  // namespace shell
