@@ -35,13 +35,13 @@ run_in_window "$WORK" "$HERE/drive_click.sh" "$FIXTURE" "$SCRIPT" DRIVE_PROGRAM=
   LANGUAGE=en LANG=en_US.UTF-8
 
 failed=0
-expect 'responsive: scan-started true'
-expect 'responsive: flooding true'
+expect 'smoke: responsive: scan-started true'
+expect 'smoke: responsive: flooding true'
 expect 'responsive-driver: clicked'
-expect 'responsive: place-shown Desktop'
-expect 'responsive: still-scanning true'
+expect 'smoke: responsive: place-shown Desktop'
+expect 'smoke: responsive: still-scanning true'
 expect 'responsive-driver: handled-within-bound true'
-expect 'responsive: done'
-if grep -q '^responsive: fail' "$WORK/out"; then failed=1; fi
+expect 'smoke: responsive: done'
+if grep -q '^smoke: responsive: fail' "$WORK/out"; then failed=1; fi
 [[ $status -eq 0 ]] || failed=1
 exit $failed

@@ -44,7 +44,10 @@ async function scanning() {
       vi.advanceTimersByTime(200);
     });
   const progress = (scanned: number) =>
-    act(() => bridge.emit('duplicates-progress', { task_id: taskId, phase: 'hash', scanned, candidates_total: 10 }));
+    act(() => {
+      bridge.emit('duplicates-progress', { task_id: taskId, phase: 'hash', scanned, candidates_total: 10 });
+      vi.advanceTimersByTime(200);
+    });
   const order = () => [...view.container.querySelectorAll<HTMLElement>('[data-group]')].map((g) => g.dataset.group);
   const finish = () => act(async () => answer.resolve({ total_groups: 3, cancelled: false }));
   return { view, partial, progress, order, finish };
