@@ -22,4 +22,9 @@ void on_main_thread_when_idle(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_once, new std::function<void()>(std::move(work)), drop);
 }
 
+void on_main_thread_when_idle_after(std::chrono::milliseconds delay, std::function<void()> work) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(delay.count()), run_once,
+                     new std::function<void()>(std::move(work)), drop);
+}
+
 }  // namespace shell

@@ -6,6 +6,7 @@ namespace shell {
 namespace {
 
 void schedule_flush(std::shared_ptr<PageLink> page);
+void schedule_next_flush(std::shared_ptr<PageLink> page);
 
 void on_batch_run(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<PageLink>> page(static_cast<std::shared_ptr<PageLink>*>(data));
@@ -14,7 +15,7 @@ void on_batch_run(GObject* view, GAsyncResult* result, gpointer data) {
     g_object_unref(value);
   }
   g_clear_error(&error);
-  if ((*page)->queue().delivered()) schedule_flush(std::move(*page));
+  if ((*page)->queue().delivered()) schedule_next_flush(std::move(*page));
 }
 
 void flush(const std::shared_ptr<PageLink>& page) {
@@ -31,6 +32,11 @@ void flush(const std::shared_ptr<PageLink>& page) {
 
 void schedule_flush(std::shared_ptr<PageLink> page) {
   on_main_thread_when_idle([page = std::move(page)] { flush(page); });
+}
+
+// After a batch has run, the page's own timers and painting get a frame before the next.
+void schedule_next_flush(std::shared_ptr<PageLink> page) {
+  on_main_thread_when_idle_after(shell_core::PageQueue::kPageTurn, [page = std::move(page)] { flush(page); });
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ class PageLink {
 
 // Queues one message (`shell_core::answer_message`, `event_message`) for the page, from any
 // thread. Batches run one at a time, each when the main loop is idle (input and drawing go
-// first) and the page has run the one before; once the page is gone they are dropped.
+// first), the page has run the one before and `PageQueue::kPageTurn` has passed since; once the
+// page is gone they are dropped.
 void send_from_any_thread(const std::shared_ptr<PageLink>& page, std::string message);
 
 }  // namespace shell

@@ -1,8 +1,10 @@
 // What the shell sends to the page (answers and events), queued from any thread and handed over
-// in batches: one script per batch, and the next batch only once the page has run the last, so
-// that the page's input is never starved behind a flood of scripts.
+// in batches: one script per batch, and the next batch only once the page has run the last and
+// a frame has passed, so that the page's input, timers and painting are never starved behind a
+// flood of scripts (WebKit runs the scripts the shell sends ahead of the page's own timers).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -23,6 +25,8 @@ std::string deliver_script(std::string_view batch);
 class PageQueue {
  public:
   static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  // How long the next batch waits once the page has run one: a frame's time for the page itself.
+  static constexpr std::chrono::milliseconds kPageTurn{16};
 
   // `batch_bytes`: a batch takes messages while their text stays within it (always one at least).
   explicit PageQueue(std::size_t batch_bytes = kBatchBytes) : batch_bytes_(batch_bytes) {}
@@ -32,7 +36,8 @@ class PageQueue {
   // The script of the next batch, the batch then counts as being delivered; nullopt when
   // nothing waits (no flush is scheduled any more).
   std::optional<std::string> take();
-  // The batch given by `take` has run. True when more waits: the caller schedules a flush.
+  // The batch given by `take` has run. True when more waits: the caller schedules a flush,
+  // `kPageTurn` from now.
   bool delivered();
 
  private:

@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { openPreview } from '../../lib/browser/operations';
 import {
   askDeleteDuplicate,
@@ -19,6 +19,8 @@ import { ResultPanel } from '../common/ResultPanel';
 import { SmallFileIcon } from '../icons';
 
 const GROUP_ROWS = 10;
+/** Groups drawn per frame: a flood of groups is drawn in short steps that leave input its turn. */
+const GROUPS_PER_FRAME = 50;
 
 /** The entry a duplicate stands for in the preview and the context menu. */
 function entryOf(file: DuplicateFileInfo): FileEntry {
@@ -92,10 +94,17 @@ const Group = memo(function Group({ group }: { group: DuplicateGroup }) {
   );
 });
 
-/** The groups in the order of `dupGroups`. */
+/** The groups in the order of `dupGroups`, drawn `GROUPS_PER_FRAME` more each frame until all show. */
 function GroupList() {
   const groups = useAppState((s) => s.dupGroups);
-  return groups.map((g) => <Group key={g.hash} group={g} />);
+  const [limit, setLimit] = useState(GROUPS_PER_FRAME);
+  useEffect(() => {
+    if (groups.length === 0 && limit > GROUPS_PER_FRAME) setLimit(GROUPS_PER_FRAME);
+    if (limit >= groups.length) return;
+    const frame = requestAnimationFrame(() => setLimit((l) => l + GROUPS_PER_FRAME));
+    return () => cancelAnimationFrame(frame);
+  }, [limit, groups.length]);
+  return groups.slice(0, limit).map((g) => <Group key={g.hash} group={g} />);
 }
 
 /** The busy line of a running scan, with its last progress. */
