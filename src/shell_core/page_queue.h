@@ -24,7 +24,7 @@ std::string deliver_script(std::string_view batch);
 // `delivered` says when the page has run it and whether to schedule the next.
 class PageQueue {
  public:
-  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
   // How long the next batch waits once the page has run one: a frame's time for the page itself.
   static constexpr std::chrono::milliseconds kPageTurn{16};
 

@@ -20,7 +20,7 @@ import { SmallFileIcon } from '../icons';
 
 const GROUP_ROWS = 10;
 /** Groups drawn per frame: a flood of groups is drawn in short steps that leave input its turn. */
-const GROUPS_PER_FRAME = 50;
+const GROUPS_PER_FRAME = 25;
 
 /** The entry a duplicate stands for in the preview and the context menu. */
 function entryOf(file: DuplicateFileInfo): FileEntry {
