@@ -7,12 +7,12 @@ namespace shell {
 
 void GtkAppHandle::emit(std::string_view event, const common::Json& payload) {
   if (!subscriptions_->is_listened(event)) return;
-  evaluate_from_any_thread(page_, shell_core::emit_script(event, payload));
+  send_from_any_thread(page_, shell_core::event_message(event, payload));
 }
 
 void GtkAppHandle::emit_text(std::string_view event, const common::JsonText& payload) {
   if (!subscriptions_->is_listened(event)) return;
-  evaluate_from_any_thread(page_, shell_core::emit_script(event, payload));
+  send_from_any_thread(page_, shell_core::event_message(event, payload));
 }
 
 std::optional<std::filesystem::path> GtkAppHandle::resolve_resource(const std::filesystem::path& relative) {

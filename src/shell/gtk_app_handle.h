@@ -15,7 +15,7 @@ class GtkAppHandle final : public app::AppHandle {
   GtkAppHandle(std::shared_ptr<PageLink> page, std::shared_ptr<shell_core::EventSubscriptions> subscriptions)
       : page_(std::move(page)), subscriptions_(std::move(subscriptions)) {}
 
-  // Safe from any thread: the payload is serialised here, the script runs on the main thread.
+  // Safe from any thread: the payload is serialised here and queued for the page, in order.
   // Events the page does not listen to are dropped.
   void emit(std::string_view event, const common::Json& payload) override;
   void emit_text(std::string_view event, const common::JsonText& payload) override;

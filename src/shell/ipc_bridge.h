@@ -1,5 +1,5 @@
 // The IPC bridge: the page posts JSON requests to the "ipc" script message handler; each is
-// answered exactly once by script, on the main thread, whichever thread produced the answer.
+// answered exactly once, in the page's queue of messages, whichever thread produced the answer.
 #pragma once
 
 #include <webkit2/webkit2.h>

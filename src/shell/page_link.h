@@ -1,4 +1,5 @@
-// The page as the bridge reaches it: evaluates scripts in the webview while it exists.
+// The page as the bridge reaches it: messages for the page are queued from any thread and
+// delivered in batches while the webview exists.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -6,24 +7,31 @@
 #include <memory>
 #include <string>
 
+#include "shell_core/page_queue.h"
+
 namespace shell {
 
-// Touched on the main thread only; shared with responders so that late answers find the
-// page gone instead of a dangling view.
+// The view is touched on the main thread only; the queue from any thread. Shared with
+// responders so that late answers find the page gone instead of a dangling view.
 class PageLink {
  public:
   PageLink() = default;
+  PageLink(const PageLink&) = delete;
+  PageLink& operator=(const PageLink&) = delete;
   void attach(WebKitWebView* view) { view_ = view; }
   void detach() { view_ = nullptr; }
   WebKitWebView* view() const { return view_; }
-  // Runs `script` in the page's main world; does nothing once the page is gone.
-  void evaluate(const std::string& script) const;
+  shell_core::PageQueue& queue() { return queue_; }
 
  private:
   WebKitWebView* view_ = nullptr;
+  shell_core::PageQueue queue_;
 };
 
-// Evaluates `script` in the page from any thread.
-void evaluate_from_any_thread(const std::shared_ptr<PageLink>& page, std::string script);
+// Queues one message (`shell_core::answer_message`, `event_message`) for the page, from any
+// thread. Batches run one at a time, each when the main loop is idle (input and drawing go
+// first), the page has run the one before and `PageQueue::kPageTurn` has passed since; once the
+// page is gone they are dropped.
+void send_from_any_thread(const std::shared_ptr<PageLink>& page, std::string message);
 
 }  // namespace shell

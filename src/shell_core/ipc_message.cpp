@@ -34,19 +34,16 @@ std::string script_json(const Json& value) {
   return value.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
 }
 
-std::string resolve_script(const Json& id, bool ok, const common::JsonText& value) {
-  return fmt::format("window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve({}, {}, {});", script_json(id),
-                     ok ? "true" : "false", common::ascii_json(value.text));
+std::string answer_message(const Json& id, bool ok, const common::JsonText& value) {
+  return fmt::format(R"({{"id":{},"ok":{},"value":{}}})", script_json(id), ok ? "true" : "false", value.text);
 }
 
-std::string emit_script(std::string_view event, const Json& payload) {
-  return fmt::format("window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit({}, {});", script_json(Json(event)),
-                     script_json(payload));
+std::string event_message(std::string_view event, const Json& payload) {
+  return fmt::format(R"({{"event":{},"payload":{}}})", script_json(Json(event)), script_json(payload));
 }
 
-std::string emit_script(std::string_view event, const common::JsonText& payload) {
-  return fmt::format("window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit({}, {});", script_json(Json(event)),
-                     common::ascii_json(payload.text));
+std::string event_message(std::string_view event, const common::JsonText& payload) {
+  return fmt::format(R"({{"event":{},"payload":{}}})", script_json(Json(event)), payload.text);
 }
 
 }  // namespace shell_core

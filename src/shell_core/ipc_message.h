@@ -1,6 +1,6 @@
 // The bridge's wire form. The page posts `{"id": N, "cmd": "name", "args": {...}}` as a JSON
-// string; the shell answers by script: `__SORVANTA_IPC__.resolve(id, ok, value)`, and sends
-// events as `__SORVANTA_IPC__.emit(name, payload)`.
+// string; the shell sends answers `{"id": N, "ok": bool, "value": ...}` and events
+// `{"event": "name", "payload": ...}` as messages, handed over in batches (`PageQueue`).
 #pragma once
 
 #include <string>
@@ -32,13 +32,11 @@ error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view te
 // escaped), invalid UTF-8 replaced. Safe to place inside a script.
 std::string script_json(const common::Json& value);
 
-// "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(<id>, <ok>, <value>);", the value
-// made ASCII only as `script_json` does.
-std::string resolve_script(const common::Json& id, bool ok, const common::JsonText& value);
+// The message answering request `id`: {"id": <id>, "ok": <ok>, "value": <value>}.
+std::string answer_message(const common::Json& id, bool ok, const common::JsonText& value);
 
-// "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit(<name>, <payload>);"
-std::string emit_script(std::string_view event, const common::Json& payload);
-// The same for a payload already written as JSON text, made ASCII only as `script_json` does.
-std::string emit_script(std::string_view event, const common::JsonText& payload);
+// The message of one event: {"event": <name>, "payload": <payload>}.
+std::string event_message(std::string_view event, const common::Json& payload);
+std::string event_message(std::string_view event, const common::JsonText& payload);
 
 }  // namespace shell_core

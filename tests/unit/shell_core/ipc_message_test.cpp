@@ -49,28 +49,21 @@ TEST(IpcMessage, DeeplyNestedArgsAreRefusedWithTheirId) {
   }
 }
 
-TEST(IpcMessage, ScriptsEscapeEverythingThatCouldBreakOut) {
-  const Json value = std::string(
-      "a\xE2\x80\xA8"
-      "b\xE2\x80\xA9"
-      "c</script>\"'\\\n\xE5\x9B\xBE\xFF");
-  const std::string script = resolve_script(Json(12), true, common::to_json_text(value));
-  EXPECT_EQ(script,
-            "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(12, true, "
-            "\"a\\u2028b\\u2029c</script>\\\"'\\\\\\n\\u56fe\\ufffd\");");
-  for (unsigned char c : script) EXPECT_LT(c, 0x80);
-  EXPECT_EQ(resolve_script(Json(3), false, common::to_json_text(Json("Command x not found"))),
-            "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.resolve(3, false, \"Command x not found\");");
-  EXPECT_EQ(emit_script("index-progress", Json::parse(R"({"processed":1,"total":2})")),
-            "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.emit(\"index-progress\", "
-            "{\"processed\":1,\"total\":2});");
+TEST(IpcMessage, MessagesCarryTheValueAsWritten) {
+  EXPECT_EQ(answer_message(Json(12), true, common::to_json_text(Json::parse(R"({"a":[1,"b"]})"))),
+            R"({"id":12,"ok":true,"value":{"a":[1,"b"]}})");
+  EXPECT_EQ(answer_message(Json(3), false, common::to_json_text(Json("Command x not found"))),
+            R"({"id":3,"ok":false,"value":"Command x not found"})");
+  EXPECT_EQ(event_message("index-progress", Json::parse(R"({"processed":1,"total":2})")),
+            R"({"event":"index-progress","payload":{"processed":1,"total":2}})");
 }
 
-TEST(IpcMessage, AnEventWrittenAsTextGivesTheScriptOfItsTree) {
-  const Json payload = {{"groups", {{{"name", "a\xE2\x80\xA8</script>\"'\\\n\x01\xE5\x9B\xBE\xF0\x9F\x98\x80\xFF"}}}},
+TEST(IpcMessage, AnEventWrittenAsTextReadsAsItsTree) {
+  const Json payload = {{"groups", {{{"name", "a\xE2\x80\xA8</script>\"'\\\n\x01\xE5\x9B\xBE\xF0\x9F\x98\x80"}}}},
                         {"task_id", nullptr}};
-  EXPECT_EQ(emit_script("duplicates-partial", common::to_json_text(payload)),
-            emit_script("duplicates-partial", payload));
+  EXPECT_EQ(Json::parse(event_message("duplicates-partial", common::to_json_text(payload))),
+            Json::parse(event_message("duplicates-partial", payload)));
+  EXPECT_EQ(Json::parse(event_message("duplicates-partial", payload))["payload"], payload);
 }
 
 }  // namespace

@@ -11,6 +11,12 @@ window.__SORVANTA_IPC__ = {
   emit(name, payload) {
     window.dispatchEvent(new CustomEvent('sorvanta-event', { detail: { name, payload } }));
   },
+  deliver(batch) {
+    for (const m of JSON.parse(batch)) {
+      if (typeof m.event === 'string') window.__SORVANTA_IPC__.emit(m.event, m.payload);
+      else window.__SORVANTA_IPC__.resolve(m.id, m.ok, m.value);
+    }
+  },
 };
 function invoke(cmd, args = {}) {
   const id = nextId++;

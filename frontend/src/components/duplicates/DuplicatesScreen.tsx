@@ -1,3 +1,4 @@
+import { memo, useEffect, useState } from 'react';
 import { openPreview } from '../../lib/browser/operations';
 import {
   askDeleteDuplicate,
@@ -18,13 +19,20 @@ import { ResultPanel } from '../common/ResultPanel';
 import { SmallFileIcon } from '../icons';
 
 const GROUP_ROWS = 10;
+/** Groups drawn per frame: a flood of groups is drawn in short steps that leave input its turn. */
+const GROUPS_PER_FRAME = 25;
 
 /** The entry a duplicate stands for in the preview and the context menu. */
 function entryOf(file: DuplicateFileInfo): FileEntry {
   return { name: file.name, path: file.path, is_dir: false, kind: kindOfName(file.path), size: 0, modified: file.modified };
 }
 
-function Group({ group, index }: { group: DuplicateGroup; index: number }) {
+/**
+ * One group; drawn again only when the group itself or its own keep and show choices change,
+ * so that groups arriving in a batch add their own rows and leave the others alone. Its
+ * number is a CSS counter, which follows the group's place without drawing it again.
+ */
+const Group = memo(function Group({ group }: { group: DuplicateGroup }) {
   const t = useT();
   const store = useAppStore();
   const isMobile = useAppState((s) => s.isMobile);
@@ -35,7 +43,7 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
   return (
     <div className="zq-dup-group" data-group={group.hash}>
       <div className="zq-dup-group-head">
-        <span className="zq-dup-badge">#{index + 1}</span> {group.files[0]?.name ?? '—'}{' '}
+        <span className="zq-dup-badge" /> {group.files[0]?.name ?? '—'}{' '}
         <span>
           ×{group.files.length} {t('copies')}
         </span>
@@ -84,18 +92,73 @@ function Group({ group, index }: { group: DuplicateGroup; index: number }) {
       )}
     </div>
   );
+});
+
+/** The groups in the order of `dupGroups`, drawn `GROUPS_PER_FRAME` more each frame until all show. */
+function GroupList() {
+  const groups = useAppState((s) => s.dupGroups);
+  const [limit, setLimit] = useState(GROUPS_PER_FRAME);
+  useEffect(() => {
+    if (groups.length === 0 && limit > GROUPS_PER_FRAME) setLimit(GROUPS_PER_FRAME);
+    if (limit >= groups.length) return;
+    const frame = requestAnimationFrame(() => setLimit((l) => l + GROUPS_PER_FRAME));
+    return () => cancelAnimationFrame(frame);
+  }, [limit, groups.length]);
+  return groups.slice(0, limit).map((g) => <Group key={g.hash} group={g} />);
+}
+
+/** The busy line of a running scan, with its last progress. */
+function BusyLine() {
+  const t = useT();
+  const store = useAppStore();
+  const progress = useAppState((s) => s.dupProgress);
+  return (
+    <div className="zq-search-busy" data-scanning="">
+      <span className="zq-spinner" />
+      {t('scanningDup')}
+      {progress && ` ${dupProgressLine(progress, t)}`}
+      <button type="button" className="zq-stop-pill" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
+        ⏹ {t('stopSearch')}
+      </button>
+    </div>
+  );
+}
+
+/** The three figures of the groups found and the hint under them. */
+function Summary() {
+  const t = useT();
+  const groups = useAppState((s) => s.dupGroups);
+  const files = groups.reduce((n, g) => n + g.files.length, 0);
+  const freeable = groups.reduce((n, g) => n + g.size * (g.files.length - 1), 0);
+  return (
+    <>
+      <div className="zq-figures zq-dup-stats">
+        <div>
+          <strong data-figure="groups">{groups.length}</strong> {t('groupsDup')}
+        </div>
+        <div>
+          <strong data-figure="files">{files}</strong> {t('dupFiles')}
+        </div>
+        <div>
+          <strong data-figure="freeable">{formatSize(freeable)}</strong> {t('freeableSpace')}
+        </div>
+      </div>
+      <div className="zq-hint">
+        💡 {t('dupKeepHint')}
+        <br />
+        🛡️ {t('dupScopeHint')}
+      </div>
+    </>
+  );
 }
 
 /** The duplicate groups of the current folder, largest first, with the kept file of each. */
 function DuplicatesContent() {
   const t = useT();
   const store = useAppStore();
-  const groups = useAppState((s) => s.dupGroups);
+  const hasGroups = useAppState((s) => s.dupGroups.length > 0);
   const scanning = useAppState((s) => s.dupScanning);
   const error = useAppState((s) => s.dupError);
-  const progress = useAppState((s) => s.dupProgress);
-  const files = groups.reduce((n, g) => n + g.files.length, 0);
-  const freeable = groups.reduce((n, g) => n + g.size * (g.files.length - 1), 0);
   return (
     <ResultPanel
       view="duplicates"
@@ -103,7 +166,7 @@ function DuplicatesContent() {
       title={t('dupScanResult')}
       onBack={() => leaveDuplicates(store)}
       extra={
-        groups.length > 0 &&
+        hasGroups &&
         error === '' && (
           <button
             type="button"
@@ -127,38 +190,10 @@ function DuplicatesContent() {
           </button>
         </div>
       )}
-      {error === '' && scanning && (
-        <div className="zq-search-busy" data-scanning="">
-          <span className="zq-spinner" />
-          {t('scanningDup')}
-          {progress && ` ${dupProgressLine(progress, t)}`}
-          <button type="button" className="zq-stop-pill" data-action="stop-dup" onClick={() => stopDuplicateScan(store)}>
-            ⏹ {t('stopSearch')}
-          </button>
-        </div>
-      )}
-      {error === '' && groups.length > 0 && (
-        <>
-          <div className="zq-figures zq-dup-stats">
-            <div>
-              <strong data-figure="groups">{groups.length}</strong> {t('groupsDup')}
-            </div>
-            <div>
-              <strong data-figure="files">{files}</strong> {t('dupFiles')}
-            </div>
-            <div>
-              <strong data-figure="freeable">{formatSize(freeable)}</strong> {t('freeableSpace')}
-            </div>
-          </div>
-          <div className="zq-hint">
-            💡 {t('dupKeepHint')}
-            <br />
-            🛡️ {t('dupScopeHint')}
-          </div>
-        </>
-      )}
-      {error === '' && !scanning && groups.length === 0 && <div className="zq-empty">✅ {t('noDupFound')}</div>}
-      {error === '' && groups.map((g, i) => <Group key={g.hash} group={g} index={i} />)}
+      {error === '' && scanning && <BusyLine />}
+      {error === '' && hasGroups && <Summary />}
+      {error === '' && !scanning && !hasGroups && <div className="zq-empty">✅ {t('noDupFound')}</div>}
+      {error === '' && <GroupList />}
     </ResultPanel>
   );
 }

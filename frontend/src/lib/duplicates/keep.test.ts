@@ -58,4 +58,20 @@ describe('mergeGroups', () => {
     const merged = mergeGroups([group('five', 5e6, [1, 2]), group('x', 1, [1, 2])], [group('nine', 9e6, [1, 2]), group('y', 1, [1, 2])]);
     expect(merged.map((g) => g.hash)).toEqual(['nine', 'five', 'x', 'y']);
   });
+
+  const sized = (sizes: number[], tag: string) => sizes.map((size, i) => group(`${tag}${i}`, size, [1, 2]));
+  it.each([
+    ['into an empty list', [], [7, 3, 7]],
+    ['after every group', [9, 8], [5, 1]],
+    ['before every group', [5, 1], [9, 8]],
+    ['between groups, ties after the groups already there', [9, 5, 5, 1], [5, 7, 1, 9, 0]],
+    ['nothing', [4, 2], []],
+  ])('adds %s as a full stable sort would, keeping the groups already there', (_label, before, added) => {
+    const current = sized(before, 'c');
+    const arrived = sized(added, 'a');
+    const merged = mergeGroups(current, arrived);
+    const sorted = [...current, ...arrived].sort((a, b) => b.size - a.size);
+    expect(merged.map((g) => g.hash)).toEqual(sorted.map((g) => g.hash));
+    current.forEach((g) => expect(merged).toContain(g));
+  });
 });

@@ -72,7 +72,18 @@ export function planCleanAll(groups: DuplicateGroup[], keep: Record<string, Kept
   return plan;
 }
 
-/** Appends groups and keeps the list largest first; arrival order breaks ties. */
+/**
+ * Adds groups to a list that is largest first and keeps it so; arrival order breaks ties.
+ * The same list as sorting all anew, in one pass over the list.
+ */
 export function mergeGroups(current: DuplicateGroup[], arrived: DuplicateGroup[]): DuplicateGroup[] {
-  return [...current, ...arrived].sort((a, b) => b.size - a.size);
+  const incoming = [...arrived].sort((a, b) => b.size - a.size);
+  const merged: DuplicateGroup[] = [];
+  let i = 0;
+  for (const group of incoming) {
+    while (i < current.length && current[i].size >= group.size) merged.push(current[i++]);
+    merged.push(group);
+  }
+  while (i < current.length) merged.push(current[i++]);
+  return merged;
 }

@@ -1,4 +1,6 @@
+import { createBatcher } from '../batcher';
 import { t } from '../i18n';
+import type { PayloadOf } from '../shell';
 import type { AppStore } from '../state/appState';
 import { showToast } from '../state/slices/dialogs';
 import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../streaming';
@@ -25,6 +27,11 @@ function deliverGroups(store: AppStore, arrived: DuplicateGroup[]): void {
 export async function startDuplicateScan(store: AppStore): Promise<void> {
   const { currentPath, dupScanning } = store.get();
   if (!currentPath || dupScanning) return;
+  // Only the last progress of a batch shows: a burst of them costs one change of the state.
+  let flowId = 0;
+  const progress = createBatcher<PayloadOf<'duplicates-progress'>>((ps) => {
+    if (counterOf(store).current === flowId) store.set({ dupProgress: ps[ps.length - 1] });
+  });
   await runStreamingFlow({
     counter: counterOf(store),
     command: 'find_duplicates',
@@ -32,9 +39,10 @@ export async function startDuplicateScan(store: AppStore): Promise<void> {
     args: { root: currentPath },
     streams: [
       { event: 'duplicates-partial', idKey: 'task_id', items: (p) => p.groups, deliver: (g) => deliverGroups(store, g) },
-      { event: 'duplicates-progress', idKey: 'task_id', onPayload: (p) => store.set({ dupProgress: p }) },
+      { event: 'duplicates-progress', idKey: 'task_id', onPayload: (p) => progress.push([p]) },
     ],
-    onStart: () =>
+    onStart: (id) => {
+      flowId = id;
       store.set({
         dupScanning: true,
         dupError: '',
@@ -43,7 +51,8 @@ export async function startDuplicateScan(store: AppStore): Promise<void> {
         dupShown: {},
         dupProgress: null,
         currentView: 'duplicates',
-      }),
+      });
+    },
     onAnswer: (answer) => {
       if (answer.cancelled) showToast(store, t('scanCancelled'));
       else if (answer.total_groups > 0) showToast(store, t('scanCompleteFound', { count: answer.total_groups }));
@@ -51,6 +60,7 @@ export async function startDuplicateScan(store: AppStore): Promise<void> {
     },
     onError: (error) => store.set({ dupError: error }),
     onFinally: (_id, current) => {
+      progress.flush();
       if (current) store.set({ dupScanning: false });
     },
   });

@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { settle } from '../../test/fakeBridge';
-import { createShell, PLUGIN, type IpcSink } from './index';
+import { createShell, PLUGIN } from './index';
 import { createRelayTransport } from './relay';
+import type { WebkitReceiver } from './webkit';
 
 /** A window as the desktop shell presents it: the `ipc` handler records every message. */
 function fakeWebkitWindow(protocol = 'sorvanta:') {
@@ -12,7 +13,7 @@ function fakeWebkitWindow(protocol = 'sorvanta:') {
   } as {
     location: { protocol: string; origin: string };
     webkit: { messageHandlers: { ipc: { postMessage(m: string): void } } };
-    __SORVANTA_IPC__?: IpcSink;
+    __SORVANTA_IPC__?: WebkitReceiver;
   };
   const sent = () => posted.map((m) => JSON.parse(m) as { id: number; cmd: string; args: Record<string, unknown> });
   const last = () => sent()[sent().length - 1];
@@ -191,6 +192,93 @@ describe('events over the WebKit bridge', () => {
     await subs;
     f.ipc().emit('e', 5);
     expect(good).toHaveBeenCalledWith(5);
+  });
+
+  it('hands on a batch of answers and events in the order the shell sent them', async () => {
+    const { f, shell, answerPending } = await listening();
+    const seen: unknown[] = [];
+    const subs = Promise.all([
+      shell.listen('duplicates-partial', (p) => seen.push(['groups', p])),
+      shell.listen('duplicates-progress', (p) => seen.push(['progress', p])),
+    ]);
+    await answerPending();
+    await subs;
+    const call = shell.invoke('find_duplicates', { root: '/r', taskId: 1 });
+    const id = f.last().id;
+    void call.then((v) => seen.push(['answer', v]));
+    f.ipc().deliver(
+      JSON.stringify([
+        { event: 'duplicates-progress', payload: { task_id: 1, scanned: 1 } },
+        { event: 'duplicates-partial', payload: { task_id: 1, groups: ['a\u2028</script>'] } },
+        { id, ok: true, value: { total_groups: 1 } },
+        { event: 'duplicates-partial', payload: { task_id: 1, groups: ['late'] } },
+      ]),
+    );
+    await settle();
+    expect(seen).toEqual([
+      ['progress', { task_id: 1, scanned: 1 }],
+      ['groups', { task_id: 1, groups: ['a\u2028</script>'] }],
+      ['groups', { task_id: 1, groups: ['late'] }],
+      ['answer', { total_groups: 1 }],
+    ]);
+  });
+
+  it.each([
+    ['an error answer', [{ id: 0, ok: false, value: 'Not found: /x' }], 'Not found: /x'],
+    ['an answer with no value', [{ id: 0, ok: true }], null],
+  ])('settles a call from %s in a batch', async (_label, messages, expected) => {
+    const f = fakeWebkitWindow();
+    const shell = createShell(f.win);
+    const call = shell.invoke('x').then(
+      (v) => ['ok', v],
+      (e) => ['err', e],
+    );
+    f.ipc().deliver(JSON.stringify(messages.map((m) => ({ ...m, id: f.last().id }))));
+    expect(await call).toEqual([messages[0].ok ? 'ok' : 'err', expected]);
+  });
+
+  it("passes each message of a batch through whatever replaced the receiver's emit", async () => {
+    const { f, shell, answerPending } = await listening();
+    const page = vi.fn();
+    const subs = shell.listen('e', page);
+    await answerPending();
+    await subs;
+    const taken: unknown[] = [];
+    const ipc = f.ipc();
+    const pageEmit = ipc.emit;
+    ipc.emit = (name, payload) => (name === 'mine' ? taken.push(payload) : pageEmit.call(ipc, name, payload));
+    ipc.deliver(
+      JSON.stringify([
+        { event: 'mine', payload: 1 },
+        { event: 'e', payload: 2 },
+      ]),
+    );
+    expect(taken).toEqual([1]);
+    expect(page).toHaveBeenCalledWith(2);
+  });
+
+  it('keeps going after a message whose handler throws, and drops a batch that is not JSON', async () => {
+    const { f, shell, answerPending } = await listening();
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const good = vi.fn();
+    const subs = Promise.all([shell.listen('bad', () => undefined), shell.listen('good', good)]);
+    await answerPending();
+    await subs;
+    const ipc = f.ipc();
+    const pageEmit = ipc.emit;
+    ipc.emit = (name, payload) => {
+      if (name === 'bad') throw new Error('boom');
+      pageEmit.call(ipc, name, payload);
+    };
+    ipc.deliver(
+      JSON.stringify([
+        { event: 'bad', payload: 1 },
+        { event: 'good', payload: 2 },
+      ]),
+    );
+    ipc.deliver('[{"event":');
+    expect(good).toHaveBeenCalledExactlyOnceWith(2);
+    expect(error).toHaveBeenCalledTimes(2);
   });
 
   it('unsubscribes from the shell when the last handler of a name goes, once', async () => {

@@ -1,0 +1,46 @@
+// Injected into the real page by run_responsive.sh after page_bridge.js: starts a duplicate scan
+// of the home folder, asks the driver for a click on "Desktop" in the sidebar once groups flood
+// in, and reports when the page shows that place. One line per step, then "done".
+(async () => {
+  const say = (text) => report('responsive: ' + text);
+  const until = async (test, ms) => {
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+      if (test()) return true;
+      await sleep(20);
+    }
+    return Boolean(test());
+  };
+  const place = (title) => document.querySelector(`button.zq-nav[title="${title}"]`);
+  try {
+    const { ipc } = await attachBridge();
+    let groups = 0;
+    const pageEmit = ipc.emit;
+    ipc.emit = (name, payload) => {
+      if (name === 'duplicates-partial') groups += payload.groups.length;
+      return pageEmit.call(ipc, name, payload);
+    };
+
+    if (!(await until(() => place('Home') && place('Desktop'), 30000))) throw new Error('no Home and Desktop places');
+    place('Home').click();
+    const pairs = `[data-path="${RESPONSIVE.home}/pairs"]`;
+    if (!(await until(() => document.querySelector(pairs), 10000))) throw new Error('the home folder was not listed');
+    document.querySelector('[data-action="dedup"]').click();
+    say('scan-started ' + (await until(() => document.querySelector('[data-scanning]'), 10000)));
+    say('flooding ' + (await until(() => groups >= 1000, 60000)));
+
+    const rect = place('Desktop').getBoundingClientRect();
+    say(`click-at ${Math.round(rect.left + rect.width / 2)} ${Math.round(rect.top + rect.height / 2)}`);
+    if (await until(() => place('Desktop').classList.contains('active'), 30000)) {
+      say('place-shown Desktop');
+      say('still-scanning ' + (document.querySelector('[data-scanning]') !== null));
+    } else {
+      say('fail the click on Desktop never reached the page');
+    }
+    document.querySelector('[data-action="stop-dup"]')?.click();
+  } catch (e) {
+    say('fail ' + e);
+  }
+  say('done');
+  report('done');
+})();

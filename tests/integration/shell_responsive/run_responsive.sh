@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The real window keeps taking input while a duplicate scan floods the page with groups: during
+# a scan of 25,000 pairs, a click on a sidebar place (xdotool) must be handled within a second.
+# Usage: run_responsive.sh path/to/sorvanta path/to/responsive.js. Exit 77 (skip) without Xvfb
+# or xdotool.
+set -uo pipefail
+BIN=$1
+SCRIPT=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/../shell_smoke/window_run.sh"
+require_xvfb shell_responsive
+if ! command -v xdotool >/dev/null; then
+  echo "shell_responsive: xdotool is not installed (scripts/bootstrap installs it); skipping"
+  exit 77
+fi
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+HOME_DIR="$WORK/home"
+mkdir -p "$HOME_DIR/Desktop" "$HOME_DIR/.sorvanta/config/onboarding_done"
+# 25,000 pairs of tiny files, each pair's content its own.
+/usr/bin/python3 - "$HOME_DIR/pairs" <<'PY'
+import os, sys
+root = sys.argv[1]
+for d in range(100):
+    folder = os.path.join(root, f"d{d:03}")
+    os.makedirs(folder)
+    for i in range(250):
+        n = d * 250 + i
+        for copy in ("a", "b"):
+            with open(os.path.join(folder, f"{n}{copy}.pdf"), "w") as f:
+                f.write(f"pair {n}\n")
+PY
+FIXTURE=$(printf 'const RESPONSIVE = {"home": "%s"};' "$HOME_DIR")
+run_in_window "$WORK" "$HERE/drive_click.sh" "$FIXTURE" "$SCRIPT" DRIVE_PROGRAM="$BIN" DRIVE_OUT="$WORK/out" \
+  LANGUAGE=en LANG=en_US.UTF-8
+
+failed=0
+expect 'smoke: responsive: scan-started true'
+expect 'smoke: responsive: flooding true'
+expect 'responsive-driver: clicked'
+expect 'smoke: responsive: place-shown Desktop'
+expect 'smoke: responsive: still-scanning true'
+expect 'responsive-driver: handled-within-bound true'
+expect 'smoke: responsive: done'
+if grep -q '^smoke: responsive: fail' "$WORK/out"; then failed=1; fi
+[[ $status -eq 0 ]] || failed=1
+exit $failed
