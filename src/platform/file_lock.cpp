@@ -29,7 +29,7 @@ error::Result<UniqueFd, std::error_code> open_lock_file(const std::filesystem::p
   return fd;
 }
 
-// Tries the lock until `deadline`, pausing a little longer each time (at most 50 ms).
+// Tries the lock until `deadline`, pausing a little longer each time (at most 10 ms).
 std::error_code lock_until(int fd, LockClock::time_point deadline) {
   auto pause = std::chrono::milliseconds(1);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -38,7 +38,7 @@ std::error_code lock_until(int fd, LockClock::time_point deadline) {
     const auto now = LockClock::now();
     if (now >= deadline) return errno_code(EWOULDBLOCK);
     std::this_thread::sleep_for(std::min<LockClock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    pause = std::min(pause * 2, std::chrono::milliseconds(10));
   }
   return {};
 }

@@ -14,15 +14,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // One mutex per file for the whole process, by the file's absolute path.
-std::shared_ptr<std::timed_mutex> lock_for(const fs::path& path) {
+std::shared_ptr<std::mutex> lock_for(const fs::path& path) {
   static std::mutex locks_mutex;
-  static std::map<std::string, std::shared_ptr<std::timed_mutex>> locks;
+  static std::map<std::string, std::shared_ptr<std::mutex>> locks;
   std::error_code ec;
   fs::path key = fs::absolute(path, ec);
   if (ec) key = path;
   std::lock_guard guard(locks_mutex);
   auto& lock = locks[key.lexically_normal().string()];
-  if (!lock) lock = std::make_shared<std::timed_mutex>();
+  if (!lock) lock = std::make_shared<std::mutex>();
   return lock;
 }
 
@@ -87,11 +87,7 @@ std::string JsonFileStore::lock_failure(const std::error_code& ec) const {
 }
 
 error::Result<JsonFileStore::Held, std::string> JsonFileStore::lock(Access access) const {
-  const auto deadline = platform::lock_deadline();
-  Held held{std::unique_lock(*lock_, std::defer_lock), nullptr};
-  if (!held.in_process.try_lock_until(deadline)) {
-    return error::err(lock_failure(std::make_error_code(std::errc::operation_would_block)));
-  }
+  Held held{std::unique_lock(*lock_), nullptr};
   if (access == Access::Read) {
     auto st = files_.status(path_, false);
     if (!st && is_missing(st.error())) return held;
@@ -101,7 +97,7 @@ error::Result<JsonFileStore::Held, std::string> JsonFileStore::lock(Access acces
       return error::err(fmt::format("cannot create folder {}: {}", dir.string(), ec.message()));
     }
   }
-  auto across = lock_across_(lock_path(), deadline);
+  auto across = lock_across_(lock_path(), platform::lock_deadline());
   if (!across && access == Access::Read && cannot_make_here(across.error())) return held;
   if (!across) return error::err(lock_failure(across.error()));
   held.across = std::move(across).value();

@@ -3,9 +3,10 @@
 //
 // Every access to one file goes through that file's lock, shared by the whole process, and then
 // through its lock across processes, an advisory lock on `<name>.lock` beside it, so that
-// instances of the program sharing a home never lose each other's changes. An access waits
-// for both at most `platform::lock_wait()` in all (about 2 s), then fails with "{name} is
-// busy…", so no caller (the window's thread, a holder of the index state's lock) waits longer.
+// instances of the program sharing a home never lose each other's changes. The lock across
+// processes is waited for at most `platform::lock_wait()` (about 2 s), then the access fails
+// with "{name} is busy…", so no caller (the window's thread, a holder of the index state's
+// lock) waits on another program for longer; within the process an access waits its turn.
 // A read goes on without the lock across processes when its lock file cannot be made in a
 // folder the program may not write (EACCES, EROFS): a writer replaces the file whole. A file is replaced
 // whole, as LevelDB's `WriteStringToFile` does: the new text goes to a unique temporary file
@@ -142,12 +143,12 @@ class JsonFileStore {
  private:
   enum class Access { Read, Write };
   struct Held {
-    std::unique_lock<std::timed_mutex> in_process;
+    std::unique_lock<std::mutex> in_process;
     std::shared_ptr<void> across;  // nothing for a read without it
   };
-  // The lock in this process, then the one across processes (the folder is made first), both
-  // by one deadline. Reading a missing file takes no lock across processes, nor does reading in
-  // a folder where the lock file cannot be made: a writer renames its file in whole.
+  // The lock in this process, then the one across processes (the folder is made first), the
+  // latter waited for at most `platform::lock_wait()`. Reading a missing file takes no lock across processes, nor does
+  // reading in a folder where the lock file cannot be made: a writer renames its file in whole.
   error::Result<Held, std::string> lock(Access access) const;
   std::string lock_failure(const std::error_code& ec) const;
 
@@ -178,7 +179,7 @@ class JsonFileStore {
   std::filesystem::path path_;
   std::string name_;
   LockAcross lock_across_;
-  std::shared_ptr<std::timed_mutex> lock_;  // the one lock of this file in the process
+  std::shared_ptr<std::mutex> lock_;  // the one lock of this file in the process
 };
 
 }  // namespace commands

@@ -166,17 +166,7 @@ TEST(JsonFileStore, ALockHeldElsewhereMakesTheStoreBusyInsteadOfWaitingOn) {
     EXPECT_EQ(loaded.error(), busy);
     EXPECT_EQ(read_file(path), "[\n  \"/a\"\n]");
   }
-  // A request of this process holding the store keeps another one waiting no longer either.
-  std::string inside;
-  auto updated = store.update<Strings>([&](Strings& list) {
-    std::thread([&] {
-      auto loaded = store.load<Strings>();
-      inside = loaded ? "loaded" : loaded.error();
-    }).join();
-    list.push_back("/b");
-  });
-  ASSERT_TRUE(updated) << updated.error();
-  EXPECT_EQ(inside, busy);
+  EXPECT_TRUE(store.update<Strings>([](Strings& list) { list.push_back("/b"); })) << "free again";
 }
 
 TEST(JsonFileStore, ReadsGoOnWithoutTheLockWhereTheLockFileCannotBeMade) {
