@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/json_file_store.h"
+#include "services/private_folders.h"
 #include "common/own_files.h"
 #include "common/text.h"
 #include "platform/file_ops.h"
@@ -16,24 +17,42 @@ commands::JsonFileStore::Log tags_log(platform::FileSystem& files) {
   return [&files](std::string_view line) { files.log(line); };
 }
 
-commands::JsonFileStore tags_store(platform::FileSystem& files) {
-  return commands::JsonFileStore(files, tags_db_path());
+// Where the store stands in for a missing home, shared with every other user.
+const std::filesystem::path kSharedFallback = "/tmp";
+
+// The store; without a home its folder under /tmp is first made private, or refused.
+error::Result<commands::JsonFileStore, std::string> tags_store(platform::FileSystem& files) {
+  const std::filesystem::path path = tags_db_path();
+  if (!common::home_folder()) {
+    auto made = commands::make_private_folders(kSharedFallback, path.parent_path(), files);
+    if (!made) return error::err(std::move(made).error());
+  }
+  return commands::JsonFileStore(files, path, "the tag store");
 }
 
 }  // namespace
 
 std::filesystem::path tags_db_path() {
-  return common::own_file_path(common::OwnFile::Tags).value_or("/tmp/.sorvanta/tags/tags.json");
+  return common::own_file_path(common::OwnFile::Tags).value_or(kSharedFallback / ".sorvanta/tags/tags.json");
 }
 
-TagsDb read_tags_db(platform::FileSystem& files) { return tags_store(files).load_or_default<TagsDb>(tags_log(files)); }
+TagsDb read_tags_db(platform::FileSystem& files) {
+  auto store = tags_store(files);
+  if (!store) {
+    files.log(store.error());
+    return {};
+  }
+  return store->load_or_default<TagsDb>(tags_log(files));
+}
 
 error::AppResult<error::Unit> write_tags_db(const TagsDb& db, platform::FileSystem& files) {
   return update_tags_db([&](TagsDb& stored) { stored = db; }, files);
 }
 
 error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change, platform::FileSystem& files) {
-  auto updated = tags_store(files).update_logged<TagsDb>(
+  auto store = tags_store(files);
+  if (!store) return error::err(AppError::Io(std::move(store).error()));
+  auto updated = store->update_logged<TagsDb>(
       [&](TagsDb& db) {
         change(db);
         return true;

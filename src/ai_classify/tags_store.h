@@ -5,7 +5,10 @@
 // instance of the program never lose each other's changes;
 // the file is replaced atomically. A file that cannot be parsed is set aside as `.bad` and
 // reported on the log before anything replaces it; one that exists but cannot be read makes a
-// change fail instead of emptying the store.
+// change fail instead of emptying the store. A store whose lock stays held elsewhere for about
+// 2 s answers "the tag store is busy; …" instead of waiting on. Without a home the store lives
+// under /tmp, in folders made for this user alone; folders there that someone else owns, or
+// links, are refused (reads give an empty store, changes fail).
 #pragma once
 
 #include <array>

@@ -2,25 +2,66 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
-#include <fmt/format.h>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/errno_code.h"
+#include "platform/regular_file.h"
 
 namespace platform {
+namespace {
 
-error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+std::atomic<std::chrono::milliseconds::rep> wait_ms{2000};
+
+// The lock file, opened without waiting (a FIFO would wait for a writer) and checked to be a
+// regular file.
+error::Result<UniqueFd, std::error_code> open_lock_file(const std::filesystem::path& path) {
+  constexpr int kFlags = O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  UniqueFd fd(::open(path.c_str(), kFlags, 0600));
   if (!fd.valid()) return error::err(errno_code());
-  while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return error::err(errno_code());
-  }
-  return FileLock(std::move(fd));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return error::err(errno_code());
+  if (S_ISDIR(st.st_mode)) return error::err(errno_code(EISDIR));
+  if (!S_ISREG(st.st_mode)) return error::err(make_error_code(FsErrc::not_regular_file));
+  return fd;
 }
 
-error::Result<std::shared_ptr<void>, std::string> hold_file_lock(const std::filesystem::path& path) {
-  auto locked = lock_file(path);
-  if (!locked) return error::err(fmt::format("cannot lock {}: {}", path.string(), locked.error().message()));
+// Tries the lock until `deadline`, pausing a little longer each time (at most 10 ms).
+std::error_code lock_until(int fd, LockClock::time_point deadline) {
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno_code();
+    const auto now = LockClock::now();
+    if (now >= deadline) return errno_code(EWOULDBLOCK);
+    std::this_thread::sleep_for(std::min<LockClock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(10));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::chrono::milliseconds lock_wait() { return std::chrono::milliseconds(wait_ms.load()); }
+
+void set_lock_wait(std::chrono::milliseconds wait) { wait_ms.store(wait.count()); }
+
+LockClock::time_point lock_deadline() { return LockClock::now() + lock_wait(); }
+
+error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path, LockClock::time_point deadline) {
+  auto fd = open_lock_file(path);
+  if (!fd) return error::err(fd.error());
+  if (auto ec = lock_until(fd->get(), deadline)) return error::err(ec);
+  return FileLock(std::move(fd).value());
+}
+
+error::Result<std::shared_ptr<void>, std::error_code> hold_file_lock(const std::filesystem::path& path,
+                                                                     LockClock::time_point deadline) {
+  auto locked = lock_file(path, deadline);
+  if (!locked) return error::err(locked.error());
   return std::shared_ptr<void>(std::make_shared<FileLock>(std::move(locked).value()));
 }
 

@@ -4,6 +4,7 @@
 // not keep it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,12 +23,27 @@ class FileLock {
   UniqueFd fd_;  // closing it releases the lock
 };
 
-// Opens `path` (created 0600 when missing, never through a final link) and waits until this
-// caller alone holds its lock. Two calls conflict even within one process. The system's error
-// when the file cannot be opened or locked.
-error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path);
+using LockClock = std::chrono::steady_clock;
 
-// `lock_file` in the form `commands::JsonFileStore` takes: the holder, or "cannot lock {path}: {reason}".
-error::Result<std::shared_ptr<void>, std::string> hold_file_lock(const std::filesystem::path& path);
+// How long a lock held by someone else is waited for: about 2 s. Tests may shorten it; safe
+// from any thread.
+std::chrono::milliseconds lock_wait();
+void set_lock_wait(std::chrono::milliseconds wait);
+
+// The end of a wait of `lock_wait()` starting now.
+LockClock::time_point lock_deadline();
+
+// Opens `path` (created 0600 when missing) and takes its lock for this caller alone, trying
+// again until `deadline` while someone else holds it. Nothing ever blocks: the file is opened
+// non-blocking, never through a final link (ELOOP), and must be a regular file
+// (FsErrc::not_regular_file for a FIFO, device or socket, EISDIR for a folder); a lock still
+// held at the deadline is EWOULDBLOCK. Two calls conflict even within one process. Otherwise
+// the system's error.
+error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path,
+                                                   LockClock::time_point deadline = lock_deadline());
+
+// `lock_file` in the form `commands::JsonFileStore` takes: the holder, or the error.
+error::Result<std::shared_ptr<void>, std::error_code> hold_file_lock(const std::filesystem::path& path,
+                                                                     LockClock::time_point deadline);
 
 }  // namespace platform

@@ -15,7 +15,7 @@ std::filesystem::path IndexRegistry::registry_path() { return *common::own_file_
 namespace {
 
 JsonFileStore registry_store(platform::FileSystem& files) {
-  return JsonFileStore(files, IndexRegistry::registry_path());
+  return JsonFileStore(files, IndexRegistry::registry_path(), "the list of indexed folders");
 }
 
 }  // namespace

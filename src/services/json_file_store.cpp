@@ -30,6 +30,13 @@ bool is_missing(const std::error_code& ec) {
   return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
 }
 
+// A lock file that cannot be made where the program may not write.
+bool cannot_make_here(const std::error_code& ec) {
+  return ec == std::errc::permission_denied || ec == std::errc::read_only_file_system;
+}
+
+bool is_busy(const std::error_code& ec) { return ec == std::errc::operation_would_block; }
+
 // Writes `text` to a new temporary file beside `path`, flushed to disk: its path.
 error::Result<fs::path, std::error_code> write_temporary(platform::FileSystem& files, const fs::path& path,
                                                          std::string_view text) {
@@ -61,13 +68,22 @@ std::string SetAside::report(const fs::path& path) const {
   return fmt::format("damaged file {} set aside as {}: {}", path.string(), moved_to.string(), reason);
 }
 
-JsonFileStore::JsonFileStore(platform::FileSystem& files, fs::path path, LockAcross lock_across)
-    : files_(files), path_(std::move(path)), lock_across_(std::move(lock_across)), lock_(lock_for(path_)) {}
+JsonFileStore::JsonFileStore(platform::FileSystem& files, fs::path path, std::string name, LockAcross lock_across)
+    : files_(files),
+      path_(std::move(path)),
+      name_(std::move(name)),
+      lock_across_(std::move(lock_across)),
+      lock_(lock_for(path_)) {}
 
 fs::path JsonFileStore::lock_path() const {
   fs::path lock = path_;
   lock += ".lock";
   return lock;
+}
+
+std::string JsonFileStore::lock_failure(const std::error_code& ec) const {
+  if (is_busy(ec)) return fmt::format("{} is busy; try again later ({} is locked)", name_, lock_path().string());
+  return fmt::format("cannot lock {}: {}", lock_path().string(), ec.message());
 }
 
 error::Result<JsonFileStore::Held, std::string> JsonFileStore::lock(Access access) const {
@@ -81,8 +97,9 @@ error::Result<JsonFileStore::Held, std::string> JsonFileStore::lock(Access acces
       return error::err(fmt::format("cannot create folder {}: {}", dir.string(), ec.message()));
     }
   }
-  auto across = lock_across_(lock_path());
-  if (!across) return error::err(std::move(across).error());
+  auto across = lock_across_(lock_path(), platform::lock_deadline());
+  if (!across && access == Access::Read && cannot_make_here(across.error())) return held;
+  if (!across) return error::err(lock_failure(across.error()));
   held.across = std::move(across).value();
   return held;
 }

@@ -3,7 +3,12 @@
 //
 // Every access to one file goes through that file's lock, shared by the whole process, and then
 // through its lock across processes, an advisory lock on `<name>.lock` beside it, so that
-// instances of the program sharing a home never lose each other's changes. A file is replaced
+// instances of the program sharing a home never lose each other's changes. The lock across
+// processes is waited for at most `platform::lock_wait()` (about 2 s), then the access fails
+// with "{name} is busy…", so no caller (the window's thread, a holder of the index state's
+// lock) waits on another program for longer; within the process an access waits its turn.
+// A read goes on without the lock across processes when its lock file cannot be made in a
+// folder the program may not write (EACCES, EROFS): a writer replaces the file whole. A file is replaced
 // whole, as LevelDB's `WriteStringToFile` does: the new text goes to a unique temporary file
 // beside it, is flushed to disk, and is renamed over the old one, so a failure or a crash at any
 // point leaves either the old or the new file. A file that cannot be read as what it should hold
@@ -48,13 +53,14 @@ struct Loaded {
 
 class JsonFileStore {
  public:
-  // Takes the lock of `lock_path` across processes, waiting for it; the lock lasts as long as
-  // the holder.
-  using LockAcross =
-      std::function<error::Result<std::shared_ptr<void>, std::string>(const std::filesystem::path& lock_path)>;
+  // Takes the lock of `lock_path` across processes, waiting for it until the deadline; the
+  // lock lasts as long as the holder. EWOULDBLOCK when it is still held then.
+  using LockAcross = std::function<error::Result<std::shared_ptr<void>, std::error_code>(
+      const std::filesystem::path& lock_path, platform::LockClock::time_point deadline)>;
 
-  // Every step goes through `files`, which must outlive the store.
-  JsonFileStore(platform::FileSystem& files, std::filesystem::path path,
+  // Every step goes through `files`, which must outlive the store. `name` says what the file
+  // is to the user ("the tag store") in the error of a busy store.
+  JsonFileStore(platform::FileSystem& files, std::filesystem::path path, std::string name,
                 LockAcross lock_across = platform::hold_file_lock);
 
   const std::filesystem::path& path() const { return path_; }
@@ -63,7 +69,9 @@ class JsonFileStore {
 
   // Reads the file as T (strictly, as `read_json<T>`). A missing file gives no value; a file
   // that is not JSON, nests too deep or does not read as T is set aside and reported. Fails
-  // only when the file exists but cannot be locked, read or set aside.
+  // only when the file exists but cannot be locked, read or set aside: "{name} is busy; try
+  // again later ({lock path} is locked)" when the lock stays held, "cannot lock {lock path}:
+  // {reason}" otherwise (a FIFO or folder as the lock file among them).
   template <class T>
   error::Result<Loaded<T>, std::string> load() const {
     auto held = lock(Access::Read);
@@ -136,11 +144,13 @@ class JsonFileStore {
   enum class Access { Read, Write };
   struct Held {
     std::unique_lock<std::mutex> in_process;
-    std::shared_ptr<void> across;
+    std::shared_ptr<void> across;  // nothing for a read without it
   };
-  // The lock in this process, then the one across processes (the folder is made first). Reading
-  // a missing file takes no lock across processes: a writer renames its file in whole.
+  // The lock in this process, then the one across processes (the folder is made first), the
+  // latter waited for at most `platform::lock_wait()`. Reading a missing file takes no lock across processes, nor does
+  // reading in a folder where the lock file cannot be made: a writer renames its file in whole.
   error::Result<Held, std::string> lock(Access access) const;
+  std::string lock_failure(const std::error_code& ec) const;
 
   template <class T>
   error::Result<Loaded<T>, std::string> load_locked() const {
@@ -167,6 +177,7 @@ class JsonFileStore {
 
   platform::FileSystem& files_;
   std::filesystem::path path_;
+  std::string name_;
   LockAcross lock_across_;
   std::shared_ptr<std::mutex> lock_;  // the one lock of this file in the process
 };

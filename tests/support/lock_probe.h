@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+
+#include "platform/file_lock.h"
 
 namespace testsupport {
 
@@ -19,5 +22,39 @@ inline bool lock_held_elsewhere(const std::filesystem::path& lock_path) {
   ::close(fd);
   return held;
 }
+
+// Shortens `platform::lock_wait()` for the scope, so that a lock held on purpose fails at once.
+class ScopedLockWait {
+ public:
+  explicit ScopedLockWait(std::chrono::milliseconds wait) : old_(platform::lock_wait()) {
+    platform::set_lock_wait(wait);
+  }
+  ~ScopedLockWait() { platform::set_lock_wait(old_); }
+  ScopedLockWait(const ScopedLockWait&) = delete;
+  ScopedLockWait& operator=(const ScopedLockWait&) = delete;
+
+ private:
+  std::chrono::milliseconds old_;
+};
+
+// Holds the lock of `lock_path` (created when missing) through a descriptor of its own, as
+// another instance of the program would, until the scope ends.
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(const std::filesystem::path& lock_path)
+      : fd_(::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600)) {
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldElsewhere() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldElsewhere(const HeldElsewhere&) = delete;
+  HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
 
 }  // namespace testsupport

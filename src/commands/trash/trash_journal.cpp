@@ -18,7 +18,7 @@ JsonFileStore::Log log_to(platform::FileSystem& files) {
 }
 
 JsonFileStore journal_store(const std::filesystem::path& path, platform::FileSystem& files) {
-  return JsonFileStore(files, path);
+  return JsonFileStore(files, path, "the trash journal");
 }
 
 // How far, in milliseconds, the record's time lies from the deletion date of the item's info

@@ -29,7 +29,7 @@ namespace {
 
 // The store as the program makes it, over `files`.
 JsonFileStore store_at(const fs::path& path, platform::FileSystem& files = platform::host_file_system()) {
-  return JsonFileStore(files, path);
+  return JsonFileStore(files, path, "the list");
 }
 
 // A seam that runs `act` just before a temporary file is renamed over the store's file.
@@ -38,6 +38,14 @@ void before_rename(FaultFs& files, std::function<void()> act) {
     act();
     return std::error_code{};
   });
+}
+
+// A lock across processes that always fails with `errnum`.
+JsonFileStore::LockAcross refuse_lock(int errnum) {
+  return [errnum](const fs::path&,
+                  platform::LockClock::time_point) -> error::Result<std::shared_ptr<void>, std::error_code> {
+    return error::err(std::error_code(errnum, std::generic_category()));
+  };
 }
 
 // Everything in `dir` but `keep`.
@@ -117,29 +125,69 @@ TEST(JsonFileStore, ReadChangeWriteHoldsTheLockAcrossProcesses) {
   // Reads take it too (a damaged file is set aside under it); a missing file is read as
   // missing without it, and nothing is made.
   std::vector<fs::path> taken;
-  auto record = [&](const fs::path& lock) {
+  auto record = [&](const fs::path& lock, platform::LockClock::time_point deadline) {
     taken.push_back(lock);
-    return platform::hold_file_lock(lock);
+    return platform::hold_file_lock(lock, deadline);
   };
-  ASSERT_TRUE(JsonFileStore(files, path, record).load<Strings>());
+  ASSERT_TRUE(JsonFileStore(files, path, "the tag store", record).load<Strings>());
   EXPECT_EQ(taken, std::vector<fs::path>{lock_path});
   taken.clear();
   const fs::path other = path.parent_path() / "other.json";
-  auto missing = JsonFileStore(files, other, record).load<Strings>();
+  auto missing = JsonFileStore(files, other, "the tag store", record).load<Strings>();
   ASSERT_TRUE(missing && !missing->value);
   EXPECT_TRUE(taken.empty());
   EXPECT_EQ(others_in(path.parent_path(), path), Strings{"tags.json.lock"});
 
   // A lock that cannot be taken fails the access and leaves the file alone.
-  const JsonFileStore refused(files, path, [](const fs::path&) -> error::Result<std::shared_ptr<void>, std::string> {
-    return error::err(std::string("cannot lock"));
-  });
+  const JsonFileStore refused(files, path, "the tag store", refuse_lock(ENOLCK));
   auto not_updated = refused.update<Strings>([](Strings& list) { list.push_back("/c"); });
   auto not_loaded = refused.load<Strings>();
   ASSERT_FALSE(not_updated || not_loaded);
-  EXPECT_EQ(not_updated.error(), "cannot lock");
-  EXPECT_EQ(not_loaded.error(), "cannot lock");
+  const std::string expected = "cannot lock " + lock_path.string() + ": No locks available";
+  EXPECT_EQ(not_updated.error(), expected);
+  EXPECT_EQ(not_loaded.error(), expected);
   EXPECT_EQ(read_file(path), "[\n  \"/b\"\n]");
+}
+
+TEST(JsonFileStore, ALockHeldElsewhereMakesTheStoreBusyInsteadOfWaitingOn) {
+  testsupport::TempDir dir;
+  const fs::path path = dir.path() / "tags.json", lock_path = path.string() + ".lock";
+  write_file(path, "[\n  \"/a\"\n]");
+  const JsonFileStore store(platform::host_file_system(), path, "the tag store");
+  const std::string busy = "the tag store is busy; try again later (" + lock_path.string() + " is locked)";
+  testsupport::ScopedLockWait no_wait(std::chrono::milliseconds(0));
+  {
+    testsupport::HeldElsewhere other(lock_path);
+    ASSERT_TRUE(other.held());
+    auto updated = store.update<Strings>([](Strings& list) { list.push_back("/b"); });
+    auto loaded = store.load<Strings>();
+    ASSERT_FALSE(updated || loaded);
+    EXPECT_EQ(updated.error(), busy);
+    EXPECT_EQ(loaded.error(), busy);
+    EXPECT_EQ(read_file(path), "[\n  \"/a\"\n]");
+  }
+  EXPECT_TRUE(store.update<Strings>([](Strings& list) { list.push_back("/b"); })) << "free again";
+}
+
+TEST(JsonFileStore, ReadsGoOnWithoutTheLockWhereTheLockFileCannotBeMade) {
+  testsupport::TempDir dir;
+  const fs::path path = dir.path() / "tags.json", lock_path = path.string() + ".lock";
+  write_file(path, "[\n  \"/a\"\n]");
+  struct Case {
+    int errnum;
+    const char* text;
+  };
+  for (const Case& c : {Case{EACCES, "Permission denied"}, Case{EROFS, "Read-only file system"}}) {
+    SCOPED_TRACE(c.text);
+    const JsonFileStore store(platform::host_file_system(), path, "the tag store", refuse_lock(c.errnum));
+    auto loaded = store.load<Strings>();
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->value, Strings{"/a"});
+    auto updated = store.update<Strings>([](Strings& list) { list.push_back("/b"); });
+    ASSERT_FALSE(updated);
+    EXPECT_EQ(updated.error(), "cannot lock " + lock_path.string() + ": " + c.text);
+    EXPECT_EQ(read_file(path), "[\n  \"/a\"\n]");
+  }
 }
 
 TEST(JsonFileStore, DamagedFilesAreSetAsideAndReportedNeverReplaced) {
