@@ -127,10 +127,12 @@ TEST(ScanWalkFaults, ContentSearchHoldsAtMostTenFoldersOpen) {
   // Only the walk opens folders, so while it is about to open one the count can only fall.
   FaultFs files;
   std::size_t most = 0;
-  files.fail_when(Call::ReadFolder, [&](const fs::path&, const fs::path&) -> std::error_code {
+  const auto count_open = [&](const fs::path&, const fs::path&) -> std::error_code {
     most = std::max(most, open_folders_below(dir.path()) + 1);
     return {};
-  });
+  };
+  files.fail_when(Call::ReadFolder, count_open);
+  files.fail_when(Call::OpenFolderIn, count_open);  // a folder closed on the way down, opened again
   EXPECT_EQ(content_hits(dir.path(), files), expected);
   EXPECT_LE(most, commands::kMaxOpenFolders);
 }
