@@ -166,7 +166,8 @@ TEST(WalkDescent, ContentSearchFindsNoOutsideFileThroughASwappedFolder) {
   };
   testsupport::TestServices t(files);
   const auto answer = testsupport::call(t.services, "search_file_content",
-                                        {{"taskId", 1}, {"root", tree.root.string()}, {"pattern", "needle"}});
+                                        {{"taskId", 1u}, {"root", tree.root.string()}, {"pattern", "needle"}});
+  ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(testsupport::answer_tree(answer), (Json{{"total", 2}, {"cancelled", false}}));
   EXPECT_EQ(event_names(t, "content-search-partial", "results"), (std::set<std::string>{"top.txt", "mid.txt"}));
 }
@@ -198,11 +199,13 @@ TEST(WalkDescent, NameAndContentSearchesReachTheBottomOfATreeDeeperThanPathMax) 
   };
   const Case cases[] = {
       {"search_files",
-       {{"searchId", 1}, {"root", root}, {"options", {{"pattern", "bottom"}, {"include_hidden", false}}}},
+       {{"searchId", 1u},
+        {"root", root},
+        {"options", {{"pattern", "bottom"}, {"max_depth", 40u}, {"include_hidden", false}}}},
        "search-files-partial",
        "entries"},
       {"search_file_content",
-       {{"taskId", 2}, {"root", root}, {"pattern", "needle"}},
+       {{"taskId", 2u}, {"root", root}, {"pattern", "needle"}, {"maxDepth", 40u}},
        "content-search-partial",
        "results"},
   };
@@ -210,7 +213,7 @@ TEST(WalkDescent, NameAndContentSearchesReachTheBottomOfATreeDeeperThanPathMax) 
     SCOPED_TRACE(c.command);
     testsupport::TestServices t;
     const auto answer = testsupport::call(t.services, c.command, c.args);
-    ASSERT_TRUE(answer);
+    ASSERT_TRUE(answer) << answer.error();
     EXPECT_TRUE(event_names(t, c.event, c.key).contains("bottom-needle.txt"));
     for (const auto& [name, payload] : t.handle->events_copy()) {
       if (name != c.event) continue;

@@ -152,7 +152,7 @@ TEST(ScanWalkFaults, AtMostTenFoldersOpenInADeepTree) {
     return commands::Visit::Continue;
   });
   EXPECT_LE(most, commands::kMaxOpenFolders);
-  EXPECT_EQ(stat_ed.size(), 15u);  // the deepest relative to an open folder, the outer ones by path
+  EXPECT_EQ(stat_ed.size(), 15u);  // each relative to its folder, open again where it was closed
 
   scantest::Captured events;
   const auto listed = commands::list_files_by_kind(std::nullopt, dir.path().string(), std::nullopt, {"image"}, 20,
