@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "platform/errno_code.h"
 
 namespace platform {
 
@@ -72,20 +75,13 @@ struct LinuxDirent64 {
   char d_name[];
 };
 
-}  // namespace
-
-error::Result<OpenFolder, std::error_code> read_open_folder(const std::filesystem::path& path) {
-  const std::string& raw = path.native();
-  if (raw.find('\0') != std::string::npos) return error::err(std::error_code(ENOENT, std::generic_category()));
-  OpenFolder folder;
-  folder.path = path;
-  folder.fd = UniqueFd(::open(raw.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-  if (!folder.fd.valid()) return error::err(std::error_code(errno, std::generic_category()));
+// Reads the entries of the open `folder`.
+error::Result<OpenFolder, std::error_code> read_entries(OpenFolder&& folder) {
   alignas(LinuxDirent64) char buffer[32 * 1024];
   for (;;) {
     const long n = ::syscall(SYS_getdents64, folder.fd.get(), buffer, sizeof buffer);
-    if (n < 0) return error::err(std::error_code(errno, std::generic_category()));
-    if (n == 0) return folder;
+    if (n < 0) return error::err(errno_code());
+    if (n == 0) return std::move(folder);
     for (long at = 0; at < n;) {
       const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + at);
       at += d->d_reclen;
@@ -95,13 +91,50 @@ error::Result<OpenFolder, std::error_code> read_open_folder(const std::filesyste
   }
 }
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+
+}  // namespace
+
+std::optional<FolderId> folder_id(const OpenFolder& folder) {
+  struct stat st {};
+  if (!folder.fd.valid() || ::fstat(folder.fd.get(), &st) != 0) return std::nullopt;
+  return FolderId{st.st_dev, st.st_ino};
+}
+
+error::Result<OpenFolder, std::error_code> read_open_folder(const std::filesystem::path& path) {
+  const std::string& raw = path.native();
+  if (raw.find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+  OpenFolder folder;
+  folder.path = path;
+  folder.fd = UniqueFd(::open(raw.c_str(), kFolderFlags));
+  if (!folder.fd.valid()) return error::err(errno_code());
+  return read_entries(std::move(folder));
+}
+
+error::Result<OpenFolder, std::error_code> open_folder_in(const OpenFolder& parent, const std::string& name) {
+  if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+    return error::err(errno_code(ENOENT));
+  }
+  if (!parent.fd.valid()) return error::err(errno_code(EBADF));
+  OpenFolder folder;
+  folder.path = parent.path / name;
+  folder.fd = UniqueFd(::openat(parent.fd.get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
+  if (!folder.fd.valid()) return error::err(errno_code());
+  return folder;
+}
+
+error::Result<OpenFolder, std::error_code> read_open_folder_in(const OpenFolder& parent, const std::string& name) {
+  auto folder = open_folder_in(parent, name);
+  if (!folder) return error::err(folder.error());
+  return read_entries(std::move(folder).value());
+}
+
 error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
                                                       bool follow_links) {
+  if (!folder.fd.valid()) return error::err(errno_code(EBADF));
   struct stat st {};
   const int flags = follow_links ? 0 : AT_SYMLINK_NOFOLLOW;
-  const int rc = folder.fd.valid() ? ::fstatat(folder.fd.get(), name.c_str(), &st, flags)
-                                   : ::fstatat(AT_FDCWD, (folder.path / name).c_str(), &st, flags);
-  if (rc != 0) return error::err(std::error_code(errno, std::generic_category()));
+  if (::fstatat(folder.fd.get(), name.c_str(), &st, flags) != 0) return error::err(errno_code());
   return st;
 }
 

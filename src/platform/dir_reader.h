@@ -57,17 +57,33 @@ struct FolderEntry {
 struct OpenFolder {
   std::filesystem::path path;
   std::vector<FolderEntry> entries;
-  UniqueFd fd;  // closed: stats go by `path` / name
+  UniqueFd fd;  // closed: stats and opens in it fail with EBADF
 
   void close() { fd.reset(); }
 };
+
+// Which folder an open folder is.
+struct FolderId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FolderId&) const = default;
+};
+// The device and inode of `folder` (fstat); nothing when it is closed or the call fails.
+std::optional<FolderId> folder_id(const OpenFolder& folder);
 
 // Opens `path` (links followed) and reads all its entries; the error is the system's reason
 // for the open or the read.
 error::Result<OpenFolder, std::error_code> read_open_folder(const std::filesystem::path& path);
 
-// The metadata of `name` in `folder` (fstatat; by the whole path once the folder is closed),
-// following a final symbolic link when `follow_links`.
+// Opens the folder `name` (one component, ".." allowed) in the open `parent` without following
+// a link there (openat with O_NOFOLLOW: a link is ELOOP, anything else but a folder ENOTDIR);
+// nothing is read. Its path is `parent.path / name`.
+error::Result<OpenFolder, std::error_code> open_folder_in(const OpenFolder& parent, const std::string& name);
+// The same, with all its entries read.
+error::Result<OpenFolder, std::error_code> read_open_folder_in(const OpenFolder& parent, const std::string& name);
+
+// The metadata of `name` in `folder` (fstatat), following a final symbolic link when
+// `follow_links`.
 error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
                                                       bool follow_links);
 

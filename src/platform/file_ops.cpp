@@ -203,6 +203,16 @@ error::Result<OpenFolder, std::error_code> FileSystem::read_folder(const fs::pat
   return read_open_folder(path);
 }
 
+error::Result<OpenFolder, std::error_code> FileSystem::read_folder_in(const OpenFolder& parent,
+                                                                      const std::string& name) {
+  return read_open_folder_in(parent, name);
+}
+
+error::Result<OpenFolder, std::error_code> FileSystem::open_folder_in(const OpenFolder& parent,
+                                                                      const std::string& name) {
+  return platform::open_folder_in(parent, name);
+}
+
 error::Result<struct stat, std::error_code> FileSystem::status_in(const OpenFolder& folder, const std::string& name,
                                                                   bool follow_links) {
   return platform::status_in(folder, name, follow_links);
@@ -214,7 +224,7 @@ error::Result<RegularFile, std::error_code> FileSystem::open_regular(const fs::p
 
 error::Result<RegularFile, std::error_code> FileSystem::open_walked_in(const OpenFolder& folder,
                                                                        const std::string& name) {
-  if (!folder.fd.valid()) return open_walked_file(folder.path / name);
+  if (!folder.fd.valid()) return error::err(errno_code(EBADF));
   return open_walked_file_in(folder.fd.get(), name);
 }
 

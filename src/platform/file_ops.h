@@ -69,15 +69,21 @@ class FileSystem {
   // Reads the folder `path` whole: names with the types the directory read gives, the folder
   // left open for `status_in` (see OpenFolder). For walks.
   virtual error::Result<OpenFolder, std::error_code> read_folder(const std::filesystem::path& path);
-  // The metadata of `name` in a folder read by `read_folder`, relative to it (fstatat),
-  // following a final symbolic link when `follow_links`.
+  // Reads the folder `name` in the open `parent` whole, as `read_folder` does, opened relative
+  // to it without following a link (`read_open_folder_in`): a link there is ELOOP.
+  virtual error::Result<OpenFolder, std::error_code> read_folder_in(const OpenFolder& parent, const std::string& name);
+  // Opens the folder `name` (".." too) in the open `parent` the same way, reading nothing; for
+  // a walk that closed a folder and needs it again (`open_folder_in`).
+  virtual error::Result<OpenFolder, std::error_code> open_folder_in(const OpenFolder& parent, const std::string& name);
+  // The metadata of `name` in an open folder, relative to it (fstatat), following a final
+  // symbolic link when `follow_links`; EBADF when the folder is closed.
   virtual error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
                                                                 bool follow_links);
 
   // `open_regular_file`: the one way to open a file for reading.
   virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path);
-  // `open_walked_file_in`: a file that a walk has just seen as a regular file in a folder read
-  // by `read_folder`, opened relative to it (by the whole path once the folder is closed).
+  // `open_walked_file_in`: a file that a walk has just seen as a regular file in an open
+  // folder, opened relative to it; EBADF when the folder is closed.
   virtual error::Result<RegularFile, std::error_code> open_walked_in(const OpenFolder& folder, const std::string& name);
 
   // Creates one folder (`mode` before the umask); EEXIST when anything is there.

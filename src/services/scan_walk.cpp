@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ namespace {
 struct Frame {
   std::shared_ptr<platform::OpenFolder> folder;
   std::size_t next = 0;
-  std::size_t depth = 0;  // depth of the entries
+  std::size_t depth = 0;                 // depth of the entries
+  std::optional<platform::FolderId> id;  // recorded when the walk closes the folder
 };
 
 fs::file_type type_of_mode(mode_t mode) {
@@ -31,6 +33,15 @@ fs::file_type type_of_mode(mode_t mode) {
   if (S_ISFIFO(mode)) return fs::file_type::fifo;
   if (S_ISSOCK(mode)) return fs::file_type::socket;
   return fs::file_type::unknown;
+}
+
+// An error item: a folder that could not be read, or a root that does not exist.
+WalkItem error_item(const fs::path& path, std::size_t depth) {
+  WalkItem item;
+  item.path = path;
+  item.depth = depth;
+  item.error = true;
+  return item;
 }
 
 // The pseudo file systems' mount points in the mount table of `files`; none when it cannot be read.
@@ -58,6 +69,8 @@ struct OpenCount {
 };
 
 // The walk's stack of folders, with at most `kMaxOpenFolders` handles open, held ones included.
+// The root and the folder being visited (the top) are always open; every other folder is
+// entered relative to its parent's handle.
 class FolderStack {
  public:
   FolderStack(const WalkSettings& settings, const std::function<Visit(const WalkItem&)>& visit,
@@ -66,15 +79,11 @@ class FolderStack {
     if (settings.skip_pseudo_file_systems) pseudo_points_ = pseudo_mount_points(files);
   }
 
-  // Reads `dir` and pushes it; an unreadable folder is visited as an error item. False when
-  // the visitor quits.
-  bool enter(const fs::path& dir, std::size_t child_depth) {
-    if (pseudo_points_.contains(dir.string())) return true;
-    make_room();
-    auto folder = files_.read_folder(dir);
-    if (!folder) return visit_(WalkItem{dir, child_depth - 1, fs::file_type::none, true}) != Visit::Quit;
-    stack_.push_back({hold(std::move(*folder)), 0, child_depth});
-    return true;
+  // Reads the root (links followed) and pushes it; an unreadable root is visited as an error
+  // item. False when the visitor quits.
+  bool enter_root(const fs::path& root) {
+    if (pseudo_points_.contains(root.string())) return true;
+    return push(files_.read_folder(root), root, 1);
   }
 
   // Visits the entries in pre-order; false when the visitor quits.
@@ -82,7 +91,7 @@ class FolderStack {
     while (!stack_.empty()) {
       Frame& top = stack_.back();
       if (top.next == top.folder->entries.size()) {
-        stack_.pop_back();
+        if (!leave()) return false;
         continue;
       }
       const std::size_t index = top.next++;
@@ -112,10 +121,66 @@ class FolderStack {
     const Visit answer = visit_(item_);
     item_.folder.reset();  // the stack alone holds the folder again
     if (answer == Visit::Quit) return false;
-    if (answer == Visit::Continue && item_.is_dir() && depth < settings_.max_depth) {
-      const fs::path dir = item_.path;
-      return enter(dir, depth + 1);
+    if (answer == Visit::Continue && item_.is_dir() && depth < settings_.max_depth) return enter(name, depth + 1);
+    return true;
+  }
+
+  // Reads the folder `name` of the top folder, relative to it and without following a link
+  // (a folder swapped for a link since the read is not entered), and pushes it.
+  bool enter(const std::string& name, std::size_t child_depth) {
+    const std::shared_ptr<platform::OpenFolder> parent = stack_.back().folder;
+    const fs::path& dir = item_.path;
+    if (pseudo_points_.contains(dir.string())) return true;
+    make_room(1);
+    return push(files_.read_folder_in(*parent, name), dir, child_depth);
+  }
+
+  bool push(error::Result<platform::OpenFolder, std::error_code>&& read, const fs::path& dir, std::size_t child_depth) {
+    if (!read) return visit_(error_item(dir, child_depth - 1)) != Visit::Quit;
+    stack_.push_back({hold(std::move(read).value()), 0, child_depth, std::nullopt});
+    return true;
+  }
+
+  // Pops the top folder and opens the new top again if the walk closed it; a folder that
+  // cannot be opened again as the same folder is visited as an error item and left too.
+  bool leave() {
+    std::shared_ptr<platform::OpenFolder> left = std::move(stack_.back().folder);
+    stack_.pop_back();
+    while (!stack_.empty() && !stack_.back().folder->fd.valid()) {
+      if (reopen_top(*left)) return true;
+      const Frame& lost = stack_.back();
+      if (visit_(error_item(lost.folder->path, lost.depth - 1)) == Visit::Quit) return false;
+      left = std::move(stack_.back().folder);
+      stack_.pop_back();
     }
+    return true;
+  }
+
+  // Opens the closed top folder again: by ".." from the folder just left while that is still
+  // open, else by names down from the nearest open folder below; each step must find the
+  // folder it closed (same device and inode).
+  bool reopen_top(const platform::OpenFolder& left) {
+    make_room(2);
+    Frame& top = stack_.back();
+    if (left.fd.valid()) {
+      auto up = files_.open_folder_in(left, "..");
+      if (up && top.id && platform::folder_id(*up) == top.id) return adopt(top, std::move(*up));
+    }
+    std::size_t open = stack_.size() - 1;
+    while (!stack_[open].folder->fd.valid()) --open;  // the root stays open
+    std::optional<platform::OpenFolder> step;
+    for (std::size_t i = open + 1; i < stack_.size(); ++i) {
+      const platform::OpenFolder& from = step ? *step : *stack_[i - 1].folder;
+      auto next = files_.open_folder_in(from, stack_[i].folder->path.filename().native());
+      if (!next || !stack_[i].id || platform::folder_id(*next) != stack_[i].id) return false;
+      step = std::move(next).value();
+    }
+    return adopt(top, std::move(*step));
+  }
+
+  bool adopt(Frame& frame, platform::OpenFolder&& opened) {
+    frame.folder->fd = std::move(opened.fd);
+    ++count_->open;
     return true;
   }
 
@@ -137,10 +202,10 @@ class FolderStack {
     return st ? type_of_mode(st->st_mode) : fs::file_type::not_found;
   }
 
-  // Until one more handle may open: closes the outermost folders that only the stack holds,
-  // else waits for the holders of the others to let go.
-  void make_room() {
-    while (count_->open >= kMaxOpenFolders) {
+  // Until `more` handles may open: closes the outermost folders that only the stack holds
+  // (never the root or the top), else waits for the holders of the others to let go.
+  void make_room(std::size_t more) {
+    while (count_->open + more > kMaxOpenFolders) {
       if (close_unheld()) continue;
       if (settings_.await_holders) {
         settings_.await_holders();
@@ -151,9 +216,11 @@ class FolderStack {
   }
 
   bool close_unheld() {
-    for (auto& frame : stack_) {
+    for (std::size_t i = 1; i + 1 < stack_.size(); ++i) {
+      Frame& frame = stack_[i];
       // Only this thread hands out holds, so a folder held by the stack alone stays so.
       if (frame.folder->fd.valid() && frame.folder.use_count() == 1) {
+        frame.id = platform::folder_id(*frame.folder);
         frame.folder->close();
         --count_->open;
         return true;
@@ -177,13 +244,13 @@ void walk_tree(const fs::path& root, const WalkSettings& settings, const std::fu
                platform::FileSystem& files) {
   const auto root_status = files.status(root, true);
   if (!root_status) {
-    visit(WalkItem{root, 0, fs::file_type::none, true});
+    visit(error_item(root, 0));
     return;
   }
   const WalkItem first{root, 0, type_of_mode(root_status->st_mode), false, nullptr, 0, &files};
   if (visit(first) != Visit::Continue || !first.is_dir() || settings.max_depth == 0) return;
   FolderStack stack(settings, visit, files);
-  if (stack.enter(root, 1)) stack.run();
+  if (stack.enter_root(root)) stack.run();
 }
 
 }  // namespace commands

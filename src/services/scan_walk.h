@@ -22,9 +22,10 @@ struct WalkItem {
   std::size_t depth = 0;  // the root is 0, its direct entries 1
   std::filesystem::file_type type = std::filesystem::file_type::none;
   bool error = false;
-  // Where the entry was read, for `walk_status`: its folder (none for the root) and its index
-  // there. Holding the folder keeps its handle open; the walk waits for held handles before
-  // it opens more than `kMaxOpenFolders`, so hold it only for work that ends on its own.
+  // Where the entry was read, for `walk_status`: its folder (none for the root), open while the
+  // entry is visited, and its index there. Holding the folder keeps its handle open; the walk
+  // waits for held handles before it opens more than `kMaxOpenFolders`, so hold it only for
+  // work that ends on its own.
   std::shared_ptr<const platform::OpenFolder> folder;
   std::size_t index = 0;
   platform::FileSystem* files = nullptr;
@@ -34,7 +35,7 @@ struct WalkItem {
 };
 
 // The metadata of a walked entry, following a final link when `follow_links`: relative to the
-// folder it was read from (by its path once that folder was closed).
+// folder it was read from (the root by its path).
 error::Result<struct stat, std::error_code> walk_status(const WalkItem& item, bool follow_links);
 
 enum class Visit { Continue, Skip, Quit };
@@ -59,13 +60,22 @@ struct WalkSettings {
 inline constexpr std::size_t kMaxOpenFolders = 10;
 
 // Walks `root` and calls `visit` once per entry, folders before their contents, entries of a
-// folder in the file system's order. Folders are read through `files` (`read_folder`) whole,
-// with each entry's type from the read; nothing else is stat'ed except entries whose type the
-// read does not give. A folder stays open while its entries are visited, so `walk_status` can
-// stat relative to it; at `kMaxOpenFolders` the outermost open folders that nobody else holds
-// are closed (their entries are then stat'ed by path), else the walk waits for a holder. Symbolic links below the root
-// are yielded, never followed. Unreadable folders come as error items and the walk goes on. Runs on the caller's
-// thread; `visit` is never called concurrently.
+// folder in the file system's order. Folders are read through `files` whole, with each entry's
+// type from the read; nothing else is stat'ed except entries whose type the read does not give.
+// The root is opened by its path (a final link followed); every folder below it relative to
+// its parent's handle without following a link (`read_folder_in`), so a folder swapped for a
+// link after its parent was read is not entered (an error item) and no path grows too long to
+// open. Symbolic links below the root are yielded, never followed. Unreadable folders come as
+// error items and the walk goes on. Runs on the caller's thread; `visit` is never called
+// concurrently.
+//
+// Handles held: the root's for the whole walk, the folder whose entries are being visited,
+// its ancestors as long as there is room and folders held through `WalkItem::folder`; never
+// more than `kMaxOpenFolders` at once. At that count the outermost ancestors that nobody else
+// holds are closed (else the walk waits for a holder). A closed folder is opened again when
+// the walk comes back to it, by ".." from the folder just left, or else by names down from
+// the nearest open ancestor; either must reach the same device and inode, or the folder comes
+// as an error item and the rest of its entries are not visited.
 void walk_tree(const std::filesystem::path& root, const WalkSettings& settings,
                const std::function<Visit(const WalkItem&)>& visit,
                platform::FileSystem& files = platform::host_file_system());

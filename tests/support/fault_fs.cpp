@@ -97,7 +97,25 @@ error::Result<platform::DirReader, std::error_code> FaultFs::read_dir(const Path
 
 error::Result<platform::OpenFolder, std::error_code> FaultFs::read_folder(const Path& path) {
   if (auto ec = fault(Call::ReadFolder, path)) return error::err(ec);
-  return FileSystem::read_folder(path);
+  return after_read(FileSystem::read_folder(path));
+}
+
+error::Result<platform::OpenFolder, std::error_code> FaultFs::read_folder_in(const platform::OpenFolder& parent,
+                                                                             const std::string& name) {
+  if (auto ec = fault(Call::ReadFolder, parent.path / name)) return error::err(ec);
+  return after_read(FileSystem::read_folder_in(parent, name));
+}
+
+error::Result<platform::OpenFolder, std::error_code> FaultFs::open_folder_in(const platform::OpenFolder& parent,
+                                                                             const std::string& name) {
+  if (auto ec = fault(Call::OpenFolderIn, parent.path / name)) return error::err(ec);
+  return FileSystem::open_folder_in(parent, name);
+}
+
+error::Result<platform::OpenFolder, std::error_code> FaultFs::after_read(
+    error::Result<platform::OpenFolder, std::error_code>&& read) {
+  if (read && after_folder_read) after_folder_read(read->path);
+  return std::move(read);
 }
 
 error::Result<struct stat, std::error_code> FaultFs::status_in(const platform::OpenFolder& folder,

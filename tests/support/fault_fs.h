@@ -31,7 +31,8 @@ enum class Call {
   Canonical,
   WeaklyCanonical,
   ReadDir,
-  ReadFolder,
+  ReadFolder,    // `read_folder` and `read_folder_in` alike
+  OpenFolderIn,  // a folder opened again, read_folder_in's open without the read
   StatusIn,
   OpenRegular,
   OpenWalkedIn,
@@ -89,6 +90,9 @@ class FaultFs : public platform::FileSystem {
   std::function<std::optional<std::string>(const Path&)> desktop;
   // The mount table as /proc/self/mountinfo would read instead of the host's; unset: the host's.
   std::optional<std::string> mountinfo;
+  // Called with a folder's path once `read_folder` or `read_folder_in` has read it whole, before
+  // the caller goes on: where a test changes what the read has just listed.
+  std::function<void(const Path&)> after_folder_read;
 
   // How many calls of `kind` were made, failed ones included.
   unsigned count(Call kind) const;
@@ -103,6 +107,11 @@ class FaultFs : public platform::FileSystem {
   error::Result<Path, std::error_code> weakly_canonical(const Path& path) override;
   error::Result<platform::DirReader, std::error_code> read_dir(const Path& path) override;
   error::Result<platform::OpenFolder, std::error_code> read_folder(const Path& path) override;
+  // Decided by the folder's whole path.
+  error::Result<platform::OpenFolder, std::error_code> read_folder_in(const platform::OpenFolder& parent,
+                                                                      const std::string& name) override;
+  error::Result<platform::OpenFolder, std::error_code> open_folder_in(const platform::OpenFolder& parent,
+                                                                      const std::string& name) override;
   // Decided by the entry's whole path.
   error::Result<struct stat, std::error_code> status_in(const platform::OpenFolder& folder, const std::string& name,
                                                         bool follow_links) override;
@@ -136,6 +145,9 @@ class FaultFs : public platform::FileSystem {
   class FaultFile;
   // Counts the call and answers its fault, if any.
   std::error_code fault(Call kind, const Path& first, const Path& second = {});
+  // Runs `after_folder_read` for a folder read.
+  error::Result<platform::OpenFolder, std::error_code> after_read(
+      error::Result<platform::OpenFolder, std::error_code>&& read);
 
   mutable std::mutex mutex_;
   std::map<Call, unsigned> counts_;

@@ -127,10 +127,12 @@ TEST(ScanWalkFaults, ContentSearchHoldsAtMostTenFoldersOpen) {
   // Only the walk opens folders, so while it is about to open one the count can only fall.
   FaultFs files;
   std::size_t most = 0;
-  files.fail_when(Call::ReadFolder, [&](const fs::path&, const fs::path&) -> std::error_code {
+  const auto count_open = [&](const fs::path&, const fs::path&) -> std::error_code {
     most = std::max(most, open_folders_below(dir.path()) + 1);
     return {};
-  });
+  };
+  files.fail_when(Call::ReadFolder, count_open);
+  files.fail_when(Call::OpenFolderIn, count_open);  // a folder closed on the way down, opened again
   EXPECT_EQ(content_hits(dir.path(), files), expected);
   EXPECT_LE(most, commands::kMaxOpenFolders);
 }
@@ -150,7 +152,7 @@ TEST(ScanWalkFaults, AtMostTenFoldersOpenInADeepTree) {
     return commands::Visit::Continue;
   });
   EXPECT_LE(most, commands::kMaxOpenFolders);
-  EXPECT_EQ(stat_ed.size(), 15u);  // the deepest relative to an open folder, the outer ones by path
+  EXPECT_EQ(stat_ed.size(), 15u);  // each relative to its folder, open again where it was closed
 
   scantest::Captured events;
   const auto listed = commands::list_files_by_kind(std::nullopt, dir.path().string(), std::nullopt, {"image"}, 20,
