@@ -81,7 +81,7 @@ export function MainColumn() {
       )}
       <ReturnBar />
       {dragOver && <div className="zq-drop-zone">{t('dropToCopy')}</div>}
-      <div className="zq-content" data-region="content">
+      <div className="zq-content" data-region="content" onMouseDown={screen?.onContentPress && ((e) => screen.onContentPress?.(store, e))}>
         {screen && (
           <ErrorBoundary key={currentView} part={currentView}>
             <screen.Content entries={shown} />

@@ -1,4 +1,5 @@
-import type { ComponentType } from 'react';
+import type { ComponentType, MouseEvent } from 'react';
+import type { AppStore } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 
 export interface ScreenProps {
@@ -12,4 +13,6 @@ export interface Screen {
   Content: ComponentType<ScreenProps>;
   /** Floats above the column (a button over the content). */
   Floating?: ComponentType;
+  /** A press on the content region itself, outside what `Content` draws. */
+  onContentPress?: (store: AppStore, e: MouseEvent) => void;
 }

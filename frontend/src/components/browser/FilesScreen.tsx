@@ -2,6 +2,7 @@ import { useAppState } from '../../lib/state';
 import type { Screen, ScreenProps } from '../app/screen';
 import { FilesView } from './FilesView';
 import { PasteButton } from './PasteButton';
+import { pressOnContentArea } from './useMarquee';
 
 /** The listing, once a folder is listed without error. */
 function FilesContent({ entries }: ScreenProps) {
@@ -12,4 +13,4 @@ function FilesContent({ entries }: ScreenProps) {
 }
 
 /** The file browser as a screen of the main column. */
-export const FilesScreen: Screen = { Content: FilesContent, Floating: PasteButton };
+export const FilesScreen: Screen = { Content: FilesContent, Floating: PasteButton, onContentPress: pressOnContentArea };

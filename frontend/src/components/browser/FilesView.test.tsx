@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setShell } from '../../lib/shell';
 import { setLocale } from '../../lib/i18n';
 import { formatDate } from '../../lib/format';
@@ -45,6 +45,7 @@ const rowOf = (container: HTMLElement, path: string) =>
   [...container.querySelectorAll<HTMLElement>('[data-path]')].find((el) => el.dataset.path === path) as HTMLElement;
 
 afterEach(() => {
+  vi.restoreAllMocks();
   cleanup();
   setShell(null);
   setLocale('en', null);
@@ -205,6 +206,42 @@ describe('FilesView', () => {
     fireEvent.mouseDown(rowOf(container, '/home/u/b.txt'), { button: 0 });
     fireEvent.mouseUp(window);
     expect(store.get().selection.has('/home/u/b.txt')).toBe(true);
+  });
+
+  it.each([
+    ['the grid', (c: HTMLElement) => c.querySelector<HTMLElement>('.zq-grid')!],
+    ['the content area around the grid', (c: HTMLElement) => c.querySelector<HTMLElement>('[data-region="content"]')!],
+  ] as const)('after a rubber band in the grid, a press on the background below the items (%s) clears the selection', (_, below) => {
+    const { container, store } = mount('grid');
+    // Three cells in a row, 100 px wide and 130 high, from the top left of the view.
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const i = ENTRIES.findIndex((e) => e.path === this.dataset.path);
+      const left = i < 0 ? 0 : 20 + i * 112;
+      return {
+        left,
+        top: 20,
+        width: i < 0 ? 0 : 100,
+        height: i < 0 ? 0 : 130,
+        right: left + 100,
+        bottom: 150,
+        x: left,
+        y: 20,
+        toJSON: () => ({}),
+      };
+    });
+    fireEvent.mouseDown(container.querySelector('.zq-grid')!, { button: 0, clientX: 240, clientY: 400 });
+    fireEvent.mouseMove(window, { clientX: 100, clientY: 100 });
+    fireEvent.mouseUp(window, { clientX: 100, clientY: 100 });
+    fireEvent.click(container.querySelector('.zq-grid')!, { clientX: 100, clientY: 100 });
+    const banded = [...store.get().selection].sort();
+    expect(banded).toEqual(['/home/u/<img src=x onerror=alert(1)>.txt', '/home/u/docs']);
+    expect(container.querySelectorAll('.zq-grid-item.selected')).toHaveLength(2);
+
+    fireEvent.mouseDown(below(container), { button: 0, clientX: 200, clientY: 600 });
+    fireEvent.mouseUp(window, { clientX: 200, clientY: 600 });
+    fireEvent.click(below(container), { clientX: 200, clientY: 600 });
+    expect(store.get().selection.size).toBe(0);
+    expect(container.querySelectorAll('.zq-grid-item.selected')).toHaveLength(0);
   });
 });
 

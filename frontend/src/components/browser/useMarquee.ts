@@ -22,6 +22,16 @@ function setTextSelection(on: boolean) {
   document.body.style.userSelect = on ? '' : 'none';
 }
 
+/** A plain left press on the background empties the selection. */
+export function clearSelectionOnPress(store: AppStore, e: MouseEvent): void {
+  if (e.button === 0 && !togglesSelection(e) && store.get().selection.size > 0) store.set({ selection: new Set<string>() });
+}
+
+/** A press on the content area around the view (where the view leaves it bare) is a press on the background. */
+export function pressOnContentArea(store: AppStore, e: MouseEvent): void {
+  if (e.target === e.currentTarget) clearSelectionOnPress(store, e);
+}
+
 /**
  * Rubber-band selection on the background of the list or grid (desktop layout): with a
  * modifier the selection is the base, otherwise it starts empty. In `drawOnly` mode (the
@@ -36,7 +46,7 @@ export function useMarquee(store: AppStore, view: RefObject<HTMLElement | null>,
       if (e.button !== 0 || !startsMarquee(e.target)) return;
       if (!opts.enabled) {
         // No rubber band in the touch layout: a press on the background still clears the selection.
-        if (!opts.drawOnly && !togglesSelection(e) && store.get().selection.size > 0) store.set({ selection: new Set<string>() });
+        if (!opts.drawOnly) clearSelectionOnPress(store, e);
         return;
       }
       const el = view.current;
