@@ -113,6 +113,9 @@ TEST_F(TagsDispatch, ThroughTheHeadlessHostTaggedFilesAreListed) {
 
 TEST_F(TagsDispatch, InstancesSharingAHomeLoseNoTag) {
   constexpr int kInstances = 8, kTagsEach = 40;
+  // Eight instances take turns at one lock as fast as they can; none may give up after the
+  // usual short wait (that bound has tests of its own), so every tag must land.
+  testsupport::ScopedEnv patient{"SORVANTA_HEADLESS_LOCK_WAIT_MS", "120000"};
   Json expected = Json::object();
   std::vector<std::vector<std::pair<std::string, Json>>> requests(kInstances);
   for (int i = 0; i < kInstances; ++i) {

@@ -1,12 +1,17 @@
 // sorvanta-headless: the program's state and commands over standard input and output.
 // SORVANTA_HEADLESS_HOLD_BUILD=FILE holds a running index build while FILE exists (see BuildHold).
+// SORVANTA_HEADLESS_LOCK_WAIT_MS=N waits up to N ms for a store's lock instead of about 2 s (tests
+// that run many instances against one store at once).
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "services/index_registry.h"
 #include "headless/host.h"
 #include "platform/executable.h"
+#include "platform/file_lock.h"
 #include "shell/gtk_clipboard.h"
 #include "vector_index/ort_runtime.h"
 
@@ -18,9 +23,19 @@ headless::BuildHold build_hold_from_environment() {
   return {std::filesystem::path(gate)};
 }
 
+void lock_wait_from_environment() {
+  const char* text = std::getenv("SORVANTA_HEADLESS_LOCK_WAIT_MS");
+  if (text == nullptr) return;
+  long long ms = 0;
+  const char* end = text + std::strlen(text);
+  const auto [stop, ec] = std::from_chars(text, end, ms);
+  if (ec == std::errc() && stop == end && ms > 0) platform::set_lock_wait(std::chrono::milliseconds(ms));
+}
+
 }  // namespace
 
 int main() {
+  lock_wait_from_environment();
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   // Reading must not flush the output: answers are written only under LineWriter's lock.
