@@ -1,5 +1,6 @@
 // `list_all_files` then `ai_classify_files` through the dispatcher, with the tiny test model's
 // index as the primary index, and through the real `sorvanta-headless` without one.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
