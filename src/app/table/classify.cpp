@@ -10,6 +10,7 @@
 #include "commands/classify/ai_tag_files.h"
 #include "commands/classify/list_all_files.h"
 #include "services/pdfglean_tool.h"
+
 namespace app::table {
 namespace {
 
@@ -35,8 +36,8 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [state = c.services.state, app = c.services.app](const Triples& files, const OptStr& strategy) {
-             return answer(commands::ai_classify_files(state, HandleSink(app), commands::pdfglean_tool_path(*app),
-                                                       files, strategy));
+             return answer(commands::ai_classify_files(state, HandleSink(app), commands::pdfglean_tool_path(app), files,
+                                                       strategy));
            },
            arg<Triples>("files"), arg<OptStr>("strategy"));
      }},
@@ -45,7 +46,7 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [state = c.services.state, app = c.services.app](const Triples& files, const Str& scheme_text) {
-             return answer(commands::ai_classify_custom(state, HandleSink(app), commands::pdfglean_tool_path(*app),
+             return answer(commands::ai_classify_custom(state, HandleSink(app), commands::pdfglean_tool_path(app),
                                                         files, scheme_text));
            },
            arg<Triples>("files"), arg<Str>("schemeText"));

@@ -14,6 +14,7 @@
 #include "commands/index/index_registry_ops.h"
 #include "commands/index/semantic_search.h"
 #include "services/pdfglean_tool.h"
+
 namespace app::table {
 namespace {
 
@@ -82,14 +83,13 @@ const CommandSpec kRows[] = {
            c,
            [services = c.services](const Str& root, const OptBool& use_int8) {
              const auto& app = services.app;
-             return reply(
-                 commands::build_vector_index({.events = shared_sink(app),
-                                               .pdf_tool = app ? commands::pdfglean_tool_path(*app) : std::nullopt,
-                                               .state = services.state,
-                                               .root = root,
-                                               .use_int8 = use_int8.value_or(true),
-                                               .files = services.files},
-                                              *services.runtime));
+             return reply(commands::build_vector_index({.events = shared_sink(app),
+                                                        .pdf_tool = commands::pdfglean_tool_path(app),
+                                                        .state = services.state,
+                                                        .root = root,
+                                                        .use_int8 = use_int8.value_or(true),
+                                                        .files = services.files},
+                                                       *services.runtime));
            },
            arg<Str>("root"), arg<OptBool>("useInt8"));
      }},
@@ -103,8 +103,7 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [app = c.services.app](const Str& path) {
-             return answer(
-                 commands::probe_text_extraction(path, app ? commands::pdfglean_tool_path(*app) : std::nullopt));
+             return answer(commands::probe_text_extraction(path, commands::pdfglean_tool_path(app)));
            },
            arg<Str>("path"));
      }},
