@@ -34,11 +34,13 @@ void make_documents(const fs::path& root, const std::vector<std::string>& lines,
   }
 }
 
-class CountingHandle final : public app::AppHandle {
+class CountingSink final : public commands::EventSink {
  public:
-  void emit(std::string_view, const common::Json&) override { ++events; }
-  std::optional<fs::path> resolve_resource(const fs::path&) override { return std::nullopt; }
-  std::atomic<std::size_t> events{0};
+  mutable std::atomic<std::size_t> events{0};
+
+ protected:
+  void receive(std::string_view, const common::Json&) const override { ++events; }
+  void receive(std::string_view, const common::JsonText&) const override { ++events; }
 };
 
 long peak_rss_kib() {
@@ -74,7 +76,7 @@ int main(int argc, char** argv) {
   auto state = commands::make_vector_index_state({});
   state->registry.roots = {root.string()};
   state->registry.loaded[root.string()] = index;
-  auto handle = std::make_shared<CountingHandle>();
+  CountingSink sink;
   const long rss_before = peak_rss_kib();
 
   error::Result<std::vector<ai_classify::FileTriple>, std::string> listed = error::err(std::string("not run"));
@@ -84,13 +86,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   ai_classify::ClassifyPlan plan;
-  const double run_s = bench::seconds(
-      [&] { plan = commands::ai_classify_files(state, handle, std::move(listed).value(), std::string("by-type")); });
+  const double run_s = bench::seconds([&] {
+    plan = commands::ai_classify_files(state, sink, std::nullopt, std::move(listed).value(), std::string("by-type"));
+  });
 
   std::size_t placed = 0;
   for (const auto& [key, items] : plan.categories) placed += items.size();
   std::printf("files %zu (placed %zu, unclassified %zu), categories %zu, events %zu\n", files, placed,
-              plan.unclassified.size(), plan.categories.size(), handle->events.load());
+              plan.unclassified.size(), plan.categories.size(), sink.events.load());
   std::printf("list_all_files %.3f s\n", list_s);
   std::printf("ai_classify_files %.2f s = %.1f files/s\n", run_s, static_cast<double>(files) / run_s);
   std::printf("embedding %.2f s = %.1f %% of the run\n", embed_s, 100.0 * embed_s / run_s);

@@ -66,6 +66,19 @@ void report(const std::string& ours_name, double ours, const std::vector<std::pa
   }
 }
 
+// Runs `seen` at each event.
+class OnEvent final : public commands::EventSink {
+ public:
+  explicit OnEvent(std::function<void()> seen) : seen_(std::move(seen)) {}
+
+ protected:
+  void receive(std::string_view, const common::Json&) const override { seen_(); }
+  void receive(std::string_view, const common::JsonText&) const override { seen_(); }
+
+ private:
+  std::function<void()> seen_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,13 +86,14 @@ int main(int argc, char** argv) {
   const fs::path root = fs::temp_directory_path() / fmt::format("sorvanta-scan-bench-{}", ::getpid());
   make_tree(root, files);
   const std::string r = root.string();
-  const commands::Emit quiet = [](std::string_view, const common::Json&) {};
+  const commands::NoEvents quiet;
 
   double first_batch = -1;
   const auto start = Clock::now();
-  commands::search_files({}, r, {"file", 64, false}, std::nullopt, [&](std::string_view, const common::Json&) {
-    if (first_batch < 0) first_batch = std::chrono::duration<double>(Clock::now() - start).count();
-  });
+  commands::search_files({}, r, {"file", 64, false}, std::nullopt, OnEvent([&] {
+                           if (first_batch < 0)
+                             first_batch = std::chrono::duration<double>(Clock::now() - start).count();
+                         }));
   fmt::print("{} files; first name-search batch after {:.1f} ms\n", files, first_batch * 1000);
 
   report("search_files", median_seconds([&] {

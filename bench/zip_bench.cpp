@@ -49,12 +49,6 @@ void report(const std::string& ours_name, double ours, const std::string& peer_n
              ours / peer);
 }
 
-class QuietHandle final : public app::AppHandle {
- public:
-  void emit(std::string_view, const common::Json&) override {}
-  std::optional<fs::path> resolve_resource(const fs::path&) override { return std::nullopt; }
-};
-
 // `compress` or the encrypted export of `dir` into `dest`, once; the seconds on stdout.
 int run_once(const std::string& mode, const std::string& dir, const std::string& dest, const std::string& key) {
   bool ok = false;
@@ -64,7 +58,7 @@ int run_once(const std::string& mode, const std::string& dir, const std::string&
       return;
     }
     auto files = platform::shared_host_file_system();
-    ok = commands::build_encrypted_zip({dir}, key, dest, std::make_shared<QuietHandle>(), *files).ok();
+    ok = commands::build_encrypted_zip({dir}, key, dest, commands::NoEvents(), *files).ok();
   });
   fmt::print("{:.3f}\n", took);
   return ok ? 0 : 1;

@@ -20,8 +20,7 @@ class AppHandle {
   // Sends an event with a JSON payload to the front end. Safe from any thread.
   virtual void emit(std::string_view event, const common::Json& payload) = 0;
   // The same with a payload already written as JSON text (a large one, never built as a tree).
-  // By default the text is read back into a tree for `emit`.
-  virtual void emit_text(std::string_view event, const common::JsonText& payload);
+  virtual void emit_text(std::string_view event, const common::JsonText& payload) = 0;
 
   // A path inside the program's resource folder; nothing when it cannot be resolved at all.
   virtual std::optional<std::filesystem::path> resolve_resource(const std::filesystem::path& relative) = 0;

@@ -32,4 +32,8 @@ CancelRegistry& TASK_CANCEL_FLAGS() {
 
 CancelFlag register_cancel_flag(std::uint32_t id) { return TASK_CANCEL_FLAGS().register_flag(id); }
 
+CancelFlag flag_for(std::optional<std::uint32_t> task_id) {
+  return task_id ? register_cancel_flag(*task_id) : CancelFlag{};
+}
+
 }  // namespace commands

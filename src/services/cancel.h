@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace commands {
 
@@ -42,6 +43,9 @@ CancelRegistry& TASK_CANCEL_FLAGS();
 // an older one, whose holder keeps it) and returns it. The flag is unset unless `id` was
 // cancelled early. Never fails.
 CancelFlag register_cancel_flag(std::uint32_t id);
+
+// The flag registered under `task_id`, or none without an id (such a scan cannot be cancelled).
+CancelFlag flag_for(std::optional<std::uint32_t> task_id);
 
 // True once the flag is set; a missing flag is never cancelled.
 inline bool is_cancelled(const CancelFlag& flag) { return flag && flag->load(std::memory_order_relaxed); }

@@ -84,6 +84,207 @@ bool range_starts_at(const std::optional<std::string>& content_range, std::uint6
 
 void remove_quietly(const fs::path& path, platform::FileSystem& files) { files.remove_tree(path); }
 
+// One file from one URL (`download_file_once`): attempts that resume from the partial file, then
+// the checks before it replaces the target. Runs on the downloading thread; the arguments are
+// borrowed and must outlive it.
+class UrlDownload {
+ public:
+  UrlDownload(const net::HttpClient& client, const std::string& url, const fs::path& target, bool is_model,
+              const DownloadProgress& progress, const DownloadSettings& settings)
+      : client_(client),
+        url_(url),
+        target_(target),
+        is_model_(is_model),
+        progress_(progress),
+        settings_(settings),
+        label_(source_label(settings.sources, url)),
+        partial_(target.parent_path() / (target.filename().string() + std::string(kPartialSuffix))),
+        ceiling_(is_model ? settings.model_ceiling : settings.tokenizer_ceiling),
+        file_name_(is_model ? kModelFileName : kTokenizerFileName),
+        resume_from_(file_size_or_zero(partial_)) {}
+
+  error::Result<Unit, std::string> run() {
+    for (int attempt = 1; attempt <= kAttemptsPerUrl;) {
+      if (attempt > 1) pause_before(attempt);
+      const Attempt got = request();
+      if (got.restart) {
+        restart_from_zero();
+        continue;
+      }
+      if (got.over_ceiling) remove_quietly(partial_, *settings_.files);
+      if (got.failure) return error::err(*got.failure);
+      const Verdict verdict = judge(got);
+      if (verdict == Verdict::Fail) return error::err(last_error_.value_or("Unknown error"));
+      if (verdict == Verdict::Whole) return keep(got.downloaded);
+      ++attempt;
+    }
+    return error::err(last_error_.value_or("Unknown error"));
+  }
+
+ private:
+  // What one request left behind.
+  struct Attempt {
+    std::uint64_t downloaded = 0;        // bytes in the partial file
+    std::uint64_t total = 0;             // expected size of the whole file, 0 when unknown
+    std::optional<std::string> failure;  // ends this URL
+    bool restart = false;                // the server cannot resume: start again from zero
+    bool over_ceiling = false;           // the body passed the file's ceiling
+    net::GetOutcome outcome;
+  };
+  enum class Verdict { Whole, Retry, Fail };
+
+  void pause_before(int attempt) const {
+    const int delay = 1 << (attempt - 1);
+    log_line(fmt::format("Retrying in {}s... (attempt {}/{}, resume_from={} bytes)\n", delay, attempt, kAttemptsPerUrl,
+                         resume_from_));
+    std::this_thread::sleep_for(std::chrono::duration<double>(delay * settings_.retry_scale));
+  }
+
+  // One GET from where the partial file ends; the file is closed when it returns.
+  Attempt request() {
+    Attempt got;
+    got.downloaded = resume_from_;
+    PartialFile file;
+    net::GetHandlers handlers;
+    handlers.on_response = [&](const net::ResponseHead& head) { return accept_head(head, got, file); };
+    handlers.on_data = [&](std::string_view piece) { return store_piece(piece, got, file); };
+    got.outcome = net::get(client_, url_, resume_from_ > 0 ? std::optional(resume_from_) : std::nullopt,
+                           settings_.limits, handlers);
+    return got;
+  }
+
+  // A status that refuses the body: a restart when the server cannot resume where the partial
+  // file ends (once per URL), else the failure.
+  bool refused(const net::ResponseHead& head, Attempt& got) const {
+    if (head.status < 200 || head.status > 299) {
+      if (head.status == 416 && resume_from_ > 0 && !restarted_) {
+        got.restart = true;
+      } else {
+        got.failure = fmt::format("Download failed: HTTP {}", net::status_text(head.status));
+      }
+      return true;
+    }
+    if (head.status != 206 || resume_from_ == 0 || range_starts_at(head.content_range, resume_from_)) return false;
+    if (!restarted_) {
+      got.restart = true;
+    } else {
+      got.failure = fmt::format("Download failed: HTTP {} (Content-Range {} does not start at byte {})",
+                                net::status_text(head.status), head.content_range.value_or("missing"), resume_from_);
+    }
+    return true;
+  }
+
+  // Whether the body is taken: appended to the partial file when the server resumes, else anew.
+  bool accept_head(const net::ResponseHead& head, Attempt& got, PartialFile& file) {
+    if (refused(head, got)) return false;
+    const bool append = head.status == 206 && resume_from_ > 0;
+    if (!append) resume_from_ = 0;
+    if (head.content_length && *head.content_length > ceiling_ - std::min(ceiling_, resume_from_)) {
+      got.failure = fmt::format("Download refused: the server announces {} bytes, more than the {} a {} may have",
+                                *head.content_length + resume_from_, ceiling_, file_name_);
+      return false;
+    }
+    if (auto e = file.open(partial_, append)) {
+      got.failure = *e;
+      return false;
+    }
+    // Without a length the size is unknown: 0, also when resuming.
+    got.total = head.content_length ? *head.content_length + resume_from_ : 0;
+    got.downloaded = resume_from_;
+    return true;
+  }
+
+  bool store_piece(std::string_view piece, Attempt& got, PartialFile& file) const {
+    if (piece.size() > ceiling_ - std::min(ceiling_, got.downloaded)) {
+      got.over_ceiling = true;
+      got.failure = fmt::format("Download refused: more than {} bytes received for {}", ceiling_, file_name_);
+      return false;
+    }
+    if (auto e = file.write(piece)) {
+      got.failure = *e;
+      return false;
+    }
+    got.downloaded += piece.size();
+    progress_(label_, got.downloaded, got.total, !is_model_);
+    return true;
+  }
+
+  void restart_from_zero() {
+    log_line(
+        fmt::format("Download of {} restarts from zero: the server cannot resume at {} bytes\n", url_, resume_from_));
+    remove_quietly(partial_, *settings_.files);
+    resume_from_ = 0;
+    restarted_ = true;
+  }
+
+  // How the transfer ended: a whole body, or a cause in `last_error_` that another attempt may
+  // mend (from what is on disk where the body came in) or that ends this URL.
+  Verdict judge(const Attempt& got) {
+    using End = net::GetOutcome::End;
+    const net::GetLimits& limits = settings_.limits;
+    switch (got.outcome.end) {
+      case End::HeaderTimeout: return retry(fmt::format("Response timeout ({})", seconds_text(limits.header_wait)));
+      case End::Failed:
+        if (got.outcome.responded) return fail(got.outcome.error);
+        return retry(fmt::format("Connection failed: {}", got.outcome.error));
+      case End::Stalled:
+        resume_from_ = got.downloaded;
+        return retry(fmt::format("Data transfer stalled ({} timeout)", seconds_text(limits.piece_wait)));
+      case End::TooSlow:
+        resume_from_ = got.downloaded;
+        return retry(fmt::format("Data transfer stalled (under {} bytes/s for {})", limits.low_speed_bytes,
+                                 seconds_text(limits.low_speed_window)));
+      case End::Stopped: return fail("Unknown error");
+      case End::Complete:
+      case End::Truncated: break;
+    }
+    if (got.total == 0 || got.total == got.downloaded) return Verdict::Whole;
+    resume_from_ = got.downloaded;
+    return retry(fmt::format("Incomplete download: {}/{} bytes", got.downloaded, got.total));
+  }
+  Verdict retry(std::string why) {
+    last_error_ = std::move(why);
+    return Verdict::Retry;
+  }
+  Verdict fail(std::string why) {
+    last_error_ = std::move(why);
+    return Verdict::Fail;
+  }
+
+  // A whole body replaces the target once it reaches its floor and, for a tokenizer, loads.
+  error::Result<Unit, std::string> keep(std::uint64_t downloaded) {
+    if (downloaded < (is_model_ ? kModelSizeFloor : kTokenizerSizeFloor)) {
+      remove_quietly(partial_, *settings_.files);
+      return error::err(
+          fmt::format("File too small ({} bytes), likely an error page instead of the model file", downloaded));
+    }
+    if (!is_model_) {
+      if (auto tokenizer = Tokenizer::from_file(partial_); !tokenizer) {
+        remove_quietly(partial_, *settings_.files);
+        return error::err(
+            fmt::format("Downloaded tokenizer.json does not load: {}", tokenizer_error_text(tokenizer.error())));
+      }
+    }
+    // Replaces the old file in one step.
+    if (auto ec = settings_.files->replace_file(partial_, target_)) return error::err(ec.message());
+    return Unit{};
+  }
+
+  const net::HttpClient& client_;
+  const std::string& url_;
+  const fs::path& target_;
+  const bool is_model_;
+  const DownloadProgress& progress_;
+  const DownloadSettings& settings_;
+  const std::string label_;
+  const fs::path partial_;
+  const std::uint64_t ceiling_;
+  const std::string_view file_name_;
+  std::uint64_t resume_from_;
+  bool restarted_ = false;  // a server that cannot resume gets one fresh start per URL
+  std::optional<std::string> last_error_;
+};
+
 std::mutex& download_mutex() {
   static std::mutex mutex;
   return mutex;
@@ -141,146 +342,7 @@ error::Result<Unit, std::string> download_file_once(const net::HttpClient& clien
                                                     const fs::path& target, bool is_model,
                                                     const DownloadProgress& progress,
                                                     const DownloadSettings& settings) {
-  const std::string label = source_label(settings.sources, url);
-  const fs::path partial = target.parent_path() / (target.filename().string() + std::string(kPartialSuffix));
-  const std::uint64_t floor = is_model ? kModelSizeFloor : kTokenizerSizeFloor;
-  const std::uint64_t ceiling = is_model ? settings.model_ceiling : settings.tokenizer_ceiling;
-  const std::string_view file_name = is_model ? kModelFileName : kTokenizerFileName;
-  std::uint64_t resume_from = file_size_or_zero(partial);
-  std::optional<std::string> last_error;
-  // A server that cannot resume where the partial file ends gets one fresh start per URL.
-  bool restarted = false;
-
-  for (int attempt = 1; attempt <= kAttemptsPerUrl;) {
-    if (attempt > 1) {
-      const int delay = 1 << (attempt - 1);
-      log_line(fmt::format("Retrying in {}s... (attempt {}/{}, resume_from={} bytes)\n", delay, attempt,
-                           kAttemptsPerUrl, resume_from));
-      std::this_thread::sleep_for(std::chrono::duration<double>(delay * settings.retry_scale));
-    }
-
-    PartialFile file;
-    std::uint64_t downloaded = resume_from;
-    std::uint64_t total = 0;
-    std::optional<std::string> url_failure;
-    bool restart = false;
-    bool over_ceiling = false;
-
-    net::GetHandlers handlers;
-    handlers.on_response = [&](const net::ResponseHead& head) {
-      if (head.status < 200 || head.status > 299) {
-        if (head.status == 416 && resume_from > 0 && !restarted) {
-          restart = true;
-        } else {
-          url_failure = fmt::format("Download failed: HTTP {}", net::status_text(head.status));
-        }
-        return false;
-      }
-      const bool append = head.status == 206 && resume_from > 0;
-      if (append && !range_starts_at(head.content_range, resume_from)) {
-        if (!restarted) {
-          restart = true;
-        } else {
-          url_failure = fmt::format("Download failed: HTTP {} (Content-Range {} does not start at byte {})",
-                                    net::status_text(head.status), head.content_range.value_or("missing"), resume_from);
-        }
-        return false;
-      }
-      if (!append) resume_from = 0;
-      if (head.content_length && *head.content_length > ceiling - std::min(ceiling, resume_from)) {
-        url_failure = fmt::format("Download refused: the server announces {} bytes, more than the {} a {} may have",
-                                  *head.content_length + resume_from, ceiling, file_name);
-        return false;
-      }
-      if (auto e = file.open(partial, append)) {
-        url_failure = *e;
-        return false;
-      }
-      // Without a length the size is unknown: 0, also when resuming.
-      total = head.content_length ? *head.content_length + resume_from : 0;
-      downloaded = resume_from;
-      return true;
-    };
-    handlers.on_data = [&](std::string_view piece) {
-      if (piece.size() > ceiling - std::min(ceiling, downloaded)) {
-        over_ceiling = true;
-        url_failure = fmt::format("Download refused: more than {} bytes received for {}", ceiling, file_name);
-        return false;
-      }
-      if (auto e = file.write(piece)) {
-        url_failure = *e;
-        return false;
-      }
-      downloaded += piece.size();
-      progress(label, downloaded, total, !is_model);
-      return true;
-    };
-
-    const auto outcome = net::get(client, url, resume_from > 0 ? std::optional(resume_from) : std::nullopt,
-                                  settings.limits, handlers);
-    file.close();
-
-    if (restart) {
-      log_line(
-          fmt::format("Download of {} restarts from zero: the server cannot resume at {} bytes\n", url, resume_from));
-      remove_quietly(partial, *settings.files);
-      resume_from = 0;
-      restarted = true;
-      continue;
-    }
-    if (over_ceiling) remove_quietly(partial, *settings.files);
-    if (url_failure) return error::err(*url_failure);
-
-    using End = net::GetOutcome::End;
-    switch (outcome.end) {
-      case End::HeaderTimeout:
-        last_error = fmt::format("Response timeout ({})", seconds_text(settings.limits.header_wait));
-        ++attempt;
-        continue;
-      case End::Failed:
-        if (outcome.responded) return error::err(outcome.error);
-        last_error = fmt::format("Connection failed: {}", outcome.error);
-        ++attempt;
-        continue;
-      case End::Stalled:
-        last_error = fmt::format("Data transfer stalled ({} timeout)", seconds_text(settings.limits.piece_wait));
-        resume_from = downloaded;
-        ++attempt;
-        continue;
-      case End::TooSlow:
-        last_error = fmt::format("Data transfer stalled (under {} bytes/s for {})", settings.limits.low_speed_bytes,
-                                 seconds_text(settings.limits.low_speed_window));
-        resume_from = downloaded;
-        ++attempt;
-        continue;
-      case End::Stopped: return error::err(std::string("Unknown error"));
-      case End::Complete:
-      case End::Truncated: break;
-    }
-
-    if (total != 0 && total != downloaded) {
-      last_error = fmt::format("Incomplete download: {}/{} bytes", downloaded, total);
-      resume_from = downloaded;
-      ++attempt;
-      continue;
-    }
-    if (downloaded < floor) {
-      remove_quietly(partial, *settings.files);
-      return error::err(
-          fmt::format("File too small ({} bytes), likely an error page instead of the model file", downloaded));
-    }
-    if (!is_model) {
-      if (auto tokenizer = Tokenizer::from_file(partial); !tokenizer) {
-        remove_quietly(partial, *settings.files);
-        return error::err(
-            fmt::format("Downloaded tokenizer.json does not load: {}", tokenizer_error_text(tokenizer.error())));
-      }
-    }
-    // Replaces the old file in one step.
-    if (auto ec = settings.files->replace_file(partial, target)) return error::err(ec.message());
-    return Unit{};
-  }
-  return error::err(last_error.value_or("Unknown error"));
+  return UrlDownload(client, url, target, is_model, progress, settings).run();
 }
 
 error::Result<Unit, std::string> download_file(const net::HttpClient& client, const std::vector<std::string>& urls,

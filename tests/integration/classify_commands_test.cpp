@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "ai_classify/month.h"
 
 #include "support/dispatch.h"

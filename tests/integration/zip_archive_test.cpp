@@ -31,6 +31,7 @@
 #include "runtime/runtime.h"
 #include "support/dispatch.h"
 #include "support/fault_fs.h"
+#include "support/recording_sink.h"
 #include "support/temp_home.h"
 #include "support/zip_maker.h"
 
@@ -465,23 +466,23 @@ TEST_F(EncryptedZipTest, ExportIsReadBackBy7z) {
   write_file(at("Docs/a.txt"), "alpha");
   write_file(at("Docs/sub/b.txt"), "beta");
   write_file(at("single.txt"), "one");
-  auto handle = std::make_shared<testsupport::RecordingHandle>();
+  auto sink = std::make_shared<testsupport::RecordingSink>();
   auto runtime = std::make_shared<app::Runtime>(1, 2);
   auto files = platform::shared_host_file_system();
   const std::string key = "Secret-pass9";
-  EXPECT_EQ(outcome(commands::export_encrypted_zip(handle, runtime, files, {at("Docs"), at("single.txt")}, "short")),
+  EXPECT_EQ(outcome(commands::export_encrypted_zip(sink, runtime, files, {at("Docs"), at("single.txt")}, "short")),
             "pass_too_short");
-  EXPECT_EQ(outcome(commands::export_encrypted_zip(handle, runtime, files, {at("gone")}, key)), "No files selected");
-  const auto first = commands::export_encrypted_zip(handle, runtime, files, {at("gone"), at("Docs"), at("single.txt")},
+  EXPECT_EQ(outcome(commands::export_encrypted_zip(sink, runtime, files, {at("gone")}, key)), "No files selected");
+  const auto first = commands::export_encrypted_zip(sink, runtime, files, {at("gone"), at("Docs"), at("single.txt")},
                                                     key);
-  const auto second = commands::export_encrypted_zip(handle, runtime, files, {at("Docs")}, key);
+  const auto second = commands::export_encrypted_zip(sink, runtime, files, {at("Docs")}, key);
   ASSERT_EQ(outcome(first), "ok");
   ASSERT_EQ(outcome(second), "ok");
   runtime->wait_idle();
   const fs::path archive = first.value().at(0);
   EXPECT_EQ(archive.parent_path(), dir.path());
   EXPECT_NE(first.value(), second.value());  // the same second never shares a name
-  const auto events = handle->events_copy();
+  const auto events = sink->events();
   ASSERT_EQ(events.size(), 4u);
   std::set<std::string> finals;
   for (const auto& [name, payload] : events) {
@@ -511,7 +512,7 @@ TEST_F(EncryptedZipTest, EntriesAreDeflatedAtTheNormalLevel) {
   write_file(at("Docs/sub/b.txt"), text);
   ASSERT_EQ(outcome(commands::compress({at("Docs").string()}, at("plain.zip").string())), "ok");
   auto runtime = std::make_shared<app::Runtime>(1, 2);
-  const auto exported = commands::export_encrypted_zip(std::make_shared<testsupport::RecordingHandle>(), runtime,
+  const auto exported = commands::export_encrypted_zip(std::make_shared<testsupport::RecordingSink>(), runtime,
                                                        platform::shared_host_file_system(), {at("Docs")},
                                                        "Secret-pass9");
   ASSERT_EQ(outcome(exported), "ok");
@@ -528,13 +529,13 @@ TEST_F(EncryptedZipTest, FailedExportRemovesItsArchive) {
   files->fail_when(testsupport::Call::OpenRegular, [&](const fs::path& p, const fs::path&) {
     return p.filename() == "a.txt" ? std::error_code(EACCES, std::generic_category()) : std::error_code();
   });
-  auto handle = std::make_shared<testsupport::RecordingHandle>();
+  auto sink = std::make_shared<testsupport::RecordingSink>();
   auto runtime = std::make_shared<app::Runtime>(1, 2);
-  const auto started = commands::export_encrypted_zip(handle, runtime, files, {at("Docs")}, "Secret-pass9");
+  const auto started = commands::export_encrypted_zip(sink, runtime, files, {at("Docs")}, "Secret-pass9");
   ASSERT_EQ(outcome(started), "ok");
   runtime->wait_idle();
   EXPECT_FALSE(fs::exists(started.value().at(0)));
-  const auto events = handle->events_copy();
+  const auto events = sink->events();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().second.dump(), R"({"error":"IO error: Permission denied","finished":true,"ok":false})");
 }
@@ -613,12 +614,12 @@ TEST_F(EncryptedZipTest, AContentThatFailsItsCrcIsNotAWrongPassword) {
 
 TEST_F(EncryptedZipTest, ExportLeavesItsOwnArchiveOutAndSitsBesideTheNamedFolder) {
   write_file(at("Docs/a.txt"), "alpha");
-  auto handle = std::make_shared<testsupport::RecordingHandle>();
+  auto sink = std::make_shared<testsupport::RecordingSink>();
   auto runtime = std::make_shared<app::Runtime>(1, 2);
   auto files = platform::shared_host_file_system();
   const std::string key = "Secret-pass9";
   // The file named first puts the archive inside Docs, which the selection then walks.
-  const auto inside = commands::export_encrypted_zip(handle, runtime, files, {at("Docs/a.txt"), at("Docs")}, key);
+  const auto inside = commands::export_encrypted_zip(sink, runtime, files, {at("Docs/a.txt"), at("Docs")}, key);
   ASSERT_EQ(outcome(inside), "ok");
   runtime->wait_idle();
   const fs::path archive = inside.value().at(0);
@@ -628,7 +629,7 @@ TEST_F(EncryptedZipTest, ExportLeavesItsOwnArchiveOutAndSitsBesideTheNamedFolder
   EXPECT_EQ(files_below(out.value()), (std::set<std::string>{"a.txt", "Docs/a.txt"}));
 
   fs::remove(archive);
-  const auto beside = commands::export_encrypted_zip(handle, runtime, files, {at("Docs").string() + "/"}, key);
+  const auto beside = commands::export_encrypted_zip(sink, runtime, files, {at("Docs").string() + "/"}, key);
   ASSERT_EQ(outcome(beside), "ok");
   runtime->wait_idle();
   EXPECT_EQ(fs::path(beside.value().at(0)).parent_path(), dir.path());
@@ -742,8 +743,8 @@ TEST_F(ZipArchiveTest, ArchivesListEntriesInOrderAndEveryEntryChecks) {
   EXPECT_EQ(level_bits(read_file(at("plain.zip"))), std::set<unsigned>{0u});
 
   const std::string key = "Secret-pass9";
-  const auto exported = commands::build_encrypted_zip(
-      paths, key, at("secret.zip"), std::make_shared<testsupport::RecordingHandle>(), platform::host_file_system());
+  const auto exported = commands::build_encrypted_zip(paths, key, at("secret.zip"), testsupport::RecordingSink(),
+                                                      platform::host_file_system());
   ASSERT_TRUE(exported) << exported.error();
   EXPECT_TRUE(shell("7z t -p" + key + " '" + at("secret.zip").string() + "'"));
   EXPECT_EQ(level_bits(read_file(at("secret.zip"))), std::set<unsigned>{0u});
@@ -796,13 +797,13 @@ TEST_F(ZipArchiveTest, AFileFailingWhileTheArchiveIsWrittenLeavesNoArchive) {
     write_file(folder / "m.txt", lines(1000));
     auto exporting = std::make_shared<testsupport::FaultFs>();
     exporting->fail_when(testsupport::Call::OpenRegular, failing());
-    auto handle = std::make_shared<testsupport::RecordingHandle>();
+    auto sink = std::make_shared<testsupport::RecordingSink>();
     auto runtime = std::make_shared<app::Runtime>(1, 2);
-    const auto started = commands::export_encrypted_zip(handle, runtime, exporting, {folder}, "Secret-pass9");
+    const auto started = commands::export_encrypted_zip(sink, runtime, exporting, {folder}, "Secret-pass9");
     ASSERT_EQ(outcome(started), "ok") << what;
     runtime->wait_idle();
     EXPECT_FALSE(fs::exists(started.value().at(0))) << what;
-    const auto events = handle->events_copy();
+    const auto events = sink->events();
     ASSERT_FALSE(events.empty()) << what;
     EXPECT_EQ(events.back().second.value("error", ""), answer) << what;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "common/json_write.h"
 
 namespace testsupport {
 
@@ -17,6 +18,11 @@ class RecordingHandle final : public app::AppHandle {
   void emit(std::string_view event, const common::Json& payload) override {
     std::lock_guard lock(mutex);
     events.emplace_back(std::string(event), payload);
+  }
+  // Recorded as a tree, for tests that look inside it.
+  void emit_text(std::string_view event, const common::JsonText& payload) override {
+    auto tree = common::parse_json(payload.text, common::DuplicateKeys::Keep);
+    emit(event, tree ? std::move(tree).value() : common::Json());
   }
   std::optional<std::filesystem::path> resolve_resource(const std::filesystem::path& relative) override {
     return resource_dir / relative;

@@ -1,6 +1,7 @@
 // The command table's rows for classification, in table order.
 #include "app/table/rows.h"
 
+#include "app/handle_sink.h"
 #include "ai_classify/records.h"
 #include "commands/classify/ai_classify_custom.h"
 #include "commands/classify/ai_classify_files.h"
@@ -8,6 +9,7 @@
 #include "commands/classify/ai_model_status.h"
 #include "commands/classify/ai_tag_files.h"
 #include "commands/classify/list_all_files.h"
+#include "services/pdfglean_tool.h"
 
 namespace app::table {
 namespace {
@@ -34,7 +36,8 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [state = c.services.state, app = c.services.app](const Triples& files, const OptStr& strategy) {
-             return answer(commands::ai_classify_files(state, app, files, strategy));
+             return answer(commands::ai_classify_files(state, HandleSink(app), commands::pdfglean_tool_path(app), files,
+                                                       strategy));
            },
            arg<Triples>("files"), arg<OptStr>("strategy"));
      }},
@@ -43,7 +46,8 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [state = c.services.state, app = c.services.app](const Triples& files, const Str& scheme_text) {
-             return answer(commands::ai_classify_custom(state, app, files, scheme_text));
+             return answer(commands::ai_classify_custom(state, HandleSink(app), commands::pdfglean_tool_path(app),
+                                                        files, scheme_text));
            },
            arg<Triples>("files"), arg<Str>("schemeText"));
      }},

@@ -2,6 +2,7 @@
 #include "app/table/rows.h"
 
 #include "commands/icons/get_file_icon.h"
+#include "commands/icons/iconpeek_tool.h"
 
 namespace app::table {
 namespace {
@@ -12,7 +13,7 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [app = c.services.app, files = c.services.files](const Str& path, const OptU32& size) {
-             return answer(commands::get_file_icon(*app, path, size, *files));
+             return answer(commands::get_file_icon(commands::iconpeek_tool_path(*app, *files), path, size, *files));
            },
            arg<Str>("path"), arg<OptU32>("size"));
      }},

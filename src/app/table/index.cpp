@@ -1,6 +1,7 @@
 // The command table's rows for the semantic index and its model, in table order.
 #include "app/table/rows.h"
 
+#include "app/handle_sink.h"
 #include "commands/index/build_vector_index.h"
 #include "commands/index/cancel_index_build.h"
 #include "commands/index/delete_vector_index.h"
@@ -12,6 +13,7 @@
 #include "commands/index/remove_index_root.h"
 #include "commands/index/index_registry_ops.h"
 #include "commands/index/semantic_search.h"
+#include "services/pdfglean_tool.h"
 
 namespace app::table {
 namespace {
@@ -27,7 +29,7 @@ const CommandSpec kRows[] = {
     {"download_embedding_model", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [app = c.services.app, files = c.services.files]() -> Answer {
-         auto done = commands::download_embedding_model(app, *files);
+         auto done = commands::download_embedding_model(HandleSink(app), *files);
          if (!done) return error::err(std::move(done).error());
          return answer(done.value());
        });
@@ -80,8 +82,14 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [services = c.services](const Str& root, const OptBool& use_int8) {
-             return reply(commands::build_vector_index(services.app, services.state, *services.runtime, root,
-                                                       use_int8.value_or(true), services.files));
+             const auto& app = services.app;
+             return reply(commands::build_vector_index({.events = shared_sink(app),
+                                                        .pdf_tool = commands::pdfglean_tool_path(app),
+                                                        .state = services.state,
+                                                        .root = root,
+                                                        .use_int8 = use_int8.value_or(true),
+                                                        .files = services.files},
+                                                       *services.runtime));
            },
            arg<Str>("root"), arg<OptBool>("useInt8"));
      }},
@@ -93,7 +101,10 @@ const CommandSpec kRows[] = {
     {"probe_text_extraction", Runs::AsyncPool, "probe failed: {}",
      [](const Call& c) {
        return bind_args(
-           c, [app = c.services.app](const Str& path) { return answer(commands::probe_text_extraction(*app, path)); },
+           c,
+           [app = c.services.app](const Str& path) {
+             return answer(commands::probe_text_extraction(path, commands::pdfglean_tool_path(app)));
+           },
            arg<Str>("path"));
      }},
 };

@@ -1,8 +1,7 @@
 // The command table's rows for the scans, in table order.
 #include "app/table/rows.h"
 
-#include <memory>
-
+#include "app/handle_sink.h"
 #include "commands/scan/analyze_storage.h"
 #include "commands/scan/find_duplicates.h"
 #include "commands/scan/list_files_by_kind.h"
@@ -14,16 +13,6 @@
 namespace app::table {
 namespace {
 
-// The scans' event emitter over the host's handle; without a handle events go nowhere.
-commands::Emit emitter(const std::shared_ptr<AppHandle>& app) {
-  return {[app](std::string_view event, const common::Json& payload) {
-            if (app) app->emit(event, payload);
-          },
-          [app](std::string_view event, const common::JsonText& payload) {
-            if (app) app->emit_text(event, payload);
-          }};
-}
-
 const CommandSpec kRows[] = {
     {"search_files", Runs::AsyncPool, "search failed: {}",
      [](const Call& c) {
@@ -31,7 +20,7 @@ const CommandSpec kRows[] = {
            c,
            [app = c.services.app, files = c.services.files](
                const OptU32& id, const Str& root, const commands::SearchOptions& options, const OptStr& scope) {
-             return answer(commands::search_files(id, root, options, scope, emitter(app), *files));
+             return answer(commands::search_files(id, root, options, scope, HandleSink(app), *files));
            },
            arg<OptU32>("searchId"), arg<Str>("root"), arg<commands::SearchOptions>("options"), arg<OptStr>("scope"));
      }},
@@ -41,9 +30,9 @@ const CommandSpec kRows[] = {
            c,
            [app = c.services.app, files = c.services.files](const OptU32& id, const Str& root, const Str& pattern,
                                                             const OptU64& depth, const OptStr& scope) {
-             const auto pdf_tool = app ? commands::pdfglean_tool_path(*app) : std::nullopt;
+             const auto pdf_tool = commands::pdfglean_tool_path(app);
              return answer(
-                 commands::search_file_content(id, root, pattern, depth, scope, pdf_tool, emitter(app), *files));
+                 commands::search_file_content(id, root, pattern, depth, scope, pdf_tool, HandleSink(app), *files));
            },
            arg<OptU32>("taskId"), arg<Str>("root"), arg<Str>("pattern"), arg<OptU64>("maxDepth"), arg<OptStr>("scope"));
      }},
@@ -52,7 +41,7 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [app = c.services.app](const OptU32& id, const Str& root) {
-             return answer(commands::find_duplicates(id, root, emitter(app)));
+             return answer(commands::find_duplicates(id, root, HandleSink(app)));
            },
            arg<OptU32>("taskId"), arg<Str>("root"));
      }},
@@ -62,7 +51,7 @@ const CommandSpec kRows[] = {
            c,
            [app = c.services.app](const OptU32& id, const OptStr& root, const OptStrs& roots, const Strs& kinds,
                                   const OptU64& depth) {
-             return answer(commands::list_files_by_kind(id, root, roots, kinds, depth, emitter(app)));
+             return answer(commands::list_files_by_kind(id, root, roots, kinds, depth, HandleSink(app)));
            },
            arg<OptU32>("taskId"), arg<OptStr>("root"), arg<OptStrs>("roots"), arg<Strs>("kinds"),
            arg<OptU64>("maxDepth"));

@@ -1,6 +1,7 @@
 // The command table's rows for ZIP archives, in table order.
 #include "app/table/rows.h"
 
+#include "app/handle_sink.h"
 #include "commands/zip/compress.h"
 #include "commands/zip/decompress.h"
 #include "commands/zip/decrypt_zip.h"
@@ -43,7 +44,7 @@ const CommandSpec kRows[] = {
            c,
            [app = c.services.app, runtime = c.services.runtime, files = c.services.files](const Strs& paths,
                                                                                           const Str& key) {
-             return answer(commands::export_encrypted_zip(app, runtime, files, paths, key));
+             return answer(commands::export_encrypted_zip(shared_sink(app), runtime, files, paths, key));
            },
            arg<Strs>("paths"), arg<Str>("key"));
      }},

@@ -7,7 +7,6 @@
 #include "ai_classify/custom_run.h"
 #include "commands/classify/ai_classify_files.h"
 #include "commands/index/index_registry_ops.h"
-#include "services/pdfglean_tool.h"
 #include "platform/private_temp_dir.h"
 #include "vector_index/model_files.h"
 #include "vector_index/vector_index.h"
@@ -38,22 +37,23 @@ error::AppResult<SharedIndex> encode_only_index(const platform::PrivateTempDir& 
   return std::move(index).value();
 }
 
-error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index,
-                                                     const std::shared_ptr<app::AppHandle>& app,
+error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index, const EventSink& sink,
+                                                     const std::optional<std::filesystem::path>& pdf_tool,
                                                      std::vector<ai_classify::FileTriple> files,
                                                      const std::string& scheme_text) {
   const auto engine = ai_classify::semantic_index_of(index);
-  return ai_classify::classify_files_custom(std::move(files), scheme_text, engine.get(), pdfglean_tool_path(*app),
-                                            classify_progress_events(app));
+  return ai_classify::classify_files_custom(std::move(files), scheme_text, engine.get(), pdf_tool,
+                                            classify_progress_events(sink));
 }
 
 }  // namespace
 
-error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state,
-                                                               std::shared_ptr<app::AppHandle> app,
+error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state, const EventSink& sink,
+                                                               const std::optional<std::filesystem::path>& pdf_tool,
                                                                std::vector<ai_classify::FileTriple> files,
                                                                const std::string& scheme_text) {
-  if (const SharedIndex index = primary_index(state)) return run_with(index, app, std::move(files), scheme_text);
+  if (const SharedIndex index = primary_index(state))
+    return run_with(index, sink, pdf_tool, std::move(files), scheme_text);
 
   const auto status = vector_index::get_model_status();
   if (!status.model_downloaded || !status.tokenizer_downloaded) {
@@ -64,7 +64,7 @@ error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndex
   if (!folder) return error::err(load_failed(folder.error().message()));
   auto index = encode_only_index(folder.value());
   if (!index) return error::err(std::move(index).error());
-  return run_with(index.value(), app, std::move(files), scheme_text);
+  return run_with(index.value(), sink, pdf_tool, std::move(files), scheme_text);
 }
 
 }  // namespace commands

@@ -8,22 +8,23 @@
 // execution failed: {}".
 #pragma once
 
-#include <memory>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ai_classify/records.h"
-#include "services/index_registry.h"
 #include "error/app_error.h"
-#include "runtime/app_handle.h"
+#include "services/event_sink.h"
+#include "services/index_registry.h"
 
 namespace commands {
 
 inline constexpr std::string_view kEncodeOnlyDb = "sorvanta_encode_only.db";
 
-// Runs on the calling (blocking-pool) thread.
-error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state,
-                                                               std::shared_ptr<app::AppHandle> app,
+// Runs on the calling (blocking-pool) thread; PDFs are read with the helper at `pdf_tool`.
+error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state, const EventSink& sink,
+                                                               const std::optional<std::filesystem::path>& pdf_tool,
                                                                std::vector<ai_classify::FileTriple> files,
                                                                const std::string& scheme_text);
 

@@ -4,7 +4,6 @@
 
 #include "ai_classify/classify_run.h"
 #include "commands/index/index_registry_ops.h"
-#include "services/pdfglean_tool.h"
 
 namespace commands {
 
@@ -17,20 +16,20 @@ std::shared_ptr<const ai_classify::SemanticIndex> primary_semantic_index(const V
   return ai_classify::semantic_index_of(std::move(index));
 }
 
-ai_classify::ProgressFn classify_progress_events(std::shared_ptr<app::AppHandle> app) {
-  return [app = std::move(app)](std::uint64_t processed, std::uint64_t total, std::string_view phase) {
+ai_classify::ProgressFn classify_progress_events(const EventSink& sink) {
+  return [&sink](std::uint64_t processed, std::uint64_t total, std::string_view phase) {
     const ai_classify::ClassifyProgressPayload payload{processed, total, std::string(phase)};
-    app->emit(ai_classify::kClassifyProgressEvent, common::record_tree(payload));
+    sink.emit(ai_classify::kClassifyProgressEvent, common::record_tree(payload));
   };
 }
 
-ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, std::shared_ptr<app::AppHandle> app,
+ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, const EventSink& sink,
+                                            const std::optional<std::filesystem::path>& pdf_tool,
                                             std::vector<ai_classify::FileTriple> files,
                                             const std::optional<std::string>& strategy) {
-  const auto helper = pdfglean_tool_path(*app);
   const auto index = primary_semantic_index(state);
   return ai_classify::classify_files(std::move(files), strategy.value_or(std::string(kDefaultStrategy)), index.get(),
-                                     helper, classify_progress_events(app));
+                                     pdf_tool, classify_progress_events(sink));
 }
 
 }  // namespace commands

@@ -3,6 +3,7 @@
 // `classify-progress` events; answers the plan. The row's failure: "Task execution failed: {}".
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +12,8 @@
 #include "ai_classify/progress.h"
 #include "ai_classify/records.h"
 #include "ai_classify/semantic_index.h"
+#include "services/event_sink.h"
 #include "services/index_registry.h"
-#include "runtime/app_handle.h"
 
 namespace commands {
 
@@ -23,11 +24,13 @@ inline constexpr std::string_view kDefaultStrategy = "by-type";
 // taken. Nothing when no folder is registered or its index does not open.
 std::shared_ptr<const ai_classify::SemanticIndex> primary_semantic_index(const VectorIndexState& state);
 
-// Progress that sends each report as a `classify-progress` event.
-ai_classify::ProgressFn classify_progress_events(std::shared_ptr<app::AppHandle> app);
+// Progress that sends each report to `sink` as a `classify-progress` event. `sink` is
+// borrowed: it must outlive the progress.
+ai_classify::ProgressFn classify_progress_events(const EventSink& sink);
 
-// Runs on the calling (blocking-pool) thread.
-ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, std::shared_ptr<app::AppHandle> app,
+// Runs on the calling (blocking-pool) thread; PDFs are read with the helper at `pdf_tool`.
+ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, const EventSink& sink,
+                                            const std::optional<std::filesystem::path>& pdf_tool,
                                             std::vector<ai_classify::FileTriple> files,
                                             const std::optional<std::string>& strategy);
 

@@ -6,7 +6,6 @@
 #include "commands/icons/icon_cache_key.h"
 #include "common/base64.h"
 #include "common/text.h"
-#include "platform/executable.h"
 #include "platform/file_ops.h"
 
 namespace commands {
@@ -40,21 +39,12 @@ error::AppResult<std::string> run_iconpeek(platform::FileSystem& files, const st
 
 }  // namespace
 
-std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app, platform::FileSystem& files) {
-  const std::filesystem::path relative = std::filesystem::path("bin") / "iconpeek";
-  // Its metadata can be read: it exists. Whether it can run shows when it is started.
-  if (auto resource = app.resolve_resource(relative); resource && files.status(*resource, true)) return resource;
-  if (auto dir = platform::executable_dir(); dir && files.status(*dir / relative, true)) return *dir / relative;
-  return std::nullopt;
-}
-
-error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::string& path,
+error::AppResult<std::string> get_file_icon(const std::optional<std::filesystem::path>& tool, const std::string& path,
                                             std::optional<std::uint32_t> size, platform::FileSystem& files,
                                             std::chrono::milliseconds limit) {
   const std::uint32_t pixels = size.value_or(kDefaultIconSize);
   const std::string key = icon_cache_key(path, pixels, files);
   if (auto cached = CACHE.find(key)) return std::move(*cached);
-  const auto tool = iconpeek_tool_path(app, files);
   if (!tool) return error::err(error::AppError::Other("iconpeek helper not found"));
   auto answer = run_iconpeek(files, *tool, path, pixels, limit);
   if (answer) CACHE.store(key, answer.value());

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "runtime/app_handle.h"
 #include "error/app_error.h"
 #include "platform/file_ops_fwd.h"
 
@@ -20,14 +19,10 @@ namespace commands {
 constexpr std::chrono::seconds kIconpeekTimeout{10};
 constexpr std::uint32_t kDefaultIconSize = 32;
 
-// `bin/iconpeek` in the resource folder when it exists there, else beside the executable.
-std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app,
-                                                        platform::FileSystem& files = platform::host_file_system());
-
-// The command's body: the cached data URL for the path's key, else a helper run (ended at
-// `limit`) whose data URL is cached; a failure is answered, never cached. `size` defaults to
-// 32. Diagnostic lines ("[iconpeek] …") go to the seam's log.
-error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::string& path,
+// The command's body: the cached data URL for the path's key, else a run of the helper at
+// `tool` (ended at `limit`) whose data URL is cached; a failure is answered, never cached.
+// `size` defaults to 32. Diagnostic lines ("[iconpeek] …") go to the seam's log.
+error::AppResult<std::string> get_file_icon(const std::optional<std::filesystem::path>& tool, const std::string& path,
                                             std::optional<std::uint32_t> size,
                                             platform::FileSystem& files = platform::host_file_system(),
                                             std::chrono::milliseconds limit = kIconpeekTimeout);

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "commands/index/get_index_log.h"
-#include "commands/index/index_build_task.h"
 #include "commands/index/index_progress.h"
 #include "commands/index/index_registry_ops.h"
 #include "services/index_db_path.h"
@@ -34,10 +33,8 @@ std::optional<std::string> refuse_taken_names(const std::string& root) {
 
 }  // namespace
 
-error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
-                                                           const VectorIndexState& state, app::Runtime& runtime,
-                                                           const std::string& root, bool use_int8,
-                                                           std::shared_ptr<platform::FileSystem> files) {
+error::Result<std::string, std::string> build_vector_index(IndexBuildJob job, app::Runtime& runtime) {
+  const std::string& root = job.root;
   const auto model = vector_index::get_model_status();
   if (!model.model_downloaded || !model.tokenizer_downloaded) {
     return error::err(std::string("Model not downloaded, please download first"));
@@ -45,16 +42,10 @@ error::Result<std::string, std::string> build_vector_index(const std::shared_ptr
   if (auto refused = refuse_taken_names(root)) return error::err(std::move(*refused));
   auto slot = claim_build(root);
   if (!slot) return error::err(fmt::format("Index build already running: {}", root));
-  if (auto done = already_built(state, root, use_int8)) return *done;
-  if (app) {
-    try {
-      app->emit(kIndexProgressEvent, common::record_tree(IndexProgressPayload{.phase = "scan"}));
-    } catch (...) {
-      // A lost progress event does not stop the build.
-    }
-  }
+  if (auto done = already_built(job.state, root, job.use_int8)) return *done;
+  job.events->emit(kIndexProgressEvent, common::record_tree(IndexProgressPayload{.phase = "scan"}));
   auto held = std::make_shared<BuildSlot>(std::move(*slot));
-  runtime.spawn_blocking([job = IndexBuildJob{app, state, root, use_int8, std::move(files)}, held]() mutable {
+  runtime.spawn_blocking([job = std::move(job), held]() mutable {
     try {
       run_index_build(job, *held);
     } catch (const std::exception& e) {

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "services/index_registry.h"
+#include "commands/index/index_build_task.h"
 #include "error/result.h"
-#include "platform/file_ops_fwd.h"
-#include "runtime/app_handle.h"
 #include "runtime/runtime.h"
 
 namespace commands {
@@ -18,10 +17,7 @@ namespace commands {
 // or not a regular file" when the folder's `.sorvanta_index.log`, `.sorvanta_vectors.db` or one
 // of the database's companions is anything but a regular file (whoever made the folder chose
 // what is there); "Index build already running: {}" while a build of the same folder runs.
-// The build walks the folder through `files`.
-error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
-                                                           const VectorIndexState& state, app::Runtime& runtime,
-                                                           const std::string& root, bool use_int8,
-                                                           std::shared_ptr<platform::FileSystem> files);
+// The build is `job` (its root, its events, the PDF helper, the seam its walk goes through).
+error::Result<std::string, std::string> build_vector_index(IndexBuildJob job, app::Runtime& runtime);
 
 }  // namespace commands

@@ -7,22 +7,16 @@
 
 namespace commands {
 
-error::Result<std::string, std::string> download_embedding_model(const std::shared_ptr<app::AppHandle>& app,
-                                                                 platform::FileSystem& files) {
-  auto progress = [app, &files](const std::string& source, std::uint64_t downloaded, std::uint64_t total,
-                                bool is_tokenizer) {
+error::Result<std::string, std::string> download_embedding_model(const EventSink& sink, platform::FileSystem& files) {
+  auto progress = [&sink, &files](const std::string& source, std::uint64_t downloaded, std::uint64_t total,
+                                  bool is_tokenizer) {
     const auto pct = vector_index::download_percent(downloaded, total);
     const std::string line = is_tokenizer
                                  ? fmt::format("Downloading Tokenizer from {}: {}%", source, pct)
                                  : fmt::format("Downloading multilingual-e5-small model from {}: {}%", source, pct);
     files.log(line);
-    if (!app) return;
-    try {
-      app->emit("model-download-progress",
-                vector_index::download_progress_payload(source, downloaded, total, is_tokenizer));
-    } catch (...) {
-      // A failure to emit does not stop the download.
-    }
+    sink.emit("model-download-progress",
+              vector_index::download_progress_payload(source, downloaded, total, is_tokenizer));
   };
   return vector_index::download_model(progress, vector_index::DownloadSettings::from_env());
 }

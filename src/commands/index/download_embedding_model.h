@@ -1,19 +1,19 @@
 // Command `download_embedding_model` (async, on a worker): fetches the missing model files and reports progress.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "runtime/app_handle.h"
 #include "error/result.h"
 #include "platform/file_ops_fwd.h"
+#include "services/event_sink.h"
 
 namespace commands {
 
-// Runs the whole download (blocking; a worker-pool task). Emits `model-download-progress`
-// {downloaded, is_tokenizer, pct, source, total} per received piece and writes one progress
-// line per piece to the log of `files`. Answers "Model download complete" or "Model download failed: {}".
+// Runs the whole download (blocking; a worker-pool task). Sends `model-download-progress`
+// {downloaded, is_tokenizer, pct, source, total} to `sink` per received piece and writes one
+// progress line per piece to the log of `files`. Answers "Model download complete" or "Model
+// download failed: {}".
 error::Result<std::string, std::string> download_embedding_model(
-    const std::shared_ptr<app::AppHandle>& app, platform::FileSystem& files = platform::host_file_system());
+    const EventSink& sink, platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -17,7 +17,6 @@
 #include "commands/index/index_registry_ops.h"
 #include "commands/index/read_text_capped.h"
 #include "services/index_db_path.h"
-#include "services/pdfglean_tool.h"
 #include "services/scan_walk.h"
 #include "common/json_record.h"
 #include "doc_types/document_kind.h"
@@ -103,13 +102,8 @@ class Build {
 
  private:
   void emit(const char* phase, std::uint64_t processed, std::uint64_t total, const Totals& totals, double elapsed) {
-    if (!job_.app) return;
     IndexProgressPayload payload{processed, total, totals.files, totals.chunks, totals.errors, elapsed, 0.0, phase};
-    try {
-      job_.app->emit(kIndexProgressEvent, common::record_tree(payload));
-    } catch (...) {
-      // A lost progress event does not stop the build.
-    }
+    job_.events->emit(kIndexProgressEvent, common::record_tree(payload));
   }
 
   // A database file that SQLite cannot read would fail every build of the folder. Answers
@@ -301,7 +295,7 @@ class Build {
   bool extraction_phase(const Paths& pdfs, const Paths& office) {
     const std::size_t p = pdfs.size(), total = p + office.size();
     emit("native", 0, total, totals_, seconds_since(start_));
-    const auto tool = job_.app ? pdfglean_tool_path(*job_.app) : std::nullopt;
+    const auto& tool = job_.pdf_tool;
     Paths scanned, failed;
     if (p > 0 && !tool) {
       log_.line("pdfglean tool unavailable: PDFs keep metadata-stage indexing");

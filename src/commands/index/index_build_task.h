@@ -3,13 +3,15 @@
 // folder's build log. Runs on one thread; the per-file work of a batch runs in parallel.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "commands/index/running_builds.h"
 #include "platform/file_ops_fwd.h"
+#include "services/event_sink.h"
 #include "services/index_registry.h"
-#include "runtime/app_handle.h"
 
 namespace commands {
 
@@ -18,7 +20,8 @@ inline constexpr std::size_t kOfficeBatch = 50;
 inline constexpr std::size_t kTextBatch = 100;
 
 struct IndexBuildJob {
-  std::shared_ptr<app::AppHandle> app;
+  std::shared_ptr<const EventSink> events = std::make_shared<NoEvents>();  // `index-progress`
+  std::optional<std::filesystem::path> pdf_tool;  // the PDF helper; none: PDFs keep their metadata only
   VectorIndexState state;
   std::string root;
   bool use_int8 = true;

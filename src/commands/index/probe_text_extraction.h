@@ -8,7 +8,6 @@
 #include <string>
 
 #include "common/json_record.h"
-#include "runtime/app_handle.h"
 
 namespace commands {
 
@@ -19,10 +18,8 @@ struct TextExtractionProbe {
 };
 
 // Extracts the text of `path` with the PDF helper at `tool` (none: PDFs give no text).
-TextExtractionProbe probe_text(const std::filesystem::path& path, const std::optional<std::filesystem::path>& tool);
-
-// The probe with the helper found for `app`.
-TextExtractionProbe probe_text_extraction(app::AppHandle& app, const std::string& path);
+TextExtractionProbe probe_text_extraction(const std::filesystem::path& path,
+                                          const std::optional<std::filesystem::path>& tool);
 
 }  // namespace commands
 

@@ -6,7 +6,8 @@
 
 #include "commands/scan/list_files_by_kind.h"
 #include "services/file_kinds.h"
-#include "services/scan_frame.h"
+#include "services/scan_filters.h"
+#include "services/scan_pipeline.h"
 #include "services/volumes.h"
 #include "platform/file_ops.h"
 
@@ -81,16 +82,17 @@ RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth) {
   WalkSettings settings = scan_walk_settings(walk_root, max_depth);
   settings.file_paths = false;  // files are measured by folder and name; paths only for the largest
   stream_picked<RootStorage>(
-      walk_root, settings, [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
-      [] { return false; }, [](const WalkItem&) { return true; }, measure_files,
-      [&](RootStorage&& part) {
-        for (const auto& [kind, t] : part.totals) add_total(out.totals[kind], t);
-        for (auto& entry : part.largest) {
-          out.largest.push_back(std::move(entry));
-          if (out.largest.size() == kCutAt) sort_and_cut(out.largest);
-        }
-        return true;
-      });
+      walk_root, settings,
+      {.choose = {.accepts = [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); }},
+       .step = measure_files,
+       .receive = [&](RootStorage&& part) {
+         for (const auto& [kind, t] : part.totals) add_total(out.totals[kind], t);
+         for (auto& entry : part.largest) {
+           out.largest.push_back(std::move(entry));
+           if (out.largest.size() == kCutAt) sort_and_cut(out.largest);
+         }
+         return true;
+       }});
   if (out.largest.size() >= 2) sort_and_cut(out.largest);
   return out;
 }

@@ -17,8 +17,12 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 
+#include "services/cancel.h"
 #include "services/file_kinds.h"
 #include "services/hashing.h"
+#include "services/scan_channel.h"
+#include "services/scan_events.h"
+#include "services/scan_filters.h"
 #include "services/volumes.h"
 #include "common/text.h"
 #include "platform/file_ops.h"
@@ -140,7 +144,7 @@ PathList first_paths(SameSize&& group) {
 }
 
 Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::optional<std::uint32_t> id,
-                       const Emit& emit) {
+                       const EventSink& sink) {
   const bool is_slash = root == fs::path("/");
   std::unordered_map<std::uint64_t, SameSize> by_size;
   std::uint64_t scanned = 0;
@@ -160,7 +164,7 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
       group.paths.push_back(normalize_volume_path(item.path).native());
       group.files.emplace_back(st->st_dev, st->st_ino);
     }
-    if (scanned % kWalkEvery == 0) emit_quietly(emit, "duplicates-progress", progress_payload(id, "walk", scanned, {}));
+    if (scanned % kWalkEvery == 0) sink.emit("duplicates-progress", progress_payload(id, "walk", scanned, {}));
     return Visit::Continue;
   });
   Walked out;
@@ -277,13 +281,13 @@ std::size_t text_room(const std::vector<std::string_view>& files, std::span<cons
 
 // Hashes one size group; sends the JSON text of one group per digest held by two files or more.
 void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std::uint64_t>& taken,
-                std::uint64_t candidates, std::optional<std::uint32_t> id, const Emit& emit,
+                std::uint64_t candidates, std::optional<std::uint32_t> id, const EventSink& sink,
                 ScanChannel<common::JsonText>& out) {
   if (is_cancelled(flag)) return;
   const TakeUp take_up = [&] {
     const std::uint64_t before = taken.fetch_add(1);
     if (before % kHashEvery == 0) {
-      emit_quietly(emit, "duplicates-progress", progress_payload(id, "hash", before, candidates));
+      sink.emit("duplicates-progress", progress_payload(id, "hash", before, candidates));
     }
   };
   const auto survivors = sampled_survivors(group, flag, take_up);
@@ -350,9 +354,10 @@ common::JsonText DuplicatesBatch::take(std::optional<std::uint32_t> task_id) {
   return {std::exchange(text_, {})};
 }
 
-DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const Emit& emit) {
+DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root,
+                                  const EventSink& sink) {
   const CancelFlag flag = flag_for(task_id);
-  Walked walked = walk_candidates(normalize_volume_path(root), flag, task_id, emit);
+  Walked walked = walk_candidates(normalize_volume_path(root), flag, task_id, sink);
   if (walked.cancelled) return {0, true};
 
   std::uint64_t candidates = 0;
@@ -361,14 +366,14 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
   std::sort(walked.groups.begin(), walked.groups.end(), [](const SizeGroup& a, const SizeGroup& b) {
     return a.first * a.second.size() > b.first * b.second.size();
   });
-  emit_quietly(emit, "duplicates-progress", progress_payload(task_id, "hash", 0, candidates));
+  sink.emit("duplicates-progress", progress_payload(task_id, "hash", 0, candidates));
 
   ScanChannel<common::JsonText> channel;
   std::atomic<std::uint64_t> taken{0};
   std::thread hasher([&] {
     try {
       tbb::parallel_for_each(walked.groups.begin(), walked.groups.end(), [&](const SizeGroup& group) {
-        hash_group(group, flag, taken, candidates, task_id, emit, channel);
+        hash_group(group, flag, taken, candidates, task_id, sink, channel);
       });
     } catch (...) {
       // Hashing ends early; the groups received so far still count.
@@ -379,7 +384,7 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
   std::uint64_t total = 0;
   DuplicatesBatch batch;
   auto flush = [&] {
-    if (batch.size() > 0) emit_quietly(emit, "duplicates-partial", batch.take(task_id));
+    if (batch.size() > 0) sink.emit("duplicates-partial", batch.take(task_id));
   };
   while (auto group = channel.receive()) {
     ++total;

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "services/scan_frame.h"
+#include "common/json_record.h"
+#include "common/json_write.h"
+#include "services/event_sink.h"
 
 namespace commands {
 
@@ -57,7 +59,7 @@ class DuplicatesBatch {
   std::size_t groups_ = 0;
 };
 
-DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const Emit& emit);
+DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const EventSink& sink);
 
 }  // namespace commands
 

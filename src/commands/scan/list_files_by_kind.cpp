@@ -3,7 +3,10 @@
 #include <set>
 
 #include "services/file_kinds.h"
-#include "services/scan_frame.h"
+#include "services/cancel.h"
+#include "services/scan_events.h"
+#include "services/scan_filters.h"
+#include "services/scan_pipeline.h"
 #include "services/volumes.h"
 #include "platform/file_ops.h"
 
@@ -20,7 +23,7 @@ std::vector<std::string> chosen_roots(const std::optional<std::string>& root,
 KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const std::optional<std::string>& root,
                                     const std::optional<std::vector<std::string>>& roots,
                                     const std::vector<std::string>& kinds, std::optional<std::uint64_t> max_depth,
-                                    const Emit& emit) {
+                                    const EventSink& sink) {
   const CancelFlag flag = flag_for(task_id);
   const auto walk_roots = chosen_roots(root, roots);
   if (walk_roots.empty()) return {};
@@ -31,7 +34,7 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
   std::uint64_t total = 0;
   auto flush = [&] {
     if (batch.empty()) return;
-    emit_quietly(emit, "kind-files-partial", partial_payload("task_id", task_id, "entries", std::move(batch)));
+    sink.emit("kind-files-partial", partial_payload("task_id", task_id, "entries", std::move(batch)));
     batch = common::Json::array();
   };
 
@@ -45,25 +48,29 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
     const auto wanted_kind = [&](std::string_view name) { return wanted.contains(classify_kind(name, false)); };
     settings.wants_name = wanted_kind;
     stream_picked<std::vector<FileEntry>>(
-        walk_root, settings, [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
-        [&] { return is_cancelled(flag); }, [&](const WalkItem& item) { return wanted_kind(item.path.native()); },
-        [](std::vector<PickedFile>&& files) {
-          std::vector<FileEntry> entries;
-          entries.reserve(files.size());
-          // A regular file: `is_dir` false and its kind from its name as a file.
-          for (const auto& file : files)
-            entries.push_back(
-                file_entry_from_status(normalize_volume_path(file.path).native(), file.status, {.as_file = true}));
-          return entries;
-        },
-        [&](std::vector<FileEntry>&& entries) {
-          for (const auto& entry : entries) {
-            batch.push_back(entry_json(entry));
-            ++total;
-            if (batch.size() == 100) flush();
-          }
-          return true;
-        });
+        walk_root, settings,
+        {.choose = {.stop = [&] { return is_cancelled(flag); },
+                    .accepts = [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
+                    .pick = [&](const WalkItem& item) { return wanted_kind(item.path.native()); }},
+         .step =
+             [](std::vector<PickedFile>&& files) {
+               std::vector<FileEntry> entries;
+               entries.reserve(files.size());
+               // A regular file: `is_dir` false and its kind from its name as a file.
+               for (const auto& file : files)
+                 entries.push_back(
+                     file_entry_from_status(normalize_volume_path(file.path).native(), file.status, {.as_file = true}));
+               return entries;
+             },
+         .receive =
+             [&](std::vector<FileEntry>&& entries) {
+               for (const auto& entry : entries) {
+                 batch.push_back(entry_json(entry));
+                 ++total;
+                 if (batch.size() == 100) flush();
+               }
+               return true;
+             }});
   }
   flush();
   return KindFilesSummary{total, is_cancelled(flag)};

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "services/scan_frame.h"
+#include "services/event_sink.h"
+#include "services/scan_summary.h"
 
 namespace commands {
 
@@ -23,6 +24,6 @@ std::vector<std::string> chosen_roots(const std::optional<std::string>& root,
 KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const std::optional<std::string>& root,
                                     const std::optional<std::vector<std::string>>& roots,
                                     const std::vector<std::string>& kinds, std::optional<std::uint64_t> max_depth,
-                                    const Emit& emit);
+                                    const EventSink& sink);
 
 }  // namespace commands

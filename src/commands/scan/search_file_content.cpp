@@ -8,6 +8,10 @@
 #include <new>
 
 #include "commands/scan/scan_roots.h"
+#include "services/cancel.h"
+#include "services/scan_events.h"
+#include "services/scan_filters.h"
+#include "services/scan_pipeline.h"
 #include "services/volumes.h"
 #include "common/text.h"
 #include "doc_types/document_kind.h"
@@ -236,28 +240,33 @@ struct RootSearch {
 
 // Searches one root; answers the number of results received.
 std::uint64_t search_one_root(const fs::path& root, const RootSearch& files_search, std::uint64_t depth,
-                              bool reject_volumes, std::optional<std::uint32_t> id, const Emit& emit) {
+                              bool reject_volumes, std::optional<std::uint32_t> id, const EventSink& sink) {
   const bool is_slash = root == fs::path("/");
   const CancelFlag& flag = files_search.flag;
   common::Json batch = common::Json::array();
   std::uint64_t count = 0;
   auto flush = [&] {
     if (batch.empty()) return;
-    emit_quietly(emit, "content-search-partial", partial_payload("task_id", id, "results", std::move(batch)));
+    sink.emit("content-search-partial", partial_payload("task_id", id, "results", std::move(batch)));
     batch = common::Json::array();
   };
   stream_batches<Found>(
       root, scan_walk_settings(root, depth),
-      [&](const WalkItem& item) { return search_walk_accepts(item, reject_volumes, is_slash); },
-      [&] { return is_cancelled(flag); },
-      [](const WalkItem& item) { return doc_types::document_kind(item.path) != doc_types::DocumentKind::Unsupported; },
-      kFilesPerTask, [&](PickedBatch& picked, ScanChannel<Found>& out) { files_search.search(picked, out); },
-      [&](Found&& found) {
-        for (const auto& r : found) batch.push_back(result_json(r));
-        if (batch.size() >= kContentBatch) flush();
-        count += found.size();
-        return !is_cancelled(flag);
-      },
+      {.choose = {.stop = [&] { return is_cancelled(flag); },
+                  .accepts = [&](const WalkItem& item) { return search_walk_accepts(item, reject_volumes, is_slash); },
+                  .pick =
+                      [](const WalkItem& item) {
+                        return doc_types::document_kind(item.path) != doc_types::DocumentKind::Unsupported;
+                      }},
+       .batch_size = kFilesPerTask,
+       .step = [&](PickedBatch& picked, ScanChannel<Found>& out) { files_search.search(picked, out); },
+       .receive =
+           [&](Found&& found) {
+             for (const auto& r : found) batch.push_back(result_json(r));
+             if (batch.size() >= kContentBatch) flush();
+             count += found.size();
+             return !is_cancelled(flag);
+           }},
       files_search.files);
   flush();
   return count;
@@ -343,7 +352,7 @@ common::Json result_json(const FileContentSearchResult& r) {
 ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, const std::string& root,
                                          const std::string& pattern, std::optional<std::uint64_t> max_depth,
                                          const std::optional<std::string>& scope,
-                                         const std::optional<fs::path>& pdf_tool, const Emit& emit,
+                                         const std::optional<fs::path>& pdf_tool, const EventSink& sink,
                                          platform::FileSystem& files) {
   const CancelFlag flag = flag_for(task_id);
   const text_util::TermPrefilter term(common::to_lower(pattern));
@@ -353,7 +362,7 @@ ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, c
   std::uint64_t total = 0;
   for (const auto& each : machine_scope_roots(scope, root, files)) {
     const fs::path walk_root(each);
-    total += search_one_root(walk_root, files_search, depth, machine && walk_root == fs::path("/"), task_id, emit);
+    total += search_one_root(walk_root, files_search, depth, machine && walk_root == fs::path("/"), task_id, sink);
     if (is_cancelled(flag)) break;
   }
   return ContentSearchSummary{total, is_cancelled(flag)};

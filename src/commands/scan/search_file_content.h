@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/scan_frame.h"
+#include "services/event_sink.h"
+#include "services/scan_summary.h"
 #include "platform/file_ops.h"
 #include "text_util/term_prefilter.h"
 
@@ -65,7 +66,7 @@ common::Json result_json(const FileContentSearchResult& result);
 ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, const std::string& root,
                                          const std::string& pattern, std::optional<std::uint64_t> max_depth,
                                          const std::optional<std::string>& scope,
-                                         const std::optional<std::filesystem::path>& pdf_tool, const Emit& emit,
+                                         const std::optional<std::filesystem::path>& pdf_tool, const EventSink& sink,
                                          platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "commands/scan/scan_roots.h"
+#include "services/cancel.h"
 #include "services/path_names.h"
+#include "services/scan_events.h"
+#include "services/scan_filters.h"
 #include "services/volumes.h"
 #include "common/text.h"
 
@@ -16,19 +19,19 @@ constexpr std::size_t kNameBatch = 100;
 
 class EntryBatch {
  public:
-  EntryBatch(const Emit& emit, std::optional<std::uint32_t> id) : emit_(emit), id_(id) {}
+  EntryBatch(const EventSink& sink, std::optional<std::uint32_t> id) : sink_(sink), id_(id) {}
   void add(const FileEntry& e) {
     items_.push_back(entry_json(e));
     if (items_.size() == kNameBatch) flush();
   }
   void flush() {
     if (items_.empty()) return;
-    emit_quietly(emit_, "search-files-partial", partial_payload("search_id", id_, "entries", std::move(items_)));
+    sink_.emit("search-files-partial", partial_payload("search_id", id_, "entries", std::move(items_)));
     items_ = common::Json::array();
   }
 
  private:
-  const Emit& emit_;
+  const EventSink& sink_;
   std::optional<std::uint32_t> id_;
   common::Json items_ = common::Json::array();
 };
@@ -74,13 +77,13 @@ bool is_hidden_path(const fs::path& path) {
 }
 
 SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::string& root,
-                           const SearchOptions& options, const std::optional<std::string>& scope, const Emit& emit,
+                           const SearchOptions& options, const std::optional<std::string>& scope, const EventSink& sink,
                            platform::FileSystem& files) {
   const CancelFlag flag = flag_for(search_id);
   const std::string term = search_term(options.pattern);
   const std::uint64_t depth = options.max_depth.value_or(kSearchDefaultDepth);
   const bool machine = scope == "machine";
-  EntryBatch batch(emit, search_id);
+  EntryBatch batch(sink, search_id);
   std::uint64_t total = 0;
   std::string scratch;
 

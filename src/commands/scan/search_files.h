@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "services/scan_frame.h"
+#include "services/event_sink.h"
+#include "services/scan_summary.h"
 #include "services/search_options.h"
 #include "platform/file_ops_fwd.h"
 
@@ -24,7 +25,7 @@ bool is_hidden_path(const std::filesystem::path& path);
 
 // Walks each root on the calling thread; cancellable through `search_id`.
 SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::string& root,
-                           const SearchOptions& options, const std::optional<std::string>& scope, const Emit& emit,
+                           const SearchOptions& options, const std::optional<std::string>& scope, const EventSink& sink,
                            platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -87,23 +87,20 @@ error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::s
   return items;
 }
 
-void emit_progress(const std::shared_ptr<app::AppHandle>& app, std::size_t done, std::size_t total) {
-  if (!app) return;
+void emit_progress(const EventSink& sink, std::size_t done, std::size_t total) {
   common::Json payload = common::Json::object();
   payload["done"] = done;
   payload["total"] = total;
-  app->emit(kEvent, payload);
+  sink.emit(kEvent, payload);
 }
 
-void emit_end(const std::shared_ptr<app::AppHandle>& app, const std::optional<std::string>& error,
-              const std::string& name) {
-  if (!app) return;
+void emit_end(const EventSink& sink, const std::optional<std::string>& error, const std::string& name) {
   common::Json payload = common::Json::object();
   if (error) payload["error"] = *error;
   payload["finished"] = true;
   if (!error) payload["name"] = name;
   payload["ok"] = !error;
-  app->emit(kEvent, payload);
+  sink.emit(kEvent, payload);
 }
 
 std::string local_stamp() {
@@ -135,8 +132,7 @@ error::AppResult<fs::path> reserve_archive(const fs::path& folder) {
 
 error::Result<std::string, std::string> build_encrypted_zip(const std::vector<std::string>& paths,
                                                             std::string passphrase, const fs::path& output,
-                                                            const std::shared_ptr<app::AppHandle>& app,
-                                                            platform::FileSystem& files) {
+                                                            const EventSink& sink, platform::FileSystem& files) {
   if (paths.empty()) return error::err(std::string("No files selected"));
   if (auto code = check_passphrase_strength(passphrase)) {
     wipe(passphrase);
@@ -156,13 +152,13 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
                              : writer.value().add_file(item.source, item.name, files);
     if (!added) return error::err(added.error().to_string());
     ++done;
-    if (done % 20 == 0 || done == total) emit_progress(app, done, total);
+    if (done % 20 == 0 || done == total) emit_progress(sink, done, total);
   }
   if (auto finished = writer.value().finish(); !finished) return error::err(finished.error().to_string());
   return text_of(output);
 }
 
-error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::shared_ptr<app::AppHandle>& app,
+error::AppResult<std::vector<std::string>> export_encrypted_zip(std::shared_ptr<const EventSink> sink,
                                                                 const std::shared_ptr<app::Runtime>& runtime,
                                                                 const std::shared_ptr<platform::FileSystem>& files,
                                                                 const std::vector<std::string>& paths,
@@ -185,18 +181,18 @@ error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::share
     return error::err(output.error());
   }
   const fs::path path = output.value();
-  runtime->spawn_blocking([app, files, paths, key = std::move(passphrase), path]() mutable {
+  runtime->spawn_blocking([sink = std::move(sink), files, paths, key = std::move(passphrase), path]() mutable {
     const std::string name = text_of(path.filename());
     std::optional<std::string> failure;
     try {
-      auto built = build_encrypted_zip(paths, std::move(key), path, app, *files);
+      auto built = build_encrypted_zip(paths, std::move(key), path, *sink, *files);
       if (!built) failure = built.error();
     } catch (const std::exception& e) {
       failure = e.what();
     }
     wipe(key);
     if (failure) files->remove_tree(path);
-    emit_end(app, failure, name);
+    emit_end(*sink, failure, name);
   });
   return std::vector<std::string>{text_of(path)};
 }

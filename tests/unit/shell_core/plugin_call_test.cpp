@@ -80,6 +80,8 @@ TEST_F(PluginCallTest, RefusesEverythingElseWithAnErrorText) {
       {"plugin:window|inner_size", "plugin:window|inner_size is not supported by this shell"},
       {"plugin:updater|install", "plugin:updater|install is not supported by this shell"},
       {"plugin:nobar", "plugin:nobar is not a plugin command"},
+      {"fs", "fs is not a plugin command"},
+      {"window|show", "window|show is not a plugin command"},
   };
   for (const auto& [cmd, text] : cases) {
     SCOPED_TRACE(cmd);

@@ -82,11 +82,11 @@ TEST_F(ExtractText, TheProbeCountsCharactersAndCutsThePreview) {
   std::string long_text;
   for (int i = 0; i < 400; ++i) long_text += "中";
   testsupport::write_file(at("long.txt"), long_text);
-  const auto probe = commands::probe_text(at("long.txt"), std::nullopt);
+  const auto probe = commands::probe_text_extraction(at("long.txt"), std::nullopt);
   EXPECT_EQ(probe.source, "plain");
   EXPECT_EQ(probe.text_len, 400u);
   EXPECT_EQ(probe.preview, long_text.substr(0, 300 * 3));
-  const auto none = commands::probe_text(at("photo.jpg"), std::nullopt);
+  const auto none = commands::probe_text_extraction(at("photo.jpg"), std::nullopt);
   EXPECT_EQ(none.source, "none");
   EXPECT_EQ(none.text_len, 0u);
   EXPECT_EQ(none.preview, "");

@@ -19,6 +19,7 @@ class ResolverHandle final : public app::AppHandle {
  public:
   explicit ResolverHandle(std::optional<fs::path> dir) : dir_(std::move(dir)) {}
   void emit(std::string_view, const common::Json&) override {}
+  void emit_text(std::string_view, const common::JsonText&) override {}
   std::optional<fs::path> resolve_resource(const fs::path& relative) override {
     if (!dir_) return std::nullopt;
     return *dir_ / relative;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/icons/icon_cache.h"
+#include "commands/icons/iconpeek_tool.h"
 #include "support/dispatch.h"
 #include "support/fault_fs.h"
 #include "support/temp_home.h"
@@ -32,6 +33,8 @@ class GetFileIcon : public testing::Test {
     testsupport::write_file(tool, "#!/bin/sh\necho \"$1 $2\" >> '" + runs_file().string() + "'\n" + body);
     ::chmod(tool.c_str(), mode);
   }
+  // The helper as the command's row finds it.
+  std::optional<fs::path> tool() { return commands::iconpeek_tool_path(handle_); }
   fs::path runs_file() const { return resources_.path() / "runs"; }
   std::string runs() const { return testsupport::read_file(runs_file()); }
 
@@ -42,16 +45,16 @@ class GetFileIcon : public testing::Test {
 
 TEST_F(GetFileIcon, OneRunPerKeyAndTheDataUrlOfItsOutput) {
   install_helper("printf 'icon for %s' \"$2\"\n");
-  const auto a = get_file_icon(handle_, "/tmp/a.TXT", 48);
-  const auto b = get_file_icon(handle_, "/tmp/b.txt", 48);
+  const auto a = get_file_icon(tool(), "/tmp/a.TXT", 48);
+  const auto b = get_file_icon(tool(), "/tmp/b.txt", 48);
   ASSERT_TRUE(a);
   ASSERT_TRUE(b);
   EXPECT_EQ(a.value(), "data:image/png;base64,aWNvbiBmb3IgNDg=");  // "icon for 48"
   EXPECT_EQ(b.value(), a.value());
   EXPECT_EQ(runs(), "/tmp/a.TXT 48\n");
 
-  ASSERT_TRUE(get_file_icon(handle_, "/tmp/b.txt", 32));
-  ASSERT_TRUE(get_file_icon(handle_, "/tmp/c.txt", std::nullopt));
+  ASSERT_TRUE(get_file_icon(tool(), "/tmp/b.txt", 32));
+  ASSERT_TRUE(get_file_icon(tool(), "/tmp/c.txt", std::nullopt));
   EXPECT_EQ(runs(), "/tmp/a.TXT 48\n/tmp/b.txt 32\n");
   EXPECT_EQ(commands::get_file_icon_macos::CACHE.find("txt.32"), "data:image/png;base64,aWNvbiBmb3IgMzI=");
 }
@@ -60,19 +63,19 @@ TEST_F(GetFileIcon, AllOrdinaryFoldersShareOneIconPerSize) {
   install_helper("printf '%s' \"$1\"\n");
   fs::create_directories(files_.path() / "Tool.app");
   fs::create_directories(files_.path() / "plain");
-  const auto first = get_file_icon(handle_, (files_.path() / "Tool.app").string(), 48);
-  const auto second = get_file_icon(handle_, (files_.path() / "plain").string(), 48);
+  const auto first = get_file_icon(tool(), (files_.path() / "Tool.app").string(), 48);
+  const auto second = get_file_icon(tool(), (files_.path() / "plain").string(), 48);
   ASSERT_TRUE(first);
   ASSERT_TRUE(second);
   EXPECT_EQ(second.value(), first.value());
-  ASSERT_TRUE(get_file_icon(handle_, "/", 48));
+  ASSERT_TRUE(get_file_icon(tool(), "/", 48));
   EXPECT_EQ(runs(), (files_.path() / "Tool.app").string() + " 48\n/ 48\n");
 }
 
 TEST_F(GetFileIcon, AnEmptyOutputIsAnEmptyDataUrl) {
   install_helper("exit 0\n");
-  EXPECT_EQ(get_file_icon(handle_, "/tmp/gone.txt", 48).value(), "data:image/png;base64,");
-  EXPECT_EQ(get_file_icon(handle_, "/tmp/other.txt", 48).value(), "data:image/png;base64,");
+  EXPECT_EQ(get_file_icon(tool(), "/tmp/gone.txt", 48).value(), "data:image/png;base64,");
+  EXPECT_EQ(get_file_icon(tool(), "/tmp/other.txt", 48).value(), "data:image/png;base64,");
   EXPECT_EQ(runs(), "/tmp/gone.txt 48\n");
 }
 
@@ -82,7 +85,7 @@ TEST_F(GetFileIcon, AFailedRunIsAnsweredButNotCached) {
   install_helper("echo boom >&2\nexit 1\n");
   testsupport::FaultFs files;
   for (int i = 0; i < 2; ++i) {
-    const auto r = get_file_icon(handle_, "/tmp/x.doc", 48, files);
+    const auto r = get_file_icon(tool(), "/tmp/x.doc", 48, files);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), error::AppError::Kind::Other);
     EXPECT_EQ(r.error().to_string(), "iconpeek error: boom\n");
@@ -91,15 +94,15 @@ TEST_F(GetFileIcon, AFailedRunIsAnsweredButNotCached) {
   EXPECT_EQ(files.logged(), std::vector<std::string>(2, "[iconpeek] helper error for '/tmp/x.doc': boom"));
 
   install_helper("printf png\n");
-  EXPECT_EQ(answer(get_file_icon(handle_, "/tmp/y.doc", 48, files)), "data:image/png;base64,cG5n");
-  EXPECT_EQ(answer(get_file_icon(handle_, "/tmp/x.doc", 48, files)), "data:image/png;base64,cG5n");
+  EXPECT_EQ(answer(get_file_icon(tool(), "/tmp/y.doc", 48, files)), "data:image/png;base64,cG5n");
+  EXPECT_EQ(answer(get_file_icon(tool(), "/tmp/x.doc", 48, files)), "data:image/png;base64,cG5n");
   EXPECT_EQ(runs(), "/tmp/x.doc 48\n/tmp/x.doc 48\n/tmp/y.doc 48\n");
 }
 
 TEST_F(GetFileIcon, AHelperThatCannotStart) {
   install_helper("exit 0\n", 0644);
   testsupport::FaultFs files;
-  const auto r = get_file_icon(handle_, "/tmp/x.odt", 48, files);
+  const auto r = get_file_icon(tool(), "/tmp/x.odt", 48, files);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek exec failed: Permission denied");
   EXPECT_EQ(runs(), "");
@@ -109,7 +112,7 @@ TEST_F(GetFileIcon, AHelperThatCannotStart) {
 
 TEST_F(GetFileIcon, APathWithANulByteIsNotCutShort) {
   install_helper("printf png\n");
-  const auto r = get_file_icon(handle_, std::string("/tmp/a\0b.txt", 12), 48);
+  const auto r = get_file_icon(tool(), std::string("/tmp/a\0b.txt", 12), 48);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek exec failed: Invalid argument");
   EXPECT_EQ(runs(), "");
@@ -118,18 +121,18 @@ TEST_F(GetFileIcon, APathWithANulByteIsNotCutShort) {
 // A run past its limit is a failure like any other: the next request tries again.
 TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTriedAgainNextTime) {
   install_helper("exec sleep 30\n");
-  const auto r = get_file_icon(handle_, "/tmp/slow.xls", 48, platform::host_file_system(),
+  const auto r = get_file_icon(tool(), "/tmp/slow.xls", 48, platform::host_file_system(),
                                std::chrono::milliseconds(300));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek error: did not finish within 0.3 seconds");
   install_helper("printf png\n");
-  EXPECT_EQ(answer(get_file_icon(handle_, "/tmp/slower.xls", 48)), "data:image/png;base64,cG5n");
+  EXPECT_EQ(answer(get_file_icon(tool(), "/tmp/slower.xls", 48)), "data:image/png;base64,cG5n");
   EXPECT_EQ(runs(), "/tmp/slow.xls 48\n/tmp/slower.xls 48\n");
 }
 
 TEST_F(GetFileIcon, TheHelperBesideTheExecutableWhenTheResourcesHaveNone) {
   // The test program lies in the build folder, where bin/iconpeek is the real helper.
-  const auto r = get_file_icon(handle_, files_.path().string(), 24);
+  const auto r = get_file_icon(tool(), files_.path().string(), 24);
   ASSERT_TRUE(r) << r.error().to_string();
   EXPECT_TRUE(r.value().starts_with("data:image/png;base64,iVBORw0KGgo")) << r.value().substr(0, 40);
 }

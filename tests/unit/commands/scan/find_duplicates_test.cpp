@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "scan_support.h"
+#include "services/scan_events.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -160,12 +161,12 @@ TEST(DuplicatesPartial, TheScanWritesNamesAsTheTreeDid) {
   const std::vector<std::string> names = {"say \"hi\".txt", "back\\slash.txt", "ctl\x01\x1f.txt", "bad\xff\xfe.txt",
                                           "\xe5\x9b\xbe.txt"};
   for (const auto& name : names) write_file(dir.path() / name, "same");
+  testsupport::RecordingSink sink;
+  commands::find_duplicates(std::nullopt, dir.path().string(), sink);
   std::vector<std::string> texts;
-  const commands::Emit emit([](std::string_view, const common::Json&) {},
-                            [&](std::string_view event, const common::JsonText& payload) {
-                              if (event == "duplicates-partial") texts.push_back(payload.text);
-                            });
-  commands::find_duplicates(std::nullopt, dir.path().string(), emit);
+  for (const auto& [event, text] : sink.texts()) {
+    if (event == "duplicates-partial") texts.push_back(text);
+  }
   ASSERT_EQ(texts.size(), 1u);
   const auto tree = common::parse_json(texts[0], common::DuplicateKeys::Keep);
   ASSERT_TRUE(tree) << tree.error();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/scan_frame.h"
+#include "support/recording_sink.h"
 
 namespace scantest {
 
@@ -13,15 +13,15 @@ struct Captured {
   std::mutex mutex;
   std::vector<std::pair<std::string, common::Json>> events;
 
-  // An emitter that records every event, then runs `after` (which may cancel the scan).
-  commands::Emit emitter(std::function<void(const std::string&, const common::Json&)> after = {}) {
-    return [this, after](std::string_view event, const common::Json& payload) {
+  // A sink that records every event here, then runs `after` (which may cancel the scan).
+  testsupport::RecordingSink emitter(std::function<void(const std::string&, const common::Json&)> after = {}) {
+    return testsupport::RecordingSink([this, after](const std::string& event, const common::Json& payload) {
       {
         std::lock_guard lock(mutex);
-        events.emplace_back(std::string(event), payload);
+        events.emplace_back(event, payload);
       }
-      if (after) after(std::string(event), payload);
-    };
+      if (after) after(event, payload);
+    });
   }
 
   // Sizes of the lists under `key` of the events named `event`, in order.

@@ -1,0 +1,17 @@
+// Where the icon helper lives. The command table's row looks it up and hands it to the body.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/file_ops_fwd.h"
+#include "runtime/app_handle.h"
+
+namespace commands {
+
+// `bin/iconpeek` in the resource folder when it exists there, else beside the executable when
+// it exists there; nothing otherwise.
+std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app,
+                                                        platform::FileSystem& files = platform::host_file_system());
+
+}  // namespace commands
