@@ -1,4 +1,5 @@
-// Command `download_embedding_model` (async, on a worker): fetches the missing model files and reports progress.
+// Command `download_embedding_model` (async, on the blocking pool): fetches the missing model files and reports
+// progress.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,7 @@
 
 namespace commands {
 
-// Runs the whole download (blocking; a worker-pool task). Emits `model-download-progress`
+// Runs the whole download before it answers. Emits `model-download-progress`
 // {downloaded, is_tokenizer, pct, source, total} per received piece and writes one progress
 // line per piece to the log of `files`. Answers "Model download complete" or "Model download failed: {}".
 error::Result<std::string, std::string> download_embedding_model(
