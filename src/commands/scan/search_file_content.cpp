@@ -330,14 +330,7 @@ std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, 
 }
 
 common::Json result_json(const FileContentSearchResult& r) {
-  common::Json j = common::Json::object();
-  j["line_content"] = r.line_content;
-  j["line_number"] = r.line_number;
-  j["match_end"] = r.match_end;
-  j["match_start"] = r.match_start;
-  j["name"] = r.name;
-  j["path"] = r.path;
-  return j;
+  return common::record_tree(r, common::KeyOrder::Alphabetical);
 }
 
 ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, const std::string& root,
