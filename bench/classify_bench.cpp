@@ -34,7 +34,7 @@ void make_documents(const fs::path& root, const std::vector<std::string>& lines,
   }
 }
 
-class CountingHandle final : public app::AppHandle {
+class CountingHandle final : public runtime::AppHandle {
  public:
   void emit(std::string_view, const common::Json&) override { ++events; }
   std::optional<fs::path> resolve_resource(const fs::path&) override { return std::nullopt; }

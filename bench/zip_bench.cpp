@@ -49,7 +49,7 @@ void report(const std::string& ours_name, double ours, const std::string& peer_n
              ours / peer);
 }
 
-class QuietHandle final : public app::AppHandle {
+class QuietHandle final : public runtime::AppHandle {
  public:
   void emit(std::string_view, const common::Json&) override {}
   std::optional<fs::path> resolve_resource(const fs::path&) override { return std::nullopt; }

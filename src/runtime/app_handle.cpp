@@ -2,11 +2,11 @@
 
 #include "common/json_write.h"
 
-namespace app {
+namespace runtime {
 
 void AppHandle::emit_text(std::string_view event, const common::JsonText& payload) {
   auto tree = common::parse_json(payload.text, common::DuplicateKeys::Keep);
   if (tree) emit(event, tree.value());
 }
 
-}  // namespace app
+}  // namespace runtime

@@ -10,6 +10,6 @@ namespace commands {
 
 // `bin/pdfglean` in the resource folder; beside the executable only when the resource path
 // cannot be resolved at all. Nothing when the chosen file does not exist.
-std::optional<std::filesystem::path> pdfglean_tool_path(app::AppHandle& app);
+std::optional<std::filesystem::path> pdfglean_tool_path(runtime::AppHandle& app);
 
 }  // namespace commands

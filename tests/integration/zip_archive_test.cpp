@@ -466,7 +466,7 @@ TEST_F(EncryptedZipTest, ExportIsReadBackBy7z) {
   write_file(at("Docs/sub/b.txt"), "beta");
   write_file(at("single.txt"), "one");
   auto handle = std::make_shared<testsupport::RecordingHandle>();
-  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   auto files = platform::shared_host_file_system();
   const std::string key = "Secret-pass9";
   EXPECT_EQ(outcome(commands::export_encrypted_zip(handle, runtime, files, {at("Docs"), at("single.txt")}, "short")),
@@ -510,7 +510,7 @@ TEST_F(EncryptedZipTest, EntriesAreDeflatedAtTheNormalLevel) {
   write_file(at("Docs/a.txt"), text);
   write_file(at("Docs/sub/b.txt"), text);
   ASSERT_EQ(outcome(commands::compress({at("Docs").string()}, at("plain.zip").string())), "ok");
-  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   const auto exported = commands::export_encrypted_zip(std::make_shared<testsupport::RecordingHandle>(), runtime,
                                                        platform::shared_host_file_system(), {at("Docs")},
                                                        "Secret-pass9");
@@ -529,7 +529,7 @@ TEST_F(EncryptedZipTest, FailedExportRemovesItsArchive) {
     return p.filename() == "a.txt" ? std::error_code(EACCES, std::generic_category()) : std::error_code();
   });
   auto handle = std::make_shared<testsupport::RecordingHandle>();
-  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   const auto started = commands::export_encrypted_zip(handle, runtime, files, {at("Docs")}, "Secret-pass9");
   ASSERT_EQ(outcome(started), "ok");
   runtime->wait_idle();
@@ -614,7 +614,7 @@ TEST_F(EncryptedZipTest, AContentThatFailsItsCrcIsNotAWrongPassword) {
 TEST_F(EncryptedZipTest, ExportLeavesItsOwnArchiveOutAndSitsBesideTheNamedFolder) {
   write_file(at("Docs/a.txt"), "alpha");
   auto handle = std::make_shared<testsupport::RecordingHandle>();
-  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   auto files = platform::shared_host_file_system();
   const std::string key = "Secret-pass9";
   // The file named first puts the archive inside Docs, which the selection then walks.
@@ -797,7 +797,7 @@ TEST_F(ZipArchiveTest, AFileFailingWhileTheArchiveIsWrittenLeavesNoArchive) {
     auto exporting = std::make_shared<testsupport::FaultFs>();
     exporting->fail_when(testsupport::Call::OpenRegular, failing());
     auto handle = std::make_shared<testsupport::RecordingHandle>();
-    auto runtime = std::make_shared<app::Runtime>(1, 2);
+    auto runtime = std::make_shared<runtime::Runtime>(1, 2);
     const auto started = commands::export_encrypted_zip(handle, runtime, exporting, {folder}, "Secret-pass9");
     ASSERT_EQ(outcome(started), "ok") << what;
     runtime->wait_idle();

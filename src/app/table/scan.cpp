@@ -15,7 +15,7 @@ namespace app::table {
 namespace {
 
 // The scans' event emitter over the host's handle; without a handle events go nowhere.
-commands::Emit emitter(const std::shared_ptr<AppHandle>& app) {
+commands::Emit emitter(const std::shared_ptr<runtime::AppHandle>& app) {
   return {[app](std::string_view event, const common::Json& payload) {
             if (app) app->emit(event, payload);
           },

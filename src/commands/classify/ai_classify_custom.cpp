@@ -39,7 +39,7 @@ error::AppResult<SharedIndex> encode_only_index(const platform::PrivateTempDir& 
 }
 
 error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index,
-                                                     const std::shared_ptr<app::AppHandle>& app,
+                                                     const std::shared_ptr<runtime::AppHandle>& app,
                                                      std::vector<ai_classify::FileTriple> files,
                                                      const std::string& scheme_text) {
   const auto engine = ai_classify::semantic_index_of(index);
@@ -50,7 +50,7 @@ error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index,
 }  // namespace
 
 error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state,
-                                                               std::shared_ptr<app::AppHandle> app,
+                                                               std::shared_ptr<runtime::AppHandle> app,
                                                                std::vector<ai_classify::FileTriple> files,
                                                                const std::string& scheme_text) {
   if (const SharedIndex index = primary_index(state)) return run_with(index, app, std::move(files), scheme_text);

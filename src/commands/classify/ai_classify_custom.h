@@ -23,7 +23,7 @@ inline constexpr std::string_view kEncodeOnlyDb = "sorvanta_encode_only.db";
 
 // Runs on the calling (blocking-pool) thread.
 error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state,
-                                                               std::shared_ptr<app::AppHandle> app,
+                                                               std::shared_ptr<runtime::AppHandle> app,
                                                                std::vector<ai_classify::FileTriple> files,
                                                                const std::string& scheme_text);
 

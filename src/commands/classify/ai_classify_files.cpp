@@ -17,14 +17,14 @@ std::shared_ptr<const ai_classify::SemanticIndex> primary_semantic_index(const V
   return ai_classify::semantic_index_of(std::move(index));
 }
 
-ai_classify::ProgressFn classify_progress_events(std::shared_ptr<app::AppHandle> app) {
+ai_classify::ProgressFn classify_progress_events(std::shared_ptr<runtime::AppHandle> app) {
   return [app = std::move(app)](std::uint64_t processed, std::uint64_t total, std::string_view phase) {
     const ai_classify::ClassifyProgressPayload payload{processed, total, std::string(phase)};
     app->emit(ai_classify::kClassifyProgressEvent, common::record_tree(payload));
   };
 }
 
-ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, std::shared_ptr<app::AppHandle> app,
+ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, std::shared_ptr<runtime::AppHandle> app,
                                             std::vector<ai_classify::FileTriple> files,
                                             const std::optional<std::string>& strategy) {
   const auto helper = pdfglean_tool_path(*app);

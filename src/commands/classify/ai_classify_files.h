@@ -24,10 +24,10 @@ inline constexpr std::string_view kDefaultStrategy = "by-type";
 std::shared_ptr<const ai_classify::SemanticIndex> primary_semantic_index(const VectorIndexState& state);
 
 // Progress that sends each report as a `classify-progress` event.
-ai_classify::ProgressFn classify_progress_events(std::shared_ptr<app::AppHandle> app);
+ai_classify::ProgressFn classify_progress_events(std::shared_ptr<runtime::AppHandle> app);
 
 // Runs on the calling (blocking-pool) thread.
-ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, std::shared_ptr<app::AppHandle> app,
+ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, std::shared_ptr<runtime::AppHandle> app,
                                             std::vector<ai_classify::FileTriple> files,
                                             const std::optional<std::string>& strategy);
 

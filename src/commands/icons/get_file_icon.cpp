@@ -40,7 +40,7 @@ error::AppResult<std::string> run_iconpeek(platform::FileSystem& files, const st
 
 }  // namespace
 
-std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app, platform::FileSystem& files) {
+std::optional<std::filesystem::path> iconpeek_tool_path(runtime::AppHandle& app, platform::FileSystem& files) {
   const std::filesystem::path relative = std::filesystem::path("bin") / "iconpeek";
   // Its metadata can be read: it exists. Whether it can run shows when it is started.
   if (auto resource = app.resolve_resource(relative); resource && files.status(*resource, true)) return resource;
@@ -48,7 +48,7 @@ std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app, pla
   return std::nullopt;
 }
 
-error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::string& path,
+error::AppResult<std::string> get_file_icon(runtime::AppHandle& app, const std::string& path,
                                             std::optional<std::uint32_t> size, platform::FileSystem& files,
                                             std::chrono::milliseconds limit) {
   const std::uint32_t pixels = size.value_or(kDefaultIconSize);

@@ -34,8 +34,8 @@ std::optional<std::string> refuse_taken_names(const std::string& root) {
 
 }  // namespace
 
-error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
-                                                           const VectorIndexState& state, app::Runtime& runtime,
+error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<runtime::AppHandle>& app,
+                                                           const VectorIndexState& state, runtime::Runtime& runtime,
                                                            const std::string& root, bool use_int8,
                                                            std::shared_ptr<platform::FileSystem> files) {
   const auto model = vector_index::get_model_status();

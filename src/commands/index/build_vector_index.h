@@ -19,8 +19,8 @@ namespace commands {
 // of the database's companions is anything but a regular file (whoever made the folder chose
 // what is there); "Index build already running: {}" while a build of the same folder runs.
 // The build walks the folder through `files`.
-error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<app::AppHandle>& app,
-                                                           const VectorIndexState& state, app::Runtime& runtime,
+error::Result<std::string, std::string> build_vector_index(const std::shared_ptr<runtime::AppHandle>& app,
+                                                           const VectorIndexState& state, runtime::Runtime& runtime,
                                                            const std::string& root, bool use_int8,
                                                            std::shared_ptr<platform::FileSystem> files);
 

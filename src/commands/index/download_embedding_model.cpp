@@ -7,7 +7,7 @@
 
 namespace commands {
 
-error::Result<std::string, std::string> download_embedding_model(const std::shared_ptr<app::AppHandle>& app,
+error::Result<std::string, std::string> download_embedding_model(const std::shared_ptr<runtime::AppHandle>& app,
                                                                  platform::FileSystem& files) {
   auto progress = [app, &files](const std::string& source, std::uint64_t downloaded, std::uint64_t total,
                                 bool is_tokenizer) {

@@ -15,6 +15,6 @@ namespace commands {
 // {downloaded, is_tokenizer, pct, source, total} per received piece and writes one progress
 // line per piece to the log of `files`. Answers "Model download complete" or "Model download failed: {}".
 error::Result<std::string, std::string> download_embedding_model(
-    const std::shared_ptr<app::AppHandle>& app, platform::FileSystem& files = platform::host_file_system());
+    const std::shared_ptr<runtime::AppHandle>& app, platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -18,7 +18,7 @@ inline constexpr std::size_t kOfficeBatch = 50;
 inline constexpr std::size_t kTextBatch = 100;
 
 struct IndexBuildJob {
-  std::shared_ptr<app::AppHandle> app;
+  std::shared_ptr<runtime::AppHandle> app;
   VectorIndexState state;
   std::string root;
   bool use_int8 = true;

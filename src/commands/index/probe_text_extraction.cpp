@@ -29,7 +29,7 @@ TextExtractionProbe probe_text(const std::filesystem::path& path, const std::opt
           first_chars(text, kPreviewChars)};
 }
 
-TextExtractionProbe probe_text_extraction(app::AppHandle& app, const std::string& path) {
+TextExtractionProbe probe_text_extraction(runtime::AppHandle& app, const std::string& path) {
   return probe_text(path, pdfglean_tool_path(app));
 }
 

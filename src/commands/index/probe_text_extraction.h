@@ -22,7 +22,7 @@ struct TextExtractionProbe {
 TextExtractionProbe probe_text(const std::filesystem::path& path, const std::optional<std::filesystem::path>& tool);
 
 // The probe with the helper found for `app`.
-TextExtractionProbe probe_text_extraction(app::AppHandle& app, const std::string& path);
+TextExtractionProbe probe_text_extraction(runtime::AppHandle& app, const std::string& path);
 
 }  // namespace commands
 

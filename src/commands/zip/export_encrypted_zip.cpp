@@ -87,7 +87,7 @@ error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::s
   return items;
 }
 
-void emit_progress(const std::shared_ptr<app::AppHandle>& app, std::size_t done, std::size_t total) {
+void emit_progress(const std::shared_ptr<runtime::AppHandle>& app, std::size_t done, std::size_t total) {
   if (!app) return;
   common::Json payload = common::Json::object();
   payload["done"] = done;
@@ -95,7 +95,7 @@ void emit_progress(const std::shared_ptr<app::AppHandle>& app, std::size_t done,
   app->emit(kEvent, payload);
 }
 
-void emit_end(const std::shared_ptr<app::AppHandle>& app, const std::optional<std::string>& error,
+void emit_end(const std::shared_ptr<runtime::AppHandle>& app, const std::optional<std::string>& error,
               const std::string& name) {
   if (!app) return;
   common::Json payload = common::Json::object();
@@ -135,7 +135,7 @@ error::AppResult<fs::path> reserve_archive(const fs::path& folder) {
 
 error::Result<std::string, std::string> build_encrypted_zip(const std::vector<std::string>& paths,
                                                             std::string passphrase, const fs::path& output,
-                                                            const std::shared_ptr<app::AppHandle>& app,
+                                                            const std::shared_ptr<runtime::AppHandle>& app,
                                                             platform::FileSystem& files) {
   if (paths.empty()) return error::err(std::string("No files selected"));
   if (auto code = check_passphrase_strength(passphrase)) {
@@ -162,8 +162,8 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
   return text_of(output);
 }
 
-error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::shared_ptr<app::AppHandle>& app,
-                                                                const std::shared_ptr<app::Runtime>& runtime,
+error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::shared_ptr<runtime::AppHandle>& app,
+                                                                const std::shared_ptr<runtime::Runtime>& runtime,
                                                                 const std::shared_ptr<platform::FileSystem>& files,
                                                                 const std::vector<std::string>& paths,
                                                                 std::string passphrase) {

@@ -20,7 +20,7 @@ namespace commands {
 // {}".
 error::Result<std::string, std::string> build_encrypted_zip(const std::vector<std::string>& paths,
                                                             std::string passphrase, const std::filesystem::path& output,
-                                                            const std::shared_ptr<app::AppHandle>& app,
+                                                            const std::shared_ptr<runtime::AppHandle>& app,
                                                             platform::FileSystem& files);
 
 // Checks the passphrase, reserves "archive-{%Y%m%d-%H%M%S}.zip" beside the first existing path
@@ -28,8 +28,8 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
 // taking a name already there: then "archive-{time}-{n}.zip"), starts the
 // build on the blocking pool of `runtime` and answers the archive's path at once. The build
 // ends with {finished, name, ok: true} or {error, finished, ok: false} (the archive removed).
-error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::shared_ptr<app::AppHandle>& app,
-                                                                const std::shared_ptr<app::Runtime>& runtime,
+error::AppResult<std::vector<std::string>> export_encrypted_zip(const std::shared_ptr<runtime::AppHandle>& app,
+                                                                const std::shared_ptr<runtime::Runtime>& runtime,
                                                                 const std::shared_ptr<platform::FileSystem>& files,
                                                                 const std::vector<std::string>& paths,
                                                                 std::string passphrase);
