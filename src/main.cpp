@@ -10,5 +10,5 @@
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv, argv + argc);
-  return app::run([&] { return std::make_unique<shell::GtkShellBuilder>(args); }, shell::embedded_frontend());
+  return startup::run([&] { return std::make_unique<shell::GtkShellBuilder>(args); }, shell::embedded_frontend());
 }

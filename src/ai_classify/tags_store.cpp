@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/json_file_store.h"
+#include "services/typed_store.h"
 #include "services/private_folders.h"
 #include "common/own_files.h"
 #include "common/text.h"
@@ -13,21 +13,17 @@ namespace {
 
 using error::AppError;
 
-commands::JsonFileStore::Log tags_log(platform::FileSystem& files) {
-  return [&files](std::string_view line) { files.log(line); };
-}
-
 // Where the store stands in for a missing home, shared with every other user.
 const std::filesystem::path kSharedFallback = "/tmp";
 
 // The store; without a home its folder under /tmp is first made private, or refused.
-error::Result<commands::JsonFileStore, std::string> tags_store(platform::FileSystem& files) {
+error::Result<commands::TypedStore<TagsDb>, std::string> tags_store(platform::FileSystem& files) {
   const std::filesystem::path path = tags_db_path();
   if (!common::home_folder()) {
     auto made = commands::make_private_folders(kSharedFallback, path.parent_path(), files);
     if (!made) return error::err(std::move(made).error());
   }
-  return commands::JsonFileStore(files, path, "the tag store");
+  return commands::TypedStore<TagsDb>(files, path, "the tag store");
 }
 
 }  // namespace
@@ -39,10 +35,10 @@ std::filesystem::path tags_db_path() {
 TagsDb read_tags_db(platform::FileSystem& files) {
   auto store = tags_store(files);
   if (!store) {
-    files.log(store.error());
+    commands::log_line(files, store.error());
     return {};
   }
-  return store->load_or_default<TagsDb>(tags_log(files));
+  return store->read();
 }
 
 error::AppResult<error::Unit> write_tags_db(const TagsDb& db, platform::FileSystem& files) {
@@ -52,14 +48,10 @@ error::AppResult<error::Unit> write_tags_db(const TagsDb& db, platform::FileSyst
 error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change, platform::FileSystem& files) {
   auto store = tags_store(files);
   if (!store) return error::err(AppError::Io(std::move(store).error()));
-  auto updated = store->update_logged<TagsDb>(
-      [&](TagsDb& db) {
-        change(db);
-        return true;
-      },
-      tags_log(files));
-  if (!updated) return error::err(AppError::Io(std::move(updated).error()));
-  return error::Unit{};
+  return commands::io_result(store->update([&](TagsDb& db) {
+    change(db);
+    return true;
+  }));
 }
 
 error::AppResult<error::Unit> add_tag(const std::string& path, const std::string& tag, platform::FileSystem& files) {

@@ -47,19 +47,21 @@ error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>&
                                              platform::FileSystem& files = platform::host_file_system());
 
 // Adds `path` (unchanged) to the tag named `tag` trimmed, once. "Tag name cannot be empty"
-// for a blank name, before the file is touched.
+// for a blank name, before the file is touched; otherwise fails as `update_tags_db`.
 error::AppResult<error::Unit> add_tag(const std::string& path, const std::string& tag,
                                       platform::FileSystem& files = platform::host_file_system());
 
 // Removes every occurrence of `path` from the tag named exactly `tag`, and the tag once empty.
+// Fails as `update_tags_db`.
 error::AppResult<error::Unit> remove_tag(const std::string& path, const std::string& tag,
                                          platform::FileSystem& files = platform::host_file_system());
 
-// Makes `paths` the tag's list; an empty list removes the tag.
+// Makes `paths` the tag's list; an empty list removes the tag. Fails as `update_tags_db`.
 error::AppResult<error::Unit> set_tag_files(const std::string& tag, const std::vector<std::string>& paths,
                                             platform::FileSystem& files = platform::host_file_system());
 
-// Each stored tag with the palette colour of its position in the store's order.
+// Each stored tag with the palette colour of its position in the store's order; never fails
+// (as `read_tags_db`).
 std::map<std::string, std::string> get_tags(platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace ai_classify

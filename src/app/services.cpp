@@ -4,10 +4,11 @@
 
 namespace app {
 
-Services make_services(std::shared_ptr<AppHandle> app, commands::VectorIndexState state,
+Services make_services(std::shared_ptr<runtime::AppHandle> app, commands::VectorIndexState state,
                        const ServiceOptions& options) {
-  return Services{std::move(app), std::move(state), std::make_shared<Runtime>(options.workers, options.blocking),
-                  options.files, options.clipboard};
+  return Services{std::move(app), std::move(state),
+                  std::make_shared<runtime::Runtime>(options.workers, options.blocking), options.files,
+                  options.clipboard};
 }
 
 std::shared_ptr<platform::Clipboard> no_clipboard() {

@@ -17,9 +17,9 @@ namespace app {
 std::shared_ptr<platform::Clipboard> no_clipboard();
 
 struct Services {
-  std::shared_ptr<AppHandle> app;
+  std::shared_ptr<runtime::AppHandle> app;
   commands::VectorIndexState state;
-  std::shared_ptr<Runtime> runtime;  // the worker pool and the blocking pool
+  std::shared_ptr<runtime::Runtime> runtime;  // the worker pool and the blocking pool
   std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the platform seam
   // The system clipboard's file lists; hosts without one keep the one that says so.
   std::shared_ptr<platform::Clipboard> clipboard = no_clipboard();
@@ -34,7 +34,7 @@ struct ServiceOptions {
 
 // The bundle over `app` and `state`, with a new runtime of the given pools. Call once per
 // host, from any thread; the pools start at once and end when the last copy of the bundle goes.
-Services make_services(std::shared_ptr<AppHandle> app, commands::VectorIndexState state,
+Services make_services(std::shared_ptr<runtime::AppHandle> app, commands::VectorIndexState state,
                        const ServiceOptions& options = {});
 
 }  // namespace app

@@ -9,12 +9,13 @@
 //   };
 //
 // Written: an object with the fields' keys in list order (or, with `as_tuple`, an array of the
-// values). Read: an object whose known keys are taken in document order; a known key given
-// twice, a required key missing or an ill-typed value is refused with the reader's complaint;
-// unknown keys are ignored; an absent defaulted key keeps the member's initial value. An array
-// of the fields in order is read too.
+// values); `record_tree` can put the keys in alphabetical order instead. Read: an object whose known keys are taken in
+// document order; a known key given twice, a required key missing or an ill-typed value is refused with the reader's
+// complaint; unknown keys are ignored; an absent defaulted key keeps the member's initial value. An array of the fields
+// in order is read too.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -32,6 +33,10 @@
 namespace common {
 
 enum class Presence { Required, Defaulted };
+
+// The order of an object's keys: as the field list declares them, or sorted by name (the scan
+// events' payloads).
+enum class KeyOrder { Declared, Alphabetical };
 
 template <class R, class F>
 struct Field {
@@ -111,6 +116,16 @@ template <class R>
 constexpr auto field_required =
     std::apply([](const auto&... f) { return std::array<bool, sizeof...(f)>{(f.presence == Presence::Required)...}; },
                JsonRecord<R>::fields);
+
+// The field indexes by key, alphabetically.
+template <class R>
+constexpr auto alphabetical_fields = [] {
+  std::array<std::size_t, field_count<R>> order{};
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [](std::size_t a, std::size_t b) { return field_names<R>[a] < field_names<R>[b]; });
+  return order;
+}();
 
 template <class R>
 ReadResult<R> read_object(const Json& v) {
@@ -209,10 +224,22 @@ struct JsonWrite<R> {
   }
 };
 
-// The record as a JSON tree, for payloads that are built as trees.
+// The record as a JSON tree, for payloads that are built as trees; an object's keys in `order`.
 template <Record R>
-Json record_tree(const R& record) {
+Json record_tree(const R& record, KeyOrder order = KeyOrder::Declared) {
   constexpr bool tuple = record_detail::as_tuple<R>();
+  if constexpr (!tuple) {
+    if (order == KeyOrder::Alphabetical) {
+      Json j = Json::object();
+      for (std::size_t i : record_detail::alphabetical_fields<R>) {
+        record_detail::with_field<R>(i, [&](const auto& field) {
+          j.get_ref<Json::object_t&>().emplace_back(std::string(field.name),
+                                                    record_detail::tree_value(record.*(field.member)));
+        });
+      }
+      return j;
+    }
+  }
   Json j = tuple ? Json::array() : Json::object();
   std::apply(
       [&](const auto&... field) {

@@ -1,4 +1,5 @@
-// Text helpers shared by every module: lossy UTF-8 and Unicode lower-casing.
+// Text helpers shared by every module: lossy UTF-8 and Unicode lower-casing. Stepping through
+// UTF-8 is `common/utf8.h`'s; these read ill-formed bytes by its `Invalid::ReplaceSubpart`.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +26,12 @@ bool is_valid_utf8(std::string_view bytes);
 // Full Unicode lower-casing (one character may become several), locale-independent.
 std::string to_lower(std::string_view text);
 
-// The character starting at byte `i` of `text`, moving `i` past it; an invalid byte sequence
-// reads as one negative value.
+// The character starting at byte `i` of `text`, moving `i` past it; an ill-formed piece reads
+// as one character, -1.
 std::int32_t next_code_point(std::string_view text, std::size_t& i);
+
+// Whether `c` has the Unicode White_Space property.
+bool is_white_space(char32_t c);
 
 // Number of Unicode scalar values in valid UTF-8 text.
 std::size_t char_count(std::string_view text);

@@ -11,7 +11,7 @@ namespace common {
 struct JsonText;
 }
 
-namespace app {
+namespace runtime {
 
 class AppHandle {
  public:
@@ -26,4 +26,4 @@ class AppHandle {
   virtual std::optional<std::filesystem::path> resolve_resource(const std::filesystem::path& relative) = 0;
 };
 
-}  // namespace app
+}  // namespace runtime

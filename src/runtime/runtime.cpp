@@ -8,7 +8,7 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
-namespace app {
+namespace runtime {
 
 namespace {
 
@@ -79,4 +79,4 @@ void Runtime::wait_idle() {
   idle_.wait(lock, [this] { return in_flight_ == 0; });
 }
 
-}  // namespace app
+}  // namespace runtime

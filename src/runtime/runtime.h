@@ -13,7 +13,7 @@ namespace asio {
 class thread_pool;
 }
 
-namespace app {
+namespace runtime {
 
 class Runtime {
  public:
@@ -57,4 +57,4 @@ class Runtime {
   std::size_t in_flight_ = 0;
 };
 
-}  // namespace app
+}  // namespace runtime

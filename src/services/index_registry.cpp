@@ -1,11 +1,8 @@
 #include "services/index_registry.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include <fmt/format.h>
-
-#include "services/json_file_store.h"
+#include "services/typed_store.h"
 #include "common/own_files.h"
 
 namespace commands {
@@ -14,8 +11,8 @@ std::filesystem::path IndexRegistry::registry_path() { return *common::own_file_
 
 namespace {
 
-JsonFileStore registry_store(platform::FileSystem& files) {
-  return JsonFileStore(files, IndexRegistry::registry_path(), "the list of indexed folders");
+TypedStore<std::vector<std::string>> registry_store(platform::FileSystem& files) {
+  return {files, IndexRegistry::registry_path(), "the list of indexed folders"};
 }
 
 }  // namespace
@@ -23,14 +20,7 @@ JsonFileStore registry_store(platform::FileSystem& files) {
 IndexRegistry IndexRegistry::load_from_disk(std::shared_ptr<platform::FileSystem> files) {
   IndexRegistry registry;
   registry.files_ = std::move(files);
-  const JsonFileStore store = registry_store(registry.files());
-  auto loaded = store.load<std::vector<std::string>>();
-  if (!loaded) {
-    fmt::print(stderr, "{}\n", loaded.error());
-    return registry;
-  }
-  if (loaded->set_aside) fmt::print(stderr, "{}\n", loaded->set_aside->report(store.path()));
-  if (loaded->value) registry.roots = std::move(*loaded->value);
+  registry.roots = registry_store(registry.files()).read();
   return registry;
 }
 
@@ -46,14 +36,15 @@ void IndexRegistry::remove_root(const std::string& root) {
 
 void IndexRegistry::change_roots(const std::function<void(Roots&)>& change) {
   change(roots);
-  const JsonFileStore store = registry_store(files());
-  auto updated = store.update<Roots>(change);
+  auto updated = registry_store(files()).update([&](Roots& list) {
+    change(list);
+    return true;
+  });
   if (!updated) {
-    fmt::print(stderr, "{}\n", updated.error());
+    log_line(files(), updated.error());
     return;
   }
-  if (updated->set_aside) fmt::print(stderr, "{}\n", updated->set_aside->report(store.path()));
-  roots = std::move(*updated->value);
+  roots = std::move(updated).value();
 }
 
 platform::FileSystem& IndexRegistry::files() const { return files_ ? *files_ : platform::host_file_system(); }

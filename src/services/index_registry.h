@@ -23,7 +23,7 @@ class IndexRegistry {
  public:
   // The saved roots, nothing loaded. A missing or unreadable file gives an empty list; a file
   // that is not a JSON array of strings is set aside as `index_roots.json.bad` (so the next save
-  // does not destroy it) and reported on standard error. Never fails. The file is read, and
+  // does not destroy it) and reported on the log of `files`. Never fails. The file is read, and
   // later saved, through `files` (nothing: the host's file system).
   static IndexRegistry load_from_disk(std::shared_ptr<platform::FileSystem> files = nullptr);
   // `HOME` (else ".") joined with ".sorvanta/index_roots.json".
@@ -33,7 +33,7 @@ class IndexRegistry {
   // is read, changed and written back under its lock across processes (a pretty-printed JSON
   // array, through the JSON file store), so the roots another instance of the program saved
   // meanwhile stay; the list in memory then becomes the file's. A failure is reported on
-  // standard error and otherwise ignored: the list in memory keeps the change. The caller holds
+  // the log of `files` and otherwise ignored: the list in memory keeps the change. The caller holds
   // the state's lock.
   void add_root(const std::string& root);
   void remove_root(const std::string& root);

@@ -79,31 +79,6 @@ class JsonFileStore {
     return load_locked<T>();
   }
 
-  // One line for a log, such as the program's diagnostic log.
-  using Log = std::function<void(std::string_view line)>;
-
-  // `load` for stores whose reads never fail: T{} when the file is missing, cannot be read or
-  // was set aside; the failure or the set-aside file goes to `log`.
-  template <class T>
-  T load_or_default(const Log& log) const {
-    auto loaded = load<T>();
-    if (!loaded) {
-      log(loaded.error());
-      return T{};
-    }
-    if (loaded->set_aside) log(loaded->set_aside->report(path_));
-    return loaded->value ? std::move(*loaded->value) : T{};
-  }
-
-  // `update_if` with a set-aside file reported to `log`; fails as `update_if`.
-  template <class T>
-  error::Result<error::Unit, std::string> update_logged(const std::function<bool(T&)>& change, const Log& log) const {
-    auto updated = update_if<T>(change);
-    if (!updated) return error::err(std::move(updated).error());
-    if (updated->set_aside) log(updated->set_aside->report(path_));
-    return error::Unit{};
-  }
-
   // Replaces the file's whole content with `text` (creating its folder first).
   error::Result<error::Unit, std::string> save_text(std::string_view text) const;
 

@@ -5,7 +5,7 @@
 
 namespace commands {
 
-std::optional<std::filesystem::path> pdfglean_tool_path(app::AppHandle& app) {
+std::optional<std::filesystem::path> pdfglean_tool_path(runtime::AppHandle& app) {
   const std::filesystem::path relative = std::filesystem::path("bin") / "pdfglean";
   std::optional<std::filesystem::path> candidate = app.resolve_resource(relative);
   if (!candidate) {

@@ -5,16 +5,7 @@
 
 namespace commands {
 
-common::Json entry_json(const FileEntry& e) {
-  common::Json j = common::Json::object();
-  j["is_dir"] = e.is_dir;
-  j["kind"] = e.kind;
-  j["modified"] = e.modified;
-  j["name"] = e.name;
-  j["path"] = e.path;
-  j["size"] = e.size;
-  return j;
-}
+common::Json entry_json(const FileEntry& e) { return common::record_tree(e, common::KeyOrder::Alphabetical); }
 
 common::Json partial_payload(std::string_view id_key, std::optional<std::uint32_t> id, std::string_view list_key,
                              common::Json items) {

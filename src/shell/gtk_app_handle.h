@@ -10,7 +10,7 @@
 
 namespace shell {
 
-class GtkAppHandle final : public app::AppHandle {
+class GtkAppHandle final : public runtime::AppHandle {
  public:
   GtkAppHandle(std::shared_ptr<PageLink> page, std::shared_ptr<shell_core::EventSubscriptions> subscriptions)
       : page_(std::move(page)), subscriptions_(std::move(subscriptions)) {}

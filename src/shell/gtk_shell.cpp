@@ -22,7 +22,7 @@ void GtkShellBuilder::plugin(shell_core::ShellPlugin plugin, bool open_links_ext
 
 void GtkShellBuilder::manage(commands::VectorIndexState state) { state_ = std::move(state); }
 
-void GtkShellBuilder::invoke_handler(app::InvokeHandler handler) { handler_ = std::move(handler); }
+void GtkShellBuilder::invoke_handler(startup::InvokeHandler handler) { handler_ = std::move(handler); }
 
 error::Result<error::Unit, std::string> GtkShellBuilder::run(config::ApplicationContext context) {
   if (!gtk_init_check(nullptr, nullptr)) {

@@ -1,4 +1,4 @@
-// The GTK 3 + WebKitGTK webview shell behind `app::run`.
+// The GTK 3 + WebKitGTK webview shell behind `startup::run`.
 #pragma once
 
 #include <memory>
@@ -9,14 +9,14 @@
 
 namespace shell {
 
-class GtkShellBuilder final : public app::ShellBuilder {
+class GtkShellBuilder final : public startup::ShellBuilder {
  public:
   // `argv`: the program's arguments, kept for restarting.
   explicit GtkShellBuilder(std::vector<std::string> argv) : argv_(std::move(argv)) {}
 
   void plugin(shell_core::ShellPlugin plugin, bool open_links_externally) override;
   void manage(commands::VectorIndexState state) override;
-  void invoke_handler(app::InvokeHandler handler) override;
+  void invoke_handler(startup::InvokeHandler handler) override;
   // Initialises GTK (fails without a display), creates window `main` and runs gtk_main.
   error::Result<error::Unit, std::string> run(config::ApplicationContext context) override;
 
@@ -25,7 +25,7 @@ class GtkShellBuilder final : public app::ShellBuilder {
   std::set<shell_core::ShellPlugin> plugins_;
   bool open_links_externally_ = false;
   commands::VectorIndexState state_;
-  app::InvokeHandler handler_;
+  startup::InvokeHandler handler_;
 };
 
 }  // namespace shell

@@ -5,7 +5,7 @@
 #include "shell/gobject_ptr.h"
 #include "shell/ipc_bridge.h"
 #include "shell/plugins.h"
-#include "shell/schemes.h"
+#include "shell/scheme_handlers.h"
 #include "shell/smoke_hook.h"
 #include "shell/window_drop.h"
 #include "shell/window_icon.h"

@@ -23,7 +23,7 @@ namespace shell {
 struct ShellState {
   config::ApplicationContext context;
   app::Services services;
-  app::InvokeHandler handler;
+  startup::InvokeHandler handler;
   std::set<shell_core::ShellPlugin> plugins;
   bool open_links_externally = false;
   std::vector<std::string> argv;  // for restarting

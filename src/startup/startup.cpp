@@ -7,7 +7,7 @@
 #include "platform/stack_thread.h"
 #include "vector_index/ort_runtime.h"
 
-namespace app {
+namespace startup {
 namespace {
 
 // Diagnostics are single lines.
@@ -54,7 +54,7 @@ int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder,
   builder->manage(commands::make_vector_index_state(steps.load_index_registry()));
   builder->plugin(ShellPlugin::Updater);
   builder->plugin(ShellPlugin::Process);
-  builder->invoke_handler(&command_dispatcher);
+  builder->invoke_handler(&app::command_dispatcher);
 
   ContextOutcome built = build_context_on_thread([&] { return steps.build_context(frontend); },
                                                  steps.context_stack_size);
@@ -76,4 +76,4 @@ int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder,
   return 0;
 }
 
-}  // namespace app
+}  // namespace startup

@@ -14,10 +14,10 @@
 #include "shell_core/embedded_frontend.h"
 #include "shell_core/plugin_call.h"
 
-namespace app {
+namespace startup {
 
 // The shell's request handler: `command_dispatcher`.
-using InvokeHandler = std::function<bool(const Services&, Request&)>;
+using InvokeHandler = std::function<bool(const app::Services&, app::Request&)>;
 
 // What `run` needs of a webview shell. Called on the main thread only.
 class ShellBuilder {
@@ -65,4 +65,4 @@ ContextOutcome build_context_on_thread(const std::function<config::ApplicationCo
 int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder,
         const shell_core::EmbeddedFrontend& frontend, const StartupSteps& steps = default_startup_steps());
 
-}  // namespace app
+}  // namespace startup

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text_extract/chars.h"
+#include "common/utf8.h"
 
 namespace text_extract {
 namespace {
@@ -21,8 +21,8 @@ std::u32string_view digit_run(std::u32string_view s, std::size_t& i) {
 }  // namespace
 
 std::strong_ordering natural_cmp(std::string_view a_text, std::string_view b_text) {
-  const std::u32string a = to_chars(a_text);
-  const std::u32string b = to_chars(b_text);
+  const std::u32string a = common::utf8::decode(a_text, common::utf8::Invalid::ReplaceSubpart);
+  const std::u32string b = common::utf8::decode(b_text, common::utf8::Invalid::ReplaceSubpart);
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {

@@ -5,9 +5,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include "common/text.h"
+#include "common/utf8.h"
 #include "platform/file_read.h"
 
 namespace text_extract {
@@ -48,19 +48,16 @@ struct Utf8Tally {
 };
 
 Utf8Tally tally_utf8(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int64_t>(bytes.size());
   Utf8Tally tally;
-  for (std::int64_t i = 0; i < length; ++tally.sequences) {
-    const std::uint8_t lead = data[i];
-    UChar32 c;
-    U8_NEXT(data, i, length, c);
-    if (c < 0) {
+  for (std::size_t i = 0; i < bytes.size(); ++tally.sequences) {
+    const common::utf8::Step s = common::utf8::step(bytes, i, common::utf8::Invalid::ReplaceSubpart);
+    if (!s.valid) {
       ++tally.invalid;
-    } else if (lead >= 0x80) {
+    } else if (s.length > 1) {
       ++tally.multibyte;
-      if (c == 0xFFFD) ++tally.replacement;
+      if (s.value == 0xFFFD) ++tally.replacement;
     }
+    i += s.length;
   }
   return tally;
 }

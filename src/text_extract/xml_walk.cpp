@@ -6,7 +6,7 @@
 #include <unicode/uchar.h>
 
 #include "common/text.h"
-#include "text_extract/chars.h"
+#include "common/utf8.h"
 
 namespace text_extract {
 namespace {
@@ -92,7 +92,7 @@ std::pair<std::string, std::size_t> parse_entity(std::u32string_view chars, std:
 }
 
 std::optional<std::size_t> find_seq(std::u32string_view chars, std::size_t start, std::string_view pattern) {
-  const std::u32string wanted = to_chars(pattern);
+  const std::u32string wanted = common::utf8::decode(pattern, common::utf8::Invalid::ReplaceSubpart);
   if (wanted.size() > chars.size()) return std::nullopt;
   for (std::size_t i = start; i + wanted.size() <= chars.size(); ++i) {
     if (starts_at(chars, i, wanted)) return i;

@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 #include "platform/regular_file.h"
-#include "text_extract/chars.h"
+#include "common/utf8.h"
 #include "text_extract/natural_order.h"
 #include "text_extract/xml_walk.h"
 
@@ -102,7 +102,7 @@ std::optional<std::string> extract_zip_xml_text(const std::filesystem::path& pat
     const auto bytes = read_entry(file.get(), limit);
     if (!bytes) return std::nullopt;
     read_in_all += bytes->size();
-    const std::u32string chars = to_chars(*bytes);
+    const std::u32string chars = common::utf8::decode(*bytes, common::utf8::Invalid::ReplaceSubpart);
     out += kind == DocumentKind::Xps ? xps_text(chars) : xml_text(chars);
     out += '\n';
   }

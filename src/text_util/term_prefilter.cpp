@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/utf8.h"
+
 namespace text_util {
 namespace {
 
@@ -108,13 +110,11 @@ std::string_view longest_ascii_run(std::string_view text) {
 // The first character of `text` beyond ASCII, preferring any other to the combining dot.
 char32_t anchor_character(std::string_view text) {
   char32_t fallback = 0;
-  std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(text.size());
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(text.data(), i, length, c);
-    if (c < 0x80) continue;
-    if (static_cast<char32_t>(c) != kCombiningDot) return static_cast<char32_t>(c);
+  for (std::size_t i = 0; i < text.size();) {
+    const common::utf8::Step s = common::utf8::step(text, i, common::utf8::Invalid::ReplaceSubpart);
+    i += s.length;
+    if (!s.valid || s.value < 0x80) continue;
+    if (s.value != kCombiningDot) return s.value;
     fallback = kCombiningDot;
   }
   return fallback;

@@ -1,16 +1,21 @@
 #include "vector_index/chars.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include "common/text.h"
+#include "common/utf8.h"
 
 namespace vector_index::chars {
 namespace {
 
-UChar32 next(std::string_view text, std::size_t& i) { return common::next_code_point(text, i); }
+namespace utf8 = common::utf8;
 
-bool is_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+// The character at byte `i`, moving `i` past it.
+utf8::Step next(std::string_view text, std::size_t& i) {
+  const utf8::Step s = utf8::step(text, i, utf8::Invalid::ReplaceSubpart);
+  i += s.length;
+  return s;
+}
+
+bool is_space(const utf8::Step& s) { return s.valid && common::is_white_space(s.value); }
 
 }  // namespace
 

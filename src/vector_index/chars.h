@@ -1,6 +1,6 @@
 // Character-level text helpers for the index: characters are Unicode scalar values and
-// whitespace is every character with the White_Space property. Bytes that are not valid
-// UTF-8 count as one character each and are never whitespace.
+// whitespace is every character with the White_Space property. An ill-formed piece of UTF-8
+// counts as one character (`common::utf8::Invalid::ReplaceSubpart`) and is never whitespace.
 #pragma once
 
 #include <cstddef>

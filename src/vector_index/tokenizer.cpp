@@ -14,9 +14,11 @@
 #include "vector_index/tokenizer/normalizer.h"
 #include "vector_index/tokenizer/pre_tokenizer.h"
 #include "vector_index/tokenizer/unigram_model.h"
-#include "vector_index/tokenizer/utf8.h"
+#include "common/utf8.h"
 
 namespace vector_index {
+
+namespace utf8 = common::utf8;  // ill-formed bytes here read as one U+FFFD each
 
 struct TokenizerParts {
   std::unique_ptr<Normalizer> normalizer;       // may be null
@@ -126,7 +128,7 @@ TokResult<std::unique_ptr<TokenizerParts>> parse_parts(const nlohmann::json& roo
 
 error::AppResult<Encoding> Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
   const TokenizerParts& p = *parts_;
-  const std::string input = utf8::make_valid(text);
+  const std::string input = utf8::to_valid(text, utf8::Invalid::ReplaceEachByte);
   std::vector<std::uint32_t> ids;
 
   const auto encode_plain = [&](std::string_view plain, bool at_input_start) -> TokResult<error::Unit> {

@@ -467,7 +467,7 @@ TEST_F(EncryptedZipTest, ExportIsReadBackBy7z) {
   write_file(at("Docs/sub/b.txt"), "beta");
   write_file(at("single.txt"), "one");
   auto sink = std::make_shared<testsupport::RecordingSink>();
-  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   auto files = platform::shared_host_file_system();
   const std::string key = "Secret-pass9";
   EXPECT_EQ(outcome(commands::export_encrypted_zip(sink, runtime, files, {at("Docs"), at("single.txt")}, "short")),
@@ -511,7 +511,7 @@ TEST_F(EncryptedZipTest, EntriesAreDeflatedAtTheNormalLevel) {
   write_file(at("Docs/a.txt"), text);
   write_file(at("Docs/sub/b.txt"), text);
   ASSERT_EQ(outcome(commands::compress({at("Docs").string()}, at("plain.zip").string())), "ok");
-  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   const auto exported = commands::export_encrypted_zip(std::make_shared<testsupport::RecordingSink>(), runtime,
                                                        platform::shared_host_file_system(), {at("Docs")},
                                                        "Secret-pass9");
@@ -530,7 +530,7 @@ TEST_F(EncryptedZipTest, FailedExportRemovesItsArchive) {
     return p.filename() == "a.txt" ? std::error_code(EACCES, std::generic_category()) : std::error_code();
   });
   auto sink = std::make_shared<testsupport::RecordingSink>();
-  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   const auto started = commands::export_encrypted_zip(sink, runtime, files, {at("Docs")}, "Secret-pass9");
   ASSERT_EQ(outcome(started), "ok");
   runtime->wait_idle();
@@ -615,7 +615,7 @@ TEST_F(EncryptedZipTest, AContentThatFailsItsCrcIsNotAWrongPassword) {
 TEST_F(EncryptedZipTest, ExportLeavesItsOwnArchiveOutAndSitsBesideTheNamedFolder) {
   write_file(at("Docs/a.txt"), "alpha");
   auto sink = std::make_shared<testsupport::RecordingSink>();
-  auto runtime = std::make_shared<app::Runtime>(1, 2);
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   auto files = platform::shared_host_file_system();
   const std::string key = "Secret-pass9";
   // The file named first puts the archive inside Docs, which the selection then walks.
@@ -798,7 +798,7 @@ TEST_F(ZipArchiveTest, AFileFailingWhileTheArchiveIsWrittenLeavesNoArchive) {
     auto exporting = std::make_shared<testsupport::FaultFs>();
     exporting->fail_when(testsupport::Call::OpenRegular, failing());
     auto sink = std::make_shared<testsupport::RecordingSink>();
-    auto runtime = std::make_shared<app::Runtime>(1, 2);
+    auto runtime = std::make_shared<runtime::Runtime>(1, 2);
     const auto started = commands::export_encrypted_zip(sink, runtime, exporting, {folder}, "Secret-pass9");
     ASSERT_EQ(outcome(started), "ok") << what;
     runtime->wait_idle();

@@ -13,7 +13,7 @@
 
 namespace testsupport {
 
-class RecordingHandle final : public app::AppHandle {
+class RecordingHandle final : public runtime::AppHandle {
  public:
   void emit(std::string_view event, const common::Json& payload) override {
     std::lock_guard lock(mutex);

@@ -38,7 +38,7 @@ struct BuildHold {
   std::optional<std::filesystem::path> gate;
 };
 
-class HeadlessHandle final : public app::AppHandle {
+class HeadlessHandle final : public runtime::AppHandle {
  public:
   HeadlessHandle(std::shared_ptr<LineWriter> out, std::filesystem::path resource_dir, BuildHold hold = {})
       : out_(std::move(out)), resource_dir_(std::move(resource_dir)), hold_(std::move(hold)) {}

@@ -1,4 +1,4 @@
-// Command `calculate_hash` (async, on a worker): the digest of one file for the hash dialog.
+// Command `calculate_hash` (async, on the blocking pool): the digest of one file for the hash dialog.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ struct HashResult {
   std::string hex;        // 64 lower-case hexadecimal digits
 };
 
-// Body of `calculate_hash` (async, runs on its worker thread): SHA-256 when the lower-cased
+// Body of `calculate_hash`: SHA-256 when the lower-cased
 // `algorithm` is exactly "sha256"; BLAKE3 for any other name. "IO error: {}" when the file
 // cannot be read (a folder: the system's is-a-directory text; FIFOs, devices and sockets:
 // "not a regular file").

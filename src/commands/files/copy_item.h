@@ -1,4 +1,4 @@
-// Command `copy_item` (async, on a worker): copying one item into a folder.
+// Command `copy_item` (async, on the blocking pool): copying one item into a folder.
 // Paths are used exactly as received and answered as text (invalid UTF-8 becomes U+FFFD);
 // nothing already at the target is ever replaced, truncated or merged into.
 #pragma once

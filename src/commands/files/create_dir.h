@@ -1,4 +1,4 @@
-// Command `create_dir` (async, on a worker): a new folder in the file browser.
+// Command `create_dir` (async, on the blocking pool): a new folder in the file browser.
 // Paths are used exactly as received and answered as text (invalid UTF-8 becomes U+FFFD);
 // nothing already at the target is ever replaced, truncated or merged into.
 #pragma once

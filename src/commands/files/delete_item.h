@@ -1,4 +1,4 @@
-// Command `delete_item` (async, on a worker): deleting one item permanently.
+// Command `delete_item` (async, on the blocking pool): deleting one item permanently.
 // Paths are used exactly as received and answered as text (invalid UTF-8 becomes U+FFFD);
 // nothing already at the target is ever replaced, truncated or merged into.
 #pragma once

@@ -1,4 +1,4 @@
-// Command `move_item` (async, on a worker): moving one item into another folder.
+// Command `move_item` (async, on the blocking pool): moving one item into another folder.
 // Paths are used exactly as received and answered as text (invalid UTF-8 becomes U+FFFD);
 // nothing already at the target is ever replaced, truncated or merged into.
 #pragma once

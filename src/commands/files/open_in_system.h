@@ -1,4 +1,4 @@
-// Command `open_in_system` (async, on a worker): opening an item with its default application.
+// Command `open_in_system` (async, on the blocking pool): opening an item with its default application.
 #pragma once
 
 #include <string>
@@ -9,8 +9,7 @@
 namespace commands {
 
 // Asks the desktop, through `files`, to open `path` with the default application for it.
-// Async command, runs on its worker thread. "Failed to open in system: {}" with the desktop's
-// description.
+// "Failed to open in system: {}" with the desktop's description.
 error::AppResult<error::Unit> open_in_system(const std::string& path,
                                              platform::FileSystem& files = platform::host_file_system());
 

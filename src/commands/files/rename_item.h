@@ -1,4 +1,4 @@
-// Command `rename_item` (async, on a worker): renaming one item within its folder.
+// Command `rename_item` (async, on the blocking pool): renaming one item within its folder.
 // Paths are used exactly as received and answered as text (invalid UTF-8 becomes U+FFFD);
 // nothing already at the target is ever replaced, truncated or merged into.
 #pragma once

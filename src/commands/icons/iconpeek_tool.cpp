@@ -5,7 +5,7 @@
 
 namespace commands {
 
-std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app, platform::FileSystem& files) {
+std::optional<std::filesystem::path> iconpeek_tool_path(runtime::AppHandle& app, platform::FileSystem& files) {
   const std::filesystem::path relative = std::filesystem::path("bin") / "iconpeek";
   // Its metadata can be read: it exists. Whether it can run shows when it is started.
   if (auto resource = app.resolve_resource(relative); resource && files.status(*resource, true)) return resource;

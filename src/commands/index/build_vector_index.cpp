@@ -33,7 +33,7 @@ std::optional<std::string> refuse_taken_names(const std::string& root) {
 
 }  // namespace
 
-error::Result<std::string, std::string> build_vector_index(IndexBuildJob job, app::Runtime& runtime) {
+error::Result<std::string, std::string> build_vector_index(IndexBuildJob job, runtime::Runtime& runtime) {
   const std::string& root = job.root;
   const auto model = vector_index::get_model_status();
   if (!model.model_downloaded || !model.tokenizer_downloaded) {

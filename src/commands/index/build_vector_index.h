@@ -18,6 +18,6 @@ namespace commands {
 // of the database's companions is anything but a regular file (whoever made the folder chose
 // what is there); "Index build already running: {}" while a build of the same folder runs.
 // The build is `job` (its root, its events, the PDF helper, the seam its walk goes through).
-error::Result<std::string, std::string> build_vector_index(IndexBuildJob job, app::Runtime& runtime);
+error::Result<std::string, std::string> build_vector_index(IndexBuildJob job, runtime::Runtime& runtime);
 
 }  // namespace commands

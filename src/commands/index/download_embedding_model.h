@@ -1,4 +1,5 @@
-// Command `download_embedding_model` (async, on a worker): fetches the missing model files and reports progress.
+// Command `download_embedding_model` (async, on the blocking pool): fetches the missing model files and reports
+// progress.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace commands {
 
-// Runs the whole download (blocking; a worker-pool task). Sends `model-download-progress`
+// Runs the whole download before it answers. Sends `model-download-progress`
 // {downloaded, is_tokenizer, pct, source, total} to `sink` per received piece and writes one
 // progress line per piece to the log of `files`. Answers "Model download complete" or "Model
 // download failed: {}".

@@ -1,6 +1,7 @@
 #include "commands/index/probe_text_extraction.h"
 
 #include "common/text.h"
+#include "common/utf8.h"
 #include "text_extract/extract.h"
 
 namespace commands {
@@ -11,8 +12,8 @@ constexpr std::size_t kPreviewChars = 300;
 // The first `count` characters of valid UTF-8 text.
 std::string first_chars(const std::string& text, std::size_t count) {
   std::size_t end = 0;
-  for (std::size_t seen = 0; end < text.size(); ++end) {
-    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && seen++ == count) break;
+  for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
+    end += common::utf8::step(text, end, common::utf8::Invalid::ReplaceSubpart).length;
   }
   return text.substr(0, end);
 }

@@ -14,6 +14,7 @@
 #include "services/scan_pipeline.h"
 #include "services/volumes.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "doc_types/document_kind.h"
 #include "platform/regular_file.h"
 #include "text_extract/pdfglean_run.h"
@@ -35,12 +36,9 @@ constexpr std::size_t kFilesPerTask = 16;
 using Opener = std::function<error::Result<platform::RegularFile, std::error_code>()>;
 using Found = std::vector<FileContentSearchResult>;
 
-// Length in bytes of the UTF-8 sequence that starts with `lead` (valid text assumed).
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >> 5 == 0x6) return 2;
-  if (lead >> 4 == 0xE) return 3;
-  return 4;
+// Length in bytes of the character at byte `i` of `text` (valid text: the files are checked).
+std::size_t char_length(std::string_view text, std::size_t i) {
+  return common::utf8::step(text, i, common::utf8::Invalid::ReplaceSubpart).length;
 }
 
 std::string fold_final_sigma(std::string text) {
@@ -53,8 +51,7 @@ std::string fold_final_sigma(std::string text) {
 // Byte offset of character `index` in valid UTF-8 `text`; its size past the end.
 std::size_t byte_of_char(std::string_view text, std::uint64_t index) {
   std::size_t i = 0;
-  for (std::uint64_t n = 0; n < index && i < text.size(); ++n)
-    i += sequence_length(static_cast<unsigned char>(text[i]));
+  for (std::uint64_t n = 0; n < index && i < text.size(); ++n) i += char_length(text, i);
   return std::min(i, text.size());
 }
 
@@ -283,7 +280,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std:
   std::uint64_t index = 0;
   for (std::size_t i = 0; i < text.size(); ++index) {
     const auto unit = static_cast<unsigned char>(text[i]);
-    const std::size_t n = std::min(sequence_length(unit), text.size() - i);
+    const std::size_t n = char_length(text, i);
     if (n == 1) {
       lowered += static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit + 32 : unit);
       owner.push_back(index);
@@ -339,14 +336,7 @@ std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, 
 }
 
 common::Json result_json(const FileContentSearchResult& r) {
-  common::Json j = common::Json::object();
-  j["line_content"] = r.line_content;
-  j["line_number"] = r.line_number;
-  j["match_end"] = r.match_end;
-  j["match_start"] = r.match_start;
-  j["name"] = r.name;
-  j["path"] = r.path;
-  return j;
+  return common::record_tree(r, common::KeyOrder::Alphabetical);
 }
 
 ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, const std::string& root,

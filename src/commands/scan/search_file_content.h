@@ -34,6 +34,22 @@ struct FileContentSearchResult {
   bool operator==(const FileContentSearchResult&) const = default;
 };
 
+}  // namespace commands
+
+template <>
+struct common::JsonRecord<commands::FileContentSearchResult> {
+  using R = commands::FileContentSearchResult;
+  static constexpr std::string_view name = "struct FileContentSearchResult";
+  static constexpr auto fields = std::tuple{required("path", &R::path),
+                                            required("name", &R::name),
+                                            required("line_number", &R::line_number),
+                                            required("line_content", &R::line_content),
+                                            required("match_start", &R::match_start),
+                                            required("match_end", &R::match_end)};
+};
+
+namespace commands {
+
 // Where the lower-cased `term` first occurs in `text` compared in lower case, as character
 // offsets of the unchanged text [start, end); nothing when it does not occur. A character
 // whose lower case is longer than itself still counts as one.
@@ -61,6 +77,7 @@ std::vector<FileContentSearchResult> match_file_content(const std::filesystem::p
                                                         const text_util::TermPrefilter& term,
                                                         const std::optional<std::filesystem::path>& pdf_tool);
 
+// A result as a JSON object with its keys in alphabetical order.
 common::Json result_json(const FileContentSearchResult& result);
 
 ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, const std::string& root,

@@ -1,5 +1,5 @@
-// Command `ai_clear_all_tags` (sync, on the delivering thread): removing every tag, in the tags store
-// `~/.sorvanta/tags/tags.json` (`ai_classify/tags_store.h`).
+// Command `ai_clear_all_tags`: removing every tag. The store and its errors are those of
+// `ai_classify::write_tags_db` (`ai_classify/tags_store.h`).
 #pragma once
 
 #include "error/app_error.h"
@@ -7,9 +7,7 @@
 
 namespace commands {
 
-// Replaces the store with an empty one ("{}"), a damaged file being set aside first
-// (`ai_classify::write_tags_db`). Error: "IO error: {}" when the store exists but cannot be
-// read, or cannot be written.
+// `ai_classify::write_tags_db` of an empty store ("{}").
 error::AppResult<error::Unit> ai_clear_all_tags(platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -1,5 +1,5 @@
-// Command `ai_get_tag_files` (sync, on the delivering thread): every tag with its paths, as the
-// tags store `~/.sorvanta/tags/tags.json` holds them (`ai_classify/tags_store.h`).
+// Command `ai_get_tag_files`: every tag with its paths, as `ai_classify::read_tags_db` reads
+// them (`ai_classify/tags_store.h`).
 #pragma once
 
 #include "ai_classify/tags_store.h"
@@ -7,8 +7,7 @@
 
 namespace commands {
 
-// The store as it is: tag name -> paths in the order they were added (`ai_classify::read_tags_db`).
-// Never fails: a missing, unreadable or damaged store is empty.
+// `ai_classify::read_tags_db`.
 ai_classify::TagsDb ai_get_tag_files(platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -1,5 +1,5 @@
-// Command `ai_get_tags` (sync, on the delivering thread): every tag with its colour, in the tags store
-// `~/.sorvanta/tags/tags.json` (`ai_classify/tags_store.h`).
+// Command `ai_get_tags`: every tag with its colour, as `ai_classify::get_tags` answers
+// (`ai_classify/tags_store.h`).
 #pragma once
 
 #include <map>
@@ -9,8 +9,7 @@
 
 namespace commands {
 
-// Each stored tag with the palette colour of its position in the store's order
-// (`ai_classify::get_tags`). Never fails: a missing, unreadable or damaged store has no tags.
+// `ai_classify::get_tags`.
 std::map<std::string, std::string> ai_get_tags(platform::FileSystem& files = platform::host_file_system());
 
 }  // namespace commands

@@ -1,5 +1,5 @@
-// Command `ai_remove_tag` (sync, on the delivering thread): removing a path from a tag, in the tags store
-// `~/.sorvanta/tags/tags.json` (`ai_classify/tags_store.h`).
+// Command `ai_remove_tag`: removing a path from a tag. The store, its answer and its errors are
+// those of `ai_classify::remove_tag` (`ai_classify/tags_store.h`).
 #pragma once
 
 #include <string>
@@ -9,9 +9,7 @@
 
 namespace commands {
 
-// Removes every occurrence of `path` from the tag named exactly `tag`, and the tag once empty,
-// under the store's lock (`ai_classify::remove_tag`). Error: "IO error: {}" when the store
-// exists but cannot be read, or cannot be written.
+// `ai_classify::remove_tag`.
 error::AppResult<error::Unit> ai_remove_tag(const std::string& path, const std::string& tag,
                                             platform::FileSystem& files = platform::host_file_system());
 

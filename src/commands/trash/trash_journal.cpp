@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "services/json_file_store.h"
+#include "services/typed_store.h"
 #include "common/own_files.h"
 #include "platform/file_ops.h"
 #include "platform/system_trash.h"
@@ -11,14 +11,8 @@
 namespace commands::trash_native {
 namespace {
 
-using error::AppError;
-
-JsonFileStore::Log log_to(platform::FileSystem& files) {
-  return [&files](std::string_view line) { files.log(line); };
-}
-
-JsonFileStore journal_store(const std::filesystem::path& path, platform::FileSystem& files) {
-  return JsonFileStore(files, path, "the trash journal");
+TypedStore<Journal> journal_store(const std::filesystem::path& path, platform::FileSystem& files) {
+  return TypedStore<Journal>(files, path, "the trash journal");
 }
 
 // How far, in milliseconds, the record's time lies from the deletion date of the item's info
@@ -42,23 +36,19 @@ std::optional<std::filesystem::path> journal_path() { return common::own_file_pa
 Journal read_journal(platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return {};
-  return journal_store(*path, files).load_or_default<Journal>(log_to(files));
+  return journal_store(*path, files).read();
 }
 
 error::AppResult<error::Unit> write_journal(const Journal& records, platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return error::Unit{};
-  auto saved = journal_store(*path, files).save(records);
-  if (!saved) return error::err(AppError::Io(std::move(saved).error()));
-  return error::Unit{};
+  return io_result(journal_store(*path, files).write(records));
 }
 
 error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>& change, platform::FileSystem& files) {
   const auto path = journal_path();
   if (!path) return error::Unit{};
-  auto updated = journal_store(*path, files).update_logged<Journal>(change, log_to(files));
-  if (!updated) return error::err(AppError::Io(std::move(updated).error()));
-  return error::Unit{};
+  return io_result(journal_store(*path, files).update(change));
 }
 
 std::optional<std::size_t> record_of(const Journal& journal, const std::string& name, const ItemInfo& info) {

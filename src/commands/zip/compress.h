@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/make_folders.h"
-#include "commands/zip/extract.h"
+#include "commands/zip/extract_archive.h"
 #include "commands/zip/zip_writer.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "commands/zip/extract.h"
+#include "commands/zip/extract_archive.h"
 #include "error/app_error.h"
 #include "platform/file_ops.h"
 

@@ -159,7 +159,7 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
 }
 
 error::AppResult<std::vector<std::string>> export_encrypted_zip(std::shared_ptr<const EventSink> sink,
-                                                                const std::shared_ptr<app::Runtime>& runtime,
+                                                                const std::shared_ptr<runtime::Runtime>& runtime,
                                                                 const std::shared_ptr<platform::FileSystem>& files,
                                                                 const std::vector<std::string>& paths,
                                                                 std::string passphrase) {

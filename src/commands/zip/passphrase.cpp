@@ -1,19 +1,19 @@
 #include "commands/zip/passphrase.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "common/utf8.h"
 
 namespace commands {
 
 std::optional<std::string> check_passphrase_strength(std::string_view passphrase) {
   bool lower = false, upper = false, numeric = false, other = false;
   std::size_t characters = 0;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(passphrase.data());
-  const auto length = static_cast<std::int32_t>(passphrase.size());
-  for (std::int32_t i = 0; i < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) c = 0xFFFD;  // an invalid sequence reads as one replacement character
+  for (std::size_t i = 0; i < passphrase.size();) {
+    // An ill-formed sequence reads as one replacement character.
+    const auto step = common::utf8::step(passphrase, i, common::utf8::Invalid::ReplaceSubpart);
+    const auto c = static_cast<UChar32>(step.value);
+    i += step.length;
     ++characters;
     const auto category = u_charType(c);
     const bool is_numeric = category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||

@@ -7,9 +7,12 @@
 #include "vector_index/tokenizer/json_fields.h"
 #include "vector_index/tokenizer/limits.h"
 #include "vector_index/tokenizer/normalizer.h"
-#include "vector_index/tokenizer/utf8.h"
+#include "common/text.h"
+#include "common/utf8.h"
 
 namespace vector_index {
+
+namespace utf8 = common::utf8;  // ill-formed bytes here read as one U+FFFD each
 
 namespace {
 
@@ -19,20 +22,17 @@ struct Match {
   const AddedToken* token = nullptr;
 };
 
-std::size_t previous_char_start(std::string_view text, std::size_t pos) {
-  std::size_t at = pos - 1;
-  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  return at;
-}
+std::size_t previous_char_start(std::string_view text, std::size_t pos) { return utf8::previous_start(text, pos); }
 
 bool is_word_char(char32_t c) { return c == U'_' || u_isalnum(static_cast<UChar32>(c)); }
 
 bool ends_with_word_char(std::string_view text, std::size_t pos) {
-  return pos > 0 && is_word_char(utf8::decode(text, previous_char_start(text, pos)));
+  return pos > 0 &&
+         is_word_char(utf8::step(text, previous_char_start(text, pos), utf8::Invalid::ReplaceEachByte).value);
 }
 
 bool starts_with_word_char(std::string_view text, std::size_t pos) {
-  return pos < text.size() && is_word_char(utf8::decode(text, pos));
+  return pos < text.size() && is_word_char(utf8::step(text, pos, utf8::Invalid::ReplaceEachByte).value);
 }
 
 // The leftmost match at or after `from`, the longest among those starting there; single-word tokens
@@ -56,13 +56,14 @@ void widen_over_whitespace(std::string_view text, std::size_t floor, Match& matc
   if (match.token->lstrip) {
     while (match.start > floor) {
       const std::size_t prev = previous_char_start(text, match.start);
-      if (!utf8::is_whitespace(utf8::decode(text, prev))) break;
+      if (!common::is_white_space(utf8::step(text, prev, utf8::Invalid::ReplaceEachByte).value)) break;
       match.start = prev;
     }
   }
   if (match.token->rstrip) {
-    while (match.stop < text.size() && utf8::is_whitespace(utf8::decode(text, match.stop))) {
-      match.stop += utf8::char_length(static_cast<unsigned char>(text[match.stop]));
+    while (match.stop < text.size() &&
+           common::is_white_space(utf8::step(text, match.stop, utf8::Invalid::ReplaceEachByte).value)) {
+      match.stop += utf8::step(text, match.stop, utf8::Invalid::ReplaceEachByte).length;
     }
   }
 }
@@ -99,7 +100,7 @@ TokResult<AddedVocabulary> AddedVocabulary::from_json(const nlohmann::json* list
     if (!token) return tok_error(token.error());
     AddedToken added = std::move(token).value();
     if (added.normalized && normalizer) {
-      const std::string valid = utf8::make_valid(added.content);
+      const std::string valid = utf8::to_valid(added.content, utf8::Invalid::ReplaceEachByte);
       auto normalized = normalizer->normalize(valid, tokenizer_limits::normalized_limit(valid.size()));
       if (!normalized) return tok_error("added token " + std::to_string(added.id) + ": " + normalized.error());
       added.content = std::move(normalized).value();

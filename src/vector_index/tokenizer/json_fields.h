@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "common/utf8.h"
 #include "vector_index/tokenizer/result.h"
 
 namespace vector_index {
@@ -45,9 +46,7 @@ inline std::string brief(const nlohmann::json& value) {
   std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   constexpr std::size_t kShown = 64;
   if (text.size() > kShown) {
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
+    text.resize(common::utf8::previous_start(text, kShown + 1));  // not within a character
     text += "...";
   }
   return text;

@@ -13,9 +13,12 @@
 #include "vector_index/tokenizer/limits.h"
 #include "vector_index/tokenizer/onig_pattern.h"
 #include "vector_index/tokenizer/precompiled_charsmap.h"
-#include "vector_index/tokenizer/utf8.h"
+#include "common/text.h"
+#include "common/utf8.h"
 
 namespace vector_index {
+
+namespace utf8 = common::utf8;  // ill-formed bytes here read as one U+FFFD each
 
 namespace {
 
@@ -138,15 +141,14 @@ class StripNormalizer final : public Normalizer {
     std::size_t begin = 0;
     std::size_t end = text.size();
     if (left_) {
-      while (begin < end && utf8::is_whitespace(utf8::decode(text, begin))) {
-        begin += utf8::char_length(static_cast<unsigned char>(text[begin]));
+      while (begin < end && common::is_white_space(utf8::step(text, begin, utf8::Invalid::ReplaceEachByte).value)) {
+        begin += utf8::step(text, begin, utf8::Invalid::ReplaceEachByte).length;
       }
     }
     if (right_) {
       while (end > begin) {
-        std::size_t last = end - 1;
-        while (last > begin && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
-        if (!utf8::is_whitespace(utf8::decode(text, last))) break;
+        const std::size_t last = utf8::previous_start(text, end, begin);
+        if (!common::is_white_space(utf8::step(text, last, utf8::Invalid::ReplaceEachByte).value)) break;
         end = last;
       }
     }

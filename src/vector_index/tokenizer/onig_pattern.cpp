@@ -8,9 +8,11 @@
 #include <fmt/format.h>
 
 #include "vector_index/tokenizer/limits.h"
-#include "vector_index/tokenizer/utf8.h"
+#include "common/utf8.h"
 
 namespace vector_index {
+
+namespace utf8 = common::utf8;  // ill-formed bytes here read as one U+FFFD each
 
 namespace {
 
@@ -83,7 +85,7 @@ TokResult<std::string> OnigPattern::replace_all(std::string_view text, std::stri
     if (end == begin) {
       // An empty match: keep the next character and search after it.
       if (end == text.size()) break;
-      const std::size_t len = utf8::char_length(static_cast<unsigned char>(text[end]));
+      const std::size_t len = utf8::step(text, end, utf8::Invalid::ReplaceEachByte).length;
       out.append(text, end, len);
       pos = end + len;
     }

@@ -4,9 +4,11 @@
 
 #include "vector_index/tokenizer/json_fields.h"
 #include "vector_index/tokenizer/limits.h"
-#include "vector_index/tokenizer/utf8.h"
+#include "common/utf8.h"
 
 namespace vector_index {
+
+namespace utf8 = common::utf8;  // ill-formed bytes here read as one U+FFFD each
 
 namespace {
 
@@ -98,7 +100,8 @@ TokResult<PreTokenizerPtr> parse_metaspace(const nlohmann::json& spec) {
   auto replacement = string_field(spec, "replacement", "pre-tokenizer Metaspace");
   if (!replacement) return tok_error(replacement.error());
   const std::string& rep = replacement.value();
-  if (rep.empty() || utf8::valid_char_length(rep, 0) != rep.size()) {
+  if (rep.empty() || !utf8::step(rep, 0, utf8::Invalid::ReplaceEachByte).valid ||
+      utf8::step(rep, 0, utf8::Invalid::ReplaceEachByte).length != rep.size()) {
     return tok_error("pre-tokenizer Metaspace: replacement must be one character");
   }
   auto scheme = prepend_scheme(spec);

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-#include "vector_index/tokenizer/utf8.h"
+#include "common/utf8.h"
 
 namespace vector_index {
+
+namespace utf8 = common::utf8;  // ill-formed bytes here read as one U+FFFD each
 
 namespace {
 
@@ -73,14 +75,14 @@ std::optional<std::string> PrecompiledCharsmap::normalize(std::string_view text,
       out += replacement(match.value);
       pos += match.length;
     } else {
-      const std::size_t len = utf8::char_length(static_cast<unsigned char>(text[pos]));
+      const std::size_t len = utf8::step(text, pos, utf8::Invalid::ReplaceEachByte).length;
       out.append(text, pos, len);
       pos += len;
     }
     if (out.size() > max_bytes) return std::nullopt;
   }
   // The replacement strings come from the file: never pass on malformed UTF-8.
-  return utf8::make_valid(out);
+  return utf8::to_valid(out, utf8::Invalid::ReplaceEachByte);
 }
 
 }  // namespace vector_index

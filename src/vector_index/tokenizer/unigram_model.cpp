@@ -5,9 +5,11 @@
 #include <map>
 
 #include "vector_index/tokenizer/json_fields.h"
-#include "vector_index/tokenizer/utf8.h"
+#include "common/utf8.h"
 
 namespace vector_index {
+
+namespace utf8 = common::utf8;  // ill-formed bytes here read as one U+FFFD each
 
 namespace {
 
@@ -119,7 +121,7 @@ TokResult<error::Unit> UnigramModel::encode(std::string_view word, std::vector<s
   std::size_t char_len = 0;
   for (std::size_t start = 0; start < size; start += char_len) {
     const double score_here = best[start].score;
-    char_len = std::min(utf8::char_length(static_cast<unsigned char>(word[start])), size - start);
+    char_len = std::min(utf8::step(word, start, utf8::Invalid::ReplaceEachByte).length, size - start);
     bool has_single_char_piece = false;
     std::uint32_t node = 0;
     for (std::size_t end = start; end < size; ++end) {

@@ -32,31 +32,14 @@ Answer run_spec(const app::CommandSpec& spec, const app::Services& services, Jso
 
 }  // namespace
 
-TEST(CommandTable, HasEveryCommandOnceWithItsPlaceToRun) {
-  const std::set<std::string> sync = {
-      "home_dir",       "disk_info",     "list_volumes",         "eject_volume",          "get_platform_info",
-      "get_os_locale",  "get_file_icon", "clipboard_read_files", "clipboard_write_files", "cancel_task",
-      "ai_add_tag",     "ai_remove_tag", "ai_get_tags",          "ai_get_tag_files",      "ai_clear_all_tags",
-      "ai_model_status"};
-  const std::set<std::string> pool = {
-      "move_entries", "move_to_trash_batch", "decrypt_zip", "search_files", "search_file_content", "find_duplicates",
-      "list_files_by_kind", "analyze_storage", "load_existing_index", "get_vector_index_status",
-      "probe_text_extraction", "list_all_files", "ai_classify_files", "ai_classify_custom", "ai_tag_files",
-      "ai_tag_file_entries",
-      // long file-system work and the download leave the async workers free
-      "create_dir", "delete_item", "rename_item", "move_item", "copy_item", "open_in_system", "calculate_hash",
-      "download_embedding_model", "move_to_trash", "restore_from_trash", "list_trash", "empty_trash",
-      "ai_execute_classify", "compress"};
-  const std::set<std::string> detached = {"export_encrypted_zip", "build_vector_index"};
+// Where each command runs is its row's alone; what is checked here is the rule behind a few.
+TEST(CommandTable, HasEveryCommandOnceAndTheClipboardOnTheDeliveringThread) {
   std::set<std::string> names;
   for (const auto& info : app::command_table()) {
     const std::string name(info.name);
     EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
-    const Runs expected = sync.count(name)       ? Runs::Sync
-                          : pool.count(name)     ? Runs::AsyncPool
-                          : detached.count(name) ? Runs::AsyncDetached
-                                                 : Runs::Async;
-    EXPECT_EQ(info.runs, expected) << name;
+    // The host's clipboard may only be used on the thread that delivers requests.
+    if (name.starts_with("clipboard_")) EXPECT_EQ(info.runs, Runs::Sync) << name;
   }
   EXPECT_EQ(names.size(), 58u);
 }

@@ -5,7 +5,7 @@
 namespace {
 
 // A host that records what reaches it, trees and texts apart.
-class TwoDoorHandle final : public app::AppHandle {
+class TwoDoorHandle final : public runtime::AppHandle {
  public:
   void emit(std::string_view event, const common::Json& payload) override {
     trees.emplace_back(std::string(event), payload.dump());

@@ -17,7 +17,7 @@ std::size_t thread_count() {
 
 TEST(Runtime, StartsEachPoolOnItsFirstTask) {
   const std::size_t before = thread_count();
-  app::Runtime runtime(3, 5);
+  runtime::Runtime runtime(3, 5);
   EXPECT_EQ(thread_count(), before) << "no thread before the first task";
 
   std::atomic<int> ran = 0;
@@ -33,12 +33,12 @@ TEST(Runtime, StartsEachPoolOnItsFirstTask) {
 
 TEST(Runtime, UnusedRuntimeEndsWithoutThreads) {
   const std::size_t before = thread_count();
-  { app::Runtime runtime; }
+  { runtime::Runtime runtime; }
   EXPECT_EQ(thread_count(), before);
 }
 
 TEST(Runtime, TasksSpawnedFromManyThreadsAllRun) {
-  app::Runtime runtime(2, 2);
+  runtime::Runtime runtime(2, 2);
   std::atomic<int> ran = 0;
   std::vector<std::jthread> posters;
   for (int t = 0; t < 8; ++t) {
@@ -56,7 +56,7 @@ TEST(Runtime, TasksSpawnedFromManyThreadsAllRun) {
 
 // A build's slot is held by its task: once wait_idle returns, the next build must find it free.
 TEST(Runtime, WhatATaskHoldsIsReleasedBeforeWaitIdleReturns) {
-  app::Runtime runtime(1, 1);
+  runtime::Runtime runtime(1, 1);
   for (int i = 0; i < 200; ++i) {
     auto held = std::make_shared<int>(i);
     const std::weak_ptr<int> watch = held;

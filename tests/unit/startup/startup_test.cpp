@@ -7,7 +7,7 @@
 
 #include "support/temp_home.h"
 
-namespace app {
+namespace startup {
 namespace {
 
 using shell_core::ShellPlugin;
@@ -123,4 +123,4 @@ TEST(Startup, CreatesNothingInTheDataFolder) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace startup

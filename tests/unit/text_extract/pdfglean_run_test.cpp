@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A handle whose resolver answers a chosen folder, or fails.
-class ResolverHandle final : public app::AppHandle {
+class ResolverHandle final : public runtime::AppHandle {
  public:
   explicit ResolverHandle(std::optional<fs::path> dir) : dir_(std::move(dir)) {}
   void emit(std::string_view, const common::Json&) override {}

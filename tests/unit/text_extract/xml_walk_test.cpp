@@ -1,13 +1,15 @@
 // Entity references, sequence search, the XML and XPS walks and natural order.
 #include <gtest/gtest.h>
 
-#include "text_extract/chars.h"
+#include "common/utf8.h"
 #include "text_extract/natural_order.h"
 #include "text_extract/xml_walk.h"
 
 namespace {
 
-using text_extract::to_chars;
+std::u32string to_chars(const std::string& text) {
+  return common::utf8::decode(text, common::utf8::Invalid::ReplaceSubpart);
+}
 
 std::string xml(const std::string& text) { return text_extract::xml_text(to_chars(text)); }
 std::string xps(const std::string& text) { return text_extract::xps_text(to_chars(text)); }

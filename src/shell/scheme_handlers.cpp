@@ -1,4 +1,4 @@
-#include "shell/schemes.h"
+#include "shell/scheme_handlers.h"
 
 #include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>

@@ -1,4 +1,4 @@
-#include "commands/zip/extract.h"
+#include "commands/zip/extract_archive.h"
 
 #include <algorithm>
 #include <cerrno>
