@@ -1,7 +1,19 @@
 import { useEffect, useRef, type ReactNode, type RefObject } from 'react';
-import { addIndexFolder, removeIndexFolder, rootLabel, showIndexLog, startBuildFromHub, toggleAiHub } from '../../lib/aiIndex';
-import { setAiMode } from '../../lib/search';
-import { aiReadyOf, modelReady, useAppState, useAppStore, useT, type AppStore } from '../../lib/state';
+import { rootLabel } from '../../lib/aiIndex';
+import {
+  aiReadyOf,
+  modelReady,
+  useAppState,
+  useAppStore,
+  useT,
+  type AppStore,
+  addIndexFolder,
+  removeIndexFolder,
+  showIndexLog,
+  startBuildFromHub,
+  toggleAiHub,
+  setAiMode,
+} from '../../lib/state';
 import { Svg } from '../icons/Svg';
 import { classifyEntry, type ClassifyMode } from './classifyEntry';
 

@@ -1,5 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
-import { cancelInlineRename, commitInlineRename } from '../../lib/browser/operations';
+import { cancelInlineRename, commitInlineRename } from '../../lib/state/slices/files/operations';
 import { useAppState, useAppStore } from '../../lib/state';
 
 /** The focused field that replaces an entry's name while it is renamed in place. */

@@ -1,4 +1,4 @@
-import { pasteInto } from '../../lib/browser/operations';
+import { pasteInto } from '../../lib/state/slices/files/operations';
 import { useAppState, useAppStore, useT } from '../../lib/state';
 import { ButtonIcon } from '../icons';
 

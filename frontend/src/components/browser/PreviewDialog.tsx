@@ -1,6 +1,5 @@
 import { callCommand, assetUrl } from '../../lib/api';
-import { browserStateOf } from '../../lib/browser/browserState';
-import { closePreview, closePreviewData, previewKind, previewMediaSettled } from '../../lib/browser/operations';
+import { closePreview, closePreviewData, previewKind, previewMediaSettled } from '../../lib/state/slices/files/operations';
 import { useAppState, useAppStore, useStoreSelector, useT } from '../../lib/state';
 import { useEffect, useState } from 'react';
 
@@ -8,7 +7,7 @@ import { useEffect, useState } from 'react';
 export function PreviewDialog() {
   const t = useT();
   const store = useAppStore();
-  const browser = browserStateOf(store);
+  const browser = store.runtime.browser;
   const entry = useStoreSelector(browser, (s) => s.previewEntry);
   const text = useStoreSelector(browser, (s) => s.previewText);
   const loading = useStoreSelector(browser, (s) => s.previewLoading);

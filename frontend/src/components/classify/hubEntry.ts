@@ -1,5 +1,4 @@
-import { openStrategyDialog } from '../../lib/classify';
-import { useAppState, useAppStore, type ClassifyMode } from '../../lib/state';
+import { useAppState, useAppStore, type ClassifyMode, openStrategyDialog } from '../../lib/state';
 import { plugClassifyEntry } from '../ai/classifyEntry';
 
 /** The AI assistant's classification card drives the mode and the dialog of this screen. */

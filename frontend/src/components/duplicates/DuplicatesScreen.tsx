@@ -1,16 +1,18 @@
 import { memo, useEffect, useState } from 'react';
-import { openPreview } from '../../lib/browser/operations';
+import { openPreview } from '../../lib/state/slices/files/operations';
+import { dupProgressLine } from '../../lib/duplicates';
+import { formatSize } from '../../lib/format';
+import { kindOfName } from '../../lib/kinds';
 import {
+  useAppState,
+  useAppStore,
+  useT,
   askDeleteDuplicate,
   cleanAllDuplicates,
-  dupProgressLine,
   leaveDuplicates,
   startDuplicateScan,
   stopDuplicateScan,
-} from '../../lib/duplicates';
-import { formatSize } from '../../lib/format';
-import { kindOfName } from '../../lib/kinds';
-import { useAppState, useAppStore, useT } from '../../lib/state';
+} from '../../lib/state';
 import type { DuplicateFileInfo, DuplicateGroup, FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
 import { contextMenuHandlers } from '../browser/entryHandlers';

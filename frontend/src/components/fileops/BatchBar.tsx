@@ -1,4 +1,4 @@
-import { askDeleteSelection, compressSelection, moveTo, tagSelection } from '../../lib/fileops/operations';
+import { askDeleteSelection, compressSelection, moveTo, tagSelection } from '../../lib/state/slices/fileops/operations';
 import { openModal, tagPaint, useAppState, useAppStore, useT } from '../../lib/state';
 import { ButtonIcon } from '../icons';
 

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { exportEncrypted } from '../../lib/fileops/operations';
+import { exportEncrypted } from '../../lib/state/slices/fileops/operations';
 import { passwordStrength } from '../../lib/fileops/rules';
 import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
 import type { TextKey } from '../../lib/i18n';

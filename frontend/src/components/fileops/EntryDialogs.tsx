@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { copyHash, createFolder, decryptArchive, deleteEntry } from '../../lib/fileops/operations';
+import { copyHash, createFolder, decryptArchive, deleteEntry } from '../../lib/state/slices/fileops/operations';
 import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
 import { ModalFrame } from './ModalFrame';
 import { PassphraseField } from './PassphraseField';

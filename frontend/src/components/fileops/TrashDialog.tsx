@@ -1,5 +1,5 @@
 import { formatDate, formatSize } from '../../lib/format';
-import { emptyTrash, restoreEntry } from '../../lib/fileops/operations';
+import { emptyTrash, restoreEntry } from '../../lib/state/slices/fileops/operations';
 import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
 import { ButtonIcon } from '../icons';
 import { ModalFrame } from './ModalFrame';

@@ -1,4 +1,4 @@
-import { openTrash } from '../../lib/fileops/operations';
+import { openTrash } from '../../lib/state/slices/fileops/operations';
 import { openMobileSheet, useAppState, useAppStore, useT } from '../../lib/state';
 import { NavIcon } from '../icons';
 

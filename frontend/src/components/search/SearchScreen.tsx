@@ -1,6 +1,16 @@
-import { openPreview } from '../../lib/browser/operations';
-import { backToFiles, cancelSearch, machineScopeLabel, resultClick, returnToSearch, saveSearchSnapshot } from '../../lib/search';
-import { navigateTo, SEARCH_PAGE, useAppState, useAppStore, useT } from '../../lib/state';
+import { openPreview } from '../../lib/state/slices/files/operations';
+import { machineScopeLabel, resultClick } from '../../lib/search';
+import {
+  navigateTo,
+  SEARCH_PAGE,
+  useAppState,
+  useAppStore,
+  useT,
+  backToFiles,
+  cancelSearch,
+  returnToSearch,
+  saveSearchSnapshot,
+} from '../../lib/state';
 import type { MouseEvent } from 'react';
 import type { FileEntry } from '../../lib/types';
 import type { Screen, ScreenProps } from '../app/screen';

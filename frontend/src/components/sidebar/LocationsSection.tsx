@@ -1,6 +1,6 @@
 import { NavIcon } from '../icons';
 import { chooseLocation, useAppState, useAppStore, useT } from '../../lib/state';
-import { openTrash } from '../../lib/fileops/operations';
+import { openTrash } from '../../lib/state/slices/fileops/operations';
 import type { TextKey } from '../../lib/i18n';
 import { dropTargetHandlers } from '../browser/dropTarget';
 import { SectionTitle } from './SectionTitle';

@@ -1,4 +1,3 @@
-import { startDuplicateScan } from '../../lib/duplicates';
 import { SearchGroup } from '../search/SearchGroup';
 import { AiHub } from '../ai';
 import { useEffect, useRef } from 'react';
@@ -20,6 +19,7 @@ import {
   useAppStore,
   useT,
   type ViewMode,
+  startDuplicateScan,
 } from '../../lib/state';
 
 export type { ViewMode };

@@ -1,0 +1,77 @@
+import { callCommand } from '../../../api';
+import { t } from '../../../i18n';
+import { errorText } from '../../../shell';
+import type { AppStore } from '../../appStore';
+import { aiReadyOf, modelReady } from '../aiIndex/state';
+import { openModal, showToast } from '../dialogs/operations';
+import { buildIndexHere } from '../aiIndex/operations';
+import type { VectorIndexStatus } from '../../../types';
+import { isPathWithin } from '../../../search/rootPrefix';
+
+interface SemanticRuntime {
+  counter: number;
+}
+
+const runtimes = new WeakMap<AppStore, SemanticRuntime>();
+
+function runtimeOf(store: AppStore): SemanticRuntime {
+  let rt = runtimes.get(store);
+  if (!rt) runtimes.set(store, (rt = { counter: 0 }));
+  return rt;
+}
+
+/** The indexed root that holds `path`, matched whole component by component. */
+export function indexedRootFor(status: VectorIndexStatus | null, path: string) {
+  return status?.indexed_roots.find((r) => isPathWithin(r.root, path));
+}
+
+/** The model is there and an index is loaded for the current folder. */
+export function aiReady(store: AppStore): boolean {
+  const { indexStatus, currentPath } = store.get();
+  return aiReadyOf(indexStatus) && !!currentPath && !!indexedRootFor(indexStatus, currentPath);
+}
+
+/** The folder's index, loaded when needed; null when there is none to search. */
+async function loadedIndex(store: AppStore, path: string): Promise<boolean> {
+  const status = store.get().indexStatus!;
+  if (status.is_index_loaded && indexedRootFor(status, path)) return true;
+  let loaded: VectorIndexStatus;
+  try {
+    loaded = await callCommand('load_existing_index', { root: path });
+  } catch {
+    return false;
+  }
+  store.set({ indexStatus: loaded });
+  const root = indexedRootFor(loaded, path);
+  return !!root && root.file_count > 0;
+}
+
+/** The semantic search: checks the model and the folder's index, then asks for the best matches. */
+export async function runSemanticSearch(store: AppStore): Promise<void> {
+  const { currentPath, searchText } = store.get();
+  if (!currentPath || searchText.trim() === '') return;
+  const rt = runtimeOf(store);
+  const id = ++rt.counter;
+  const current = () => rt.counter === id;
+  store.set({ searchSnapshot: null });
+  try {
+    const status = await callCommand('get_vector_index_status');
+    store.set({ indexStatus: status });
+    if (!modelReady(status)) {
+      openModal(store, 'ai-search-model-download');
+      return;
+    }
+    if (!(await loadedIndex(store, currentPath))) {
+      showToast(store, t('aiSearchNoIndex'));
+      void buildIndexHere(store);
+      return;
+    }
+    store.set({ searchResults: null, contentSearchResults: [], semanticSearching: true });
+    const answer = await callCommand('semantic_search', { query: searchText, maxResults: 50 });
+    if (!current()) return;
+    store.set({ semanticResults: answer, semanticSearching: false, ...(answer.length > 0 ? { currentView: 'search' as const } : {}) });
+  } catch (e) {
+    if (current()) store.set({ semanticSearching: false });
+    showToast(store, t('aiSearchFailed', { error: errorText(e) }));
+  }
+}
