@@ -1,8 +1,23 @@
 import { useLayoutEffect, useRef, useState } from 'react';
-import { openPreview, pasteInto, putOnClipboard, startInlineRename } from '../../lib/state/slices/files/operations';
-import { compressEntry, computeHash, decompressEntry, moveTo, tagEntry } from '../../lib/state/slices/fileops/operations';
 import { isZipPath } from '../../lib/fileops/rules';
-import { openEntry, openModal, tagPaint, useAppState, useAppStore, useT, buildIndexFromMenu } from '../../lib/state';
+import {
+  openEntry,
+  openModal,
+  tagPaint,
+  useAppState,
+  useAppStore,
+  useT,
+  buildIndexFromMenu,
+  openPreview,
+  pasteInto,
+  putOnClipboard,
+  startInlineRename,
+  compressEntry,
+  computeHash,
+  decompressEntry,
+  moveTo,
+  tagEntry,
+} from '../../lib/state';
 import { ButtonIcon, FileIcon } from '../icons';
 
 /** Where the menu opens: at the pointer, moved in from the right and bottom edges. */

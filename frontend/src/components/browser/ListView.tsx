@@ -12,11 +12,10 @@ import {
 import { parentFolder } from '../../lib/browser/dnd';
 import { isShownSelected } from '../../lib/browser/selection';
 import { rowWindow } from '../../lib/browser/virtual';
-import { startInlineRename } from '../../lib/state/slices/files/operations';
 import { formatDate, formatSize, NO_DATE } from '../../lib/format';
 import { getUiLanguage } from '../../lib/language';
 import type { TextKey } from '../../lib/i18n';
-import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField } from '../../lib/state';
+import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField, startInlineRename } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { FileIcon } from '../icons';
 import { ContentMatchLine } from '../search/ContentMatchLine';

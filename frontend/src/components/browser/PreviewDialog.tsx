@@ -1,6 +1,15 @@
-import { callCommand, assetUrl } from '../../lib/api';
-import { closePreview, closePreviewData, previewKind, previewMediaSettled } from '../../lib/state/slices/files/operations';
-import { useAppState, useAppStore, useStoreSelector, useT } from '../../lib/state';
+import { assetUrl } from '../../lib/api';
+import {
+  useAppState,
+  useAppStore,
+  useStoreSelector,
+  useT,
+  closePreview,
+  closePreviewData,
+  openPreviewedInSystem,
+  previewKind,
+  previewMediaSettled,
+} from '../../lib/state';
 import { useEffect, useState } from 'react';
 
 /** The preview dialog (key "preview"): media through the local-file protocol, text read by the back end. */
@@ -67,14 +76,7 @@ export function PreviewDialog() {
         <button type="button" className="zq-btn" onClick={close}>
           {t('close')}
         </button>
-        <button
-          type="button"
-          className="zq-btn primary"
-          onClick={() => {
-            void callCommand('open_in_system', { path: entry.path }).catch(() => {});
-            close();
-          }}
-        >
+        <button type="button" className="zq-btn primary" onClick={() => openPreviewedInSystem(store, entry)}>
           {t('openWithSystemApp')}
         </button>
       </div>

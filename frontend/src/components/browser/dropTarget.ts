@@ -1,6 +1,6 @@
 import type { DragEvent } from 'react';
+import { moveByDrop } from '../../lib/state';
 import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths } from '../../lib/browser/dnd';
-import { moveByDrop } from '../../lib/state/slices/files/operations';
 import type { AppStore } from '../../lib/state';
 
 export interface DropTargetHandlers {

@@ -1,6 +1,6 @@
 import type { DragEvent } from 'react';
+import { copyDroppedFiles, moveByDrop } from '../../lib/state';
 import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths, nativeDropPaths } from '../../lib/browser/dnd';
-import { copyDroppedFiles, moveByDrop } from '../../lib/state/slices/files/operations';
 import { dragFromOutside } from './dropTarget';
 import type { AppStore } from '../../lib/state';
 

@@ -1,5 +1,4 @@
 import { memo, useEffect, useState } from 'react';
-import { openPreview } from '../../lib/state/slices/files/operations';
 import { dupProgressLine } from '../../lib/duplicates';
 import { formatSize } from '../../lib/format';
 import { kindOfName } from '../../lib/kinds';
@@ -10,8 +9,10 @@ import {
   askDeleteDuplicate,
   cleanAllDuplicates,
   leaveDuplicates,
+  dismissScanError,
   startDuplicateScan,
   stopDuplicateScan,
+  openPreview,
 } from '../../lib/state';
 import type { DuplicateFileInfo, DuplicateGroup, FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
@@ -184,7 +185,7 @@ function DuplicatesContent() {
       {error !== '' && (
         <div className="zq-scan-error" role="alert">
           ⚠️ {t('scanFailed')} <span>{error}</span>
-          <button type="button" className="zq-btn" onClick={() => store.set({ currentView: 'files', dupError: '' })}>
+          <button type="button" className="zq-btn" onClick={() => dismissScanError(store)}>
             {t('backToFileList')}
           </button>
           <button type="button" className="zq-btn" onClick={() => void startDuplicateScan(store)}>

@@ -1,5 +1,13 @@
-import { openTrash } from '../../lib/state/slices/fileops/operations';
-import { chooseLocation, closeMobileSheet, navigateTo, useAppState, useAppStore, useT, startStorageAnalysis } from '../../lib/state';
+import {
+  chooseLocation,
+  closeMobileSheet,
+  navigateTo,
+  useAppState,
+  useAppStore,
+  useT,
+  startStorageAnalysis,
+  openTrash,
+} from '../../lib/state';
 import { NavIcon } from '../icons';
 import { quickAccessLabel } from '../sidebar/LocationsSection';
 import { SheetFrame } from './SheetFrame';

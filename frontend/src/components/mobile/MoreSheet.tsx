@@ -1,4 +1,3 @@
-import { openTrash } from '../../lib/state/slices/fileops/operations';
 import { LOCALE_INFO, currentLocale } from '../../lib/i18n';
 import type { TextKey } from '../../lib/i18n';
 import {
@@ -11,6 +10,7 @@ import {
   openAiHub,
   startDuplicateScan,
   startStorageAnalysis,
+  openTrash,
 } from '../../lib/state';
 import { SheetFrame } from './SheetFrame';
 

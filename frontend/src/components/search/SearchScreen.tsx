@@ -1,7 +1,6 @@
-import { openPreview } from '../../lib/state/slices/files/operations';
 import { machineScopeLabel, resultClick } from '../../lib/search';
 import {
-  navigateTo,
+  openResultFolder,
   SEARCH_PAGE,
   useAppState,
   useAppStore,
@@ -9,7 +8,7 @@ import {
   backToFiles,
   cancelSearch,
   returnToSearch,
-  saveSearchSnapshot,
+  openPreview,
 } from '../../lib/state';
 import type { MouseEvent } from 'react';
 import type { FileEntry } from '../../lib/types';
@@ -46,11 +45,7 @@ function SearchContent({ entries }: ScreenProps) {
   const count = showContent ? content.length : entries.length;
   const busy = nameSearching || contentSearching;
   const semanticSearching = useAppState((s) => s.semanticSearching);
-  const openFolder = (entry: FileEntry) => {
-    saveSearchSnapshot(store);
-    store.set({ currentView: 'files' });
-    void navigateTo(store, entry.path);
-  };
+  const openFolder = (entry: FileEntry) => void openResultFolder(store, entry);
   const onRowClick = (e: MouseEvent) => {
     const row = (e.target as HTMLElement).closest<HTMLElement>('[data-path]');
     const entry = row && entries.find((x) => x.path === row.dataset.path);

@@ -1,4 +1,3 @@
-import { openPreview } from '../../lib/state/slices/files/operations';
 import { formatSize } from '../../lib/format';
 import { longPressHandlers } from '../../lib/longPress';
 import {
@@ -12,6 +11,7 @@ import {
   openKindFiles,
   startStorageAnalysis,
   toggleStorageSelection,
+  openPreview,
 } from '../../lib/state';
 import { estimatedSpace, kindLabel, sharePercent, toggleAll } from '../../lib/storage';
 import type { FileEntry } from '../../lib/types';

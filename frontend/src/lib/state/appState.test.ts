@@ -51,9 +51,9 @@ describe('state by screen', () => {
     const a = createAppStore();
     const b = createAppStore();
     a.get().selection.add('/x');
-    a.runtime.listingTicket = 5;
+    a.runtime.listing.take();
     expect(b.get().selection.size).toBe(0);
-    expect(b.runtime.listingTicket).toBe(0);
+    expect(b.runtime.listing.last).toBe(0);
     expect(a.runtime.browser).not.toBe(b.runtime.browser);
   });
 });

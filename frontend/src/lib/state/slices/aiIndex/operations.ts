@@ -2,6 +2,8 @@ import { callCommand, listenEvent, pickFolder } from '../../../api';
 import { t } from '../../../i18n';
 import { errorText, type IndexProgressPayload, type UnlistenFn } from '../../../shell';
 import type { AppStore } from '../../appStore';
+import type { BuildFollowing } from '../../runtime';
+import { showSemanticResults } from '../search/results';
 import { modelReady } from './state';
 import { closeModal, openModal, showToast } from '../dialogs/operations';
 import type { ModalKey } from '../dialogs/state';
@@ -21,27 +23,6 @@ export const BUILD_STARTED = 'Index build started in background';
 /** The dialogs a finished build closes; another dialog the user opened meanwhile stays. */
 const BUILD_DIALOGS: readonly ModalKey[] = ['ai-search-index-build', 'ai-search-model-download'];
 
-interface IndexRuntime {
-  /** The folder of the build this page follows, or null. */
-  root: string | null;
-  /** The running build's event subscription, or null. */
-  following: Following | null;
-}
-
-/** Following one build's events: ended by its end-of-build event, its silence or `stop`. */
-interface Following {
-  readonly ended: boolean;
-  stop(): void;
-}
-
-const runtimes = new WeakMap<AppStore, IndexRuntime>();
-
-function runtimeOf(store: AppStore): IndexRuntime {
-  let rt = runtimes.get(store);
-  if (!rt) runtimes.set(store, (rt = { root: null, following: null }));
-  return rt;
-}
-
 /** Asks for the index status and keeps it; a failure leaves the last one. */
 export async function refreshIndexStatus(store: AppStore): Promise<void> {
   try {
@@ -52,7 +33,7 @@ export async function refreshIndexStatus(store: AppStore): Promise<void> {
 }
 
 function endBuilding(store: AppStore): void {
-  const rt = runtimeOf(store);
+  const rt = store.runtime.indexBuild;
   rt.following?.stop();
   rt.following = null;
   rt.root = null;
@@ -75,7 +56,7 @@ async function searchAfterBuild(store: AppStore, query: string): Promise<void> {
   }
   try {
     const answer = await callCommand('semantic_search', { query, maxResults: 50 });
-    store.set({ semanticResults: answer, ...(answer.length > 0 ? { currentView: 'search' as const } : {}) });
+    showSemanticResults(store, answer);
     closeBuildDialog(store);
   } catch (e) {
     showToast(store, t('aiSearchFailed', { error: errorText(e) }));
@@ -122,7 +103,7 @@ function buildStalled(store: AppStore): void {
  * end: the embedding of the last PDF or office batch reports "fulltext" N/N too,
  * and the extraction's own event follows it at once. Resolves once subscribed.
  */
-async function followBuild(store: AppStore, req: BuildRequest): Promise<Following> {
+async function followBuild(store: AppStore, req: BuildRequest): Promise<BuildFollowing> {
   let unlisten: UnlistenFn | null = null;
   let silence: ReturnType<typeof setTimeout> | null = null;
   let finishing: ReturnType<typeof setTimeout> | null = null;
@@ -144,7 +125,7 @@ async function followBuild(store: AppStore, req: BuildRequest): Promise<Followin
     clear(silence);
     silence = setTimeout(() => buildStalled(store), BUILD_SILENCE_MS);
   };
-  runtimeOf(store).following = following;
+  store.runtime.indexBuild.following = following;
   watch();
   const off = await listenEvent('index-progress', (p) => {
     if (following.ended) return;
@@ -172,10 +153,10 @@ async function runBuild(store: AppStore, req: BuildRequest): Promise<boolean> {
     showToast(store, t('indexBuildRunning'));
     return false;
   }
-  const rt = runtimeOf(store);
+  const rt = store.runtime.indexBuild;
   rt.root = req.root;
   store.set({ indexBuilding: true, indexProgressText: t('aiSearchIndexing'), indexProgressPercent: 0 });
-  let following: Following;
+  let following: BuildFollowing;
   let answer: string;
   try {
     following = await followBuild(store, req);
@@ -209,7 +190,7 @@ export async function buildIndexFor(store: AppStore, folder: string): Promise<bo
 
 /** Asks the running build to stop after its current batch; its end then reads "cancelled". */
 export async function cancelIndexBuild(store: AppStore): Promise<void> {
-  const rt = runtimeOf(store);
+  const rt = store.runtime.indexBuild;
   const { indexBuilding, indexCancelling } = store.get();
   if (!indexBuilding || indexCancelling || rt.root === null || rt.following?.ended) return;
   store.set({ indexCancelling: true });

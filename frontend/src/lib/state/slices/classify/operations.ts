@@ -2,6 +2,7 @@ import { callCommand, listenEvent } from '../../../api';
 import { t } from '../../../i18n';
 import { errorText, type UnlistenFn } from '../../../shell';
 import type { AppStore } from '../../appStore';
+import { showView } from '../views/operations';
 import { CUSTOM_SCHEME_MAX } from './state';
 import { closeModal, openModal, showToast } from '../dialogs/operations';
 import { refreshListing } from '../navigation/operations';
@@ -63,8 +64,8 @@ export async function startClassification(store: AppStore): Promise<void> {
     classifyDone: false,
     taggedCategory: null,
     renamingCategory: null,
-    currentView: 'ai-classify',
   });
+  showView(store, 'ai-classify');
   let live = true;
   const unlisten = await followProgress(store, () => live);
   try {
@@ -106,7 +107,7 @@ async function moveByPlan(store: AppStore, plan: ClassifyPlan): Promise<void> {
   await refreshTags(store);
   store.set({ classifyPlan: null, classifyDone: false });
   await refreshListing(store);
-  store.set({ currentView: 'files' });
+  showView(store, 'files');
   showToast(store, t('aiOrganizeDone', { count: moved }));
 }
 
@@ -186,8 +187,8 @@ export function showAllRows(store: AppStore, key: string, count: number): void {
 
 /** Back to the file list; the plan, its failure and its result are dropped. */
 export function leaveClassification(store: AppStore): void {
+  showView(store, 'files');
   store.set({
-    currentView: 'files',
     classifyPlan: null,
     classifyError: '',
     classifyDone: false,
@@ -199,6 +200,7 @@ export function leaveClassification(store: AppStore): void {
 /** Back to the file list filtered by the tag that got the most files. */
 export async function viewTaggedFiles(store: AppStore): Promise<void> {
   const tag = store.get().taggedCategory;
-  store.set({ currentView: 'files', classifyPlan: null, classifyDone: false });
+  showView(store, 'files');
+  store.set({ classifyPlan: null, classifyDone: false });
   if (tag !== null) await applyTagFilter(store, tag);
 }

@@ -2,18 +2,11 @@ import { createBatcher } from '../../../batcher';
 import { t } from '../../../i18n';
 import type { PayloadOf } from '../../../shell';
 import type { AppStore } from '../../appStore';
+import { showView } from '../views/operations';
 import { showToast } from '../dialogs/operations';
-import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../../../streaming';
+import { cancelTask, runStreamingFlow } from '../../../streaming';
 import type { DuplicateFileInfo, DuplicateGroup } from '../../../types';
 import { defaultKeptIndex, mergeGroups, planCleanAll, removePathFromGroups } from '../../../duplicates/keep';
-
-const counters = new WeakMap<AppStore, RequestCounter>();
-
-function counterOf(store: AppStore): RequestCounter {
-  let c = counters.get(store);
-  if (!c) counters.set(store, (c = createRequestCounter()));
-  return c;
-}
 
 function deliverGroups(store: AppStore, arrived: DuplicateGroup[]): void {
   store.set((s) => {
@@ -30,10 +23,10 @@ export async function startDuplicateScan(store: AppStore): Promise<void> {
   // Only the last progress of a batch shows: a burst of them costs one change of the state.
   let flowId = 0;
   const progress = createBatcher<PayloadOf<'duplicates-progress'>>((ps) => {
-    if (counterOf(store).current === flowId) store.set({ dupProgress: ps[ps.length - 1] });
+    if (store.runtime.duplicateScan.isCurrent(flowId)) store.set({ dupProgress: ps[ps.length - 1] });
   });
   await runStreamingFlow({
-    counter: counterOf(store),
+    latest: store.runtime.duplicateScan,
     command: 'find_duplicates',
     idArg: 'taskId',
     args: { root: currentPath },
@@ -50,8 +43,8 @@ export async function startDuplicateScan(store: AppStore): Promise<void> {
         dupKeep: {},
         dupShown: {},
         dupProgress: null,
-        currentView: 'duplicates',
       });
+      showView(store, 'duplicates');
     },
     onAnswer: (answer) => {
       if (answer.cancelled) showToast(store, t('scanCancelled'));
@@ -68,7 +61,7 @@ export async function startDuplicateScan(store: AppStore): Promise<void> {
 
 /** Stops the scan; the groups found so far, and those still arriving, stay. */
 export function stopDuplicateScan(store: AppStore): void {
-  cancelTask(counterOf(store).current);
+  cancelTask(store.runtime.duplicateScan.last);
 }
 
 /**
@@ -92,7 +85,8 @@ export function askDeleteDuplicate(store: AppStore, file: DuplicateFileInfo): vo
 
 /** A confirmed multi-file delete closes the view: its groups go before anything is trashed. */
 export function dropAllDuplicates(store: AppStore): void {
-  store.set({ dupGroups: [], dupKeep: {}, currentView: 'files' });
+  store.set({ dupGroups: [], dupKeep: {} });
+  showView(store, 'files');
 }
 
 /** A trashed duplicate leaves every group; each group keeps the same kept file. */
@@ -104,5 +98,12 @@ export function dropTrashedDuplicate(store: AppStore, path: string): void {
 }
 
 export function leaveDuplicates(store: AppStore): void {
-  store.set({ currentView: 'files', dupGroups: [], dupKeep: {}, dupShown: {}, dupError: '' });
+  store.set({ dupGroups: [], dupKeep: {}, dupShown: {}, dupError: '' });
+  showView(store, 'files');
+}
+
+/** The scan's failure line: back to the file list; the groups found stay until the next scan. */
+export function dismissScanError(store: AppStore): void {
+  store.set({ dupError: '' });
+  showView(store, 'files');
 }

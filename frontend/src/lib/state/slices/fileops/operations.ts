@@ -145,15 +145,11 @@ export async function decryptArchive(store: AppStore, entry: FileEntry, key: str
   }
 }
 
-/** Finished exports seen per store: an export that ends before its command's answer arrives keeps its final message. */
-const exportEnds = new WeakMap<AppStore, number>();
-const exportEndsOf = (store: AppStore) => exportEnds.get(store) ?? 0;
-
 /** Starts the encrypted export of the target, or of the selection without one; progress comes by event. */
 export async function exportEncrypted(store: AppStore, target: FileEntry | null, key: string): Promise<boolean> {
   const paths = target ? [target.path] : [...store.get().selection];
   if (key.trim() === '' || paths.length === 0) return false;
-  const endsBefore = exportEndsOf(store);
+  const endsBefore = store.runtime.encZipEnds;
   try {
     await callCommand('export_encrypted_zip', { paths, key });
   } catch (e) {
@@ -166,14 +162,14 @@ export async function exportEncrypted(store: AppStore, target: FileEntry | null,
     return false;
   }
   store.set({ modal: null, modalTarget: null });
-  if (exportEndsOf(store) === endsBefore) showToast(store, t('encZipStarted'));
+  if (store.runtime.encZipEnds === endsBefore) showToast(store, t('encZipStarted'));
   return true;
 }
 
 /** What an `enc-zip-progress` payload shows; the finished export lists the folder again. */
 export function onEncZipProgress(store: AppStore, payload: EncZipProgressPayload): void {
   if ('finished' in payload) {
-    exportEnds.set(store, exportEndsOf(store) + 1);
+    store.runtime.encZipEnds += 1;
     if (payload.ok) {
       showToast(store, t('encZipDone', { name: payload.name ?? '' }));
       void refreshListing(store);

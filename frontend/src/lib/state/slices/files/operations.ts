@@ -6,7 +6,7 @@ import type { FileEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
 import { runBusy, showToast } from '../dialogs/operations';
 import type { ClipboardState } from './state';
-import { refreshListing } from '../navigation/operations';
+import { openEntry, refreshListing } from '../navigation/operations';
 import { movablePaths } from '../../../browser/dnd';
 import { renameRequest } from '../../../browser/rename';
 
@@ -150,7 +150,7 @@ export function previewKind(kind: string): PreviewKind {
 export async function openPreview(store: AppStore, entry: FileEntry): Promise<void> {
   const preview = store.runtime.browser;
   const kind = previewKind(entry.kind);
-  const ticket = ++store.runtime.previewTicket;
+  const ticket = store.runtime.preview.take();
   preview.set({ previewEntry: entry, previewText: null, previewLoading: kind !== 'pdf' && kind !== 'none' });
   store.set({ modal: 'preview', modalTarget: entry, hashResult: null });
   if (kind !== 'text') return;
@@ -161,7 +161,7 @@ export async function openPreview(store: AppStore, entry: FileEntry): Promise<vo
   } catch {
     text = null;
   }
-  if (ticket !== store.runtime.previewTicket) return;
+  if (!store.runtime.preview.isCurrent(ticket)) return;
   preview.set({ previewText: text, previewLoading: false });
 }
 
@@ -172,8 +172,14 @@ export function previewMediaSettled(store: AppStore): void {
 
 /** Forgets the previewed entry and its text; a read still under way is dropped. */
 export function closePreviewData(store: AppStore): void {
-  store.runtime.previewTicket += 1;
+  store.runtime.preview.drop();
   store.runtime.browser.set({ previewEntry: null, previewText: null, previewLoading: false });
+}
+
+/** "Open with the system application": the file opens there (a failure is ignored) and the preview closes. */
+export function openPreviewedInSystem(store: AppStore, entry: FileEntry): void {
+  void openEntry(store, entry);
+  closePreview(store);
 }
 
 export function closePreview(store: AppStore): void {

@@ -12,8 +12,8 @@ import { crumbPath, pushHistory, stepHistory, upPath } from '../../history';
  * this answer (success or failure) changes nothing; it then resolves false.
  */
 export async function navigateTo(store: AppStore, path: string, withHistory = true): Promise<boolean> {
-  const ticket = ++store.runtime.listingTicket;
-  const current = () => store.runtime.listingTicket === ticket;
+  const ticket = store.runtime.listing.take();
+  const current = () => store.runtime.listing.isCurrent(ticket);
   store.set({
     listing: true,
     listError: '',

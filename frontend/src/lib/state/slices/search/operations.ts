@@ -1,33 +1,18 @@
 import type { AppStore } from '../../appStore';
+import type { AppRuntime } from '../../runtime';
+import { navigateTo } from '../navigation/operations';
+import { showView } from '../views/operations';
 import { SEARCH_PAGE, type SearchScope } from './state';
-import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../../../streaming';
+import { cancelTask, runStreamingFlow } from '../../../streaming';
 import type { FileContentSearchResult, FileEntry } from '../../../types';
-import { createDebouncer, NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS, type Debouncer } from '../../../search/debounce';
+import { NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS } from '../../../search/debounce';
 import { aiReady, runSemanticSearch } from './semantic';
 import { refreshIndexStatus } from '../aiIndex/operations';
 import { showToast } from '../dialogs/operations';
 import { t } from '../../../i18n';
 
-interface SearchRuntime {
-  counter: RequestCounter;
-  debounce: Debouncer;
-  /** Id of the scan still running on the back end, or null. */
-  running: number | null;
-}
-
-const runtimes = new WeakMap<AppStore, SearchRuntime>();
-
-function runtimeOf(store: AppStore): SearchRuntime {
-  let rt = runtimes.get(store);
-  if (!rt) {
-    rt = { counter: createRequestCounter(), debounce: createDebouncer(), running: null };
-    runtimes.set(store, rt);
-  }
-  return rt;
-}
-
 /** Stops the scan still running, so a superseded or cleared search does not scan on unseen. */
-function stopRunningScan(rt: SearchRuntime): void {
+function stopRunningScan(rt: AppRuntime['search']): void {
   if (rt.running !== null) cancelTask(rt.running);
   rt.running = null;
 }
@@ -43,30 +28,32 @@ const CLEARED = {
 
 /** Empties the box and the results and goes back to the files; a running scan is cancelled. */
 export function clearSearch(store: AppStore): void {
-  const rt = runtimeOf(store);
+  const rt = store.runtime.search;
   rt.debounce.cancel();
   stopRunningScan(rt);
-  rt.counter.current += 1;
-  store.set({ ...CLEARED, searchText: '', currentView: 'files' });
+  rt.latest.drop();
+  store.set({ ...CLEARED, searchText: '' });
+  showView(store, 'files');
 }
 
 /** The stop button: cancels the scan; the rows already shown stay. */
 export function cancelSearch(store: AppStore): void {
-  const rt = runtimeOf(store);
-  cancelTask(rt.counter.current);
+  const rt = store.runtime.search;
+  cancelTask(rt.latest.last);
   rt.running = null;
-  rt.counter.current += 1;
+  rt.latest.drop();
   store.set({ nameSearching: false, contentSearching: false });
 }
 
 /** A change of the box: the blank text clears, other text starts a search after a pause. */
 export function typeSearchText(store: AppStore, text: string): void {
-  const rt = runtimeOf(store);
+  const rt = store.runtime.search;
   rt.debounce.cancel();
   if (text.trim() === '') {
     stopRunningScan(rt);
-    rt.counter.current += 1;
-    store.set({ ...CLEARED, searchText: text, currentView: 'files' });
+    rt.latest.drop();
+    store.set({ ...CLEARED, searchText: text });
+    showView(store, 'files');
     return;
   }
   store.set({ searchText: text, semanticResults: null });
@@ -82,7 +69,7 @@ export function typeSearchText(store: AppStore, text: string): void {
 export function submitSearch(store: AppStore): void {
   const { searchText } = store.get();
   if (searchText.trim() === '') return;
-  runtimeOf(store).debounce.cancel();
+  store.runtime.search.debounce.cancel();
   if (store.get().aiMode) void runSemanticSearch(store);
   else void runSearch(store, searchText);
 }
@@ -105,7 +92,7 @@ export function setSearchScope(store: AppStore, scope: SearchScope): void {
   store.set({ searchScope: scope });
   const { searchText } = store.get();
   if (searchText.trim() === '') return;
-  runtimeOf(store).debounce.cancel();
+  store.runtime.search.debounce.cancel();
   void runSearch(store, searchText, scope);
 }
 
@@ -114,7 +101,7 @@ export function setContentSearchMode(store: AppStore, on: boolean): void {
   store.set({ contentSearchMode: on, ...(on ? { semanticResults: null, aiMode: false } : {}) });
   const { searchText } = store.get();
   if (searchText.trim() === '' || wasAi) return;
-  runtimeOf(store).debounce.cancel();
+  store.runtime.search.debounce.cancel();
   void runSearch(store, searchText);
 }
 
@@ -122,7 +109,7 @@ export function setContentSearchMode(store: AppStore, on: boolean): void {
 export async function runSearch(store: AppStore, text: string, scope?: SearchScope): Promise<void> {
   const { currentPath, contentSearchMode, searchScope } = store.get();
   if (!currentPath || text.trim() === '') return;
-  const rt = runtimeOf(store);
+  const rt = store.runtime.search;
   stopRunningScan(rt);
   const chosenScope = scope ?? searchScope;
   // A navigation empties the box and drops the results; rows still arriving then stay out.
@@ -142,10 +129,10 @@ export async function runSearch(store: AppStore, text: string, scope?: SearchSco
       contentSearching: contentSearchMode,
       searchShown: SEARCH_PAGE,
       contentShown: SEARCH_PAGE,
-      currentView: 'search',
       searchResults: contentSearchMode ? null : [],
       contentSearchResults: [],
     });
+    showView(store, 'search');
   };
   const onFinally = (id: number, current: boolean) => {
     if (rt.running === id) rt.running = null;
@@ -153,7 +140,7 @@ export async function runSearch(store: AppStore, text: string, scope?: SearchSco
   };
   if (contentSearchMode) {
     await runStreamingFlow({
-      counter: rt.counter,
+      latest: rt.latest,
       command: 'search_file_content',
       idArg: 'taskId',
       args: { root: currentPath, pattern: text, maxDepth: 20, scope: chosenScope },
@@ -164,7 +151,7 @@ export async function runSearch(store: AppStore, text: string, scope?: SearchSco
     return;
   }
   await runStreamingFlow({
-    counter: rt.counter,
+    latest: rt.latest,
     command: 'search_files',
     idArg: 'searchId',
     args: { root: currentPath, options: { pattern: text, max_depth: 10, include_hidden: false }, scope: chosenScope },
@@ -198,10 +185,18 @@ export function returnToSearch(store: AppStore): void {
   const snap = store.get().searchSnapshot;
   if (!snap) return;
   const { query, ...fields } = snap;
-  store.set({ ...fields, searchText: query, searchSnapshot: null, tagFilter: null, tagFilterEntries: null, currentView: 'search' });
+  store.set({ ...fields, searchText: query, searchSnapshot: null, tagFilter: null, tagFilterEntries: null });
+  showView(store, 'search');
 }
 
 /** The panel's back button: the results go; a running scan is cancelled. */
 export function backToFiles(store: AppStore): void {
   clearSearch(store);
+}
+
+/** A folder among the results: the results are kept for the return bar and the folder is listed. */
+export async function openResultFolder(store: AppStore, entry: FileEntry): Promise<void> {
+  saveSearchSnapshot(store);
+  showView(store, 'files');
+  await navigateTo(store, entry.path);
 }

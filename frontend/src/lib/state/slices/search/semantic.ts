@@ -2,23 +2,12 @@ import { callCommand } from '../../../api';
 import { t } from '../../../i18n';
 import { errorText } from '../../../shell';
 import type { AppStore } from '../../appStore';
+import { showSemanticResults } from './results';
 import { aiReadyOf, modelReady } from '../aiIndex/state';
 import { openModal, showToast } from '../dialogs/operations';
 import { buildIndexHere } from '../aiIndex/operations';
 import type { VectorIndexStatus } from '../../../types';
 import { isPathWithin } from '../../../search/rootPrefix';
-
-interface SemanticRuntime {
-  counter: number;
-}
-
-const runtimes = new WeakMap<AppStore, SemanticRuntime>();
-
-function runtimeOf(store: AppStore): SemanticRuntime {
-  let rt = runtimes.get(store);
-  if (!rt) runtimes.set(store, (rt = { counter: 0 }));
-  return rt;
-}
 
 /** The indexed root that holds `path`, matched whole component by component. */
 export function indexedRootFor(status: VectorIndexStatus | null, path: string) {
@@ -50,9 +39,9 @@ async function loadedIndex(store: AppStore, path: string): Promise<boolean> {
 export async function runSemanticSearch(store: AppStore): Promise<void> {
   const { currentPath, searchText } = store.get();
   if (!currentPath || searchText.trim() === '') return;
-  const rt = runtimeOf(store);
-  const id = ++rt.counter;
-  const current = () => rt.counter === id;
+  const latest = store.runtime.semantic;
+  const id = latest.take();
+  const current = () => latest.isCurrent(id);
   store.set({ searchSnapshot: null });
   try {
     const status = await callCommand('get_vector_index_status');
@@ -69,7 +58,8 @@ export async function runSemanticSearch(store: AppStore): Promise<void> {
     store.set({ searchResults: null, contentSearchResults: [], semanticSearching: true });
     const answer = await callCommand('semantic_search', { query: searchText, maxResults: 50 });
     if (!current()) return;
-    store.set({ semanticResults: answer, semanticSearching: false, ...(answer.length > 0 ? { currentView: 'search' as const } : {}) });
+    store.set({ semanticSearching: false });
+    showSemanticResults(store, answer);
   } catch (e) {
     if (current()) store.set({ semanticSearching: false });
     showToast(store, t('aiSearchFailed', { error: errorText(e) }));

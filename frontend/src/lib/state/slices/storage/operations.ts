@@ -2,18 +2,11 @@ import { callCommand } from '../../../api';
 import { errorText } from '../../../shell';
 import { t } from '../../../i18n';
 import type { AppStore } from '../../appStore';
+import { showView } from '../views/operations';
 import { runBusy, showToast } from '../dialogs/operations';
-import { cancelTask, createRequestCounter, runStreamingFlow, type RequestCounter } from '../../../streaming';
+import { cancelStreamingFlow, runStreamingFlow } from '../../../streaming';
 import type { FileEntry } from '../../../types';
 import { estimatedSpace, scopeDepth, scopeRoots } from '../../../storage/scope';
-
-const counters = new WeakMap<AppStore, RequestCounter>();
-
-function counterOf(store: AppStore): RequestCounter {
-  let c = counters.get(store);
-  if (!c) counters.set(store, (c = createRequestCounter()));
-  return c;
-}
 
 function rootsOf(store: AppStore, scope: string): string[] {
   const s = store.get();
@@ -28,7 +21,8 @@ export async function startStorageAnalysis(store: AppStore, scope = store.get().
       callCommand('analyze_storage', { roots: rootsOf(store, scope), maxDepth: scopeDepth(scope) }),
     );
     closeKindFiles(store);
-    store.set({ storageResult: result, currentView: 'storage-analysis' });
+    store.set({ storageResult: result });
+    showView(store, 'storage-analysis');
   } catch (e) {
     showToast(store, t('analysisFailed', { error: errorText(e) }));
   }
@@ -41,7 +35,7 @@ export async function openKindFiles(store: AppStore, kind: string): Promise<void
   const append = (items: FileEntry[]) =>
     store.set((s) => ({ kindFiles: [...(s.kindFiles ?? []), ...items].sort((a, b) => b.size - a.size) }));
   await runStreamingFlow({
-    counter: counterOf(store),
+    latest: store.runtime.kindFiles,
     command: 'list_files_by_kind',
     idArg: 'taskId',
     args: { roots: rootsOf(store, scope), kinds: [kind], maxDepth: scopeDepth(scope) },
@@ -59,11 +53,7 @@ export async function openKindFiles(store: AppStore, kind: string): Promise<void
 
 /** Closes the kind list; a listing still running is cancelled and its late entries dropped. */
 export function closeKindFiles(store: AppStore): void {
-  const counter = counterOf(store);
-  if (store.get().kindFilesLoading) {
-    cancelTask(counter.current);
-    counter.current += 1;
-  }
+  if (store.get().kindFilesLoading) cancelStreamingFlow(store.runtime.kindFiles);
   store.set({ storageKind: null, kindFiles: null, kindFilesShowAll: false, kindFilesLoading: false, storageSelection: [] });
 }
 
@@ -103,5 +93,6 @@ export function dropTrashedStoragePaths(store: AppStore, paths: readonly string[
 
 export function leaveStorage(store: AppStore): void {
   closeKindFiles(store);
-  store.set({ currentView: 'files', storageResult: null });
+  store.set({ storageResult: null });
+  showView(store, 'files');
 }
