@@ -138,7 +138,8 @@ const showViewOnly = {
     };
     return {
       Property(node) {
-        if (node.parent.type === 'ObjectExpression' && namesCurrentView(node) && insideSet(node)) context.report({ node, messageId: 'write' });
+        if (node.parent.type === 'ObjectExpression' && namesCurrentView(node) && insideSet(node))
+          context.report({ node, messageId: 'write' });
       },
       AssignmentExpression(node) {
         if (node.left.type === 'MemberExpression' && namesCurrentView(node.left)) context.report({ node, messageId: 'write' });
