@@ -2,6 +2,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, w
 import { tmpdir } from 'node:os';
 import { dirname, join, relative, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import * as state from './lib/state';
 
 /** How the page's modules are laid out, read from their sources. */
 
@@ -67,6 +68,23 @@ function importCircles(files: string[]): string[][] {
   return circles;
 }
 
+/** The keys a module's `.set(...)` calls write, as object keys or shorthand names. */
+function keysSet(source: string): Set<string> {
+  const keys = new Set<string>();
+  for (const start of source.matchAll(/\.set\(/g)) {
+    let depth = 1;
+    let end = start.index + start[0].length;
+    while (depth > 0 && end < source.length) {
+      const c = source[end++];
+      if (c === '(') depth += 1;
+      else if (c === ')') depth -= 1;
+    }
+    const args = source.slice(start.index + start[0].length, end - 1);
+    for (const m of args.matchAll(/[{,]\s*(\w+)\s*(?=[:,}])/g)) keys.add(m[1]);
+  }
+  return keys;
+}
+
 describe('imports', () => {
   it('run in no circle, type imports included', () => {
     expect(importCircles(SOURCES)).toEqual([]);
@@ -104,6 +122,25 @@ describe('slices', () => {
       expect(files, name).toContain('operations.ts');
       expect(text(join(SLICES, name, 'state.ts')), `${name}/state.ts`).not.toMatch(/AppStore|appStore/);
     }
+  });
+
+  it("write only their own keys: another slice's state changes through that slice's operations", () => {
+    const initials = state as unknown as Record<string, () => object>;
+    const owner = new Map<string, string>();
+    for (const name of folders) {
+      const initial = Object.keys(initials).find((k) => k.toLowerCase() === `initial${name}state`.toLowerCase());
+      for (const key of Object.keys(initial ? initials[initial]() : {})) owner.set(key, name);
+    }
+    expect(owner.get('currentView')).toBe('views');
+    const foreign: string[] = [];
+    for (const name of folders) {
+      for (const file of readdirSync(join(SLICES, name)).filter((f) => f !== 'state.ts' && !/\.test\.tsx?$/.test(f))) {
+        for (const key of keysSet(text(join(SLICES, name, file)))) {
+          if (owner.has(key) && owner.get(key) !== name) foreign.push(`${name}/${file} sets ${key} of ${owner.get(key)}`);
+        }
+      }
+    }
+    expect(foreign).toEqual([]);
   });
 
   it('own every operation on the store: the rest of lib/ holds pure rules', () => {

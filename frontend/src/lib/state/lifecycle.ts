@@ -4,6 +4,7 @@ import { t } from '../i18n';
 import type { AppStore } from './appStore';
 import { isControlTarget, isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
 import { openModal } from './slices/dialogs/operations';
+import { closeContextMenu } from './slices/files/selection';
 import { goBack, goUp, openEntry } from './slices/navigation/operations';
 import { applyLayoutFlags, layoutFlags } from './slices/layout/mobile';
 import { UPDATE_CHECK_DELAY_MS } from './slices/update/state';
@@ -50,7 +51,7 @@ export function useWindowClicks(store: AppStore): void {
   useEffect(() => {
     const onClick = () => {
       const s = store.get();
-      if (s.contextMenu || s.contextTagListOpen) store.set({ contextMenu: null, contextTagListOpen: false });
+      if (s.contextMenu || s.contextTagListOpen) closeContextMenu(store);
     };
     window.addEventListener('click', onClick);
     return () => window.removeEventListener('click', onClick);

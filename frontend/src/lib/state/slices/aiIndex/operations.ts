@@ -2,6 +2,7 @@ import { callCommand, listenEvent, pickFolder } from '../../../api';
 import { t } from '../../../i18n';
 import { errorText, type IndexProgressPayload, type UnlistenFn } from '../../../shell';
 import type { AppStore } from '../../appStore';
+import type { VectorIndexStatus } from '../../../types';
 import type { BuildFollowing } from '../../runtime';
 import { showSemanticResults } from '../search/results';
 import { modelReady } from './state';
@@ -22,6 +23,11 @@ export const BUILD_STARTED = 'Index build started in background';
 
 /** The dialogs a finished build closes; another dialog the user opened meanwhile stays. */
 const BUILD_DIALOGS: readonly ModalKey[] = ['ai-search-index-build', 'ai-search-model-download'];
+
+/** Keeps a status the back end gave with another answer. */
+export function keepIndexStatus(store: AppStore, status: VectorIndexStatus): void {
+  store.set({ indexStatus: status });
+}
 
 /** Asks for the index status and keeps it; a failure leaves the last one. */
 export async function refreshIndexStatus(store: AppStore): Promise<void> {

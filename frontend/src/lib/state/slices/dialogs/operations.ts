@@ -1,4 +1,4 @@
-import type { FileEntry } from '../../../types';
+import type { FileEntry, HashResult } from '../../../types';
 import type { AppStore } from '../../appStore';
 import { TOAST_MS, type ModalKey } from './state';
 
@@ -32,6 +32,11 @@ export async function runBusy<T>(store: AppStore, text: string, work: () => Prom
 /** Opens one dialog of the modal switch, replacing any open one. */
 export function openModal(store: AppStore, key: ModalKey, entry?: FileEntry): void {
   store.set({ modal: key, modalTarget: entry ?? null, hashResult: null });
+}
+
+/** The hash dialog with the entry hashed and its result. */
+export function showHashResult(store: AppStore, entry: FileEntry, result: HashResult): void {
+  store.set({ modal: 'hash', modalTarget: entry, hashResult: result });
 }
 
 export function closeModal(store: AppStore): void {

@@ -2,6 +2,7 @@ import { createBatcher } from '../../../batcher';
 import { t } from '../../../i18n';
 import type { PayloadOf } from '../../../shell';
 import type { AppStore } from '../../appStore';
+import { askMultiDelete, askSingleDelete } from '../fileops/confirm';
 import { showView } from '../views/operations';
 import { showToast } from '../dialogs/operations';
 import { cancelTask, runStreamingFlow } from '../../../streaming';
@@ -75,12 +76,12 @@ export function cleanAllDuplicates(store: AppStore): void {
     return;
   }
   if (plan.skipped > 0) showToast(store, t('dupGroupsSkipped', { n: plan.skipped }));
-  store.set({ multiDeleteConfirm: { paths: plan.paths, count: plan.paths.length, space: plan.space } });
+  askMultiDelete(store, { paths: plan.paths, count: plan.paths.length, space: plan.space });
 }
 
 /** Asks to trash one duplicate. */
 export function askDeleteDuplicate(store: AppStore, file: DuplicateFileInfo): void {
-  store.set({ singleDeleteConfirm: { path: file.path, name: file.name, source: 'duplicate' } });
+  askSingleDelete(store, { path: file.path, name: file.name, source: 'duplicate' });
 }
 
 /** A confirmed multi-file delete closes the view: its groups go before anything is trashed. */

@@ -8,8 +8,9 @@ import type { FileEntry, TrashEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
 import { dropAllDuplicates, dropTrashedDuplicate } from '../duplicates/operations';
 import { clearSearch } from '../search/operations';
-import { closeModal, openModal, runBusy, showToast } from '../dialogs/operations';
-import { dropTrashedStoragePaths } from '../storage/operations';
+import { closeModal, openModal, runBusy, showHashResult, showToast } from '../dialogs/operations';
+import { clearSelection, closeContextMenu } from '../files/selection';
+import { clearStorageSelection, dropTrashedStoragePaths } from '../storage/operations';
 import { refreshListing } from '../navigation/operations';
 import { applyTagFilter, refreshTags } from '../tags/operations';
 import { archiveName, batchDeleteMessage, extractFolderName, lastPiece, zipErrorCode } from '../../../fileops/rules';
@@ -45,7 +46,7 @@ export async function compressEntry(store: AppStore, entry: FileEntry): Promise<
     (error) => t('compressFailed', { error }),
   );
   if (!ok) return;
-  store.set({ modal: null, modalTarget: null });
+  closeModal(store);
   await refreshListing(store);
   showToast(store, t('compressed', { name: entry.name }));
 }
@@ -65,10 +66,9 @@ export async function decompressEntry(store: AppStore, entry: FileEntry): Promis
 }
 
 export async function computeHash(store: AppStore, entry: FileEntry): Promise<void> {
-  store.set({ modalTarget: entry });
   try {
     const result = await runBusy(store, t('busyHashing'), () => callCommand('calculate_hash', { path: entry.path, algorithm: 'blake3' }));
-    store.set({ modal: 'hash', modalTarget: entry, hashResult: result });
+    showHashResult(store, entry, result);
   } catch (e) {
     showToast(store, t('hashFailed', { error: errorText(e) }));
   }
@@ -90,7 +90,7 @@ export async function moveTo(
   if (!destDir) return;
   try {
     const moved = await runBusy(store, t('busyMoving'), () => callCommand('move_entries', { paths: [...paths], destDir }));
-    store.set({ selection: new Set() });
+    clearSelection(store);
     await refreshListing(store);
     showToast(store, t('movedCount', { count: Array.isArray(moved) ? moved.length : 0 }));
   } catch (e) {
@@ -124,7 +124,7 @@ export async function deleteEntry(store: AppStore, entry: FileEntry, permanently
     (error) => t(permanently ? 'permanentDeleteFailed' : 'deleteFailed', { error }),
   );
   if (!ok) return;
-  store.set({ modal: null, modalTarget: null });
+  closeModal(store);
   await refreshListing(store);
   showToast(store, t(permanently ? 'permanentlyDeleted' : 'movedToTrash'));
 }
@@ -134,7 +134,7 @@ export async function decryptArchive(store: AppStore, entry: FileEntry, key: str
   if (key.trim() === '') return false;
   try {
     const out = await runBusy(store, t('busyZipDecrypt'), () => callCommand('decrypt_zip', { archive: entry.path, key }));
-    store.set({ modal: null, modalTarget: null });
+    closeModal(store);
     await refreshListing(store);
     showToast(store, t('zipDecrypted', { name: lastPiece(String(out)) }));
     return true;
@@ -161,7 +161,7 @@ export async function exportEncrypted(store: AppStore, target: FileEntry | null,
     );
     return false;
   }
-  store.set({ modal: null, modalTarget: null });
+  closeModal(store);
   if (store.runtime.encZipEnds === endsBefore) showToast(store, t('encZipStarted'));
   return true;
 }
@@ -205,7 +205,7 @@ export async function tagSelection(store: AppStore, label: string): Promise<void
 
 /** Tags one entry from the context menu. */
 export async function tagEntry(store: AppStore, entry: FileEntry, label: string): Promise<void> {
-  store.set({ contextMenu: null, contextTagListOpen: false });
+  closeContextMenu(store);
   try {
     await callCommand('ai_add_tag', { path: entry.path, tag: label });
   } catch (e) {
@@ -229,7 +229,7 @@ export async function compressSelection(store: AppStore, now: Date = new Date())
     (error) => t('batchCompressFailed', { error }),
   );
   if (!ok) return;
-  store.set({ selection: new Set() });
+  clearSelection(store);
   await refreshListing(store);
   showToast(store, t('batchCompressed'));
 }
@@ -250,12 +250,12 @@ export async function confirmMultiDelete(store: AppStore): Promise<void> {
   const confirm = store.get().multiDeleteConfirm;
   if (confirm === null) return;
   store.set({ multiDeleteConfirm: null });
-  const { currentView, selection } = store.get();
+  const { currentView } = store.get();
   if (currentView === 'duplicates') dropAllDuplicates(store);
   if (currentView === 'search') clearSearch(store);
   const fromStorage = store.get().storageSelection.length > 0;
-  if (fromStorage) store.set({ storageSelection: [] });
-  if (selection.size > 0) store.set({ selection: new Set() });
+  if (fromStorage) clearStorageSelection(store);
+  clearSelection(store);
   try {
     const result = await callCommand('move_to_trash_batch', { paths: confirm.paths });
     if (fromStorage) {

@@ -4,9 +4,10 @@ import { t } from '../../../i18n';
 import { errorText } from '../../../shell';
 import type { FileEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
-import { runBusy, showToast } from '../dialogs/operations';
+import { closeModal, openModal, runBusy, showToast } from '../dialogs/operations';
 import type { ClipboardState } from './state';
 import { openEntry, refreshListing } from '../navigation/operations';
+import { clearSelection } from './selection';
 import { movablePaths } from '../../../browser/dnd';
 import { renameRequest } from '../../../browser/rename';
 
@@ -108,7 +109,7 @@ export async function moveByDrop(store: AppStore, paths: readonly string[], targ
   }
   const count = Array.isArray(moved) ? moved.length : 0;
   if (count === 0) return;
-  store.set({ selection: new Set<string>() });
+  clearSelection(store);
   if (store.get().currentView === 'files') await refreshListing(store);
   showToast(store, t('movedCount', { count }));
 }
@@ -152,7 +153,7 @@ export async function openPreview(store: AppStore, entry: FileEntry): Promise<vo
   const kind = previewKind(entry.kind);
   const ticket = store.runtime.preview.take();
   preview.set({ previewEntry: entry, previewText: null, previewLoading: kind !== 'pdf' && kind !== 'none' });
-  store.set({ modal: 'preview', modalTarget: entry, hashResult: null });
+  openModal(store, 'preview', entry);
   if (kind !== 'text') return;
   let text: string | null = null;
   try {
@@ -183,6 +184,6 @@ export function openPreviewedInSystem(store: AppStore, entry: FileEntry): void {
 }
 
 export function closePreview(store: AppStore): void {
-  if (store.get().modal === 'preview') store.set({ modal: null });
+  if (store.get().modal === 'preview') closeModal(store);
   closePreviewData(store);
 }

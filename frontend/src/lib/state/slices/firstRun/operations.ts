@@ -1,7 +1,7 @@
 import { callCommand } from '../../../api';
 import type { AppStore } from '../../appStore';
 import { CONFIG_DIR, MOBILE_INTRO_MARKER, ONBOARDING_MARKER, ONBOARDING_STEPS } from './state';
-import { openModal } from '../dialogs/operations';
+import { closeModal, openModal } from '../dialogs/operations';
 
 async function exists(path: string): Promise<boolean> {
   try {
@@ -40,12 +40,12 @@ export function setOnboardingStep(store: AppStore, step: number): void {
 
 /** "Get Started": closes the wizard and leaves the marker that keeps it away. */
 export async function finishOnboarding(store: AppStore): Promise<void> {
-  store.set({ modal: null });
+  closeModal(store);
   await createMarker(store.get().homePath, ONBOARDING_MARKER);
 }
 
 /** "Got it": closes the mobile introduction and leaves its marker. */
 export async function acknowledgeMobileIntro(store: AppStore): Promise<void> {
-  store.set({ modal: null });
+  closeModal(store);
   await createMarker(store.get().homePath, MOBILE_INTRO_MARKER);
 }

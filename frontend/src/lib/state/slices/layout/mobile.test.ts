@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createAppStore } from '../../appStore';
-import { applyLayoutFlags, layoutFlags, openMobileSheet, toggleSelectMode } from './mobile';
+import { toggleSelectMode } from '../files/selection';
+import { applyLayoutFlags, layoutFlags, openMobileSheet } from './mobile';
 
 describe('layout flags', () => {
   it.each([

@@ -1,4 +1,5 @@
 import type { AppStore } from '../../appStore';
+import { endSelectMode } from '../files/selection';
 import type { MobileSheet } from './state';
 
 /** At this width and above a touch layout is a tablet's; below it, a phone's. */
@@ -40,13 +41,9 @@ export function applyLayoutFlags(store: AppStore, flags: LayoutFlags): void {
   store.set({
     ...flags,
     ...(flags.isPhone ? {} : { drawerOpen: false }),
-    ...(flags.isMobile ? { sidebarCollapsed: false } : { mobileSheet: null, selectMode: false }),
+    ...(flags.isMobile ? { sidebarCollapsed: false } : { mobileSheet: null }),
   });
-}
-
-/** The mobile select mode: switching it off empties the selection. */
-export function toggleSelectMode(store: AppStore): void {
-  store.set((s) => (s.selectMode ? { selectMode: false, selection: new Set<string>() } : { selectMode: true }));
+  if (!flags.isMobile) endSelectMode(store);
 }
 
 export function openMobileSheet(store: AppStore, sheet: MobileSheet): void {

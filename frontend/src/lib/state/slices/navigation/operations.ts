@@ -3,6 +3,10 @@ import { errorText } from '../../../shell';
 import type { FileEntry, QuickAccessEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
 import { crumbPath, pushHistory, stepHistory, upPath } from '../../history';
+import { clearSelection, endSelectMode } from '../files/selection';
+import { closeDrawer } from '../layout/operations';
+import { dropResultsForListing } from '../search/results';
+import { clearTagFilter } from '../tags/operations';
 
 /**
  * Lists `path` and makes it current. Search results, the search text, a tag filter
@@ -14,27 +18,20 @@ import { crumbPath, pushHistory, stepHistory, upPath } from '../../history';
 export async function navigateTo(store: AppStore, path: string, withHistory = true): Promise<boolean> {
   const ticket = store.runtime.listing.take();
   const current = () => store.runtime.listing.isCurrent(ticket);
-  store.set({
-    listing: true,
-    listError: '',
-    searchResults: null,
-    contentSearchResults: null,
-    semanticResults: null,
-    searchText: '',
-    tagFilter: null,
-    tagFilterEntries: null,
-    selectMode: false,
-  });
+  store.set({ listing: true, listError: '' });
+  dropResultsForListing(store);
+  clearTagFilter(store);
+  endSelectMode(store);
   try {
     const answer = await callCommand('list_directory', { path });
     if (!current()) return false;
     store.set((s) => ({
       entries: Array.isArray(answer) ? answer : [],
       currentPath: path,
-      selection: new Set<string>(),
       listing: false,
       ...(withHistory ? pushHistory(s, path) : {}),
     }));
+    clearSelection(store);
     return true;
   } catch (e) {
     if (!current()) return false;
@@ -87,6 +84,7 @@ export async function openEntry(store: AppStore, entry: FileEntry): Promise<void
 
 /** A sidebar place: highlighted, the phone drawer closed, the folder listed (view unchanged). */
 export async function chooseLocation(store: AppStore, entry: QuickAccessEntry): Promise<void> {
-  store.set({ activeLocation: entry.path, drawerOpen: false });
+  store.set({ activeLocation: entry.path });
+  closeDrawer(store);
   await navigateTo(store, entry.path === '' ? '/' : entry.path);
 }

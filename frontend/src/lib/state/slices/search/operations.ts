@@ -2,6 +2,7 @@ import type { AppStore } from '../../appStore';
 import type { AppRuntime } from '../../runtime';
 import { navigateTo } from '../navigation/operations';
 import { showView } from '../views/operations';
+import { clearTagFilter } from '../tags/operations';
 import { SEARCH_PAGE, type SearchScope } from './state';
 import { cancelTask, runStreamingFlow } from '../../../streaming';
 import type { FileContentSearchResult, FileEntry } from '../../../types';
@@ -185,7 +186,8 @@ export function returnToSearch(store: AppStore): void {
   const snap = store.get().searchSnapshot;
   if (!snap) return;
   const { query, ...fields } = snap;
-  store.set({ ...fields, searchText: query, searchSnapshot: null, tagFilter: null, tagFilterEntries: null });
+  store.set({ ...fields, searchText: query, searchSnapshot: null });
+  clearTagFilter(store);
   showView(store, 'search');
 }
 

@@ -7,3 +7,8 @@ export function showSemanticResults(store: AppStore, answer: FileEntry[]): void 
   store.set({ semanticResults: answer });
   if (answer.length > 0) showView(store, 'search');
 }
+
+/** A folder is being listed: the box and every search's results end. */
+export function dropResultsForListing(store: AppStore): void {
+  store.set({ searchResults: null, contentSearchResults: null, semanticResults: null, searchText: '' });
+}

@@ -5,7 +5,7 @@ import type { AppStore } from '../../appStore';
 import { showSemanticResults } from './results';
 import { aiReadyOf, modelReady } from '../aiIndex/state';
 import { openModal, showToast } from '../dialogs/operations';
-import { buildIndexHere } from '../aiIndex/operations';
+import { buildIndexHere, keepIndexStatus } from '../aiIndex/operations';
 import type { VectorIndexStatus } from '../../../types';
 import { isPathWithin } from '../../../search/rootPrefix';
 
@@ -30,7 +30,7 @@ async function loadedIndex(store: AppStore, path: string): Promise<boolean> {
   } catch {
     return false;
   }
-  store.set({ indexStatus: loaded });
+  keepIndexStatus(store, loaded);
   const root = indexedRootFor(loaded, path);
   return !!root && root.file_count > 0;
 }
@@ -45,7 +45,7 @@ export async function runSemanticSearch(store: AppStore): Promise<void> {
   store.set({ searchSnapshot: null });
   try {
     const status = await callCommand('get_vector_index_status');
-    store.set({ indexStatus: status });
+    keepIndexStatus(store, status);
     if (!modelReady(status)) {
       openModal(store, 'ai-search-model-download');
       return;

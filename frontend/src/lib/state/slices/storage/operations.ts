@@ -2,6 +2,7 @@ import { callCommand } from '../../../api';
 import { errorText } from '../../../shell';
 import { t } from '../../../i18n';
 import type { AppStore } from '../../appStore';
+import { askMultiDelete, askSingleDelete } from '../fileops/confirm';
 import { showView } from '../views/operations';
 import { runBusy, showToast } from '../dialogs/operations';
 import { cancelStreamingFlow, runStreamingFlow } from '../../../streaming';
@@ -57,6 +58,10 @@ export function closeKindFiles(store: AppStore): void {
   store.set({ storageKind: null, kindFiles: null, kindFilesShowAll: false, kindFilesLoading: false, storageSelection: [] });
 }
 
+export function clearStorageSelection(store: AppStore): void {
+  store.set({ storageSelection: [] });
+}
+
 export function toggleStorageSelection(store: AppStore, path: string): void {
   store.set((s) => ({
     storageSelection: s.storageSelection.includes(path) ? s.storageSelection.filter((p) => p !== path) : [...s.storageSelection, path],
@@ -67,12 +72,12 @@ export function toggleStorageSelection(store: AppStore, path: string): void {
 export function deleteStorageSelection(store: AppStore): void {
   const { storageSelection: paths, storageResult, kindFiles } = store.get();
   if (paths.length === 0) return;
-  store.set({ multiDeleteConfirm: { paths: [...paths], count: paths.length, space: estimatedSpace(paths, storageResult, kindFiles) } });
+  askMultiDelete(store, { paths: [...paths], count: paths.length, space: estimatedSpace(paths, storageResult, kindFiles) });
 }
 
 /** Asks to trash one file of either list. */
 export function askDeleteStorageFile(store: AppStore, entry: FileEntry): void {
-  store.set({ singleDeleteConfirm: { path: entry.path, name: entry.name, source: 'storage' } });
+  askSingleDelete(store, { path: entry.path, name: entry.name, source: 'storage' });
 }
 
 /**

@@ -52,6 +52,12 @@ export async function refreshTags(store: AppStore): Promise<void> {
   }
 }
 
+/** Ends the tag filter. */
+export function clearTagFilter(store: AppStore): void {
+  const s = store.get();
+  if (s.tagFilter !== null || s.tagFilterEntries !== null) store.set({ tagFilter: null, tagFilterEntries: null });
+}
+
 /** Sets or clears the tag filter; with a label its files are loaded (an empty list on failure). */
 export async function applyTagFilter(store: AppStore, label: string | null): Promise<void> {
   store.set({ tagFilter: label, tagFilterEntries: null });
