@@ -5,7 +5,7 @@ export type ModelFile = 'model' | 'tokenizer';
 /**
  * The semantic index and its model as the page sees them: the last status, the
  * running build's progress, the model download's progress, the log text and the
- * AI popover. Nothing of it is stored. Its operations are in `lib/aiIndex/`.
+ * AI popover. Nothing of it is stored.
  */
 export interface AiIndexState {
   indexStatus: VectorIndexStatus | null;

@@ -28,9 +28,8 @@ export interface ContextMenuState {
 
 /**
  * The file browser: how the listing is drawn and sorted, the selection, the name
- * edited in place, the application clipboard, drags and the context menu. Its
- * operations are the browser's (`lib/browser/operations.ts`); the rubber band and
- * the preview's data live in the store's runtime.
+ * edited in place, the application clipboard, drags and the context menu. The
+ * rubber band and the preview's data live in the store's runtime.
  */
 export interface FilesState {
   viewMode: ViewMode;

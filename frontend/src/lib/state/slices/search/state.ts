@@ -16,7 +16,7 @@ export interface SearchSnapshot {
 
 /**
  * The toolbar's search box (also the listing's live name filter) and the results
- * of the searches; null when absent. Its operations are in `lib/search/operations.ts`.
+ * of the searches; null when absent.
  */
 export interface SearchState {
   searchText: string;
