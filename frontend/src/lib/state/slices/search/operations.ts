@@ -4,7 +4,7 @@ import { navigateTo } from '../navigation/operations';
 import { showView } from '../views/operations';
 import { clearTagFilter } from '../tags/operations';
 import { SEARCH_PAGE, type SearchScope } from './state';
-import { cancelTask, runStreamingFlow } from '../../../streaming';
+import { cancelStreamingFlow, cancelTask, runStreamingFlow } from '../../../streaming';
 import type { FileContentSearchResult, FileEntry } from '../../../types';
 import { NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS } from '../../../search/debounce';
 import { aiReady, runSemanticSearch } from './semantic';
@@ -40,9 +40,8 @@ export function clearSearch(store: AppStore): void {
 /** The stop button: cancels the scan; the rows already shown stay. */
 export function cancelSearch(store: AppStore): void {
   const rt = store.runtime.search;
-  cancelTask(rt.latest.last);
+  cancelStreamingFlow(rt.latest);
   rt.running = null;
-  rt.latest.drop();
   store.set({ nameSearching: false, contentSearching: false });
 }
 
