@@ -1,6 +1,5 @@
 export { AiHub } from './AiHub';
 export { AiMascot, MainMascot, useMainMascotShown } from './AiMascot';
-export { classifyEntry, plugClassifyEntry, type ClassifyEntry, type ClassifyMode } from './classifyEntry';
 export { IndexStatusWidget } from './IndexStatusWidget';
 export { IndexBuildDialog } from './IndexBuildDialog';
 export { IndexLogDialog } from './IndexLogDialog';

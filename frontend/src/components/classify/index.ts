@@ -1,5 +1,3 @@
-import './hubEntry';
-
 export { ClassifyScreen } from './ClassifyScreen';
 export { StrategyDialog } from './StrategyDialog';
 export { MoveConfirmDialog } from './MoveConfirmDialog';

@@ -5,8 +5,7 @@ import { createFakeBridge } from '../../test/fakeBridge';
 import { setLocale } from '../../lib/i18n';
 import { setShell } from '../../lib/shell';
 import { AppProvider, createAppStore, type AppState } from '../../lib/state';
-import { AiHub } from '../ai';
-import './index';
+import { AiHub } from './AiHub';
 
 function showHub(state: Partial<AppState>) {
   setShell(createFakeBridge({}).shell);
