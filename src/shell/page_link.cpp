@@ -41,6 +41,7 @@ void flush(const std::shared_ptr<PageLink>& page) {
     return;
   }
   const std::string_view body = shell_core::kDeliverBody;
+  page->note_script(body.size());
   webkit_web_view_call_async_javascript_function(view, body.data(), static_cast<gssize>(body.size()),
                                                  batch_arguments(std::move(batch).value()), nullptr, nullptr, nullptr,
                                                  on_batch_run, new std::shared_ptr<PageLink>(page));
