@@ -13,6 +13,8 @@
 #include <random>
 #include <regex>
 
+#include <fmt/format.h>
+
 #include "commands/index/running_builds.h"
 #include "services/index_db_path.h"
 #include "support/dispatch.h"

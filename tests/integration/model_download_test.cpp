@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "support/dispatch.h"
 #include "support/http_server.h"
 #include "support/temp_home.h"
