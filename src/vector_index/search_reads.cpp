@@ -66,17 +66,14 @@ constexpr const char* kLikeRangeStatement =
     "LIMIT ?2";
 constexpr std::size_t kMaxScanRanges = 8;
 
-// The substring scan's rows, over the whole table or one rowid range.
-error::AppResult<std::vector<ChunkHit>> like_rows(sql::Connection& conn, const char* statement,
-                                                  const std::string& pattern, std::size_t limit,
-                                                  std::optional<RowidRange> range) {
-  auto stmt = conn.prepare(statement);
+// The substring scan's rows over one rowid range.
+error::AppResult<std::vector<ChunkHit>> like_range_rows(sql::Connection& conn, const std::string& pattern,
+                                                        std::size_t limit, RowidRange range) {
+  auto stmt = conn.prepare(kLikeRangeStatement);
   if (!stmt) return error::err(std::move(stmt).error());
   if (auto bound = bind_text_and_limit(*stmt, pattern, limit); !bound) return error::err(std::move(bound).error());
-  if (range) {
-    if (auto bound = stmt->bind(3, range->first); !bound) return error::err(std::move(bound).error());
-    if (auto bound = stmt->bind(4, range->last); !bound) return error::err(std::move(bound).error());
-  }
+  if (auto bound = stmt->bind(3, range.first); !bound) return error::err(std::move(bound).error());
+  if (auto bound = stmt->bind(4, range.last); !bound) return error::err(std::move(bound).error());
   return collect(*stmt, [](sql::Statement& s, ChunkHit& hit) {
     hit.score = 1.0f;
     hit.preview = s.column_text(2);
@@ -165,18 +162,39 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::like_search(std::string_vie
   const auto pattern = like_pattern(text);
   return with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
     if (auto in_ranges = like_in_ranges(conn, pattern, limit)) return std::move(in_ranges).value();
-    return like_rows(conn, kLikeStatement, pattern, limit, std::nullopt);
+    auto stmt = conn.prepare(kLikeStatement);
+    if (!stmt) return error::err(std::move(stmt).error());
+    if (auto bound = bind_text_and_limit(*stmt, pattern, limit); !bound) return error::err(std::move(bound).error());
+    return collect(*stmt, [](sql::Statement& s, ChunkHit& hit) {
+      hit.score = 1.0f;
+      hit.preview = s.column_text(2);
+    });
   });
 }
 
 // The statement has no ordering clause and no index serves its terms, so SQLite reads the
 // table in rowid order: the rows of consecutive rowid ranges, each range's in order, put end
 // to end are the rows of the whole scan in its order, and its first `limit` are the answer.
-// The ranges read on connections of their own, each its own snapshot: reading the read-only
-// connection's data version before and after shows that no commit landed in between, so
-// every range saw the state the one statement would have seen.
 std::optional<std::vector<ChunkHit>> VectorIndex::like_in_ranges(sql::Connection& conn, const std::string& pattern,
                                                                  std::size_t limit) const {
+  auto lists = read_in_ranges(
+      conn, [&](sql::Connection& reader, RowidRange range) { return like_range_rows(reader, pattern, limit, range); });
+  if (!lists) return std::nullopt;
+  std::vector<ChunkHit> hits;
+  for (auto& list : *lists) {
+    for (auto& hit : list) {
+      if (hits.size() >= limit) return hits;
+      hits.push_back(std::move(hit));
+    }
+  }
+  return hits;
+}
+
+// The ranges read on connections of their own, each its own snapshot: reading the read-only
+// connection's data version before and after shows that no commit landed in between, so
+// every range saw the state one statement on it would have seen.
+std::optional<std::vector<std::vector<ChunkHit>>> VectorIndex::read_in_ranges(sql::Connection& conn,
+                                                                              const RangeRead& read) const {
   const auto version = conn.single_count("PRAGMA data_version");
   const auto bounds = rowid_bounds(conn);
   if (!version || !bounds) return std::nullopt;
@@ -191,21 +209,15 @@ std::optional<std::vector<ChunkHit>> VectorIndex::like_in_ranges(sql::Connection
   // Isolated: while it waits, the caller (holding the connection lock) takes none of the
   // pool's other work.
   tbb::this_task_arena::isolate([&] {
-    tbb::parallel_for(std::size_t{0}, ranges.size(), [&](std::size_t i) {
-      found[i] = like_rows(readers[i], kLikeRangeStatement, pattern, limit, ranges[i]);
-    });
+    tbb::parallel_for(std::size_t{0}, ranges.size(), [&](std::size_t i) { found[i] = read(readers[i], ranges[i]); });
   });
   if (conn.single_count("PRAGMA data_version") != version) return std::nullopt;
-
-  std::vector<ChunkHit> hits;
+  std::vector<std::vector<ChunkHit>> lists;
   for (auto& range : found) {
     if (!*range) return std::nullopt;
-    for (auto& hit : range->value()) {
-      if (hits.size() >= limit) return hits;
-      hits.push_back(std::move(hit));
-    }
+    lists.push_back(std::move(range->value()));
   }
-  return hits;
+  return lists;
 }
 
 std::vector<SearchResult> VectorIndex::finalize_results(std::vector<SearchResult> results) const {

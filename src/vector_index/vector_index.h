@@ -25,6 +25,7 @@
 #include "vector_index/chunking.h"
 #include "vector_index/embedder.h"
 #include "vector_index/read_pool.h"
+#include "vector_index/rowid_ranges.h"
 #include "vector_index/search_result.h"
 #include "vector_index/sqlite.h"
 #include "vector_index/vector_blob.h"
@@ -195,10 +196,13 @@ class VectorIndex {
         use_int8_(use_int8) {}
 
   // The substring scan in rowid ranges on the pool's connections, merged in rowid order; none
-  // when the table is too small to split, a range fails, or a commit may have landed
-  // between the ranges' reads (the caller then runs the one statement).
+  // when the table is too small to split, a range fails, or a commit may have landed between
+  // the ranges' reads (the caller then runs the one statement).
   std::optional<std::vector<ChunkHit>> like_in_ranges(sql::Connection& conn, const std::string& pattern,
                                                       std::size_t limit) const;
+  // `read` of every range, side by side; the lists in range order.
+  using RangeRead = std::function<error::AppResult<std::vector<ChunkHit>>(sql::Connection&, RowidRange)>;
+  std::optional<std::vector<std::vector<ChunkHit>>> read_in_ranges(sql::Connection& conn, const RangeRead& read) const;
 
   SharedEmbedder embedder_;
   PassageEncoder passage_encoder_;  // empty: the engine's
