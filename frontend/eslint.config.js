@@ -73,7 +73,84 @@ const effectReturns = {
   },
 };
 
-const sorvantaPlugin = { rules: { 'effect-returns': effectReturns } };
+// What a store carries per page lives in its runtime (lib/state/runtime.ts), made with the store: a
+// module-level map keyed by store hides per-store state where no one sees it end with its store.
+
+/** Whether `node` runs when its module loads, outside any function. */
+function atModuleLevel(node) {
+  for (let n = node.parent; n; n = n.parent) {
+    if (FUNCTION_NODES.has(n.type) || n.type === 'FunctionDeclaration') return false;
+  }
+  return true;
+}
+
+/** The name of a type written as a plain reference (`AppStore`, `Store<S>`), else null. */
+function typeName(type) {
+  return type?.type === 'TSTypeReference' && type.typeName.type === 'Identifier' ? type.typeName.name : null;
+}
+
+const noStoreKeyedMap = {
+  meta: {
+    type: 'problem',
+    docs: { description: 'No module-level map keyed by store: per-store state belongs in the store runtime' },
+    messages: {
+      map: 'Per-store state belongs in the store runtime (lib/state/runtime.ts), not in a module-level {{kind}}.',
+    },
+    schema: [],
+  },
+  create(context) {
+    return {
+      NewExpression(node) {
+        if (node.callee.type !== 'Identifier' || !atModuleLevel(node)) return;
+        const kind = node.callee.name;
+        const key = typeName((node.typeArguments ?? node.typeParameters)?.params[0]);
+        const keyedByStore = key !== null && /Store$/.test(key);
+        if (kind === 'WeakMap' || ((kind === 'Map' || kind === 'WeakSet') && keyedByStore)) {
+          context.report({ node, messageId: 'map', data: { kind } });
+        }
+      },
+    };
+  },
+};
+
+// The screen the main column shows changes only through `showView` (lib/state/slices/views/), so a
+// screen's change of view goes through the slice that owns it.
+
+const VIEW_SLICE = /[\\/]lib[\\/]state[\\/]slices[\\/]views[\\/]/;
+
+/** Whether `node` is the key `currentView` of an object literal or a member. */
+const namesCurrentView = (node) => !node.computed && (node.key ?? node.property)?.name === 'currentView';
+
+const showViewOnly = {
+  meta: {
+    type: 'problem',
+    docs: { description: 'currentView changes only through showView' },
+    messages: { write: 'The view changes only through showView (lib/state/slices/views/), not by writing currentView.' },
+    schema: [],
+  },
+  create(context) {
+    if (VIEW_SLICE.test(context.filename)) return {};
+    const insideSet = (node) => {
+      for (let n = node.parent; n; n = n.parent) {
+        if (n.type === 'CallExpression' && n.callee.type === 'MemberExpression' && n.callee.property.name === 'set') return true;
+      }
+      return false;
+    };
+    return {
+      Property(node) {
+        if (node.parent.type === 'ObjectExpression' && namesCurrentView(node) && insideSet(node))
+          context.report({ node, messageId: 'write' });
+      },
+      AssignmentExpression(node) {
+        if (node.left.type === 'MemberExpression' && namesCurrentView(node.left)) context.report({ node, messageId: 'write' });
+      },
+    };
+  },
+};
+
+const sorvantaPlugin = {
+  rules: { 'effect-returns': effectReturns, 'no-store-keyed-map': noStoreKeyedMap, 'show-view': showViewOnly },
+};
 
 export default defineConfig(
   { ignores: ['dist/'] },
@@ -89,6 +166,29 @@ export default defineConfig(
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
       'sorvanta/effect-returns': 'error',
+      'sorvanta/no-store-keyed-map': 'error',
+      'sorvanta/show-view': 'error',
+    },
+  },
+  // Tests arrange the state they start from as they need it.
+  { files: ['src/**/*.test.{ts,tsx}'], rules: { 'sorvanta/show-view': 'off' } },
+  // A component asks its slice's operations; the commands are theirs to call.
+  {
+    files: ['src/components/**/*.{ts,tsx}'],
+    ignores: ['src/**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['**/lib/api'],
+              importNames: ['callCommand'],
+              message: 'A component calls no command itself: the slice operation that owns the state does.',
+            },
+          ],
+        },
+      ],
     },
   },
   // The test scripts run in Node; the browser scripts' page functions run in the page.

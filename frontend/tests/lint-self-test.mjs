@@ -92,6 +92,60 @@ export function Loader({ load }: { load: () => Promise<void> }) {
     lint: 'no-undef',
     text: `export const home = procss.env.HOME;\n`,
   },
+  {
+    title: 'per-store state in a module-level WeakMap',
+    file: 'src/lib/state/slices/search/running.ts',
+    lint: 'sorvanta/no-store-keyed-map',
+    text: `import type { AppStore } from '../../appStore';
+
+const running = new WeakMap<AppStore, number>();
+
+export const runningOf = (store: AppStore) => running.get(store) ?? null;
+`,
+  },
+  {
+    title: 'per-store state in a module-level Map keyed by store',
+    file: 'src/lib/state/slices/storage/counters.ts',
+    lint: 'sorvanta/no-store-keyed-map',
+    text: `import type { AppStore } from '../../appStore';
+
+export const counters = new Map<AppStore, { current: number }>();
+`,
+  },
+  {
+    title: 'a slice that writes the view itself',
+    file: 'src/lib/state/slices/storage/leave.ts',
+    lint: 'sorvanta/show-view',
+    text: `import type { AppStore } from '../../appStore';
+
+export function leaveStorage(store: AppStore): void {
+  store.set({ storageResult: null, currentView: 'files' });
+}
+`,
+  },
+  {
+    title: 'a component that calls a command itself',
+    file: 'src/components/browser/OpenButton.tsx',
+    lint: 'no-restricted-imports',
+    text: `import { callCommand } from '../../lib/api';
+
+export function OpenButton({ path }: { path: string }) {
+  return <button onClick={() => void callCommand('open_in_system', { path })}>Open</button>;
+}
+`,
+  },
+  {
+    title: 'the view slice writes the view; a map made per call is not module state',
+    file: 'src/lib/state/slices/views/operations.ts',
+    text: `import type { AppStore } from '../../appStore';
+
+export function showView(store: AppStore, view: 'files' | 'search'): void {
+  const seen = new WeakMap<AppStore, boolean>();
+  seen.set(store, true);
+  if (store.get().currentView !== view) store.set({ currentView: view });
+}
+`,
+  },
   { title: 'a string in double quotes', file: 'src/quotes.ts', format: true, text: `export const name = "x";\n` },
   { title: 'a statement without its semicolon', file: 'tests/semicolon.mjs', format: true, text: `export const x = 1\n` },
   {

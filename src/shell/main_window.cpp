@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shell/gobject_ptr.h"
+#include "shell/graphics_probe.h"
 #include "shell/ipc_bridge.h"
 #include "shell/plugins.h"
 #include "shell/scheme_handlers.h"
@@ -22,6 +23,20 @@ GObjectPtr<WebKitWebsiteDataManager> data_manager(const std::string& identifier)
   return GObjectPtr<WebKitWebsiteDataManager>(
       WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.get(),
                                                "base-cache-directory", cache.get(), nullptr)));
+}
+
+// Without a GPU, WebKit's compositing runs on a software GL renderer and costs more than it saves.
+void set_acceleration_policy(WebKitSettings* settings, bool smoke) {
+  const auto probe = probe_graphics();
+  const auto choice = shell_core::choose_acceleration(probe);
+  if (choice == shell_core::Acceleration::Never) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  if (smoke) {
+    smoke_note(fmt::format("compositing {} ({} graphics devices)",
+                           choice == shell_core::Acceleration::Never ? "off" : "as WebKit decides",
+                           probe.devices.size()));
+  }
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -88,6 +103,7 @@ error::Result<error::Unit, std::string> create_main_window(ShellState& state) {
   webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), state.smoke);
+  set_acceleration_policy(settings.get(), state.smoke);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
                                             "user-content-manager", content.get(), "settings", settings.get(),

@@ -8,10 +8,24 @@ namespace {
 void schedule_flush(std::shared_ptr<PageLink> page);
 void schedule_next_flush(std::shared_ptr<PageLink> page);
 
+// The call's arguments, {"batch": <the batch's text>}, the text handed over without a copy.
+// `batch` is valid UTF-8 without NUL bytes (JSON text escapes them).
+GVariant* batch_arguments(std::string batch) {
+  auto* heap = new std::string(std::move(batch));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      heap->c_str(), heap->size() + 1, [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+  GVariant* text = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", std::string(shell_core::kBatchArgument).c_str(), text);
+  return g_variant_builder_end(&arguments);
+}
+
 void on_batch_run(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<PageLink>> page(static_cast<std::shared_ptr<PageLink>*>(data));
   GError* error = nullptr;
-  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
     g_object_unref(value);
   }
   g_clear_error(&error);
@@ -19,15 +33,18 @@ void on_batch_run(GObject* view, GAsyncResult* result, gpointer data) {
 }
 
 void flush(const std::shared_ptr<PageLink>& page) {
-  auto script = page->queue().take();
-  if (!script) return;
+  auto batch = page->queue().take();
+  if (!batch) return;
   WebKitWebView* view = page->view();
   if (view == nullptr) {
     if (page->queue().delivered()) schedule_flush(page);
     return;
   }
-  webkit_web_view_evaluate_javascript(view, script->data(), static_cast<gssize>(script->size()), nullptr, nullptr,
-                                      nullptr, on_batch_run, new std::shared_ptr<PageLink>(page));
+  const std::string_view body = shell_core::kDeliverBody;
+  page->note_script(body.size());
+  webkit_web_view_call_async_javascript_function(view, body.data(), static_cast<gssize>(body.size()),
+                                                 batch_arguments(std::move(batch).value()), nullptr, nullptr, nullptr,
+                                                 on_batch_run, new std::shared_ptr<PageLink>(page));
 }
 
 void schedule_flush(std::shared_ptr<PageLink> page) {

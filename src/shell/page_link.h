@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -22,10 +24,14 @@ class PageLink {
   void detach() { view_ = nullptr; }
   WebKitWebView* view() const { return view_; }
   shell_core::PageQueue& queue() { return queue_; }
+  // The longest script text handed to WebKit for the page so far (the smoke hook reports it).
+  void note_script(std::size_t bytes) { largest_script_ = std::max(largest_script_, bytes); }
+  std::size_t largest_script() const { return largest_script_; }
 
  private:
   WebKitWebView* view_ = nullptr;
   shell_core::PageQueue queue_;
+  std::size_t largest_script_ = 0;
 };
 
 // Queues one message (`shell_core::answer_message`, `event_message`) for the page, from any

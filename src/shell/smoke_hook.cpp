@@ -26,6 +26,10 @@ void on_smoke_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
     });
     return;
   }
+  if (line == "page-scripts") {
+    smoke_note(fmt::format("largest page script {} bytes", state.page->largest_script()));
+    return;
+  }
   fmt::print("smoke: {}\n", line);
   std::fflush(stdout);
   if (line == "done") gtk_main_quit();

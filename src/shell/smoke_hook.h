@@ -1,7 +1,9 @@
 // Test hook: with SORVANTA_SMOKE_SCRIPT=path the shell injects that script into the page and
 // prints what it posts to the "smoke" message handler on standard output as "smoke: {text}";
-// the text "done" ends the event loop, and "emit {name}" makes a worker thread emit the event
-// {name} through the app handle. Unset, nothing of this is active.
+// the text "done" ends the event loop, "emit {name}" makes a worker thread emit the event
+// {name} through the app handle, and "page-scripts" prints the length of the longest script the
+// shell has had WebKit run for the page ("smoke-shell: largest page script {n} bytes"). Unset,
+// nothing of this is active.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,15 +1,8 @@
 #include "shell_core/page_queue.h"
 
-#include "common/json_write.h"
+#include "common/text.h"
 
 namespace shell_core {
-
-std::string deliver_script(std::string_view batch) {
-  std::string script = "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.deliver(";
-  common::append_json_string(script, batch, /*ascii_only=*/true);
-  script += ");";
-  return script;
-}
 
 bool PageQueue::push(std::string message) {
   std::lock_guard lock(mutex_);
@@ -26,7 +19,9 @@ std::optional<std::string> PageQueue::take() {
     return std::nullopt;
   }
   state_ = State::Delivering;
-  return deliver_script(take_batch());
+  std::string batch = take_batch();
+  if (!common::is_valid_utf8(batch)) batch = common::lossy_utf8(batch);
+  return batch;
 }
 
 bool PageQueue::delivered() {

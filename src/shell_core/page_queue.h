@@ -1,7 +1,9 @@
 // What the shell sends to the page (answers and events), queued from any thread and handed over
-// in batches: one script per batch, and the next batch only once the page has run the last and
+// in batches: one call per batch, and the next batch only once the page has run the last and
 // a frame has passed, so that the page's input, timers and painting are never starved behind a
-// flood of scripts (WebKit runs the scripts the shell sends ahead of the page's own timers).
+// flood of calls (WebKit runs what the shell sends ahead of the page's own timers). A batch is
+// data, the argument of a small function (`kDeliverBody`), never part of a script's text: a
+// large answer then costs the page one JSON.parse, not the compiling of a script of its size.
 #pragma once
 
 #include <chrono>
@@ -14,10 +16,10 @@
 
 namespace shell_core {
 
-// The script that hands `batch` (the JSON text of an array of messages) to the page as a string
-// it parses: "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.deliver("<batch>");", the
-// string ASCII only (U+2028/U+2029 and every non-ASCII character escaped).
-std::string deliver_script(std::string_view batch);
+// The body of the function that hands a batch to the page, and the name of its one argument,
+// the batch's JSON text as a string.
+inline constexpr std::string_view kBatchArgument = "batch";
+inline constexpr std::string_view kDeliverBody = "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.deliver(batch);";
 
 // Thread-safe. Messages leave in the order they were pushed, each exactly once. A flush is
 // scheduled at most once at a time: `push` says when to schedule one, `take` gives its batch,
@@ -33,8 +35,9 @@ class PageQueue {
 
   // Queues one message's JSON text. True when the caller must schedule a flush.
   bool push(std::string message);
-  // The script of the next batch, the batch then counts as being delivered; nullopt when
-  // nothing waits (no flush is scheduled any more).
+  // The next batch, the JSON text of an array of messages (valid UTF-8: bytes that are not are
+  // replaced), which then counts as being delivered; nullopt when nothing waits (no flush is
+  // scheduled any more).
   std::optional<std::string> take();
   // The batch given by `take` has run. True when more waits: the caller schedules a flush,
   // `kPageTurn` from now.

@@ -57,6 +57,30 @@ std::string like_pattern(std::string_view text) {
   return "%" + body + "%";
 }
 
+// Why an empty MATCH answers for the LIKE. The LIKE finds a row when its chunk text or path
+// holds the pattern's body, ASCII letters compared without case and every other character
+// exactly, up to the first NUL of either. The full-text index holds both columns of every row
+// (the insert, update and delete triggers keep it with the table; the metadata rows the LIKE
+// leaves out only widen the MATCH), cut by the trigram tokenizer into every three characters,
+// each folded to lower case (ASCII included) one character at a time, up to the first NUL.
+// A row holding a stretch equal to some text up to ASCII case therefore holds that text's
+// folded trigrams at consecutive positions, and a quoted phrase of that text (three characters
+// or more, no quote inside) matches the row. So:
+// - Phrase: without `%`, `_` and `"` in the part, the pattern's body is the part itself and
+//   the phrase is the part itself; a row the LIKE finds, the phrase matches.
+// - AnyKeyword: each keyword is a stretch of the part between separators (`%`, `_` and `"`
+//   are separators), at least three characters long, so removing `%` and blanking `_` leave
+//   it whole in the body; a row the LIKE finds holds every keyword, and each quoted keyword
+//   matches it.
+// A NUL in the part cuts the LIKE's pattern short (it would find more); a pattern over the
+// connection's limit makes the LIKE fail. Neither is left out.
+bool match_covers_like(std::string_view text, MatchForm form, std::size_t pattern_limit) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  if (like_pattern(text).size() > pattern_limit) return false;
+  if (form == MatchForm::AnyKeyword) return true;
+  return text.find_first_of("%_\"") == std::string_view::npos;
+}
+
 float rrf_term(std::size_t rank) { return 1.0f / (kRrfConstant + static_cast<float>(rank) + 1.0f); }
 
 std::string_view file_name_of(std::string_view path) {

@@ -28,6 +28,15 @@ std::string fts_any_of(const std::vector<std::string>& keywords);
 // "%{}%" around `text` with every % removed and every _ made a blank.
 std::string like_pattern(std::string_view text);
 
+// How the full-text side asked the MATCH for a part: the part as one phrase, or two or more
+// of its keywords joined with OR.
+enum class MatchForm { Phrase, AnyKeyword };
+
+// True when the substring scan of `text` (the trimmed part) cannot find a row after the MATCH
+// made from it in `form` found none, so the scan may be left out. `pattern_limit` is the
+// longest LIKE pattern the connection accepts (a longer one fails rather than finds nothing).
+bool match_covers_like(std::string_view text, MatchForm form, std::size_t pattern_limit);
+
 // 1 / (60 + rank + 1), rank counted from 0.
 float rrf_term(std::size_t rank);
 

@@ -7,8 +7,11 @@
 #include <unordered_map>
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "vector_index/chars.h"
+#include "vector_index/rowid_ranges.h"
 #include "vector_index/search_query.h"
 #include "vector_index/vector_index.h"
 #include "text_util/keywords.h"
@@ -50,6 +53,44 @@ error::AppResult<std::vector<ChunkHit>> collect(sql::Statement& stmt, ReadRest r
   }
 }
 
+constexpr const char* kLikeStatement =
+    "SELECT file_path, chunk_index, content_preview\n"
+    "FROM file_chunks\n"
+    "WHERE chunk_index >= 0 AND (chunk_text LIKE ?1 OR file_path LIKE ?1)\n"
+    "LIMIT ?2";
+// The same over the rowids ?3 to ?4.
+constexpr const char* kLikeRangeStatement =
+    "SELECT file_path, chunk_index, content_preview\n"
+    "FROM file_chunks\n"
+    "WHERE chunk_index >= 0 AND (chunk_text LIKE ?1 OR file_path LIKE ?1) AND id BETWEEN ?3 AND ?4\n"
+    "LIMIT ?2";
+constexpr std::size_t kMaxScanRanges = 8;
+
+// The substring scan's rows over one rowid range.
+error::AppResult<std::vector<ChunkHit>> like_range_rows(sql::Connection& conn, const std::string& pattern,
+                                                        std::size_t limit, RowidRange range) {
+  auto stmt = conn.prepare(kLikeRangeStatement);
+  if (!stmt) return error::err(std::move(stmt).error());
+  if (auto bound = bind_text_and_limit(*stmt, pattern, limit); !bound) return error::err(std::move(bound).error());
+  if (auto bound = stmt->bind(3, range.first); !bound) return error::err(std::move(bound).error());
+  if (auto bound = stmt->bind(4, range.last); !bound) return error::err(std::move(bound).error());
+  return collect(*stmt, [](sql::Statement& s, ChunkHit& hit) {
+    hit.score = 1.0f;
+    hit.preview = s.column_text(2);
+  });
+}
+
+// The lowest and highest rowid of the chunk table; none when it is empty or unreadable.
+std::optional<RowidRange> rowid_bounds(sql::Connection& conn) {
+  auto stmt = conn.prepare("SELECT min(id), max(id) FROM file_chunks");
+  if (!stmt) return std::nullopt;
+  auto row = stmt->step();
+  if (!row || !row.value()) return std::nullopt;
+  const auto first = stmt->column_int(0), last = stmt->column_int(1);
+  if (!first || !last) return std::nullopt;
+  return RowidRange{*first, *last};
+}
+
 }  // namespace
 
 error::AppResult<std::vector<ChunkHit>> VectorIndex::vector_search(std::span<const float> query_vector,
@@ -77,21 +118,25 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_search(std::string_view
   const auto n = chars::count(trimmed);
   if (n < kTrigramMin) return like_search(trimmed, limit);
 
-  const auto match_or_like = [&](const std::string& fts_query, std::string_view failure) {
+  const auto match_or_like = [&](const std::string& fts_query, MatchForm form, std::string_view failure) {
     auto hits = fts_match_search(fts_query, limit);
     if (!hits) {
       fmt::print(stderr, "{}{}\n", failure, hits.error().to_string());
       return like_search(trimmed, limit);
     }
-    if (hits->empty()) return like_search(trimmed, limit);
-    return hits;
+    if (!hits->empty()) return hits;
+    // The LIKE would find nothing either (the argument is beside `match_covers_like`).
+    const auto pattern_limit = with_read_connection([](sql::Connection& conn) { return conn.like_pattern_limit(); });
+    if (match_covers_like(trimmed, form, pattern_limit)) return hits;
+    return like_search(trimmed, limit);
   };
   if (n > kPhraseMax) {
     const auto keywords = text_util::split_keywords(trimmed, kOrKeywordMin);
     if (keywords.size() > 1)
-      return match_or_like(fts_any_of(keywords), "FTS keyword MATCH failed, falling back to LIKE: ");
+      return match_or_like(fts_any_of(keywords), MatchForm::AnyKeyword,
+                           "FTS keyword MATCH failed, falling back to LIKE: ");
   }
-  return match_or_like(fts_phrase(trimmed), "FTS MATCH failed, falling back to LIKE: ");
+  return match_or_like(fts_phrase(trimmed), MatchForm::Phrase, "FTS MATCH failed, falling back to LIKE: ");
 }
 
 error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_match_search(const std::string& fts_query,
@@ -116,11 +161,8 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_match_search(const std:
 error::AppResult<std::vector<ChunkHit>> VectorIndex::like_search(std::string_view text, std::size_t limit) const {
   const auto pattern = like_pattern(text);
   return with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
-    auto stmt = conn.prepare(
-        "SELECT file_path, chunk_index, content_preview\n"
-        "FROM file_chunks\n"
-        "WHERE chunk_index >= 0 AND (chunk_text LIKE ?1 OR file_path LIKE ?1)\n"
-        "LIMIT ?2");
+    if (auto in_ranges = like_in_ranges(conn, pattern, limit)) return std::move(in_ranges).value();
+    auto stmt = conn.prepare(kLikeStatement);
     if (!stmt) return error::err(std::move(stmt).error());
     if (auto bound = bind_text_and_limit(*stmt, pattern, limit); !bound) return error::err(std::move(bound).error());
     return collect(*stmt, [](sql::Statement& s, ChunkHit& hit) {
@@ -128,6 +170,54 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::like_search(std::string_vie
       hit.preview = s.column_text(2);
     });
   });
+}
+
+// The statement has no ordering clause and no index serves its terms, so SQLite reads the
+// table in rowid order: the rows of consecutive rowid ranges, each range's in order, put end
+// to end are the rows of the whole scan in its order, and its first `limit` are the answer.
+std::optional<std::vector<ChunkHit>> VectorIndex::like_in_ranges(sql::Connection& conn, const std::string& pattern,
+                                                                 std::size_t limit) const {
+  auto lists = read_in_ranges(
+      conn, [&](sql::Connection& reader, RowidRange range) { return like_range_rows(reader, pattern, limit, range); });
+  if (!lists) return std::nullopt;
+  std::vector<ChunkHit> hits;
+  for (auto& list : *lists) {
+    for (auto& hit : list) {
+      if (hits.size() >= limit) return hits;
+      hits.push_back(std::move(hit));
+    }
+  }
+  return hits;
+}
+
+// The ranges read on connections of their own, each its own snapshot: reading the read-only
+// connection's data version before and after shows that no commit landed in between, so
+// every range saw the state one statement on it would have seen.
+std::optional<std::vector<std::vector<ChunkHit>>> VectorIndex::read_in_ranges(sql::Connection& conn,
+                                                                              const RangeRead& read) const {
+  const auto version = conn.single_count("PRAGMA data_version");
+  const auto bounds = rowid_bounds(conn);
+  if (!version || !bounds) return std::nullopt;
+  const auto parts = std::clamp<std::size_t>(static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 2,
+                                             kMaxScanRanges);
+  const auto ranges = split_rowids(bounds->first, bounds->last, parts, scan_range_rows_);
+  if (ranges.size() < 2) return std::nullopt;
+  const auto readers = read_pool_.connections(ranges.size());
+  if (readers.size() < ranges.size()) return std::nullopt;
+
+  std::vector<std::optional<error::AppResult<std::vector<ChunkHit>>>> found(ranges.size());
+  // Isolated: while it waits, the caller (holding the connection lock) takes none of the
+  // pool's other work.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(std::size_t{0}, ranges.size(), [&](std::size_t i) { found[i] = read(readers[i], ranges[i]); });
+  });
+  if (conn.single_count("PRAGMA data_version") != version) return std::nullopt;
+  std::vector<std::vector<ChunkHit>> lists;
+  for (auto& range : found) {
+    if (!*range) return std::nullopt;
+    lists.push_back(std::move(range->value()));
+  }
+  return lists;
 }
 
 std::vector<SearchResult> VectorIndex::finalize_results(std::vector<SearchResult> results) const {

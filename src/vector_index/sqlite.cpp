@@ -111,7 +111,8 @@ AppResult<Connection> Connection::open(const std::filesystem::path& path, int fl
 
 Connection::~Connection() { close(); }
 
-Connection::Connection(Connection&& other) noexcept : db_(other.db_), cache_(std::move(other.cache_)) {
+Connection::Connection(Connection&& other) noexcept
+    : db_(other.db_), cache_(std::move(other.cache_)), observer_(std::move(other.observer_)) {
   other.db_ = nullptr;
   other.cache_.clear();
 }
@@ -121,6 +122,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     close();
     db_ = other.db_;
     cache_ = std::move(other.cache_);
+    observer_ = std::move(other.observer_);
     other.db_ = nullptr;
     other.cache_.clear();
   }
@@ -132,6 +134,7 @@ void Connection::close() {
   cache_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  observer_.reset();
 }
 
 AppResult<Unit> Connection::exec(std::string_view sql) {
@@ -193,6 +196,28 @@ std::optional<std::int64_t> Connection::single_count(const std::string& sql) {
   auto count = stmt->column_int(0);
   if (!count || *count < 0) return std::nullopt;
   return count;
+}
+
+std::size_t Connection::like_pattern_limit() const {
+  return static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
+}
+
+void Connection::observe_statements(StatementObserver observer) {
+  if (!observer) {
+    sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    observer_.reset();
+    return;
+  }
+  observer_ = std::make_unique<StatementObserver>(std::move(observer));
+  sqlite3_trace_v2(
+      db_, SQLITE_TRACE_STMT,
+      [](unsigned, void* context, void*, void* text) {
+        const char* sql = static_cast<const char*>(text);
+        // Statements run from triggers come as comments ("-- ..."); only top-level ones count.
+        if (sql && !std::string_view(sql).starts_with("--")) (*static_cast<StatementObserver*>(context))(sql);
+        return 0;
+      },
+      observer_.get());
 }
 
 // ---- Transaction ----

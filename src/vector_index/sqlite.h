@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -108,11 +110,20 @@ class Connection {
   std::optional<std::string> single_text(const std::string& sql, std::optional<std::string_view> param = {});
   std::optional<std::int64_t> single_count(const std::string& sql);
 
+  // The longest LIKE pattern, in bytes, this connection accepts.
+  std::size_t like_pattern_limit() const;
+
+  // Calls `observer` with the text of every statement as it starts (tests watch which
+  // statements ran); an empty function stops it. Called on the thread that runs the statement.
+  using StatementObserver = std::function<void(std::string_view sql)>;
+  void observe_statements(StatementObserver observer);
+
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
   void close();
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+  std::unique_ptr<StatementObserver> observer_;  // on the heap: SQLite keeps its address
 };
 
 // BEGIN on construction; the destructor rolls back unless `commit` succeeded, so every path out

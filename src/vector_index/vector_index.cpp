@@ -9,6 +9,7 @@
 
 #include "vector_index/database_files.h"
 #include "vector_index/pooling.h"
+#include "vector_index/read_pool.h"
 #include "vector_index/schema.h"
 
 namespace vector_index {
@@ -84,11 +85,10 @@ AppResult<sql::Connection> open_read_write(const std::filesystem::path& db_path)
 }
 
 AppResult<sql::Connection> open_read_only(const std::filesystem::path& db_path) {
-  auto conn = sql::Connection::open(db_path, SQLITE_OPEN_READONLY);
+  auto conn = open_reader(db_path);
   if (!conn)
     return error::err(
         AppError::Other(fmt::format("Failed to open read-only connection: {}", conn.error().to_string())));
-  conn->busy_timeout(kBusyTimeoutMs);
   return conn;
 }
 
@@ -107,8 +107,14 @@ AppResult<std::shared_ptr<VectorIndex>> VectorIndex::open(const std::filesystem:
   const bool settled_int8 = settle_format(*conn, use_int8);
   if (auto r = wipe_if_model_changed(*conn); !r) return error::err(std::move(r).error());
   if (auto r = write_meta(*conn, settled_int8); !r) return error::err(std::move(r).error());
-  return std::shared_ptr<VectorIndex>(
-      new VectorIndex(std::move(engine).value(), std::move(conn).value(), std::move(read_conn).value(), settled_int8));
+  return std::shared_ptr<VectorIndex>(new VectorIndex(std::move(engine).value(), std::move(conn).value(),
+                                                      std::move(read_conn).value(), db_path, settled_int8));
+}
+
+void VectorIndex::observe_read_statements(const sql::Connection::StatementObserver& observer) {
+  std::lock_guard lock(read_mutex_);
+  read_conn_.observe_statements(observer);
+  read_pool_.observe_statements(observer);
 }
 
 AppResult<std::vector<Embedding>> VectorIndex::encode_passage_batch(const std::vector<std::string>& texts) const {

@@ -24,6 +24,8 @@
 #include "pdf_meta/pdf_metadata.h"
 #include "vector_index/chunking.h"
 #include "vector_index/embedder.h"
+#include "vector_index/read_pool.h"
+#include "vector_index/rowid_ranges.h"
 #include "vector_index/search_result.h"
 #include "vector_index/sqlite.h"
 #include "vector_index/vector_blob.h"
@@ -179,9 +181,28 @@ class VectorIndex {
     return read(read_conn_);
   }
 
+  // Tests: the statements run by the readers (the read-only connection and the scans beside
+  // it), and the fewest rows a range of a parallel scan covers (small tables are scanned whole).
+  void observe_read_statements(const sql::Connection::StatementObserver& observer);
+  void set_scan_range_rows(std::int64_t rows) { scan_range_rows_ = rows; }
+
  private:
-  VectorIndex(SharedEmbedder embedder, sql::Connection conn, sql::Connection read_conn, bool use_int8)
-      : embedder_(std::move(embedder)), conn_(std::move(conn)), read_conn_(std::move(read_conn)), use_int8_(use_int8) {}
+  VectorIndex(SharedEmbedder embedder, sql::Connection conn, sql::Connection read_conn,
+              const std::filesystem::path& db_path, bool use_int8)
+      : embedder_(std::move(embedder)),
+        conn_(std::move(conn)),
+        read_conn_(std::move(read_conn)),
+        read_pool_(db_path),
+        use_int8_(use_int8) {}
+
+  // The substring scan in rowid ranges on the pool's connections, merged in rowid order; none
+  // when the table is too small to split, a range fails, or a commit may have landed between
+  // the ranges' reads (the caller then runs the one statement).
+  std::optional<std::vector<ChunkHit>> like_in_ranges(sql::Connection& conn, const std::string& pattern,
+                                                      std::size_t limit) const;
+  // `read` of every range, side by side; the lists in range order.
+  using RangeRead = std::function<error::AppResult<std::vector<ChunkHit>>(sql::Connection&, RowidRange)>;
+  std::optional<std::vector<std::vector<ChunkHit>>> read_in_ranges(sql::Connection& conn, const RangeRead& read) const;
 
   SharedEmbedder embedder_;
   PassageEncoder passage_encoder_;  // empty: the engine's
@@ -191,6 +212,8 @@ class VectorIndex {
   mutable std::mutex read_mutex_;
   mutable sql::Connection read_conn_;
   mutable VectorCache vector_cache_;  // guarded by read_mutex_
+  mutable ReadPool read_pool_;        // guarded by read_mutex_
+  std::int64_t scan_range_rows_ = 32768;
   bool use_int8_;
 };
 

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setShell, PLUGIN } from './shell';
 import { createFakeBridge, deferred, settle } from '../test/fakeBridge';
-import { cancelStreamingFlow, createRequestCounter, runStreamingFlow } from './streaming';
+import { latestRequest } from './latest';
+import { cancelStreamingFlow, runStreamingFlow } from './streaming';
 import type { FileEntry } from './types';
 
 const entries = (...paths: string[]): FileEntry[] =>
@@ -25,13 +26,13 @@ describe('runStreamingFlow', () => {
     vi.useRealTimers();
   });
 
-  function start(counter = createRequestCounter(), extra: Partial<Parameters<typeof runStreamingFlow>[0]> = {}) {
+  function start(latest = latestRequest(), extra: Partial<Parameters<typeof runStreamingFlow>[0]> = {}) {
     const delivered: FileEntry[][] = [];
     const onAnswer = vi.fn();
     const onError = vi.fn();
     const onFinally = vi.fn();
     const done = runStreamingFlow({
-      counter,
+      latest,
       streams: [
         {
           event: 'kind-files-partial',
@@ -48,7 +49,7 @@ describe('runStreamingFlow', () => {
       onFinally,
       ...extra,
     });
-    return { counter, delivered, onAnswer, onError, onFinally, done };
+    return { latest, delivered, onAnswer, onError, onFinally, done };
   }
 
   it('subscribes before calling, sends the fresh id and unsubscribes at the end', async () => {
@@ -91,7 +92,7 @@ describe('runStreamingFlow', () => {
     const f = start();
     await settle();
     bridge.emit('kind-files-partial', { task_id: 1, entries: entries('kept?') });
-    cancelStreamingFlow(f.counter);
+    cancelStreamingFlow(f.latest);
     await settle();
     expect(bridge.commands('cancel_task').map((c) => c.args)).toEqual([{ taskId: 1 }]);
     bridge.emit('kind-files-partial', { task_id: 1, entries: entries('late') });
@@ -101,16 +102,16 @@ describe('runStreamingFlow', () => {
     expect(f.delivered).toEqual([]);
     expect(f.onAnswer).not.toHaveBeenCalled();
     expect(f.onFinally).toHaveBeenCalledWith(1, false);
-    expect(f.counter.current).toBe(2);
+    expect(f.latest.last).toBe(2);
   });
 
   it('a newer flow on the same counter supersedes the older one', async () => {
-    const counter = createRequestCounter();
-    const older = start(counter);
+    const latest = latestRequest();
+    const older = start(latest);
     await settle();
     const newerAnswer = deferred();
     answer = newerAnswer;
-    const newer = start(counter);
+    const newer = start(latest);
     await settle();
     bridge.emit('kind-files-partial', { task_id: 1, entries: entries('old') });
     bridge.emit('kind-files-partial', { task_id: 2, entries: entries('new') });
@@ -134,7 +135,7 @@ describe('runStreamingFlow', () => {
 
   it('passes unbatched payloads of its own id to onPayload', async () => {
     const progress = vi.fn();
-    const f = start(createRequestCounter(), {
+    const f = start(latestRequest(), {
       streams: [{ event: 'duplicates-progress', idKey: 'task_id', onPayload: progress }],
     });
     await settle();
@@ -150,8 +151,10 @@ describe('runStreamingFlow', () => {
     bridge = createFakeBridge({ search_files: () => answer.promise });
     setShell(bridge.shell);
     const got: FileEntry[][] = [];
+    const latest = latestRequest();
+    for (let i = 0; i < 41; i++) latest.take();
     const done = runStreamingFlow({
-      counter: { current: 41 },
+      latest,
       streams: [
         {
           event: 'search-files-partial',

@@ -1,15 +1,7 @@
 import { callCommand, listenEvent } from './api';
 import { createBatcher, DEFAULT_BATCH_INTERVAL_MS, type Batcher } from './batcher';
+import type { LatestRequest } from './latest';
 import type { AnswerOf, ArgsOf, ArgsParam, EventName, PayloadOf, StreamingCommand, UnlistenFn } from './shell';
-
-/** A screen's request counter; the current flow is the one whose id equals it. */
-export interface RequestCounter {
-  current: number;
-}
-
-export function createRequestCounter(): RequestCounter {
-  return { current: 0 };
-}
 
 /** One event of a flow with payload `P`. Items are batched; `onPayload` sees each payload unbatched. */
 export interface FlowStream<E extends EventName, P = PayloadOf<E>, T = ItemOf<P>> {
@@ -28,7 +20,8 @@ type ItemOf<P> = { [K in keyof P]: P[K] extends readonly (infer I)[] ? I : never
 export type AnyFlowStream = { [E in EventName]: FlowStream<E> }[EventName];
 
 export interface FlowOptions<K extends StreamingCommand = StreamingCommand> {
-  counter: RequestCounter;
+  /** The screen's requests of this kind; the flow takes its id there, and is current while it is the latest. */
+  latest: LatestRequest;
   streams: AnyFlowStream[];
   command: K;
   /** Argument key under which the id is sent. */
@@ -47,14 +40,13 @@ export interface FlowOptions<K extends StreamingCommand = StreamingCommand> {
 }
 
 /**
- * Runs one streaming flow: takes a fresh id from the counter, subscribes to the
+ * Runs one streaming flow: takes a fresh id from `latest`, subscribes to the
  * events, calls the command with the id, and delivers batched items only while
  * the id is current. Events carrying another id are dropped.
  */
 export async function runStreamingFlow<K extends StreamingCommand>(opts: FlowOptions<K>): Promise<void> {
-  const counter = opts.counter;
-  const id = ++counter.current;
-  const isCurrent = () => counter.current === id;
+  const id = opts.latest.take();
+  const isCurrent = () => opts.latest.isCurrent(id);
   const interval = opts.intervalMs ?? DEFAULT_BATCH_INTERVAL_MS;
   opts.onStart?.(id);
 
@@ -105,8 +97,8 @@ export function cancelTask(taskId: number): void {
   callCommand('cancel_task', { taskId }).catch(() => {});
 }
 
-/** Stops the current flow and moves the counter on, so its late events are dropped. */
-export function cancelStreamingFlow(counter: RequestCounter): void {
-  cancelTask(counter.current);
-  counter.current += 1;
+/** Stops the latest flow and makes it stale, so its late events are dropped. */
+export function cancelStreamingFlow(latest: LatestRequest): void {
+  cancelTask(latest.last);
+  latest.drop();
 }

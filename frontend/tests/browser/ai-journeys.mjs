@@ -38,12 +38,17 @@ const TOKENIZER_PATH = '/intfloat/multilingual-e5-small/resolve/main/tokenizer.j
 const BIG_FILES = 3000;
 
 /**
- * The model hub stand-in: the two files at the hub's paths, sent in slices with
- * short pauses so that the download's progress can be seen. Records each request.
+ * The model hub stand-in: the two files at the hub's paths, sent in slices. The model
+ * stops after its first slice until `releaseModel()`, so that the download's progress
+ * stays on screen while the test reads it. Records each request.
  */
 async function startModelServer() {
   const files = { [MODEL_PATH]: path.join(models, 'model.onnx'), [TOKENIZER_PATH]: path.join(models, 'tokenizer.json') };
   const requests = [];
+  let releaseModel = () => {};
+  const modelReleased = new Promise((resolve) => {
+    releaseModel = resolve;
+  });
   const server = http.createServer((req, res) => {
     const url = new URL(req.url ?? '/', 'http://hub');
     requests.push(`${req.method} ${url.pathname}`);
@@ -62,14 +67,16 @@ async function startModelServer() {
     const stream = createReadStream(file, { highWaterMark: 1 << 20 });
     stream.on('data', (chunk) => {
       res.write(chunk);
+      if (file !== files[MODEL_PATH]) return;
       stream.pause();
-      setTimeout(() => stream.resume(), 60);
+      void modelReleased.then(() => stream.resume());
     });
     stream.on('end', () => res.end());
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   onCleanup(() => new Promise((resolve) => server.close(() => resolve())));
-  return { base: `http://127.0.0.1:${server.address().port}`, requests };
+  onCleanup(() => releaseModel());
+  return { base: `http://127.0.0.1:${server.address().port}`, requests, releaseModel };
 }
 
 /** A minimal Word document holding one paragraph (made by Debian's python3). */
@@ -166,16 +173,25 @@ await run(tally, async () => {
 
   await tally.step('downloads the model from the local server with its progress', async () => {
     await page.locator('[data-action="download-model"]').click();
+    // The hub holds the model part-way: its progress stays until the test lets it go on.
     const progress = page.locator('[data-download-progress]');
-    await progress.waitFor({ timeout: 10000 });
-    await page.waitForFunction(
-      () => /Downloading (model|tokenizer): \d+%/.test(document.querySelector('[data-download-progress]')?.textContent ?? ''),
-      null,
-      { timeout: 10000 },
-    );
-    await screenshot('model-downloading');
-    const source = await progress.textContent();
-    assert(source.includes('Source: 127.0.0.1'), `progress "${source}"`);
+    try {
+      await progress.waitFor({ timeout: 10000 });
+      // The line shows before the first progress event; the event brings the source.
+      await page.waitForFunction(
+        () => {
+          const text = document.querySelector('[data-download-progress]')?.textContent ?? '';
+          return /Downloading (model|tokenizer): \d+%/.test(text) && text.includes('Source: ');
+        },
+        null,
+        { timeout: 10000 },
+      );
+      await screenshot('model-downloading');
+      const source = await progress.textContent();
+      assert(source.includes('Source: 127.0.0.1'), `progress "${source}"`);
+    } finally {
+      hub.releaseModel();
+    }
     await page.locator('[data-action="build-index"]').waitFor({ timeout: 60000 });
     const text = await page.locator('[data-dialog="model-download"]').textContent();
     assert((text.match(/✅/g) ?? []).length === 2, `status lines "${text}"`);

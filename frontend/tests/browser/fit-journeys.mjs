@@ -154,12 +154,22 @@ await run(tally, async () => {
       });
 
       await tally.step(`${label}: each volume's usage bar shows its fill`, async () => {
-        const bars = await page.locator('[data-region="volumes"] .zq-volume-bar').evaluateAll((els) =>
-          els.map((bar) => {
-            const fill = bar.querySelector('.zq-volume-bar-fill');
-            return { share: parseFloat(fill.style.width), bar: bar.getBoundingClientRect().width, fill: fill.getBoundingClientRect() };
-          }),
-        );
+        // The volumes are listed after the first folder: wait until they are there.
+        const listed = page.locator('[data-region="volumes"] .zq-volume-bar');
+        await listed
+          .first()
+          .waitFor({ timeout: 15000 })
+          .catch(() => {}); // none in time: the count below says so
+        // A later listing may move a fill (it slides): measure each once it has come to rest.
+        const bars = await listed.evaluateAll(async (els) => {
+          const fills = els.map((bar) => bar.querySelector('.zq-volume-bar-fill'));
+          await Promise.all(fills.flatMap((fill) => fill.getAnimations().map((a) => a.finished.catch(() => {}))));
+          return els.map((bar, i) => ({
+            share: parseFloat(fills[i].style.width),
+            bar: bar.getBoundingClientRect().width,
+            fill: fills[i].getBoundingClientRect(),
+          }));
+        });
         assert(bars.length > 0, 'no volume bars');
         for (const { share, bar, fill } of bars) {
           const expected = (bar * share) / 100;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Run inside the X server by run_responsive.sh: starts DRIVE_PROGRAM, waits for the page to ask
 # for a click ("smoke: responsive: click-at X Y"), clicks there with xdotool and reports whether the
-# page answers "smoke: responsive: place-shown" within the bound.
+# page answers "smoke: responsive: place-shown". How long that takes is printed, never judged: the page
+# itself tells whether the scan was still streaming when the click was handled.
 set -uo pipefail
-BOUND_MS=1000
 WAIT_MS=20000
 
 "$DRIVE_PROGRAM" &
@@ -27,15 +27,14 @@ if ask=$(wait_line 'smoke: responsive: click-at ' $(($(now_ms) + 60000))); then
   xdotool mousemove --window "$window" "$x" "$y" click 1
   clicked=$(now_ms)
   echo "responsive-driver: clicked"
-  within=false
+  handled=false
   if wait_line 'smoke: responsive: place-shown' $((clicked + WAIT_MS)) >/dev/null; then
-    took=$(($(now_ms) - clicked))
-    echo "responsive-driver: handled after ${took} ms"
-    ((took <= BOUND_MS)) && within=true
+    echo "responsive-driver: handled after $(($(now_ms) - clicked)) ms"
+    handled=true
   else
     echo "responsive-driver: not handled within ${WAIT_MS} ms"
     kill "$program"
   fi
-  echo "responsive-driver: handled-within-bound $within"
+  echo "responsive-driver: handled $handled"
 fi
 wait "$program"

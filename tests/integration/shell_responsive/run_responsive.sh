@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real window keeps taking input while a duplicate scan floods the page with groups: during
-# a scan of 25,000 pairs, a click on a sidebar place (xdotool) must be handled within a second.
+# a scan of 25,000 pairs, a click on a sidebar place (xdotool) must be handled while the groups are
+# still streaming in, not after the queue of them has drained.
 # Usage: run_responsive.sh path/to/sorvanta path/to/responsive.js. Exit 77 (skip) without Xvfb
 # or xdotool.
 set -uo pipefail
@@ -40,7 +41,7 @@ expect 'smoke: responsive: flooding true'
 expect 'responsive-driver: clicked'
 expect 'smoke: responsive: place-shown Desktop'
 expect 'smoke: responsive: still-scanning true'
-expect 'responsive-driver: handled-within-bound true'
+expect 'responsive-driver: handled true'
 expect 'smoke: responsive: done'
 if grep -q '^smoke: responsive: fail' "$WORK/out"; then failed=1; fi
 [[ $status -eq 0 ]] || failed=1

@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/text.h"
 
 namespace shell_core {
 namespace {
 
 using common::Json;
 
-constexpr std::string_view kPrefix = "window.__SORVANTA_IPC__ && window.__SORVANTA_IPC__.deliver(";
-
-// The messages a delivered script hands to the page, as the page's JSON.parse reads them.
-Json batch_of(const std::string& script) {
-  EXPECT_EQ(script.substr(0, kPrefix.size()), kPrefix);
-  EXPECT_EQ(script.substr(script.size() - 2), ");");
-  const Json literal = Json::parse(script.substr(kPrefix.size(), script.size() - kPrefix.size() - 2));
-  return Json::parse(literal.get<std::string>());
-}
+// The messages of a delivered batch, as the page's JSON.parse reads them.
+Json batch_of(const std::string& batch) { return Json::parse(batch); }
 
 std::string message(int n) { return R"({"event":"e","payload":)" + std::to_string(n) + "}"; }
 
@@ -72,11 +66,26 @@ TEST(PageQueue, BatchesStayWithinTheirBytesAndAnOversizedMessageGoesAlone) {
   }
 }
 
-TEST(PageQueue, TheScriptIsAsciiAndTheTextSurvivesWhatCouldBreakOut) {
-  const std::string text = "a\xE2\x80\xA8 b\xE2\x80\xA9 c</script>\"'\\\n\xE5\x9B\xBE";
-  const std::string script = deliver_script(R"([{"event":"x","payload":)" + Json(text).dump() + "}]");
-  for (unsigned char c : script) EXPECT_LT(c, 0x80);
-  EXPECT_EQ(batch_of(script)[0]["payload"], Json(text));
+TEST(PageQueue, TheBatchIsTheMessagesTextUnchangedSaveForBytesThatAreNotUtf8) {
+  struct Case {
+    std::string payload_text;  // the string inside the message, as JSON text
+    std::string expected;      // the payload the page reads
+  };
+  const std::vector<Case> cases = {
+      {"\"a\xE2\x80\xA8 b\xE2\x80\xA9 c</script>\\\"'\\n\xE5\x9B\xBE\"",
+       "a\xE2\x80\xA8 b\xE2\x80\xA9 c</script>\"'\n\xE5\x9B\xBE"},
+      {"\"\xF0\x9F\x93\x81 \\u0000 end\"", std::string("\xF0\x9F\x93\x81 \0 end", 10)},
+      {"\"bad \xFF\xC3 byte\"", "bad \xEF\xBF\xBD\xEF\xBF\xBD byte"},
+  };
+  for (const auto& c : cases) {
+    PageQueue queue;
+    const std::string message = R"({"event":"x","payload":)" + c.payload_text + "}";
+    queue.push(message);
+    const std::string batch = *queue.take();
+    if (common::is_valid_utf8(message)) EXPECT_EQ(batch, "[" + message + "]");
+    EXPECT_TRUE(common::is_valid_utf8(batch));
+    EXPECT_EQ(batch_of(batch)[0]["payload"], Json(c.expected)) << c.payload_text;
+  }
 }
 
 TEST(PageQueue, MessagesFromManyThreadsLeaveOnceEachInEachThreadsOrder) {

@@ -35,6 +35,29 @@ TEST(SearchQuery, FullTextAndSubstringPatternsNeutraliseSyntax) {
   EXPECT_EQ(like_pattern("%%"), "%%");
 }
 
+TEST(SearchQuery, EmptyMatchCoversTheScanOnlyWhenThePatternIsThePart) {
+  using enum MatchForm;
+  const struct {
+    std::string text;
+    MatchForm form;
+    bool covers;
+  } cases[] = {
+      {"amor perro", Phrase, true},
+      {"ÜBER", Phrase, true},
+      {"100%", Phrase, false},
+      {"big_cat", Phrase, false},
+      {"say \"hi\"", Phrase, false},
+      {std::string("abc\0def", 7), Phrase, false},
+      {"budget_plan 100% \"x\"", AnyKeyword, true},
+      {std::string("budget plan\0 2024", 17), AnyKeyword, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(match_covers_like(c.text, c.form, 50000), c.covers) << c.text;
+  // "%abcd%" is 6 bytes: over a limit of 5 the scan would fail, so it is not left out.
+  EXPECT_TRUE(match_covers_like("abcd", Phrase, 6));
+  EXPECT_FALSE(match_covers_like("abcd", Phrase, 5));
+  EXPECT_FALSE(match_covers_like("abcd efgh ijkl", AnyKeyword, 15));
+}
+
 TEST(SearchQuery, FusionTermAndNameBonus) {
   EXPECT_FLOAT_EQ(rrf_term(0), 1.0f / 61);
   EXPECT_FLOAT_EQ(rrf_term(2), 1.0f / 63);

@@ -1,9 +1,22 @@
 import { useEffect, useRef, type ReactNode, type RefObject } from 'react';
-import { addIndexFolder, removeIndexFolder, rootLabel, showIndexLog, startBuildFromHub, toggleAiHub } from '../../lib/aiIndex';
-import { setAiMode } from '../../lib/search';
-import { aiReadyOf, modelReady, useAppState, useAppStore, useT, type AppStore } from '../../lib/state';
+import { rootLabel } from '../../lib/aiIndex';
+import {
+  aiReadyOf,
+  modelReady,
+  useAppState,
+  useAppStore,
+  useT,
+  type AppStore,
+  type ClassifyMode,
+  addIndexFolder,
+  removeIndexFolder,
+  showIndexLog,
+  startBuildFromHub,
+  toggleAiHub,
+  setAiMode,
+  openStrategyDialog,
+} from '../../lib/state';
 import { Svg } from '../icons/Svg';
-import { classifyEntry, type ClassifyMode } from './classifyEntry';
 
 type Mark = 'busy' | 'ready' | '';
 
@@ -85,15 +98,16 @@ function SearchCard({ store }: { store: AppStore }) {
 
 function ClassifyCard({ store }: { store: AppStore }) {
   const t = useT();
-  const [mode, setMode] = classifyEntry.useMode();
-  const running = classifyEntry.useRunning();
+  const mode = useAppState((s) => s.classifyMode);
+  const running = useAppState((s) => s.classifying);
+  const setMode = (next: ClassifyMode) => store.set({ classifyMode: next });
   const modes: [ClassifyMode, string][] = [
     ['tag', `🏷️ ${t('tagMode')}`],
     ['move', `📦 ${t('moveMode')}`],
   ];
   const start = () => {
     store.set({ aiHubOpen: false });
-    classifyEntry.open(store);
+    openStrategyDialog(store);
   };
   return (
     <Card icon="🗂️" name={t('aiAutoClassify')} desc={t('aiHubClassifyDesc')}>

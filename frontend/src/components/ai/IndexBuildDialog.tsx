@@ -1,5 +1,4 @@
-import { cancelIndexBuild } from '../../lib/aiIndex';
-import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { closeModal, useAppState, useAppStore, useT, cancelIndexBuild } from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
 import { ProgressBar } from '../common/ProgressBar';
 

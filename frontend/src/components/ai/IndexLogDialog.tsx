@@ -1,5 +1,4 @@
-import { readIndexLog } from '../../lib/aiIndex';
-import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { closeModal, useAppState, useAppStore, useT, readIndexLog } from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
 
 /** The current folder's build log as plain text. */

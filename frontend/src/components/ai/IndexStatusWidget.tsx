@@ -1,7 +1,6 @@
 import type { MouseEvent } from 'react';
 import { activationKeys } from '../../lib/activationKeys';
-import { openAiHub, showIndexLog } from '../../lib/aiIndex';
-import { useAppState, useAppStore, useT } from '../../lib/state';
+import { useAppState, useAppStore, useT, openAiHub, showIndexLog } from '../../lib/state';
 import { Svg } from '../icons/Svg';
 import { ProgressBar } from '../common/ProgressBar';
 

@@ -1,6 +1,5 @@
-import { buildIndexHere, startModelDownload } from '../../lib/aiIndex';
 import { formatSize } from '../../lib/format';
-import { closeModal, modelReady, openModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { closeModal, modelReady, openModal, useAppState, useAppStore, useT, buildIndexHere, startModelDownload } from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
 import { ProgressBar } from '../common/ProgressBar';
 

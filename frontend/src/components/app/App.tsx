@@ -22,7 +22,6 @@ import { MessageLines } from '../messages/MessageLines';
 import { ModalHost } from '../modals/ModalHost';
 import { ErrorBoundary } from '../common/ErrorBoundary';
 import { MainColumn } from './MainColumn';
-import '../firstrun';
 import { BottomNav, MobileSheets } from '../mobile';
 import { ClearAllTagsConfirm, NewTagDialog, Sidebar, TagDeleteConfirm, TagEditMenu, VolumeMenu } from '../sidebar';
 

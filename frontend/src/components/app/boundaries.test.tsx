@@ -6,8 +6,8 @@ import { setShell } from '../../lib/shell';
 import { createAppStore, type AppStore } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { createFakeBridge } from '../../test/fakeBridge';
-import { MODAL_DIALOGS } from '../modals/ModalHost';
 import { App } from './App';
+import { DIALOGS } from './dialogs';
 import { SCREENS } from './screens';
 
 const file: FileEntry = { name: 'a.txt', path: '/h/a.txt', is_dir: false, size: 1, modified: 1, kind: 'text' };
@@ -22,7 +22,7 @@ function mount(store: AppStore) {
   return render(<App store={store} />).container;
 }
 
-const saved = { files: SCREENS.files, hash: MODAL_DIALOGS.hash };
+const saved = { files: SCREENS.files, hash: DIALOGS.hash };
 
 describe('a part that throws', () => {
   beforeEach(() => {
@@ -34,7 +34,7 @@ describe('a part that throws', () => {
     cleanup();
     setShell(null);
     SCREENS.files = saved.files;
-    MODAL_DIALOGS.hash = saved.hash;
+    DIALOGS.hash = saved.hash;
     vi.restoreAllMocks();
   });
 
@@ -53,7 +53,7 @@ describe('a part that throws', () => {
   });
 
   it('a dialog shows what failed over the page; its Close shuts it and the page goes on', () => {
-    MODAL_DIALOGS.hash = Broken;
+    DIALOGS.hash = Broken;
     const store = createAppStore({ currentPath: '/h', entries: [file], viewMode: 'list' });
     const page = mount(store);
     act(() => store.set({ modal: 'hash' }));

@@ -1,10 +1,10 @@
-import { useLayoutEffect, useRef, useState } from 'react';
-import { openPreview, pasteInto, putOnClipboard, startInlineRename } from '../../lib/browser/operations';
-import { compressEntry, computeHash, decompressEntry, moveTo, tagEntry } from '../../lib/fileops/operations';
-import { isZipPath } from '../../lib/fileops/rules';
-import { buildIndexFromMenu } from '../../lib/aiIndex';
-import { openEntry, openModal, tagPaint, useAppState, useAppStore, useT } from '../../lib/state';
+import { useLayoutEffect, useState } from 'react';
+import { buildIndexFromMenu, closeContextMenu, openModal, useAppState, useAppStore, useT } from '../../lib/state';
 import { ButtonIcon, FileIcon } from '../icons';
+import { ContextEntryItems } from './ContextEntryItems';
+import { ContextFileOpItems } from './ContextFileOpItems';
+import { ContextTagItems } from './ContextTagItems';
+import { MenuItem, type MenuAct } from './contextMenuItem';
 
 /** Where the menu opens: at the pointer, moved in from the right and bottom edges. */
 export function menuPosition(x: number, y: number, width: number, height: number): { left: number; top: number; maxHeight: number } {
@@ -15,24 +15,13 @@ export function menuPosition(x: number, y: number, width: number, height: number
 
 /**
  * The entry's context menu: open, preview, rename, copy, cut, the file operations,
- * the tag list and delete.
+ * the tag list and delete; a sheet over a scrim in the touch layout.
  */
 export function ContextMenu() {
   const t = useT();
   const store = useAppStore();
   const menu = useAppState((s) => s.contextMenu);
-  const isMac = useAppState((s) => s.platform?.os === 'macos');
-  const isMobile = useAppState((s) => s.isMobile);
-  const currentView = useAppState((s) => s.currentView);
-  const clipboard = useAppState((s) => s.clipboard);
-  const tags = useAppState((s) => s.tags);
-  const tagListOpen = useAppState((s) => s.contextTagListOpen);
-  const el = useRef<HTMLDivElement>(null);
-  const tagList = useRef<HTMLDivElement>(null);
-  // An opened tag list low in a height-limited menu is scrolled into sight.
-  useLayoutEffect(() => {
-    tagList.current?.scrollIntoView?.({ block: 'nearest' });
-  }, [tagListOpen]);
+  const sheet = useAppState((s) => s.isMobile);
   const [size, setSize] = useState({ width: 1024, height: 768 });
   useLayoutEffect(() => {
     setSize({ width: window.innerWidth, height: window.innerHeight });
@@ -40,22 +29,13 @@ export function ContextMenu() {
   if (!menu || !menu.entry) return null;
   const entry = menu.entry;
   const pos = menuPosition(menu.x, menu.y, size.width, size.height);
-  const close = () => store.set({ contextMenu: null, contextTagListOpen: false });
-  const act = (work: () => void) => () => {
+  const close = () => closeContextMenu(store);
+  const act: MenuAct = (work) => () => {
     close();
     work();
   };
-  const item = (name: string, label: string, onClick: () => void, hint?: string) => (
-    <button type="button" className="zq-ctx-item" data-item={name} onClick={onClick}>
-      <ButtonIcon name={name} />
-      <span>{label}</span>
-      {hint && <span className="zq-ctx-shortcut">{hint}</span>}
-    </button>
-  );
-  const sheet = isMobile;
   const body = (
     <div
-      ref={el}
       className={sheet ? 'zq-ctx-menu zq-ctx-sheet' : 'zq-ctx-menu'}
       role="menu"
       style={sheet ? undefined : { left: pos.left, top: pos.top, maxHeight: pos.maxHeight }}
@@ -68,111 +48,15 @@ export function ContextMenu() {
           <span className="zq-ctx-sheet-name">{entry.name}</span>
         </div>
       )}
-      {item(
-        'open',
-        t('ctxOpen'),
-        act(() => void openEntry(store, entry)),
-      )}
-      {!entry.is_dir &&
-        !isMobile &&
-        item(
-          'preview',
-          `\u{1F441} ${t('ctxPreview')}`,
-          act(() => void openPreview(store, entry)),
-        )}
+      <ContextEntryItems entry={entry} act={act} />
       <div className="zq-ctx-sep" />
-      {currentView === 'files' &&
-        item(
-          'rename',
-          t('ctxRename'),
-          act(() => startInlineRename(store, entry)),
-          isMac ? '\u21b5' : 'F2',
-        )}
-      {item(
-        'copy',
-        t('ctxCopy'),
-        act(() => void putOnClipboard(store, [entry.path], 'copy')),
-        isMac ? '\u2318C' : 'Ctrl+C',
-      )}
-      {item(
-        'cut',
-        t('ctxCut'),
-        act(() => void putOnClipboard(store, [entry.path], 'cut')),
-        isMac ? '\u2318X' : 'Ctrl+X',
-      )}
+      <ContextFileOpItems entry={entry} act={act} />
       <div className="zq-ctx-sep" />
-      {entry.kind === 'archive'
-        ? item(
-            'decompress',
-            t('ctxDecompress'),
-            act(() => void decompressEntry(store, entry)),
-          )
-        : item(
-            'compress',
-            t('ctxCompressZip'),
-            act(() => void compressEntry(store, entry)),
-          )}
-      {entry.is_dir &&
-        clipboard !== null &&
-        item(
-          'paste',
-          t('ctxPasteInto'),
-          act(() => void pasteInto(store, entry.path)),
-        )}
-      {item(
-        'move',
-        t('moveToBtn'),
-        act(() => void moveTo(store, [entry.path])),
-      )}
-      {!entry.is_dir &&
-        item(
-          'hash',
-          t('ctxHash'),
-          act(() => void computeHash(store, entry)),
-        )}
-      {!entry.is_dir &&
-        isZipPath(entry.path) &&
-        item(
-          'decrypt',
-          t('ctxDecrypt'),
-          act(() => openModal(store, 'zip-decrypt', entry)),
-        )}
-      {item(
-        'encrypt',
-        t('ctxExportEncZip'),
-        act(() => openModal(store, 'enc-zip', entry)),
-      )}
-      <div className="zq-ctx-sep" />
-      <button type="button" className="zq-ctx-item" data-item="tag" onClick={() => store.set({ contextTagListOpen: !tagListOpen })}>
-        <span>🏷️ {t('ctxTagLabel')}</span>
-        <span className="zq-ctx-shortcut" style={{ transform: tagListOpen ? 'rotate(90deg)' : undefined }}>
-          ›
-        </span>
-      </button>
-      {tagListOpen && (
-        <div className="zq-ctx-tags" ref={tagList}>
-          {tags.map((tag) => (
-            <button type="button" className="zq-ctx-item" key={tag.label} onClick={() => void tagEntry(store, entry, tag.label)}>
-              <span className="zq-tag-dot" style={{ background: tagPaint(tag.color) }} />
-              <span>{tag.label}</span>
-            </button>
-          ))}
-          <div className="zq-ctx-sep" />
-          {item(
-            'new-tag',
-            `+ ${t('ctxNewTag')}`,
-            act(() => store.set({ newTagOpen: true })),
-          )}
-        </div>
-      )}
+      <ContextTagItems entry={entry} act={act} />
       {entry.is_dir && (
         <>
           <div className="zq-ctx-sep" />
-          {item(
-            'build-index',
-            t('ctxBuildIndex'),
-            act(() => buildIndexFromMenu(store, entry.path)),
-          )}
+          <MenuItem name="build-index" label={t('ctxBuildIndex')} onClick={act(() => buildIndexFromMenu(store, entry.path))} />
         </>
       )}
       <div className="zq-ctx-sep" />
@@ -186,7 +70,7 @@ export function ContextMenu() {
         <span>{t('ctxDelete')}</span>
         <span className="zq-ctx-shortcut">Del</span>
       </button>
-      {sheet && item('cancel', t('cancel'), close)}
+      {sheet && <MenuItem name="cancel" label={t('cancel')} onClick={close} />}
     </div>
   );
   if (!sheet) return body;

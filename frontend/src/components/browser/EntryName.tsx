@@ -1,6 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
-import { cancelInlineRename, commitInlineRename } from '../../lib/browser/operations';
-import { useAppState, useAppStore } from '../../lib/state';
+import { useAppState, useAppStore, cancelInlineRename, commitInlineRename } from '../../lib/state';
 
 /** The focused field that replaces an entry's name while it is renamed in place. */
 export function InlineRename() {

@@ -1,5 +1,4 @@
 import { useStoreSelector, useAppState, useAppStore } from '../../lib/state';
-import { browserStateOf } from '../../lib/browser/browserState';
 import type { FileEntry } from '../../lib/types';
 import { GridView } from './GridView';
 import { ListView } from './ListView';
@@ -19,7 +18,7 @@ export function FilesView({ entries }: FilesViewProps) {
 
 /** The rubber band of the list and grid, and the drawn rectangle of the tree. */
 export function SelectionRects() {
-  const browser = browserStateOf(useAppStore());
+  const browser = useAppStore().runtime.browser;
   const marquee = useStoreSelector(browser, (s) => s.marqueeRect);
   const drag = useStoreSelector(browser, (s) => s.dragSelectRect);
   return (

@@ -1,5 +1,4 @@
 import { memo, useRef } from 'react';
-import { browserStateOf } from '../../lib/browser/browserState';
 import { parentFolder } from '../../lib/browser/dnd';
 import { isShownSelected } from '../../lib/browser/selection';
 import { gridColumnCount, rowWindow } from '../../lib/browser/virtual';
@@ -64,7 +63,7 @@ export function GridView({ entries }: { entries: FileEntry[] }) {
   const metrics = useAppState((s) => GRID_METRICS[s.isTablet ? 'tablet' : s.isPhone ? 'phone' : 'desktop']);
   const withDir = useAppState((s) => s.tagFilter !== null);
   const selection = useAppState((s) => s.selection);
-  const marqueeSet = useStoreSelector(browserStateOf(store), (s) => s.marqueeSet);
+  const marqueeSet = useStoreSelector(store.runtime.browser, (s) => s.marqueeSet);
   const onMouseDown = useMarquee(store, view, { enabled: !isMobile });
 
   const columns = gridColumnCount(box.width - 2 * metrics.padding, metrics.minCell, metrics.gap);

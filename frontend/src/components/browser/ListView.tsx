@@ -1,5 +1,4 @@
 import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type MouseEvent, type RefObject } from 'react';
-import { browserStateOf } from '../../lib/browser/browserState';
 import {
   headerTitle,
   listColumns,
@@ -13,11 +12,10 @@ import {
 import { parentFolder } from '../../lib/browser/dnd';
 import { isShownSelected } from '../../lib/browser/selection';
 import { rowWindow } from '../../lib/browser/virtual';
-import { startInlineRename } from '../../lib/browser/operations';
 import { formatDate, formatSize, NO_DATE } from '../../lib/format';
 import { getUiLanguage } from '../../lib/language';
 import type { TextKey } from '../../lib/i18n';
-import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField } from '../../lib/state';
+import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField, startInlineRename } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { FileIcon } from '../icons';
 import { ContentMatchLine } from '../search/ContentMatchLine';
@@ -171,7 +169,7 @@ export function ListView({ entries }: { entries: FileEntry[] }) {
   const widths = useAppState((s) => s.columnWidths);
   const selection = useAppState((s) => s.selection);
   const t = useT();
-  const marqueeSet = useStoreSelector(browserStateOf(store), (s) => s.marqueeSet);
+  const marqueeSet = useStoreSelector(store.runtime.browser, (s) => s.marqueeSet);
   const onMouseDown = useMarquee(store, view, { enabled: !isMobile });
   const fittedDate = useFittedDateWidth(view);
 

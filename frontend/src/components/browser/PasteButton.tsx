@@ -1,5 +1,4 @@
-import { pasteInto } from '../../lib/browser/operations';
-import { useAppState, useAppStore, useT } from '../../lib/state';
+import { useAppState, useAppStore, useT, pasteInto } from '../../lib/state';
 import { ButtonIcon } from '../icons';
 
 /** The paste button, floating while the page's clipboard holds paths. */

@@ -1,14 +1,22 @@
-import { callCommand, assetUrl } from '../../lib/api';
-import { browserStateOf } from '../../lib/browser/browserState';
-import { closePreview, closePreviewData, previewKind, previewMediaSettled } from '../../lib/browser/operations';
-import { useAppState, useAppStore, useStoreSelector, useT } from '../../lib/state';
+import { assetUrl } from '../../lib/api';
+import {
+  useAppState,
+  useAppStore,
+  useStoreSelector,
+  useT,
+  closePreview,
+  closePreviewData,
+  openPreviewedInSystem,
+  previewKind,
+  previewMediaSettled,
+} from '../../lib/state';
 import { useEffect, useState } from 'react';
 
 /** The preview dialog (key "preview"): media through the local-file protocol, text read by the back end. */
 export function PreviewDialog() {
   const t = useT();
   const store = useAppStore();
-  const browser = browserStateOf(store);
+  const browser = store.runtime.browser;
   const entry = useStoreSelector(browser, (s) => s.previewEntry);
   const text = useStoreSelector(browser, (s) => s.previewText);
   const loading = useStoreSelector(browser, (s) => s.previewLoading);
@@ -68,14 +76,7 @@ export function PreviewDialog() {
         <button type="button" className="zq-btn" onClick={close}>
           {t('close')}
         </button>
-        <button
-          type="button"
-          className="zq-btn primary"
-          onClick={() => {
-            void callCommand('open_in_system', { path: entry.path }).catch(() => {});
-            close();
-          }}
-        >
+        <button type="button" className="zq-btn primary" onClick={() => openPreviewedInSystem(store, entry)}>
           {t('openWithSystemApp')}
         </button>
       </div>

@@ -1,7 +1,6 @@
 import type { DragEvent } from 'react';
-import { browserStateOf } from '../../lib/browser/browserState';
+import { moveByDrop } from '../../lib/state';
 import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths } from '../../lib/browser/dnd';
-import { moveByDrop } from '../../lib/browser/operations';
 import type { AppStore } from '../../lib/state';
 
 export interface DropTargetHandlers {
@@ -17,7 +16,7 @@ export interface DropTargetHandlers {
  */
 /** Whether a drag brings files from outside: none of the page's own drags does. */
 export function dragFromOutside(store: AppStore, e: DragEvent): boolean {
-  return carriesOutsideFiles(e.dataTransfer?.types) && browserStateOf(store).get().draggedPaths === null;
+  return carriesOutsideFiles(e.dataTransfer?.types) && store.runtime.browser.get().draggedPaths === null;
 }
 
 export function dropTargetHandlers(store: AppStore, folder: string): DropTargetHandlers {
@@ -40,7 +39,7 @@ export function dropTargetHandlers(store: AppStore, folder: string): DropTargetH
       e.preventDefault();
       e.stopPropagation();
       store.set({ dropTarget: null, externalDragOver: false });
-      const browser = browserStateOf(store);
+      const browser = store.runtime.browser;
       const paths = internalDropPaths(e.dataTransfer?.getData(DRAG_DATA_TYPE), browser.get().draggedPaths);
       browser.set({ draggedPaths: null });
       if (paths) void moveByDrop(store, paths, folder);

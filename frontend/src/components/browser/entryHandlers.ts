@@ -1,5 +1,4 @@
 import type { DragEvent, MouseEvent } from 'react';
-import { browserStateOf } from '../../lib/browser/browserState';
 import { dragData } from '../../lib/browser/dnd';
 import { clickOpens, dragPaths, selectAfterClick } from '../../lib/browser/selection';
 import { longPressHandlers } from '../../lib/longPress';
@@ -65,9 +64,9 @@ export function entryHandlers(store: AppStore, entry: FileEntry, opts: { isMobil
       for (const [type, data] of Object.entries(dragData(paths))) e.dataTransfer.setData(type, data);
       // Other programs may copy the files; the page's own targets move them.
       e.dataTransfer.effectAllowed = 'copyMove';
-      browserStateOf(store).set({ draggedPaths: paths });
+      store.runtime.browser.set({ draggedPaths: paths });
     },
-    onDragEnd: () => browserStateOf(store).set({ draggedPaths: null }),
+    onDragEnd: () => store.runtime.browser.set({ draggedPaths: null }),
     ...(entry.is_dir ? dropTargetHandlers(store, entry.path) : {}),
   };
 }

@@ -1,6 +1,3 @@
-import { MODAL_DIALOGS } from '../modals/ModalHost';
-import { PreviewDialog } from './PreviewDialog';
-
 export { FilesScreen } from './FilesScreen';
 export { PasteButton } from './PasteButton';
 export { mainDropHandlers } from './mainDrop';
@@ -10,5 +7,3 @@ export { ContextMenu } from './ContextMenu';
 export { PreviewDialog } from './PreviewDialog';
 export { dropTargetHandlers } from './dropTarget';
 export { browserShortcuts, BrowserOverlays } from './overlays';
-
-MODAL_DIALOGS.preview = PreviewDialog;

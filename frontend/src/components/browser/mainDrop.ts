@@ -1,7 +1,6 @@
 import type { DragEvent } from 'react';
-import { browserStateOf } from '../../lib/browser/browserState';
+import { copyDroppedFiles, moveByDrop } from '../../lib/state';
 import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths, nativeDropPaths } from '../../lib/browser/dnd';
-import { copyDroppedFiles, moveByDrop } from '../../lib/browser/operations';
 import { dragFromOutside } from './dropTarget';
 import type { AppStore } from '../../lib/state';
 
@@ -28,7 +27,7 @@ export function mainDropHandlers(store: AppStore) {
     const folder = store.get().currentPath;
     if (folder === null || !e.dataTransfer) return;
     const dt = e.dataTransfer;
-    const browser = browserStateOf(store);
+    const browser = store.runtime.browser;
     const ownDrag = browser.get().draggedPaths;
     browser.set({ draggedPaths: null });
     const internal = carriesOutsideFiles(dt.types) && !ownDrag ? null : internalDropPaths(dt.getData(DRAG_DATA_TYPE), ownDrag);

@@ -1,5 +1,4 @@
-import { pasteInto, putOnClipboard, startInlineRename } from '../../lib/browser/operations';
-import { singleSelected, type AppStore, type ShortcutHandlers } from '../../lib/state';
+import { singleSelected, type AppStore, type ShortcutHandlers, pasteInto, putOnClipboard, startInlineRename } from '../../lib/state';
 import { ContextMenu } from './ContextMenu';
 import { SelectionRects } from './FilesView';
 

@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useRef, type MouseEvent, type RefObject } from 'react';
-import { browserStateOf } from '../../lib/browser/browserState';
 import {
   beyondThreshold,
   marqueeHits,
@@ -51,7 +50,7 @@ export function useMarquee(store: AppStore, view: RefObject<HTMLElement | null>,
       }
       const el = view.current;
       if (!el) return;
-      const browser = browserStateOf(store);
+      const browser = store.runtime.browser;
       const start: Point = { x: e.clientX, y: e.clientY };
       let base = new Set<string>();
       if (!opts.drawOnly) {

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
+import { followWindowFileDrag } from '../../lib/state';
 import { listenWindowFileDrag } from '../../lib/api';
-import { followWindowFileDrag } from '../../lib/browser/windowDrop';
 import type { AppStore } from '../../lib/state';
 
 const inMainArea = (x: number, y: number) => document.elementFromPoint(x, y)?.closest('.zq-main') != null;

@@ -1,5 +1,5 @@
-import { confirmPlan, leaveClassification, percent, startClassification, viewTaggedFiles } from '../../lib/classify';
-import { useAppState, useAppStore, useT } from '../../lib/state';
+import { percent } from '../../lib/classify';
+import { useAppState, useAppStore, useT, confirmPlan, leaveClassification, startClassification, viewTaggedFiles } from '../../lib/state';
 import type { ClassifyPlan } from '../../lib/types';
 import type { Screen } from '../app/screen';
 import { AiMascot } from '../ai/AiMascot';

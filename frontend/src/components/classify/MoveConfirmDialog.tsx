@@ -1,5 +1,5 @@
-import { executePlan, movableCount } from '../../lib/classify';
-import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { movableCount } from '../../lib/classify';
+import { closeModal, useAppState, useAppStore, useT, executePlan } from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
 
 /** The last word before a move: how many files go into how many category folders. */

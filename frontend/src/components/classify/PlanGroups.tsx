@@ -1,22 +1,26 @@
 import { Fragment, useEffect, useRef, type ReactNode } from 'react';
 import {
-  cancelRename,
   categoryColour,
   categoryGroups,
   categoryLabel,
-  deleteCategory,
   GROUP_ROWS,
   percent,
   PROTECTED_GROUP,
-  renameCategory,
-  showAllRows,
-  startRename,
-  toggleCategory,
   UNCLASSIFIED_GROUP,
   type CategoryGroup,
 } from '../../lib/classify';
 import { parentDir } from '../../lib/format';
-import { useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  useAppState,
+  useAppStore,
+  useT,
+  cancelRename,
+  deleteCategory,
+  renameCategory,
+  showAllRows,
+  startRename,
+  toggleCategory,
+} from '../../lib/state';
 import type { ClassifyItem, ClassifyPlan } from '../../lib/types';
 import { ButtonIcon, SmallFileIcon } from '../icons';
 import { KIND_DRAWINGS } from '../icons/drawings';

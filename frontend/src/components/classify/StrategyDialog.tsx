@@ -1,6 +1,14 @@
-import { setCustomScheme, startClassification } from '../../lib/classify';
 import type { TextKey } from '../../lib/i18n';
-import { closeModal, CUSTOM_SCHEME_MAX, useAppState, useAppStore, useT, type ClassifyStrategy } from '../../lib/state';
+import {
+  closeModal,
+  CUSTOM_SCHEME_MAX,
+  useAppState,
+  useAppStore,
+  useT,
+  type ClassifyStrategy,
+  setCustomScheme,
+  startClassification,
+} from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
 import { ModeSegment, type ModeChoice } from './ModeSegment';
 

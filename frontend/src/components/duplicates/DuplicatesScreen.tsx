@@ -1,16 +1,19 @@
 import { memo, useEffect, useState } from 'react';
-import { openPreview } from '../../lib/browser/operations';
-import {
-  askDeleteDuplicate,
-  cleanAllDuplicates,
-  dupProgressLine,
-  leaveDuplicates,
-  startDuplicateScan,
-  stopDuplicateScan,
-} from '../../lib/duplicates';
+import { dupProgressLine } from '../../lib/duplicates';
 import { formatSize } from '../../lib/format';
 import { kindOfName } from '../../lib/kinds';
-import { useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  useAppState,
+  useAppStore,
+  useT,
+  askDeleteDuplicate,
+  cleanAllDuplicates,
+  leaveDuplicates,
+  dismissScanError,
+  startDuplicateScan,
+  stopDuplicateScan,
+  openPreview,
+} from '../../lib/state';
 import type { DuplicateFileInfo, DuplicateGroup, FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
 import { contextMenuHandlers } from '../browser/entryHandlers';
@@ -182,7 +185,7 @@ function DuplicatesContent() {
       {error !== '' && (
         <div className="zq-scan-error" role="alert">
           ⚠️ {t('scanFailed')} <span>{error}</span>
-          <button type="button" className="zq-btn" onClick={() => store.set({ currentView: 'files', dupError: '' })}>
+          <button type="button" className="zq-btn" onClick={() => dismissScanError(store)}>
             {t('backToFileList')}
           </button>
           <button type="button" className="zq-btn" onClick={() => void startDuplicateScan(store)}>

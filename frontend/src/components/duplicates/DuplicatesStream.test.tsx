@@ -2,10 +2,9 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeBridge, deferred, settle } from '../../test/fakeBridge';
-import { startDuplicateScan } from '../../lib/duplicates';
 import { setLocale } from '../../lib/i18n';
 import { setShell } from '../../lib/shell';
-import { AppProvider, createAppStore } from '../../lib/state';
+import { AppProvider, createAppStore, startDuplicateScan } from '../../lib/state';
 import type { DuplicateGroup } from '../../lib/types';
 import { DuplicatesScreen } from './DuplicatesScreen';
 

@@ -1,5 +1,14 @@
-import { askDeleteSelection, compressSelection, moveTo, tagSelection } from '../../lib/fileops/operations';
-import { openModal, tagPaint, useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  openModal,
+  tagPaint,
+  useAppState,
+  useAppStore,
+  useT,
+  askDeleteSelection,
+  compressSelection,
+  moveTo,
+  tagSelection,
+} from '../../lib/state';
 import { ButtonIcon } from '../icons';
 
 /** The bar of a multi-selection: tag, encrypted export, move, compress, delete. */

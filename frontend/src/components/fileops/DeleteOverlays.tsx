@@ -1,7 +1,6 @@
 import type { ReactNode } from 'react';
 import { formatSize } from '../../lib/format';
-import { confirmMultiDelete, confirmSingleDelete } from '../../lib/fileops/operations';
-import { useAppState, useAppStore, useT } from '../../lib/state';
+import { useAppState, useAppStore, useT, confirmMultiDelete, confirmSingleDelete } from '../../lib/state';
 
 function Overlay({ name, onClose, onConfirm, children }: { name: string; onClose(): void; onConfirm(): void; children: ReactNode }) {
   const t = useT();

@@ -1,7 +1,6 @@
 import { useState } from 'react';
-import { exportEncrypted } from '../../lib/fileops/operations';
 import { passwordStrength } from '../../lib/fileops/rules';
-import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { closeModal, useAppState, useAppStore, useT, exportEncrypted } from '../../lib/state';
 import type { TextKey } from '../../lib/i18n';
 import { ModalFrame } from './ModalFrame';
 import { PassphraseField } from './PassphraseField';

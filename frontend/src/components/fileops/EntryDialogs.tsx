@@ -1,6 +1,5 @@
 import { useState } from 'react';
-import { copyHash, createFolder, decryptArchive, deleteEntry } from '../../lib/fileops/operations';
-import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { closeModal, useAppState, useAppStore, useT, copyHash, createFolder, decryptArchive, deleteEntry } from '../../lib/state';
 import { ModalFrame } from './ModalFrame';
 import { PassphraseField } from './PassphraseField';
 

@@ -8,7 +8,6 @@ import { AppProvider, createAppStore, type AppState } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { ModalHost } from '../modals/ModalHost';
 import { MultiDeleteConfirm } from './DeleteOverlays';
-import './index';
 
 const HOSTILE = '<img src=x onerror="alert(1)">.txt';
 const entry: FileEntry = { name: HOSTILE, path: `/d/${HOSTILE}`, is_dir: false, size: 1, modified: 0, kind: 'document' };

@@ -1,6 +1,5 @@
 import { formatDate, formatSize } from '../../lib/format';
-import { emptyTrash, restoreEntry } from '../../lib/fileops/operations';
-import { closeModal, useAppState, useAppStore, useT } from '../../lib/state';
+import { closeModal, useAppState, useAppStore, useT, emptyTrash, restoreEntry } from '../../lib/state';
 import { ButtonIcon } from '../icons';
 import { ModalFrame } from './ModalFrame';
 

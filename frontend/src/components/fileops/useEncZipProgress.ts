@@ -1,7 +1,6 @@
 import { useEffect } from 'react';
 import { listenEvent } from '../../lib/api';
-import { onEncZipProgress } from '../../lib/fileops/operations';
-import { useAppState, type AppStore } from '../../lib/state';
+import { useAppState, type AppStore, onEncZipProgress } from '../../lib/state';
 
 /** The encrypted export's progress while the page is mounted, renewed with each folder. */
 export function useEncZipProgress(store: AppStore): void {

@@ -6,7 +6,6 @@ import { setShell } from '../../lib/shell';
 import { AppProvider, createAppStore } from '../../lib/state';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
 import { ModalHost } from '../modals/ModalHost';
-import './index';
 
 function setup() {
   setLocale('en', null);

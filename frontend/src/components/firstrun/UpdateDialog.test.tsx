@@ -8,7 +8,6 @@ import { UPDATE_PROGRESS_EVENT } from '../../lib/update';
 import { createFakeBridge, deferred, settle } from '../../test/fakeBridge';
 import { MessageLines } from '../messages/MessageLines';
 import { ModalHost } from '../modals/ModalHost';
-import './index';
 
 function Page({ store }: { store: AppStore }) {
   useUpdateCheck(store);

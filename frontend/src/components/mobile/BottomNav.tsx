@@ -1,5 +1,4 @@
-import { openTrash } from '../../lib/fileops/operations';
-import { openMobileSheet, useAppState, useAppStore, useT } from '../../lib/state';
+import { openMobileSheet, useAppState, useAppStore, useT, openTrash } from '../../lib/state';
 import { NavIcon } from '../icons';
 
 /** The phone's bottom navigation: locations, tags, trash and more. */

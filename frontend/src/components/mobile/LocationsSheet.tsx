@@ -1,6 +1,13 @@
-import { openTrash } from '../../lib/fileops/operations';
-import { startStorageAnalysis } from '../../lib/storage';
-import { chooseLocation, closeMobileSheet, navigateTo, useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  chooseLocation,
+  closeMobileSheet,
+  navigateTo,
+  useAppState,
+  useAppStore,
+  useT,
+  startStorageAnalysis,
+  openTrash,
+} from '../../lib/state';
 import { NavIcon } from '../icons';
 import { quickAccessLabel } from '../sidebar/LocationsSection';
 import { SheetFrame } from './SheetFrame';

@@ -1,10 +1,17 @@
-import { openAiHub } from '../../lib/aiIndex';
-import { startDuplicateScan } from '../../lib/duplicates';
-import { openTrash } from '../../lib/fileops/operations';
 import { LOCALE_INFO, currentLocale } from '../../lib/i18n';
 import type { TextKey } from '../../lib/i18n';
-import { startStorageAnalysis } from '../../lib/storage';
-import { changeLanguage, closeMobileSheet, openModal, useAppStore, useT, type AppStore } from '../../lib/state';
+import {
+  changeLanguage,
+  closeMobileSheet,
+  openModal,
+  useAppStore,
+  useT,
+  type AppStore,
+  openAiHub,
+  startDuplicateScan,
+  startStorageAnalysis,
+  openTrash,
+} from '../../lib/state';
 import { SheetFrame } from './SheetFrame';
 
 interface MoreRow {

@@ -1,9 +1,6 @@
-import type { ComponentType } from 'react';
-import { closeModal, useAppState, useAppStore, type ModalKey } from '../../lib/state';
+import { closeModal, useAppState, useAppStore } from '../../lib/state';
+import { DIALOGS } from '../app/dialogs';
 import { ErrorBoundary } from '../common/ErrorBoundary';
-
-/** Dialogs of the modal switch by key; each screen registers its own. */
-export const MODAL_DIALOGS: Partial<Record<ModalKey, ComponentType>> = {};
 
 /**
  * The one open dialog of the modal switch over a dimmed backdrop that closes it.
@@ -14,7 +11,7 @@ export function ModalHost() {
   const store = useAppStore();
   const modal = useAppState((s) => s.modal);
   const target = useAppState((s) => s.modalTarget?.path ?? '');
-  const Dialog = modal === null ? undefined : MODAL_DIALOGS[modal];
+  const Dialog = modal === null ? undefined : DIALOGS[modal];
   if (!Dialog) return null;
   return (
     <div className="zq-modal-overlay" onClick={() => closeModal(store)}>

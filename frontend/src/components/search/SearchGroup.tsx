@@ -1,13 +1,15 @@
-import { useAppState, useAppStore, useT } from '../../lib/state';
 import {
+  useAppState,
+  useAppStore,
+  useT,
   clearSearch,
-  machineScopeLabel,
   setAiMode,
   setContentSearchMode,
   setSearchScope,
   submitSearch,
   typeSearchText,
-} from '../../lib/search';
+} from '../../lib/state';
+import { machineScopeLabel } from '../../lib/search';
 
 /** Systems whose searches can cover the whole machine. */
 const MACHINE_SCOPE_OS = new Set(['macos', 'windows', 'linux']);

@@ -1,6 +1,15 @@
-import { openPreview } from '../../lib/browser/operations';
-import { backToFiles, cancelSearch, machineScopeLabel, resultClick, returnToSearch, saveSearchSnapshot } from '../../lib/search';
-import { navigateTo, SEARCH_PAGE, useAppState, useAppStore, useT } from '../../lib/state';
+import { machineScopeLabel, resultClick } from '../../lib/search';
+import {
+  openResultFolder,
+  SEARCH_PAGE,
+  useAppState,
+  useAppStore,
+  useT,
+  backToFiles,
+  cancelSearch,
+  returnToSearch,
+  openPreview,
+} from '../../lib/state';
 import type { MouseEvent } from 'react';
 import type { FileEntry } from '../../lib/types';
 import type { Screen, ScreenProps } from '../app/screen';
@@ -36,11 +45,7 @@ function SearchContent({ entries }: ScreenProps) {
   const count = showContent ? content.length : entries.length;
   const busy = nameSearching || contentSearching;
   const semanticSearching = useAppState((s) => s.semanticSearching);
-  const openFolder = (entry: FileEntry) => {
-    saveSearchSnapshot(store);
-    store.set({ currentView: 'files' });
-    void navigateTo(store, entry.path);
-  };
+  const openFolder = (entry: FileEntry) => void openResultFolder(store, entry);
   const onRowClick = (e: MouseEvent) => {
     const row = (e.target as HTMLElement).closest<HTMLElement>('[data-path]');
     const entry = row && entries.find((x) => x.path === row.dataset.path);

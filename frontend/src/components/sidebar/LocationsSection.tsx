@@ -1,6 +1,5 @@
 import { NavIcon } from '../icons';
-import { chooseLocation, useAppState, useAppStore, useT } from '../../lib/state';
-import { openTrash } from '../../lib/fileops/operations';
+import { chooseLocation, useAppState, useAppStore, useT, openTrash } from '../../lib/state';
 import type { TextKey } from '../../lib/i18n';
 import { dropTargetHandlers } from '../browser/dropTarget';
 import { SectionTitle } from './SectionTitle';

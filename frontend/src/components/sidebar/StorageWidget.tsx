@@ -1,7 +1,6 @@
 import { activationKeys } from '../../lib/activationKeys';
 import { formatSize } from '../../lib/format';
-import { storageFigures, usagePercent, useAppState, useAppStore, useT } from '../../lib/state';
-import { startStorageAnalysis } from '../../lib/storage';
+import { storageFigures, usagePercent, useAppState, useAppStore, useT, startStorageAnalysis } from '../../lib/state';
 import { ScopeDropdown } from './ScopeDropdown';
 
 /** Usage of the chosen storage scope; hidden while the sidebar is collapsed. */

@@ -1,20 +1,19 @@
-import { openPreview } from '../../lib/browser/operations';
 import { formatSize } from '../../lib/format';
 import { longPressHandlers } from '../../lib/longPress';
-import { useAppState, useAppStore, useT } from '../../lib/state';
 import {
+  useAppState,
+  useAppStore,
+  useT,
   askDeleteStorageFile,
   closeKindFiles,
   deleteStorageSelection,
-  estimatedSpace,
-  kindLabel,
   leaveStorage,
   openKindFiles,
-  sharePercent,
   startStorageAnalysis,
-  toggleAll,
   toggleStorageSelection,
-} from '../../lib/storage';
+  openPreview,
+} from '../../lib/state';
+import { estimatedSpace, kindLabel, sharePercent, toggleAll } from '../../lib/storage';
 import type { FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
 import { contextMenuHandlers } from '../browser/entryHandlers';

@@ -1,3 +1,2 @@
-export * from './operations';
 export * from './progress';
 export * from './roots';

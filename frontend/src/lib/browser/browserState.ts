@@ -1,5 +1,4 @@
 import type { FileEntry } from '../types';
-import type { AppStore } from '../state/appState';
 import { createStore, type Store } from '../state/store';
 import type { Rect } from './selection';
 
@@ -31,9 +30,4 @@ export function createBrowserStore(): BrowserStore {
     previewLoading: false,
     draggedPaths: null,
   });
-}
-
-/** The browser state that belongs to the page's store. */
-export function browserStateOf(app: AppStore): BrowserStore {
-  return app.runtime.browser;
 }

@@ -1,5 +1,5 @@
 import { formatDate } from '../format';
-import type { ColumnWidths, SortField } from '../state/slices/files';
+import type { ColumnWidths, SortField } from '../state/slices/files/state';
 
 export type ResizableColumn = 'dir' | 'size' | 'date';
 

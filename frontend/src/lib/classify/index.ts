@@ -1,4 +1,3 @@
 export * from './categories';
-export * from './operations';
 export * from './plan';
 export * from './progress';

@@ -1,3 +1,2 @@
 export * from './keep';
-export * from './operations';
 export * from './progress';

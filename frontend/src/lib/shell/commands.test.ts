@@ -1,5 +1,6 @@
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
+import ts from 'typescript';
 import { describe, expect, expectTypeOf, it } from 'vitest';
 import { callCommand, listenEvent } from '../api';
 import type { FileEntry } from '../types';
@@ -67,21 +68,65 @@ const ALL_COMMANDS: { [K in CommandName]: true } = {
   analyze_storage: true,
 };
 
-/** Names of the back end's command table, read from its sources. */
-function backEndCommandNames(): string[] {
+/** The back end's sources of its command table. */
+function tableSources(): string[] {
   const root = join(__dirname, '../../../../src');
-  const names: string[] = [];
+  const texts: string[] = [];
   const walk = (dir: string) => {
     for (const name of readdirSync(dir)) {
       const path = join(dir, name);
       if (statSync(path).isDirectory()) walk(path);
-      else if (name.endsWith('.cpp')) {
-        for (const m of readFileSync(path, 'utf8').matchAll(/\{"([a-z][a-z0-9_]*)",\s*Runs::/g)) names.push(m[1]);
-      }
+      else if (name.endsWith('.cpp')) texts.push(readFileSync(path, 'utf8'));
     }
   };
   walk(root);
-  return names.sort();
+  return texts;
+}
+
+/** Argument keys by command: "key" when required, "key?" when it may be left out. */
+type ArgKeys = Record<string, string[]>;
+
+const ROW = /\{"([a-z][a-z0-9_]*)",\s*Runs::/g;
+
+/** The back end's table: each row's name and its `arg<Type>("key")` bindings (a `std::optional` type may be left out). */
+function backEndArgKeys(): ArgKeys {
+  const table: ArgKeys = {};
+  for (const text of tableSources()) {
+    const rows = [...text.matchAll(ROW)];
+    rows.forEach((row, i) => {
+      const body = text.slice(row.index, rows[i + 1]?.index ?? text.length);
+      const keys = [...body.matchAll(/\barg<([\w:<>]+)>\("(\w+)"\)/g)].map(([, type, key]) =>
+        /^(Opt|std::optional<)/.test(type) ? `${key}?` : key,
+      );
+      table[row[1]] = keys.sort();
+    });
+  }
+  return table;
+}
+
+/** The typed map's argument keys, read by the compiler from `commands.ts`. */
+function pageArgKeys(): ArgKeys {
+  const file = join(__dirname, 'commands.ts');
+  const program = ts.createProgram([file], { strict: true, noEmit: true, skipLibCheck: true, types: [], lib: ['lib.es5.d.ts'] });
+  const checker = program.getTypeChecker();
+  const map = program.getSourceFile(file)!.statements.find((s) => ts.isInterfaceDeclaration(s) && s.name.text === 'CommandMap')!;
+  const table: ArgKeys = {};
+  for (const command of checker.getTypeAtLocation(map).getProperties()) {
+    const args = checker.getTypeOfSymbolAtLocation(checker.getTypeOfSymbolAtLocation(command, map).getProperty('args')!, map);
+    table[command.name] = args
+      .getProperties()
+      .map((key) => (key.flags & ts.SymbolFlags.Optional ? `${key.name}?` : key.name))
+      .sort();
+  }
+  return table;
+}
+
+/** What differs between two tables, one line per command. */
+function argKeyDifferences(page: ArgKeys, backEnd: ArgKeys): string[] {
+  const names = [...new Set([...Object.keys(page), ...Object.keys(backEnd)])].sort();
+  return names
+    .filter((name) => (page[name] ?? []).join() !== (backEnd[name] ?? []).join())
+    .map((name) => `${name}: page ${page[name]?.join(', ') ?? '(none)'}; back end ${backEnd[name]?.join(', ') ?? '(none)'}`);
 }
 
 /** Never run: each line below must fail to compile. */
@@ -107,9 +152,29 @@ export function wrongCallsDoNotCompile(): void {
 }
 
 describe('command map', () => {
+  const backEnd = backEndArgKeys();
+
   it('names exactly the commands of the back end', () => {
-    expect(Object.keys(ALL_COMMANDS).sort()).toEqual(backEndCommandNames());
+    expect(Object.keys(ALL_COMMANDS).sort()).toEqual(Object.keys(backEnd).sort());
     expect(Object.keys(ALL_COMMANDS)).toHaveLength(58);
+  });
+
+  it('takes the argument keys of the back end, each required or optional as there', () => {
+    expect(argKeyDifferences(pageArgKeys(), backEnd)).toEqual([]);
+    expect(backEnd.rename_item).toEqual(['newName', 'oldPath']);
+    expect(backEnd.search_files).toEqual(['options', 'root', 'scope?', 'searchId?']);
+  }, 60_000); // the compiler reads the map's sources
+
+  it.each([
+    ['a wrong key', { list_directory: ['dir'] }, 'list_directory: page dir; back end path'],
+    ['a missing key', { rename_item: ['oldPath'] }, 'rename_item: page oldPath; back end newName, oldPath'],
+    [
+      'an optional key made required',
+      { semantic_search: ['maxResults', 'query'] },
+      'semantic_search: page maxResults, query; back end maxResults?, query',
+    ],
+  ])('reports %s', (_what, planted, line) => {
+    expect(argKeyDifferences({ ...backEnd, ...planted }, backEnd)).toEqual([line]);
   });
 
   it('types answers and optional arguments', () => {

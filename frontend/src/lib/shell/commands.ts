@@ -1,5 +1,5 @@
 /**
- * The back end's 57 commands: each name with its argument object and its answer.
+ * The back end's 58 commands: each name with its argument object and its answer.
  * Argument keys are camelCase, record fields snake_case; an optional argument may
  * be left out or sent as null.
  */

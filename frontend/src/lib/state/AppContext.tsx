@@ -1,6 +1,7 @@
 import { createContext, useContext, type ReactNode } from 'react';
 import { t } from '../i18n';
-import type { AppState, AppStore } from './appState';
+import type { AppState } from './appState';
+import type { AppStore } from './appStore';
 import { useStoreSelector } from './store';
 
 const AppStoreContext = createContext<AppStore | null>(null);

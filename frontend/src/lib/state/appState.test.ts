@@ -1,20 +1,21 @@
 import { describe, expect, it } from 'vitest';
-import { createAppStore, initialAppState } from './appState';
-import { initialDialogsState } from './slices/dialogs';
-import { initialFileOpsState } from './slices/fileops';
-import { initialFilesState } from './slices/files';
-import { initialLayoutState } from './slices/layout';
-import { initialNavigationState } from './slices/navigation';
-import { initialSearchState } from './slices/search';
-import { initialDuplicatesState } from './slices/duplicates';
-import { initialClassifyState } from './slices/classify';
-import { initialStorageState } from './slices/storage';
-import { initialTagsState } from './slices/tags';
-import { initialViewsState } from './slices/views';
-import { initialVolumesState } from './slices/volumes';
-import { initialAiIndexState } from './slices/aiIndex';
-import { initialUpdateState } from './slices/update';
-import { initialFirstRunState } from './slices/firstRun';
+import { initialAppState } from './appState';
+import { createAppStore } from './appStore';
+import { initialDialogsState } from './slices/dialogs/state';
+import { initialFileOpsState } from './slices/fileops/state';
+import { initialFilesState } from './slices/files/state';
+import { initialLayoutState } from './slices/layout/state';
+import { initialNavigationState } from './slices/navigation/state';
+import { initialSearchState } from './slices/search/state';
+import { initialDuplicatesState } from './slices/duplicates/state';
+import { initialClassifyState } from './slices/classify/state';
+import { initialStorageState } from './slices/storage/state';
+import { initialTagsState } from './slices/tags/state';
+import { initialViewsState } from './slices/views/state';
+import { initialVolumesState } from './slices/volumes/state';
+import { initialAiIndexState } from './slices/aiIndex/state';
+import { initialUpdateState } from './slices/update/state';
+import { initialFirstRunState } from './slices/firstRun/state';
 
 const SLICES = {
   navigation: initialNavigationState,
@@ -50,9 +51,9 @@ describe('state by screen', () => {
     const a = createAppStore();
     const b = createAppStore();
     a.get().selection.add('/x');
-    a.runtime.listingTicket = 5;
+    a.runtime.listing.take();
     expect(b.get().selection.size).toBe(0);
-    expect(b.runtime.listingTicket).toBe(0);
+    expect(b.runtime.listing.last).toBe(0);
     expect(a.runtime.browser).not.toBe(b.runtime.browser);
   });
 });

@@ -1,16 +1,19 @@
 import { useEffect, useRef, useState } from 'react';
 import { inShell, setWindowTitle } from '../api';
 import { t } from '../i18n';
-import type { AppStore } from './appState';
+import type { AppStore } from './appStore';
 import { isControlTarget, isTextTarget, shortcutAction, singleSelected, type ShortcutAction } from './keyboard';
-import { openModal } from './slices/dialogs';
-import { goBack, goUp, openEntry } from './slices/navigation';
-import { applyLayoutFlags, layoutFlags } from './slices/mobile';
-import { UPDATE_CHECK_DELAY_MS, checkUpdateOnce } from './slices/update';
-import { showView } from './slices/views';
+import { openModal } from './slices/dialogs/operations';
+import { closeContextMenu } from './slices/files/selection';
+import { goBack, goUp, openEntry } from './slices/navigation/operations';
+import { applyLayoutFlags, layoutFlags } from './slices/layout/mobile';
+import { UPDATE_CHECK_DELAY_MS } from './slices/update/state';
+import { checkUpdateOnce } from './slices/update/operations';
+import { showView } from './slices/views/operations';
 import { startUp, type StartupOptions } from './startup';
 import { useStoreSelector } from './store';
-import { VOLUME_REFRESH_MS, refreshVolumes } from './slices/volumes';
+import { VOLUME_REFRESH_MS } from './slices/volumes/state';
+import { refreshVolumes } from './slices/volumes/operations';
 
 /** Runs the start-up once per store, however often the component mounts. */
 export function useStartup(store: AppStore, options: StartupOptions): void {
@@ -48,7 +51,7 @@ export function useWindowClicks(store: AppStore): void {
   useEffect(() => {
     const onClick = () => {
       const s = store.get();
-      if (s.contextMenu || s.contextTagListOpen) store.set({ contextMenu: null, contextTagListOpen: false });
+      if (s.contextMenu || s.contextTagListOpen) closeContextMenu(store);
     };
     window.addEventListener('click', onClick);
     return () => window.removeEventListener('click', onClick);

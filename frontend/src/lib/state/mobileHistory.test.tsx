@@ -3,9 +3,9 @@ import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeBridge, settle } from '../../test/fakeBridge';
 import { setShell } from '../shell';
-import { createAppStore, type AppStore } from './appState';
+import { createAppStore, type AppStore } from './appStore';
 import { useMobileHistory } from './lifecycle';
-import { navigateTo } from './slices/navigation';
+import { navigateTo } from './slices/navigation/operations';
 
 function Probe({ store }: { store: AppStore }) {
   useMobileHistory(store);

@@ -6,11 +6,11 @@ import { setLocale, type KeyValueStore } from '../i18n';
 import { PLUGIN, setShell, type ShellApi } from '../shell';
 import type { PlatformInfo } from '../types';
 import { AppProvider } from './AppContext';
-import { createAppStore, type AppStore } from './appState';
+import { createAppStore, type AppStore } from './appStore';
 import { useVolumeRefresh } from './lifecycle';
-import { navigateTo } from './slices/navigation';
+import { navigateTo } from './slices/navigation/operations';
 import { FALLBACK_DISK_TOTAL, FALLBACK_DISK_USED, firstFolder, startUp } from './startup';
-import { VOLUME_REFRESH_MS } from './slices/volumes';
+import { VOLUME_REFRESH_MS } from './slices/volumes/state';
 
 const PLATFORM: PlatformInfo = {
   os: 'linux',

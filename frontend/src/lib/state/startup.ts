@@ -1,12 +1,12 @@
 import { callCommand, showWindow } from '../api';
 import { initLocale, type KeyValueStore } from '../i18n';
 import type { PlatformInfo } from '../types';
-import type { AppStore } from './appState';
-import { openFirstRunDialogs } from './slices/firstRun';
-import { navigateTo } from './slices/navigation';
-import { defaultTags, refreshTags } from './slices/tags';
-import { refreshVolumes } from './slices/volumes';
-import { refreshIndexStatus } from '../aiIndex/operations';
+import type { AppStore } from './appStore';
+import { openFirstRunDialogs } from './slices/firstRun/operations';
+import { navigateTo } from './slices/navigation/operations';
+import { defaultTags, refreshTags } from './slices/tags/operations';
+import { refreshVolumes } from './slices/volumes/operations';
+import { refreshIndexStatus } from './slices/aiIndex/operations';
 
 /** Stand-ins for a home disk whose figures read 0: 256 GiB, 160 GiB used. */
 export const FALLBACK_DISK_TOTAL = 274_877_906_944;

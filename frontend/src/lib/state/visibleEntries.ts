@@ -1,6 +1,6 @@
 import type { FileEntry } from '../types';
-import type { SortField } from './slices/files';
-import type { ViewKey } from './slices/views';
+import type { SortField } from './slices/files/state';
+import type { ViewKey } from './slices/views/state';
 
 export interface VisibleEntriesInput {
   currentView: ViewKey;

@@ -1,2 +1,1 @@
 export * from './scope';
-export * from './operations';

@@ -1,0 +1,21 @@
+import type { WindowFileDragPayload } from '../../../shell';
+import type { AppStore } from '../../appStore';
+import { copyDroppedFiles } from './operations';
+
+/** Whether a point of the page lies in the main area (where outside files may be dropped). */
+export type MainAreaTest = (x: number, y: number) => boolean;
+
+/**
+ * A step of a drag of files from another program, as the desktop window reports it: over
+ * the main area the drop zone shows, elsewhere and on leaving it goes; a drop on the main
+ * area copies the files into the current folder.
+ */
+export function followWindowFileDrag(store: AppStore, drag: WindowFileDragPayload, inMainArea: MainAreaTest): void {
+  const inside = drag.phase !== 'leave' && inMainArea(drag.x, drag.y);
+  if (drag.phase !== 'drop') {
+    if (store.get().externalDragOver !== inside) store.set({ externalDragOver: inside });
+    return;
+  }
+  store.set({ externalDragOver: false, dropTarget: null });
+  if (inside) void copyDroppedFiles(store, drag.paths);
+}

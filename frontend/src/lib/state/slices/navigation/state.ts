@@ -1,0 +1,34 @@
+import type { FileEntry, PlatformInfo, QuickAccessEntry } from '../../../types';
+
+/** The folder listed, its history and the platform's places, shared by every screen. */
+export interface NavigationState {
+  currentPath: string | null;
+  entries: FileEntry[];
+  listError: string;
+  listing: boolean;
+  history: string[];
+  historyIndex: number;
+  homePath: string;
+  platform: PlatformInfo | null;
+  quickAccess: QuickAccessEntry[];
+  activeLocation: string | null;
+}
+
+export function initialNavigationState(): NavigationState {
+  return {
+    currentPath: null,
+    entries: [],
+    listError: '',
+    listing: false,
+    history: [],
+    historyIndex: -1,
+    homePath: '',
+    platform: null,
+    quickAccess: [],
+    activeLocation: null,
+  };
+}
+
+export const canGoBack = (s: Pick<NavigationState, 'historyIndex'>): boolean => s.historyIndex > 0;
+export const canGoForward = (s: Pick<NavigationState, 'historyIndex' | 'history'>): boolean =>
+  s.historyIndex >= 0 && s.historyIndex < s.history.length - 1;

@@ -1,0 +1,203 @@
+import type { AppStore } from '../../appStore';
+import type { AppRuntime } from '../../runtime';
+import { navigateTo } from '../navigation/operations';
+import { showView } from '../views/operations';
+import { clearTagFilter } from '../tags/operations';
+import { SEARCH_PAGE, type SearchScope } from './state';
+import { cancelStreamingFlow, cancelTask, runStreamingFlow } from '../../../streaming';
+import type { FileContentSearchResult, FileEntry } from '../../../types';
+import { NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS } from '../../../search/debounce';
+import { aiReady, runSemanticSearch } from './semantic';
+import { refreshIndexStatus } from '../aiIndex/operations';
+import { showToast } from '../dialogs/operations';
+import { t } from '../../../i18n';
+
+/** Stops the scan still running, so a superseded or cleared search does not scan on unseen. */
+function stopRunningScan(rt: AppRuntime['search']): void {
+  if (rt.running !== null) cancelTask(rt.running);
+  rt.running = null;
+}
+
+const CLEARED = {
+  nameSearching: false,
+  contentSearching: false,
+  searchResults: null,
+  contentSearchResults: null,
+  semanticResults: null,
+  searchSnapshot: null,
+} as const;
+
+/** Empties the box and the results and goes back to the files; a running scan is cancelled. */
+export function clearSearch(store: AppStore): void {
+  const rt = store.runtime.search;
+  rt.debounce.cancel();
+  stopRunningScan(rt);
+  rt.latest.drop();
+  store.set({ ...CLEARED, searchText: '' });
+  showView(store, 'files');
+}
+
+/** The stop button: cancels the scan; the rows already shown stay. */
+export function cancelSearch(store: AppStore): void {
+  const rt = store.runtime.search;
+  cancelStreamingFlow(rt.latest);
+  rt.running = null;
+  store.set({ nameSearching: false, contentSearching: false });
+}
+
+/** A change of the box: the blank text clears, other text starts a search after a pause. */
+export function typeSearchText(store: AppStore, text: string): void {
+  const rt = store.runtime.search;
+  rt.debounce.cancel();
+  if (text.trim() === '') {
+    stopRunningScan(rt);
+    rt.latest.drop();
+    store.set({ ...CLEARED, searchText: text });
+    showView(store, 'files');
+    return;
+  }
+  store.set({ searchText: text, semanticResults: null });
+  if (store.get().aiMode) {
+    store.set({ searchResults: null, contentSearchResults: null });
+    if (aiReady(store)) rt.debounce.schedule(() => void runSemanticSearch(store), SEMANTIC_SEARCH_DELAY_MS);
+    return;
+  }
+  rt.debounce.schedule(() => void runSearch(store, text), NAME_SEARCH_DELAY_MS);
+}
+
+/** Enter in the box: the search starts at once. */
+export function submitSearch(store: AppStore): void {
+  const { searchText } = store.get();
+  if (searchText.trim() === '') return;
+  store.runtime.search.debounce.cancel();
+  if (store.get().aiMode) void runSemanticSearch(store);
+  else void runSearch(store, searchText);
+}
+
+/** The AI switch: on, the other results go and the index status is checked; no search starts. */
+export async function setAiMode(store: AppStore, on: boolean): Promise<void> {
+  if (!on) {
+    store.set({ aiMode: false, semanticResults: null });
+    return;
+  }
+  store.set({ aiMode: true, contentSearchMode: false, searchResults: null, contentSearchResults: null, searchSnapshot: null });
+  if (!aiReady(store) && !store.get().indexBuilding) {
+    await refreshIndexStatus(store);
+    showToast(store, t('aiSearchDesc'));
+  }
+}
+
+export function setSearchScope(store: AppStore, scope: SearchScope): void {
+  if (store.get().searchScope === scope) return;
+  store.set({ searchScope: scope });
+  const { searchText } = store.get();
+  if (searchText.trim() === '') return;
+  store.runtime.search.debounce.cancel();
+  void runSearch(store, searchText, scope);
+}
+
+export function setContentSearchMode(store: AppStore, on: boolean): void {
+  const wasAi = store.get().aiMode;
+  store.set({ contentSearchMode: on, ...(on ? { semanticResults: null, aiMode: false } : {}) });
+  const { searchText } = store.get();
+  if (searchText.trim() === '' || wasAi) return;
+  store.runtime.search.debounce.cancel();
+  void runSearch(store, searchText);
+}
+
+/** The name or content search, by the mode at the moment of the call, with streamed rows. */
+export async function runSearch(store: AppStore, text: string, scope?: SearchScope): Promise<void> {
+  const { currentPath, contentSearchMode, searchScope } = store.get();
+  if (!currentPath || text.trim() === '') return;
+  const rt = store.runtime.search;
+  stopRunningScan(rt);
+  const chosenScope = scope ?? searchScope;
+  // A navigation empties the box and drops the results; rows still arriving then stay out.
+  const dropped = () => store.get().searchText === '';
+  const appendEntries = (items: FileEntry[]) => {
+    if (!dropped()) store.set((s) => ({ searchResults: [...(s.searchResults ?? []), ...items] }));
+  };
+  const appendMatches = (items: FileContentSearchResult[]) => {
+    if (!dropped()) store.set((s) => ({ contentSearchResults: [...(s.contentSearchResults ?? []), ...items] }));
+  };
+  const onStart = (id: number) => {
+    rt.running = id;
+    store.set({
+      searchSnapshot: null,
+      semanticResults: null,
+      nameSearching: !contentSearchMode,
+      contentSearching: contentSearchMode,
+      searchShown: SEARCH_PAGE,
+      contentShown: SEARCH_PAGE,
+      searchResults: contentSearchMode ? null : [],
+      contentSearchResults: [],
+    });
+    showView(store, 'search');
+  };
+  const onFinally = (id: number, current: boolean) => {
+    if (rt.running === id) rt.running = null;
+    if (current) store.set({ nameSearching: false, contentSearching: false });
+  };
+  if (contentSearchMode) {
+    await runStreamingFlow({
+      latest: rt.latest,
+      command: 'search_file_content',
+      idArg: 'taskId',
+      args: { root: currentPath, pattern: text, maxDepth: 20, scope: chosenScope },
+      streams: [{ event: 'content-search-partial', idKey: 'task_id', items: (p) => p.results, deliver: appendMatches }],
+      onStart,
+      onFinally,
+    });
+    return;
+  }
+  await runStreamingFlow({
+    latest: rt.latest,
+    command: 'search_files',
+    idArg: 'searchId',
+    args: { root: currentPath, options: { pattern: text, max_depth: 10, include_hidden: false }, scope: chosenScope },
+    streams: [{ event: 'search-files-partial', idKey: 'search_id', items: (p) => p.entries, deliver: appendEntries }],
+    onStart,
+    onFinally,
+  });
+}
+
+/** Leaving the results for a folder: the scan stops and the results are saved for the return bar. */
+export function saveSearchSnapshot(store: AppStore): void {
+  const s = store.get();
+  if (s.nameSearching || s.contentSearching) cancelSearch(store);
+  const now = store.get();
+  store.set({
+    searchSnapshot: {
+      query: now.searchText,
+      contentSearchMode: now.contentSearchMode,
+      searchScope: now.searchScope,
+      searchResults: now.searchResults,
+      semanticResults: now.semanticResults,
+      contentSearchResults: now.contentSearchResults,
+      searchShown: now.searchShown,
+      contentShown: now.contentShown,
+    },
+  });
+}
+
+/** The return bar's button: the saved results come back; no search runs. */
+export function returnToSearch(store: AppStore): void {
+  const snap = store.get().searchSnapshot;
+  if (!snap) return;
+  const { query, ...fields } = snap;
+  store.set({ ...fields, searchText: query, searchSnapshot: null });
+  clearTagFilter(store);
+  showView(store, 'search');
+}
+
+/** The panel's back button: the results go; a running scan is cancelled. */
+export function backToFiles(store: AppStore): void {
+  clearSearch(store);
+}
+
+/** A folder among the results: the results are kept for the return bar and the folder is listed. */
+export async function openResultFolder(store: AppStore, entry: FileEntry): Promise<void> {
+  saveSearchSnapshot(store);
+  showView(store, 'files');
+  await navigateTo(store, entry.path);
+}

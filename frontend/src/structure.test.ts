@@ -1,0 +1,164 @@
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, relative, resolve } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import * as state from './lib/state';
+
+/** How the page's modules are laid out, read from their sources. */
+
+const SRC = __dirname;
+const SLICES = join(SRC, 'lib/state/slices');
+
+function walk(dir: string, out: string[] = []): string[] {
+  for (const name of readdirSync(dir)) {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) walk(path, out);
+    else if (/\.tsx?$/.test(name) && !/\.test\.tsx?$/.test(name)) out.push(path);
+  }
+  return out;
+}
+
+const SOURCES = walk(SRC).sort();
+const text = (file: string) => readFileSync(file, 'utf8');
+const rel = (file: string) => relative(SRC, file);
+
+/** The module a relative specifier names, or null for a package. */
+function resolveSpec(from: string, spec: string): string | null {
+  if (!spec.startsWith('.')) return null;
+  const base = resolve(dirname(from), spec);
+  for (const path of [`${base}.ts`, `${base}.tsx`, join(base, 'index.ts'), join(base, 'index.tsx'), base]) {
+    if (existsSync(path) && statSync(path).isFile()) return path;
+  }
+  return null;
+}
+
+/** Every module a file imports or re-exports, type-only imports included. */
+function importsOf(file: string): string[] {
+  const specs = [...text(file).matchAll(/^\s*(?:import|export)\s[^'";]*?from\s+'([^']+)'|^\s*import\s+'([^']+)'/gm)];
+  return specs.map((m) => resolveSpec(file, m[1] ?? m[2])).filter((p): p is string => p !== null);
+}
+
+/** The groups of modules that import one another in a circle (strongly connected, two or more). */
+function importCircles(files: string[]): string[][] {
+  const edges = new Map(files.map((f) => [f, importsOf(f)]));
+  const index = new Map<string, number>();
+  const low = new Map<string, number>();
+  const stack: string[] = [];
+  const circles: string[][] = [];
+  const visit = (v: string) => {
+    index.set(v, index.size);
+    low.set(v, index.get(v)!);
+    stack.push(v);
+    for (const w of edges.get(v) ?? []) {
+      if (!index.has(w)) {
+        visit(w);
+        low.set(v, Math.min(low.get(v)!, low.get(w)!));
+      } else if (stack.includes(w)) low.set(v, Math.min(low.get(v)!, index.get(w)!));
+    }
+    if (low.get(v) !== index.get(v)) return;
+    const group: string[] = [];
+    let w: string;
+    do {
+      w = stack.pop()!;
+      group.push(rel(w));
+    } while (w !== v);
+    if (group.length > 1) circles.push(group.sort());
+  };
+  for (const f of files) if (!index.has(f)) visit(f);
+  return circles;
+}
+
+/** The keys a module's `.set(...)` calls write, as object keys or shorthand names. */
+function keysSet(source: string): Set<string> {
+  const keys = new Set<string>();
+  for (const start of source.matchAll(/\.set\(/g)) {
+    let depth = 1;
+    let end = start.index + start[0].length;
+    while (depth > 0 && end < source.length) {
+      const c = source[end++];
+      if (c === '(') depth += 1;
+      else if (c === ')') depth -= 1;
+    }
+    const args = source.slice(start.index + start[0].length, end - 1);
+    for (const m of args.matchAll(/[{,]\s*(\w+)\s*(?=[:,}])/g)) keys.add(m[1]);
+  }
+  return keys;
+}
+
+describe('imports', () => {
+  it('run in no circle, type imports included', () => {
+    expect(importCircles(SOURCES)).toEqual([]);
+  });
+
+  it('the circle finder finds a planted circle', () => {
+    const dir = mkdtempSync(join(tmpdir(), 'sorvanta-circle-'));
+    try {
+      writeFileSync(join(dir, 'store.ts'), "import type { Slice } from './slice';\nexport type Store = { slice: Slice };\n");
+      writeFileSync(join(dir, 'slice.ts'), "import type { Store } from './store';\nexport type Slice = (store: Store) => void;\n");
+      expect(importCircles([join(dir, 'store.ts'), join(dir, 'slice.ts')]).map((c) => c.length)).toEqual([2]);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  it("the store's type imports no slice's operations, and a slice's state no store", () => {
+    const reach = (from: string, seen = new Set<string>()): Set<string> => {
+      for (const f of importsOf(from)) if (!seen.has(f) && seen.add(f)) reach(f, seen);
+      return seen;
+    };
+    const fromStore = [...reach(join(SRC, 'lib/state/appStore.ts'))].map(rel);
+    expect(fromStore.filter((f) => f.startsWith('lib/state/slices/') && !f.endsWith('/state.ts'))).toEqual([]);
+  });
+});
+
+describe('slices', () => {
+  const folders = readdirSync(SLICES).filter((name) => statSync(join(SLICES, name)).isDirectory());
+
+  it('are folders, each with its state and the operations that own it', () => {
+    expect(readdirSync(SLICES).filter((name) => !folders.includes(name))).toEqual([]);
+    for (const name of folders) {
+      const files = readdirSync(join(SLICES, name)).filter((f) => !/\.test\.tsx?$/.test(f));
+      expect(files, name).toContain('state.ts');
+      expect(files, name).toContain('operations.ts');
+      expect(text(join(SLICES, name, 'state.ts')), `${name}/state.ts`).not.toMatch(/AppStore|appStore/);
+    }
+  });
+
+  it("write only their own keys: another slice's state changes through that slice's operations", () => {
+    const initials = state as unknown as Record<string, () => object>;
+    const owner = new Map<string, string>();
+    for (const name of folders) {
+      const initial = Object.keys(initials).find((k) => k.toLowerCase() === `initial${name}state`.toLowerCase());
+      for (const key of Object.keys(initial ? initials[initial]() : {})) owner.set(key, name);
+    }
+    expect(owner.get('currentView')).toBe('views');
+    const foreign: string[] = [];
+    for (const name of folders) {
+      for (const file of readdirSync(join(SLICES, name)).filter((f) => f !== 'state.ts' && !/\.test\.tsx?$/.test(f))) {
+        for (const key of keysSet(text(join(SLICES, name, file)))) {
+          if (owner.has(key) && owner.get(key) !== name) foreign.push(`${name}/${file} sets ${key} of ${owner.get(key)}`);
+        }
+      }
+    }
+    expect(foreign).toEqual([]);
+  });
+
+  it('own every operation on the store: the rest of lib/ holds pure rules', () => {
+    const operation = /export (?:async )?function \w+(?:<[^>]*>)?\(\s*\w+: AppStore\b/;
+    const outside = SOURCES.filter((f) => rel(f).startsWith('lib/') && !rel(f).startsWith('lib/state/'));
+    expect(outside.filter((f) => operation.test(text(f)) || /\bAppStore\b/.test(text(f))).map(rel)).toEqual([]);
+  });
+});
+
+describe('latest request wins', () => {
+  it('is written once, in lib/latest.ts: no hand-made ticket or counter elsewhere', () => {
+    const handMade = /\+\+\s*[\w.]*(?:Ticket|[cC]ounter)\b|[\w.]*(?:Ticket|[cC]ounter)(?:\.current)?\s*(?:\+=|\+\+)|\bRequestCounter\b/;
+    const found = SOURCES.filter((f) => rel(f) !== 'lib/latest.ts' && handMade.test(text(f))).map(rel);
+    expect(found).toEqual([]);
+  });
+
+  it('module-level maps keyed by store hold no per-store state', () => {
+    const found = SOURCES.filter((f) => /^(?:const|let) \w+ = new (?:WeakMap|Map)<\w*Store\b/m.test(text(f))).map(rel);
+    expect(found).toEqual([]);
+  });
+});

@@ -1,0 +1,39 @@
+#include "vector_index/read_pool.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace vector_index {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+// SQLite lowers it to the most its build maps (2 GiB in the usual builds).
+constexpr const char* kMapWholeFile = "PRAGMA mmap_size = 1099511627776";
+
+}  // namespace
+
+error::AppResult<sql::Connection> open_reader(const std::filesystem::path& db_path) {
+  auto conn = sql::Connection::open(db_path, SQLITE_OPEN_READONLY);
+  if (!conn) return conn;
+  conn->busy_timeout(kBusyTimeoutMs);
+  (void)conn->exec(kMapWholeFile);
+  return conn;
+}
+
+std::span<sql::Connection> ReadPool::connections(std::size_t count) {
+  while (connections_.size() < count) {
+    auto conn = open_reader(db_path_);
+    if (!conn) break;
+    if (observer_) conn->observe_statements(observer_);
+    connections_.push_back(std::move(conn).value());
+  }
+  return std::span<sql::Connection>(connections_).first(std::min(count, connections_.size()));
+}
+
+void ReadPool::observe_statements(const sql::Connection::StatementObserver& observer) {
+  observer_ = observer;
+  for (auto& conn : connections_) conn.observe_statements(observer);
+}
+
+}  // namespace vector_index

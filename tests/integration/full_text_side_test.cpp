@@ -1,0 +1,229 @@
+// The full-text side of the hybrid search against the plain statements it stands for: the
+// phrase or keyword MATCH, the substring scan that follows an empty one, and that scan cut
+// into rowid ranges. Each answer must be the plain statements' answer, row for row.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "support/index_fixture.h"
+#include "text_util/keywords.h"
+#include "vector_index/chars.h"
+#include "vector_index/search_query.h"
+
+namespace {
+
+using namespace testsupport;
+using vector_index::ChunkHit;
+using vector_index::sql::Connection;
+
+// One row of a list, all its fields as text.
+std::string shown(const ChunkHit& h) {
+  return fmt::format("{}#{} {} [{}]", h.file_path, h.chunk_index ? std::to_string(*h.chunk_index) : "meta", h.score,
+                     h.preview.value_or("<none>"));
+}
+
+// The rows of `sql` with ?1 = `text` and ?2 = `limit` on `conn`, or the error's text.
+std::vector<std::string> plain_rows(Connection& conn, const std::string& sql, const std::string& text,
+                                    std::size_t limit, bool with_rank) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return {"error: " + stmt.error().to_string()};
+  (void)stmt->bind(1, std::string_view(text));
+  (void)stmt->bind(2, static_cast<std::int64_t>(limit));
+  std::vector<std::string> rows;
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return {"error: " + row.error().to_string()};
+    if (!row.value()) return rows;
+    const auto chunk = stmt->column_int(1).value_or(-1);
+    ChunkHit hit{stmt->column_text(0).value_or(""),
+                 chunk < 0 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(chunk)),
+                 with_rank ? static_cast<float>(stmt->column_double(2).value_or(0)) : 1.0f,
+                 stmt->column_text(with_rank ? 3 : 2)};
+    rows.push_back(shown(hit));
+  }
+}
+
+constexpr const char* kMatch =
+    "SELECT f.file_path, f.chunk_index, rank, f.content_preview\nFROM file_chunks_fts\n"
+    "JOIN file_chunks f ON f.id = file_chunks_fts.rowid\nWHERE file_chunks_fts MATCH ?1\nORDER BY rank\nLIMIT ?2";
+constexpr const char* kLike =
+    "SELECT file_path, chunk_index, content_preview\nFROM file_chunks\n"
+    "WHERE chunk_index >= 0 AND (chunk_text LIKE ?1 OR file_path LIKE ?1)\nLIMIT ?2";
+
+std::vector<std::string> plain_like(Connection& conn, const std::string& text, std::size_t limit) {
+  return plain_rows(conn, kLike, vector_index::like_pattern(text), limit, false);
+}
+
+// The full-text side as the plain statements run it: short parts scanned, long ones by
+// keywords when there are two or more, else as a phrase; an empty or failing MATCH scanned.
+std::vector<std::string> plain_full_text(Connection& conn, const std::string& part, std::size_t limit) {
+  const auto text = std::string(vector_index::chars::trim(part));
+  if (text.empty()) return {};
+  const auto n = vector_index::chars::count(text);
+  if (n < 3) return plain_like(conn, text, limit);
+  std::string query = vector_index::fts_phrase(text);
+  if (n > 12) {
+    const auto keywords = text_util::split_keywords(text, 3);
+    if (keywords.size() > 1) query = vector_index::fts_any_of(keywords);
+  }
+  auto rows = plain_rows(conn, kMatch, query, limit, true);
+  if (rows.empty() || rows.front().starts_with("error: ")) return plain_like(conn, text, limit);
+  return rows;
+}
+
+std::vector<std::string> shown(const error::AppResult<std::vector<ChunkHit>>& hits) {
+  if (!hits) return {"error: " + hits.error().to_string()};
+  std::vector<std::string> rows;
+  for (const auto& h : hits.value()) rows.push_back(shown(h));
+  return rows;
+}
+
+class FullTextSide : public IndexTest {
+ protected:
+  void SetUp() override {
+    IndexTest::SetUp();
+    index_->observe_read_statements([this](std::string_view sql) {
+      std::lock_guard lock(seen_mutex_);
+      seen_.emplace_back(sql);
+    });
+  }
+  void add(Connection& conn, const std::string& path, int chunk, const std::string& text) {
+    ASSERT_TRUE(
+        conn.run_cached("INSERT INTO file_chunks (file_path, chunk_index, vector, content_hash, modified_at,"
+                        " file_size, indexed_at, file_type, content_preview, chunk_text)"
+                        " VALUES (?1, ?2, zeroblob(384), 'h', 1, 1, 1, 'txt', ?3, ?4)",
+                        path, chunk, "preview of " + path, text));
+  }
+  // How many statements seen since the last call hold `needle`.
+  std::size_t seen_holding(std::string_view needle) {
+    std::lock_guard lock(seen_mutex_);
+    const auto n = std::count_if(seen_.begin(), seen_.end(),
+                                 [&](const std::string& sql) { return sql.find(needle) != std::string::npos; });
+    seen_.clear();
+    return static_cast<std::size_t>(n);
+  }
+
+  std::mutex seen_mutex_;
+  std::vector<std::string> seen_;
+};
+
+TEST_F(FullTextSide, EveryQueryAnswersAsThePlainStatementsAndScansOnlyWhenItCanFind) {
+  {
+    auto conn = inspect(db_);
+    add(conn, "/d/fluss.txt", 0, "Über den Fluss gehen wir morgen früh");
+    add(conn, "/d/greek.txt", 0, "ΑΒΓΔ στο σπίτι");
+    add(conn, "/d/strasse.txt", 0, "die Straße am Fluss");
+    add(conn, "/d/percent.txt", 0, "100% sure_thing with big cat and say \"hi\" now");
+    add(conn, "/d/perro.txt", 0, "el amor de mi perro");
+    add(conn, "/d/perro.txt", 1, "el perro y el amor");
+    add(conn, "/d/会议.txt", 0, "第三季度预算会议纪要");
+    add(conn, "/d/Quarterly Report.txt", 0, "nothing about it here");
+    add(conn, "/d/scan.pdf", -1, "Author: Jane Doe; Title: Invoice zebra");
+    add(conn, "/d/scan.pdf", 0, "page text of the invoice");
+    add(conn, "/d/ab.txt", 0, "ab ba AB");
+  }
+  struct Case {
+    std::string query;
+    bool scans;  // the substring scan runs
+  };
+  const std::vector<Case> cases = {
+      {"über den", false},                 // found by MATCH (case folded beyond ASCII)
+      {"ÜBER", false},                     // MATCH folds Ü, LIKE would not
+      {"αβγ", false},                      // the same in Greek
+      {"STRASSE", false},                  // found nowhere, no scan
+      {"quixblor", false},                 // found nowhere
+      {"amor perro", false},               // both words stored, never side by side
+      {"zentwyk vroqmund", false},         // long, two keywords found nowhere
+      {"jane doe", false},                 // only in the metadata row: MATCH finds it
+      {"zebra jane invoice", false},       // long, keywords in the metadata row and a chunk
+      {"quarterly report", false},         // long, keywords only in a path
+      {"FLUSS gehen", false},              // ASCII case
+      {"会议", true},                      // two characters: scanned at once
+      {"ab", true},                        // two characters
+      {"预算会议", false},                 // four CJK characters, found
+      {"鳄鱼熊猫", false},                 // four CJK characters, found nowhere
+      {"10%0", true},                      // % dropped by the scan: finds "100"
+      {"100%", false},                     // found by MATCH
+      {"big_cat", true},                   // _ a blank in the scan: finds "big cat"
+      {"sure_thing", false},               // found by MATCH
+      {"say \"hi\"", true},                // the phrase has blanks for quotes, the scan has quotes
+      {"zzz\"q", true},                    // a quote, found nowhere: still scanned
+      {"qq_zz", true},                     // an underscore, found nowhere: still scanned
+      {"no%where", true},                  // a percent, found nowhere: still scanned
+      {"100%% sure_thing zz", false},      // long, keywords 100 and sure and thing: MATCH finds
+      {"nowhere_to be%found", false},      // long, keywords found nowhere: % and _ split keywords
+      {std::string("abc\0def", 7), true},  // a NUL ends LIKE's pattern early
+      {std::string(60000, 'x'), true},     // a pattern over SQLite's limit: the scan fails
+  };
+  auto conn = inspect(db_);
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{30}}) {
+    for (const auto& c : cases) {
+      const auto label = c.query.size() > 40 ? c.query.substr(0, 10) + "..." : c.query;
+      seen_holding("");
+      const auto got = shown(index_->fts_search(c.query, limit));
+      EXPECT_EQ(got, plain_full_text(conn, c.query, limit)) << label << " limit " << limit;
+      // A limit of 0 empties every MATCH, so a part with %, _ or " is scanned then too.
+      const bool scans = c.scans || (limit == 0 && c.query.find_first_of("%_\"") != std::string::npos &&
+                                     vector_index::chars::count(c.query) <= 12);
+      EXPECT_EQ(seen_holding("LIKE ?1") > 0, scans) << label << " limit " << limit;
+    }
+  }
+}
+
+TEST_F(FullTextSide, ScanInRowidRangesKeepsTheScansRowsAndOrder) {
+  {
+    auto conn = inspect(db_);
+    ASSERT_TRUE(conn.exec("BEGIN"));
+    for (int i = 0; i < 400; ++i) {
+      const std::string word = i % 7 == 0 ? "common" : (i == 391 ? "rare" : "filler");
+      add(conn, fmt::format("/d/f{}.txt", i / 3), i % 3 == 2 ? -1 : i % 3, fmt::format("row {} {} text", i, word));
+      if (i % 50 == 0) ASSERT_TRUE(conn.exec(fmt::format("DELETE FROM file_chunks WHERE id = {}", i / 2 + 1)));
+    }
+    add(conn, "/d/rare path.txt", 0, "nothing");
+    ASSERT_TRUE(conn.exec("COMMIT"));
+  }
+  index_->set_scan_range_rows(16);
+  auto conn = inspect(db_);
+  for (const std::string text : {"common", "rare", "nowhere", "ROW 1", "rare path", "f1", "%", "_"}) {
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{23}, SIZE_MAX}) {
+      seen_holding("");
+      EXPECT_EQ(shown(index_->like_search(text, limit)), plain_like(conn, text, limit)) << text << " " << limit;
+      EXPECT_GE(seen_holding("id BETWEEN ?3 AND ?4"), 2u) << text << " " << limit;
+    }
+  }
+}
+
+TEST_F(FullTextSide, CommitDuringTheRangesFallsBackToTheOneStatement) {
+  {
+    auto conn = inspect(db_);
+    ASSERT_TRUE(conn.exec("BEGIN"));
+    for (int i = 0; i < 200; ++i) add(conn, fmt::format("/d/f{}.txt", i), 0, "an old line");
+    ASSERT_TRUE(conn.exec("COMMIT"));
+  }
+  index_->set_scan_range_rows(16);
+  auto writer = inspect(db_);
+  std::atomic<bool> written = false;
+  // The first range to start writes a row past every range's end, as a build would.
+  index_->observe_read_statements([&](std::string_view sql) {
+    if (sql.find("BETWEEN") == std::string_view::npos || written.exchange(true)) return;
+    add(writer, "/d/new.txt", 0, "a new line");
+  });
+  const auto got = shown(index_->like_search("line", SIZE_MAX));
+  ASSERT_TRUE(written);
+  ASSERT_EQ(got.size(), 201u);
+  EXPECT_EQ(got.back(), "/d/new.txt#0 1 [preview of /d/new.txt]");
+}
+
+TEST_F(FullTextSide, ReadConnectionIsMemoryMapped) {
+  const auto mapped = index_->with_read_connection(
+      [](Connection& conn) { return conn.single_count("PRAGMA mmap_size"); });
+  ASSERT_TRUE(mapped);
+  EXPECT_GT(*mapped, 0);
+}
+
+}  // namespace
