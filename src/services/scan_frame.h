@@ -213,7 +213,7 @@ void stream_picked(const std::filesystem::path& root, const WalkSettings& settin
                    const std::function<bool(const WalkItem&)>& accepts, const std::function<bool()>& stop,
                    const std::function<bool(const WalkItem&)>& pick,
                    const std::function<Msg(std::vector<PickedFile>&&)>& step, const std::function<bool(Msg&&)>& receive,
-                   platform::FileSystem& files = platform::host_file_system()) {
+                   platform::FileSystem& files) {
   stream_batches<Msg>(
       root, settings, accepts, stop, pick, kPickedBatch,
       [&](PickedBatch& batch, ScanChannel<Msg>& channel) {

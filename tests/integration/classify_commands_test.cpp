@@ -1,5 +1,6 @@
 // `list_all_files` then `ai_classify_files` through the dispatcher, with the tiny test model's
 // index as the primary index, and through the real `sorvanta-headless` without one.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,7 +111,8 @@ TEST_F(ClassifyCommands, WithoutAnIndexOrByTimeNoProgressIsSent) {
   const Case cases[] = {
       {{{"files", files}}, "媒体设计"},
       {{{"files", files}, {"strategy", nullptr}}, "媒体设计"},
-      {{{"files", files}, {"strategy", "by-time"}}, ai_classify::month_text(fs::path(root_) / "IMG_0001.jpg")},
+      {{{"files", files}, {"strategy", "by-time"}},
+       ai_classify::month_text(fs::path(root_) / "IMG_0001.jpg", platform::host_file_system())},
   };
   for (const auto& c : cases) {
     auto answer = call(t_.services, "ai_classify_files", c.args);

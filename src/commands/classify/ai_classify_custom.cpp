@@ -41,10 +41,10 @@ error::AppResult<SharedIndex> encode_only_index(const platform::PrivateTempDir& 
 error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index,
                                                      const std::shared_ptr<app::AppHandle>& app,
                                                      std::vector<ai_classify::FileTriple> files,
-                                                     const std::string& scheme_text) {
+                                                     const std::string& scheme_text, platform::FileSystem& seam) {
   const auto engine = ai_classify::semantic_index_of(index);
   return ai_classify::classify_files_custom(std::move(files), scheme_text, engine.get(), pdfglean_tool_path(*app),
-                                            classify_progress_events(app));
+                                            classify_progress_events(app), seam);
 }
 
 }  // namespace
@@ -52,8 +52,9 @@ error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index,
 error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state,
                                                                std::shared_ptr<app::AppHandle> app,
                                                                std::vector<ai_classify::FileTriple> files,
-                                                               const std::string& scheme_text) {
-  if (const SharedIndex index = primary_index(state)) return run_with(index, app, std::move(files), scheme_text);
+                                                               const std::string& scheme_text,
+                                                               platform::FileSystem& seam) {
+  if (const SharedIndex index = primary_index(state)) return run_with(index, app, std::move(files), scheme_text, seam);
 
   const auto status = vector_index::get_model_status();
   if (!status.model_downloaded || !status.tokenizer_downloaded) {
@@ -64,7 +65,7 @@ error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndex
   if (!folder) return error::err(load_failed(folder.error().message()));
   auto index = encode_only_index(folder.value());
   if (!index) return error::err(std::move(index).error());
-  return run_with(index.value(), app, std::move(files), scheme_text);
+  return run_with(index.value(), app, std::move(files), scheme_text, seam);
 }
 
 }  // namespace commands

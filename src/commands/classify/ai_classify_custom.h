@@ -15,16 +15,18 @@
 #include "ai_classify/records.h"
 #include "services/index_registry.h"
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 #include "runtime/app_handle.h"
 
 namespace commands {
 
 inline constexpr std::string_view kEncodeOnlyDb = "sorvanta_encode_only.db";
 
-// Runs on the calling (blocking-pool) thread.
+// Runs on the calling (blocking-pool) thread; every file is read through `seam`.
 error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state,
                                                                std::shared_ptr<app::AppHandle> app,
                                                                std::vector<ai_classify::FileTriple> files,
-                                                               const std::string& scheme_text);
+                                                               const std::string& scheme_text,
+                                                               platform::FileSystem& seam);
 
 }  // namespace commands

@@ -26,11 +26,11 @@ ai_classify::ProgressFn classify_progress_events(std::shared_ptr<app::AppHandle>
 
 ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, std::shared_ptr<app::AppHandle> app,
                                             std::vector<ai_classify::FileTriple> files,
-                                            const std::optional<std::string>& strategy) {
+                                            const std::optional<std::string>& strategy, platform::FileSystem& seam) {
   const auto helper = pdfglean_tool_path(*app);
   const auto index = primary_semantic_index(state);
   return ai_classify::classify_files(std::move(files), strategy.value_or(std::string(kDefaultStrategy)), index.get(),
-                                     helper, classify_progress_events(app));
+                                     helper, classify_progress_events(app), seam);
 }
 
 }  // namespace commands

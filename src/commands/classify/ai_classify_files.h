@@ -11,6 +11,7 @@
 #include "ai_classify/progress.h"
 #include "ai_classify/records.h"
 #include "ai_classify/semantic_index.h"
+#include "platform/file_ops_fwd.h"
 #include "services/index_registry.h"
 #include "runtime/app_handle.h"
 
@@ -26,9 +27,9 @@ std::shared_ptr<const ai_classify::SemanticIndex> primary_semantic_index(const V
 // Progress that sends each report as a `classify-progress` event.
 ai_classify::ProgressFn classify_progress_events(std::shared_ptr<app::AppHandle> app);
 
-// Runs on the calling (blocking-pool) thread.
+// Runs on the calling (blocking-pool) thread; every file is read through `seam`.
 ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, std::shared_ptr<app::AppHandle> app,
                                             std::vector<ai_classify::FileTriple> files,
-                                            const std::optional<std::string>& strategy);
+                                            const std::optional<std::string>& strategy, platform::FileSystem& seam);
 
 }  // namespace commands

@@ -21,15 +21,13 @@ constexpr std::chrono::seconds kIconpeekTimeout{10};
 constexpr std::uint32_t kDefaultIconSize = 32;
 
 // `bin/iconpeek` in the resource folder when it exists there, else beside the executable.
-std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app,
-                                                        platform::FileSystem& files = platform::host_file_system());
+std::optional<std::filesystem::path> iconpeek_tool_path(app::AppHandle& app, platform::FileSystem& files);
 
 // The command's body: the cached data URL for the path's key, else a helper run (ended at
 // `limit`) whose data URL is cached; a failure is answered, never cached. `size` defaults to
 // 32. Diagnostic lines ("[iconpeek] …") go to the seam's log.
 error::AppResult<std::string> get_file_icon(app::AppHandle& app, const std::string& path,
-                                            std::optional<std::uint32_t> size,
-                                            platform::FileSystem& files = platform::host_file_system(),
+                                            std::optional<std::uint32_t> size, platform::FileSystem& files,
                                             std::chrono::milliseconds limit = kIconpeekTimeout);
 
 }  // namespace commands

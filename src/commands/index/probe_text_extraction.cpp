@@ -20,16 +20,17 @@ std::string first_chars(const std::string& text, std::size_t count) {
 
 }  // namespace
 
-TextExtractionProbe probe_text(const std::filesystem::path& path, const std::optional<std::filesystem::path>& tool) {
-  const auto extracted = text_extract::extract_text(path, tool);
+TextExtractionProbe probe_text(const std::filesystem::path& path, const std::optional<std::filesystem::path>& tool,
+                               platform::FileSystem& files) {
+  const auto extracted = text_extract::extract_text(path, tool, files);
   if (!extracted) return {"none", 0, ""};
   const auto& [text, source] = *extracted;
   return {std::string(text_extract::text_source_label(source)), common::char_count(text),
           first_chars(text, kPreviewChars)};
 }
 
-TextExtractionProbe probe_text_extraction(app::AppHandle& app, const std::string& path) {
-  return probe_text(path, pdfglean_tool_path(app));
+TextExtractionProbe probe_text_extraction(app::AppHandle& app, const std::string& path, platform::FileSystem& files) {
+  return probe_text(path, pdfglean_tool_path(app), files);
 }
 
 }  // namespace commands

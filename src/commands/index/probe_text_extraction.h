@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/json_record.h"
+#include "platform/file_ops_fwd.h"
 #include "runtime/app_handle.h"
 
 namespace commands {
@@ -19,10 +20,11 @@ struct TextExtractionProbe {
 };
 
 // Extracts the text of `path` with the PDF helper at `tool` (none: PDFs give no text).
-TextExtractionProbe probe_text(const std::filesystem::path& path, const std::optional<std::filesystem::path>& tool);
+TextExtractionProbe probe_text(const std::filesystem::path& path, const std::optional<std::filesystem::path>& tool,
+                               platform::FileSystem& files);
 
 // The probe with the helper found for `app`.
-TextExtractionProbe probe_text_extraction(app::AppHandle& app, const std::string& path);
+TextExtractionProbe probe_text_extraction(app::AppHandle& app, const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands
 

@@ -57,7 +57,9 @@ class DuplicatesBatch {
   std::size_t groups_ = 0;
 };
 
-DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const Emit& emit);
+// Every file is reached through `files`.
+DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const Emit& emit,
+                                  platform::FileSystem& files);
 
 }  // namespace commands
 

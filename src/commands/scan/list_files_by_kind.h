@@ -19,10 +19,10 @@ inline constexpr std::uint64_t kKindDefaultDepth = 5;
 std::vector<std::string> chosen_roots(const std::optional<std::string>& root,
                                       const std::optional<std::vector<std::string>>& roots);
 
-// Walks each root on a walker thread with the files classified on the worker pool.
+// Walks each root through `files` on a walker thread with the files classified on the worker pool.
 KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const std::optional<std::string>& root,
                                     const std::optional<std::vector<std::string>>& roots,
                                     const std::vector<std::string>& kinds, std::optional<std::uint64_t> max_depth,
-                                    const Emit& emit);
+                                    const Emit& emit, platform::FileSystem& files);
 
 }  // namespace commands

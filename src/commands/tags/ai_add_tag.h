@@ -12,7 +12,6 @@ namespace commands {
 // Adds `path` (unchanged) to the tag named `tag` trimmed, once, under the store's lock
 // (`ai_classify::add_tag`). Errors: "Tag name cannot be empty" for a blank name, before the
 // file is touched; "IO error: {}" when the store exists but cannot be read, or cannot be written.
-error::AppResult<error::Unit> ai_add_tag(const std::string& path, const std::string& tag,
-                                         platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> ai_add_tag(const std::string& path, const std::string& tag, platform::FileSystem& files);
 
 }  // namespace commands

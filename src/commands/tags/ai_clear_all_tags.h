@@ -10,6 +10,6 @@ namespace commands {
 // Replaces the store with an empty one ("{}"), a damaged file being set aside first
 // (`ai_classify::write_tags_db`). Error: "IO error: {}" when the store exists but cannot be
 // read, or cannot be written.
-error::AppResult<error::Unit> ai_clear_all_tags(platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> ai_clear_all_tags(platform::FileSystem& files);
 
 }  // namespace commands

@@ -9,6 +9,6 @@ namespace commands {
 
 // The store as it is: tag name -> paths in the order they were added (`ai_classify::read_tags_db`).
 // Never fails: a missing, unreadable or damaged store is empty.
-ai_classify::TagsDb ai_get_tag_files(platform::FileSystem& files = platform::host_file_system());
+ai_classify::TagsDb ai_get_tag_files(platform::FileSystem& files);
 
 }  // namespace commands

@@ -11,6 +11,6 @@ namespace commands {
 
 // Each stored tag with the palette colour of its position in the store's order
 // (`ai_classify::get_tags`). Never fails: a missing, unreadable or damaged store has no tags.
-std::map<std::string, std::string> ai_get_tags(platform::FileSystem& files = platform::host_file_system());
+std::map<std::string, std::string> ai_get_tags(platform::FileSystem& files);
 
 }  // namespace commands

@@ -13,6 +13,6 @@ namespace commands {
 // under the store's lock (`ai_classify::remove_tag`). Error: "IO error: {}" when the store
 // exists but cannot be read, or cannot be written.
 error::AppResult<error::Unit> ai_remove_tag(const std::string& path, const std::string& tag,
-                                            platform::FileSystem& files = platform::host_file_system());
+                                            platform::FileSystem& files);
 
 }  // namespace commands

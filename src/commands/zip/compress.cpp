@@ -95,7 +95,7 @@ error::AppResult<std::string> compress(const std::vector<std::string>& paths, co
     if (kind == 'd') folders.emplace_back(text);
   }
   if (auto readable = check_readable(selected_files, files); !readable) return error::err(readable.error());
-  auto writer = ZipWriter::create(dest);
+  auto writer = ZipWriter::create(dest, files);
   if (!writer) return error::err(writer.error());
   for (const auto& folder : folders) {
     if (auto added = add_dir_to_zip(writer.value(), folder, folder, files); !added) return error::err(added.error());

@@ -25,14 +25,13 @@ namespace commands {
 // a link at `dest` is replaced. The archive being written and the file it replaces are left
 // out of the walk.
 error::AppResult<std::string> compress(const std::vector<std::string>& paths, const std::string& dest,
-                                       platform::FileSystem& files = platform::host_file_system());
+                                       platform::FileSystem& files);
 
 // Adds every entry below `dir`, depth first in listing order, named by its path relative to
 // `base` ("/" after folders); links to folders are followed except back into a folder being
 // walked. "IO error: {}" for a folder that cannot be listed or a file that cannot be read.
 error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const std::filesystem::path& base,
-                                             const std::filesystem::path& dir,
-                                             platform::FileSystem& files = platform::host_file_system());
+                                             const std::filesystem::path& dir, platform::FileSystem& files);
 
 // Opens the archive at `path` for reading, or "IO error: {}" (the system's text) / the reader's
 // text through `reader_error`; "IO error: the archive has entries whose data overlap" for an

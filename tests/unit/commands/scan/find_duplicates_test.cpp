@@ -83,7 +83,8 @@ TEST(FindDuplicates, TellsApartFilesOfOneSizeWhereverTheyDiffer) {
     fs::create_hard_link(dir.path() / "a.jpg", dir.path() / "link-to-a.jpg");
 
     scantest::Captured events;
-    const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter());
+    const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter(),
+                                                   platform::host_file_system());
     EXPECT_EQ(summary.total_groups, 2u) << c.label;
     std::set<std::string> of_a, of_b;
     for (const auto& [hash, names] : named_groups(events)) {
@@ -103,7 +104,8 @@ TEST(FindDuplicates, ProgressCountsEveryCandidateTakenUp) {
   for (int i = 0; i < 70; ++i) write_file(dir.path() / (std::to_string(i) + ".png"), big + std::to_string(i % 10));
   for (int i = 0; i < 3; ++i) write_file(dir.path() / ("s" + std::to_string(i) + ".png"), "tiny");
   scantest::Captured events;
-  const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter());
+  const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter(),
+                                                 platform::host_file_system());
   EXPECT_EQ(summary.total_groups, 11u);
   std::vector<std::uint64_t> hash_progress;
   for (const auto& [name, payload] : events.events) {
@@ -165,7 +167,7 @@ TEST(DuplicatesPartial, TheScanWritesNamesAsTheTreeDid) {
                             [&](std::string_view event, const common::JsonText& payload) {
                               if (event == "duplicates-partial") texts.push_back(payload.text);
                             });
-  commands::find_duplicates(std::nullopt, dir.path().string(), emit);
+  commands::find_duplicates(std::nullopt, dir.path().string(), emit, platform::host_file_system());
   ASSERT_EQ(texts.size(), 1u);
   const auto tree = common::parse_json(texts[0], common::DuplicateKeys::Keep);
   ASSERT_TRUE(tree) << tree.error();
