@@ -27,7 +27,7 @@ const CommandSpec kRows[] = {
     {"download_embedding_model", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [app = c.services.app, files = c.services.files]() -> Answer {
-         auto done = commands::download_embedding_model(app, *files);
+         auto done = commands::download_embedding_model(app, files);
          if (!done) return error::err(std::move(done).error());
          return answer(done.value());
        });

@@ -8,9 +8,9 @@
 namespace commands {
 
 error::Result<std::string, std::string> download_embedding_model(const std::shared_ptr<app::AppHandle>& app,
-                                                                 platform::FileSystem& files) {
-  auto progress = [app, &files](const std::string& source, std::uint64_t downloaded, std::uint64_t total,
-                                bool is_tokenizer) {
+                                                                 const std::shared_ptr<platform::FileSystem>& files) {
+  auto progress = [app, &files = *files](const std::string& source, std::uint64_t downloaded, std::uint64_t total,
+                                         bool is_tokenizer) {
     const auto pct = vector_index::download_percent(downloaded, total);
     const std::string line = is_tokenizer
                                  ? fmt::format("Downloading Tokenizer from {}: {}%", source, pct)
@@ -24,7 +24,9 @@ error::Result<std::string, std::string> download_embedding_model(const std::shar
       // A failure to emit does not stop the download.
     }
   };
-  return vector_index::download_model(progress, vector_index::DownloadSettings::from_env());
+  auto settings = vector_index::DownloadSettings::from_env();
+  settings.files = files;
+  return vector_index::download_model(progress, settings);
 }
 
 }  // namespace commands

@@ -12,8 +12,9 @@ namespace commands {
 
 // Runs the whole download (blocking; a worker-pool task). Emits `model-download-progress`
 // {downloaded, is_tokenizer, pct, source, total} per received piece and writes one progress
-// line per piece to the log of `files`. Answers "Model download complete" or "Model download failed: {}".
+// line per piece to the log of `files`, through which every file of the download goes. Answers
+// "Model download complete" or "Model download failed: {}".
 error::Result<std::string, std::string> download_embedding_model(const std::shared_ptr<app::AppHandle>& app,
-                                                                 platform::FileSystem& files);
+                                                                 const std::shared_ptr<platform::FileSystem>& files);
 
 }  // namespace commands

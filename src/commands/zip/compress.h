@@ -15,9 +15,10 @@
 namespace commands {
 
 // Writes `dest` holding the contents of each selected folder (folder by folder), then each
-// selected file under its bare name; answers `dest`. Paths that are neither are left out; with
-// nothing left the archive is empty (22 bytes). Runs on the blocking pool. "No files selected"
-// for an empty list; "IO error: {}" when a selected file cannot be read or is a pseudo file of
+// selected file under its bare name; answers `dest`. Paths that are neither (or name nothing)
+// are left out; with nothing left the archive is empty (22 bytes). Runs on the blocking pool.
+// "No files selected" for an empty list; "IO error: {}" when a selected path's status cannot be
+// read for another reason, when a selected file cannot be read or is a pseudo file of
 // the kernel (checked on the data-parallel pool before the archive is created), when `dest`
 // cannot be created or is not a regular file (a FIFO is never opened), or for any entry the
 // writer refuses or cannot write. The archive is written under a hidden name beside `dest`
