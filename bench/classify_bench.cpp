@@ -74,20 +74,23 @@ int main(int argc, char** argv) {
     return out;
   });
   auto state = commands::make_vector_index_state({});
+  state->registry.adopt_files(platform::shared_host_file_system());
   state->registry.roots = {root.string()};
   state->registry.loaded[root.string()] = index;
   CountingSink sink;
   const long rss_before = peak_rss_kib();
 
   error::Result<std::vector<ai_classify::FileTriple>, std::string> listed = error::err(std::string("not run"));
-  const double list_s = bench::seconds([&] { listed = commands::list_all_files(root.string()); });
+  const double list_s = bench::seconds(
+      [&] { listed = commands::list_all_files(root.string(), platform::host_file_system()); });
   if (!listed) {
     std::fprintf(stderr, "%s\n", listed.error().c_str());
     return 1;
   }
   ai_classify::ClassifyPlan plan;
   const double run_s = bench::seconds([&] {
-    plan = commands::ai_classify_files(state, sink, std::nullopt, std::move(listed).value(), std::string("by-type"));
+    plan = commands::ai_classify_files(state, sink, std::nullopt, std::move(listed).value(), std::string("by-type"),
+                                       platform::host_file_system());
   });
 
   std::size_t placed = 0;

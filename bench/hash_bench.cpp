@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   write_random_file(file, mib);
   fmt::print("hash_bench: {} MiB file, best of {} runs, file in the page cache\n", mib, runs);
 
-  auto check = commands::blake3_of(file);  // also warms the page cache
+  auto check = commands::blake3_of(file, platform::host_file_system());  // also warms the page cache
   if (!check) {
     fmt::print(stderr, "{}\n", check.error().to_string());
     return 1;
@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
     return best_of(runs, [&] { run_tool(argv); });
   };
 
-  const double b3 = best_of(runs, [&] { (void)commands::calculate_hash(path, "blake3"); });
-  const double sha = best_of(runs, [&] { (void)commands::calculate_hash(path, "sha256"); });
+  const double b3 = best_of(runs,
+                            [&] { (void)commands::calculate_hash(path, "blake3", platform::host_file_system()); });
+  const double sha = best_of(runs,
+                             [&] { (void)commands::calculate_hash(path, "sha256", platform::host_file_system()); });
   report("calculate_hash blake3", b3, "b3sum", tool_time({"b3sum", "--", path}), gib);
   report("calculate_hash blake3", b3, "b3sum --num-threads 1", tool_time({"b3sum", "--num-threads", "1", "--", path}),
          gib);

@@ -75,7 +75,7 @@ int run(const char* model, const char* tokenizer, const std::vector<fs::path>& c
     auto t0 = Clock::now();
     std::vector<vector_index::IndexItem> items;
     for (std::size_t i = start; i < std::min(start + batch, corpus.size()); ++i) {
-      auto text = text_extract::extract_text(corpus[i], std::nullopt);
+      auto text = text_extract::extract_text(corpus[i], std::nullopt, platform::host_file_system());
       if (text)
         items.push_back(
             {corpus[i], std::move(text->first), std::string(text_extract::text_source_label(text->second))});

@@ -99,7 +99,7 @@ Measured answer_in_child(const fs::path& folder, bool through_tree) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(pipe_fds[0]);
-    auto listed = commands::list_directory(folder.string());
+    auto listed = commands::list_directory(folder.string(), platform::host_file_system());
     if (!listed) _exit(1);
     Measured m;
     const auto start = Clock::now();
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
 
   std::size_t listed = 0;
   const double core_ms = median_ms([&] {
-    auto r = commands::list_directory(folder.string());
+    auto r = commands::list_directory(folder.string(), platform::host_file_system());
     if (!r) throw std::runtime_error(r.error().to_string());
     listed = r->size();
   });

@@ -93,19 +93,22 @@ int main(int argc, char** argv) {
   commands::search_files({}, r, {"file", 64, false}, std::nullopt, OnEvent([&] {
                            if (first_batch < 0)
                              first_batch = std::chrono::duration<double>(Clock::now() - start).count();
-                         }));
+                         }),
+                         platform::host_file_system());
   fmt::print("{} files; first name-search batch after {:.1f} ms\n", files, first_batch * 1000);
 
   report("search_files", median_seconds([&] {
-           commands::search_files({}, r, {"file1", 64, false}, {}, quiet);
+           commands::search_files({}, r, {"file1", 64, false}, {}, quiet, platform::host_file_system());
          }),
          {{"fdfind", "fdfind -u file1 " + r}});
-  report("search_file_content",
-         median_seconds([&] { commands::search_file_content({}, r, "needle", 64, {}, {}, quiet); }),
+  report("search_file_content", median_seconds([&] {
+           commands::search_file_content({}, r, "needle", 64, {}, {}, quiet, platform::host_file_system());
+         }),
          {{"rg", "rg -i -uu needle " + r}});
-  report("find_duplicates", median_seconds([&] { commands::find_duplicates({}, r, quiet); }),
+  report("find_duplicates",
+         median_seconds([&] { commands::find_duplicates({}, r, quiet, platform::host_file_system()); }),
          {{"jdupes", "jdupes -r " + r}, {"rdfind", "rdfind -dryrun true -outputname /dev/null " + r}});
-  report("analyze_storage", median_seconds([&] { commands::analyze_roots({r}, 64); }),
+  report("analyze_storage", median_seconds([&] { commands::analyze_roots({r}, 64, platform::host_file_system()); }),
          {{"gdu", "gdu -n " + r}, {"du", "du -s " + r}});
 
   rusage usage{};

@@ -54,7 +54,7 @@ int run_once(const std::string& mode, const std::string& dir, const std::string&
   bool ok = false;
   const double took = bench::seconds([&] {
     if (mode == "compress") {
-      ok = commands::compress({dir}, dest).ok();
+      ok = commands::compress({dir}, dest, platform::host_file_system()).ok();
       return;
     }
     auto files = platform::shared_host_file_system();
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   const fs::path ours = folder.path / "ours.zip";
   const fs::path theirs = folder.path / "theirs.zip";
 
-  const double compress = bench::seconds([&] { (void)commands::compress({tree.string()}, ours.string()); });
+  const double compress = bench::seconds(
+      [&] { (void)commands::compress({tree.string()}, ours.string(), platform::host_file_system()); });
   const bool zip_ok = bench::run_tool(
       {"sh", "-c", fmt::format("cd '{}' && zip -qr '{}' .", tree.string(), theirs.string())});
   const double zip = zip_ok ? bench::seconds([&] {
@@ -86,8 +87,9 @@ int main(int argc, char** argv) {
                             : -1;
   report("compress", compress, "zip -r", zip);
 
-  const double decompress = bench::seconds(
-      [&] { (void)commands::decompress(ours.string(), (folder.path / "out-ours").string()); });
+  const double decompress = bench::seconds([&] {
+    (void)commands::decompress(ours.string(), (folder.path / "out-ours").string(), platform::host_file_system());
+  });
   const double unzip = bench::seconds([&] {
     bench::run_tool({"unzip", "-qo", ours.string(), "-d", (folder.path / "out-theirs").string()});
   });

@@ -28,10 +28,11 @@ bool set_apart_if_protected(const FileTriple& file, ClassifyPlan& plan) {
   return true;
 }
 
-void by_month(const std::vector<FileTriple>& files, ClassifyPlan& plan, std::vector<float>& confidences) {
+void by_month(const std::vector<FileTriple>& files, ClassifyPlan& plan, std::vector<float>& confidences,
+              platform::FileSystem& seam) {
   for (const auto& file : files) {
     if (set_apart_if_protected(file, plan)) continue;
-    const std::string month = month_text(file.path);
+    const std::string month = month_text(file.path, seam);
     ClassifyItem item;
     item.file_path = file.path;
     item.file_name = file.name;
@@ -49,11 +50,12 @@ void by_month(const std::vector<FileTriple>& files, ClassifyPlan& plan, std::vec
 class SchemeRun {
  public:
   SchemeRun(const ClassifyConfig& config, const SemanticIndex* index,
-            const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress, ClassifyPlan& plan,
-            std::vector<float>& confidences)
+            const std::optional<std::filesystem::path>& pdf_helper, platform::FileSystem& seam,
+            const ProgressFn& progress, ClassifyPlan& plan, std::vector<float>& confidences)
       : config_(config),
         index_(index),
         pdf_helper_(pdf_helper),
+        seam_(seam),
         progress_(progress),
         plan_(plan),
         confidences_(confidences) {}
@@ -114,7 +116,7 @@ class SchemeRun {
 
   void place_semantically(const SemanticList& waiting) {
     embed_files(
-        waiting, *index_, pdf_helper_, progress_,
+        waiting, *index_, pdf_helper_, seam_, progress_,
         [this](const TextJob& job, const std::string&, const Vector& vector) {
           auto decision = decide_semantic(config_, protos_, vector, job.name, job.path, get_parent(job.path));
           file_under(decision.key, std::move(decision.item));
@@ -125,6 +127,7 @@ class SchemeRun {
   const ClassifyConfig& config_;
   const SemanticIndex* index_;
   const std::optional<std::filesystem::path>& pdf_helper_;
+  platform::FileSystem& seam_;
   const ProgressFn& progress_;
   ClassifyPlan& plan_;
   std::vector<float>& confidences_;
@@ -149,16 +152,17 @@ std::string group_key(const ClassifyConfig& config, const std::string& key) {
 }  // namespace
 
 ClassifyPlan classify_files(std::vector<FileTriple> files, std::string_view strategy, const SemanticIndex* index,
-                            const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress) {
+                            const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress,
+                            platform::FileSystem& seam) {
   ClassifyPlan plan;
   if (files.empty()) return plan;
   const auto config = ClassifyConfig::default_config();
   plan.total_files = files.size();
   std::vector<float> confidences;
   if (strategy == kByTime) {
-    by_month(files, plan, confidences);
+    by_month(files, plan, confidences, seam);
   } else {
-    SchemeRun(config, index, pdf_helper, progress, plan, confidences).run(files);
+    SchemeRun(config, index, pdf_helper, seam, progress, plan, confidences).run(files);
     if (files.size() <= kGroupingLimit) group_small_plan(plan);
     fill_category_ids(plan);
   }

@@ -12,14 +12,17 @@
 #include "ai_classify/progress.h"
 #include "ai_classify/records.h"
 #include "ai_classify/semantic_index.h"
+#include "platform/file_ops_fwd.h"
 
 namespace ai_classify {
 
 inline constexpr std::string_view kByTime = "by-time";
 inline constexpr std::size_t kGroupingLimit = 49;  // runs of at most this many files are grouped
 
+// Every file is read through `seam`.
 ClassifyPlan classify_files(std::vector<FileTriple> files, std::string_view strategy, const SemanticIndex* index,
-                            const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress);
+                            const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress,
+                            platform::FileSystem& seam);
 
 // Merges the categories of a small plan into their groups (待分类 stays; unknown keys go to 待分类).
 void group_small_plan(ClassifyPlan& plan);

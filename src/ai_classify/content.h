@@ -12,6 +12,7 @@
 
 #include "ai_classify/progress.h"
 #include "ai_classify/semantic_index.h"
+#include "platform/file_ops_fwd.h"
 
 namespace ai_classify {
 
@@ -20,9 +21,10 @@ inline constexpr std::uint64_t kPdfExtractLimit = 52'428'800;    // 50 MiB
 inline constexpr std::uint64_t kOtherExtractLimit = 20'971'520;  // 20 MiB
 inline constexpr std::uint64_t kExtractReportEvery = 50;
 
-// At most 1200 characters of the file's content; empty when nothing gives text. Never fails.
+// At most 1200 characters of the file's content, read through `seam`; empty when nothing
+// gives text. Never fails.
 std::string extract_file_content(const std::filesystem::path& path, const SemanticIndex* index,
-                                 const std::optional<std::filesystem::path>& pdf_helper);
+                                 const std::optional<std::filesystem::path>& pdf_helper, platform::FileSystem& seam);
 
 // One file of the extract step.
 struct TextJob {
@@ -46,6 +48,6 @@ class ExtractCounter {
 // "{name} {content}" for each job, in job order, read on the data-parallel pool.
 std::vector<std::string> classification_texts(const std::vector<TextJob>& jobs, const SemanticIndex* index,
                                               const std::optional<std::filesystem::path>& pdf_helper,
-                                              ExtractCounter& counter);
+                                              ExtractCounter& counter, platform::FileSystem& seam);
 
 }  // namespace ai_classify

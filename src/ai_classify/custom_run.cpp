@@ -81,7 +81,7 @@ void fill_custom_ids(const std::vector<CustomCat>& categories, ClassifyPlan& pla
 error::AppResult<ClassifyPlan> classify_files_custom(std::vector<FileTriple> files, std::string_view scheme_text,
                                                      const SemanticIndex* engine,
                                                      const std::optional<std::filesystem::path>& pdf_helper,
-                                                     const ProgressFn& progress) {
+                                                     const ProgressFn& progress, platform::FileSystem& seam) {
   const auto scheme = parse_custom_scheme(scheme_text);
   if (scheme.empty()) return error::err(AppError::Other(std::string(kSchemeEmpty)));
   if (engine == nullptr) return error::err(AppError::Other(std::string(kNoEngine)));
@@ -100,7 +100,7 @@ error::AppResult<ClassifyPlan> classify_files_custom(std::vector<FileTriple> fil
   }
   Placement placement(categories.value(), plan);
   embed_files(
-      jobs, *engine, pdf_helper, progress,
+      jobs, *engine, pdf_helper, seam, progress,
       [&](const TextJob& job, const std::string& text, const Vector& vector) { placement.place(job, text, vector); },
       plan.unclassified);
   plan.confidence_avg = placement.average();

@@ -12,6 +12,7 @@
 #include "ai_classify/records.h"
 #include "ai_classify/semantic_index.h"
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 
 namespace ai_classify {
 
@@ -25,10 +26,10 @@ inline constexpr std::string_view kNoEngine = "Semantic model not loaded, cannot
 // `decide_custom`: under its category's name, or under "待分类" (id "pending"), with the target
 // folder beside the file. A batch that cannot be embedded lists its files as unclassified
 // ("File encoding failed"). Fails (plain message) with `kSchemeEmpty`, `kNoEngine` or
-// "Failed to encode category prototypes: {}".
+// "Failed to encode category prototypes: {}". Every file is read through `seam`.
 error::AppResult<ClassifyPlan> classify_files_custom(std::vector<FileTriple> files, std::string_view scheme_text,
                                                      const SemanticIndex* engine,
                                                      const std::optional<std::filesystem::path>& pdf_helper,
-                                                     const ProgressFn& progress);
+                                                     const ProgressFn& progress, platform::FileSystem& seam);
 
 }  // namespace ai_classify

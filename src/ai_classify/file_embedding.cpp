@@ -22,14 +22,14 @@ void embed_batch(const std::vector<TextJob>& window, const std::vector<std::stri
 }  // namespace
 
 void embed_files(const std::vector<TextJob>& jobs, const SemanticIndex& index,
-                 const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress,
-                 const PlaceFile& place, std::vector<ClassifyItem>& unclassified) {
+                 const std::optional<std::filesystem::path>& pdf_helper, platform::FileSystem& seam,
+                 const ProgressFn& progress, const PlaceFile& place, std::vector<ClassifyItem>& unclassified) {
   ExtractCounter counter(jobs.size(), progress);
   for (std::size_t start = 0; start < jobs.size(); start += kTextWindow) {
     const std::size_t end = std::min(start + kTextWindow, jobs.size());
     const std::vector<TextJob> window(jobs.begin() + static_cast<std::ptrdiff_t>(start),
                                       jobs.begin() + static_cast<std::ptrdiff_t>(end));
-    const auto texts = classification_texts(window, &index, pdf_helper, counter);
+    const auto texts = classification_texts(window, &index, pdf_helper, counter, seam);
     for (std::size_t b = 0; b < window.size(); b += kEncodeBatch) {
       const std::size_t batch_end = std::min(b + kEncodeBatch, window.size());
       if (progress) progress(start + batch_end, jobs.size(), kPhaseEncode);

@@ -30,8 +30,8 @@ using PlaceFile = std::function<void(const TextJob& job, const std::string& text
 // files up to its end). Each file of a good batch goes to `place`, in job order, on the calling
 // thread; each file of a failed or short batch becomes an item of `unclassified`.
 void embed_files(const std::vector<TextJob>& jobs, const SemanticIndex& index,
-                 const std::optional<std::filesystem::path>& pdf_helper, const ProgressFn& progress,
-                 const PlaceFile& place, std::vector<ClassifyItem>& unclassified);
+                 const std::optional<std::filesystem::path>& pdf_helper, platform::FileSystem& seam,
+                 const ProgressFn& progress, const PlaceFile& place, std::vector<ClassifyItem>& unclassified);
 
 // The `unclassified` item of a file whose batch could not be embedded.
 ClassifyItem encoding_failed_item(const TextJob& job);

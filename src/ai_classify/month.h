@@ -20,6 +20,6 @@ std::string month_text_of_seconds(std::int64_t seconds);
 
 // The month text of the file's modification time (links followed); "Unknown date" when it
 // cannot be read.
-std::string month_text(const std::filesystem::path& path, platform::FileSystem& files = platform::host_file_system());
+std::string month_text(const std::filesystem::path& path, platform::FileSystem& files);
 
 }  // namespace ai_classify

@@ -34,34 +34,30 @@ inline constexpr std::array<std::string_view, 8> kTagColours = {"red",    "orang
 std::filesystem::path tags_db_path();
 
 // The store; never fails (missing, unreadable or damaged file: empty).
-TagsDb read_tags_db(platform::FileSystem& files = platform::host_file_system());
+TagsDb read_tags_db(platform::FileSystem& files);
 
 // Replaces the whole store with `db`, a damaged file being set aside first. "IO error: {}"
 // when the file exists but cannot be read, or cannot be written.
-error::AppResult<error::Unit> write_tags_db(const TagsDb& db,
-                                            platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> write_tags_db(const TagsDb& db, platform::FileSystem& files);
 
 // Under the store's lock: reads it, lets `change` edit it and writes it back (always).
 // "IO error: {}" when the file exists but cannot be read, or cannot be written.
-error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change,
-                                             platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> update_tags_db(const std::function<void(TagsDb&)>& change, platform::FileSystem& files);
 
 // Adds `path` (unchanged) to the tag named `tag` trimmed, once. "Tag name cannot be empty"
 // for a blank name, before the file is touched; otherwise fails as `update_tags_db`.
-error::AppResult<error::Unit> add_tag(const std::string& path, const std::string& tag,
-                                      platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> add_tag(const std::string& path, const std::string& tag, platform::FileSystem& files);
 
 // Removes every occurrence of `path` from the tag named exactly `tag`, and the tag once empty.
 // Fails as `update_tags_db`.
-error::AppResult<error::Unit> remove_tag(const std::string& path, const std::string& tag,
-                                         platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> remove_tag(const std::string& path, const std::string& tag, platform::FileSystem& files);
 
 // Makes `paths` the tag's list; an empty list removes the tag. Fails as `update_tags_db`.
 error::AppResult<error::Unit> set_tag_files(const std::string& tag, const std::vector<std::string>& paths,
-                                            platform::FileSystem& files = platform::host_file_system());
+                                            platform::FileSystem& files);
 
 // Each stored tag with the palette colour of its position in the store's order; never fails
 // (as `read_tags_db`).
-std::map<std::string, std::string> get_tags(platform::FileSystem& files = platform::host_file_system());
+std::map<std::string, std::string> get_tags(platform::FileSystem& files);
 
 }  // namespace ai_classify

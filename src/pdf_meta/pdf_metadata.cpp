@@ -1,6 +1,7 @@
 #include "pdf_meta/pdf_metadata.h"
 
 #include "pdf_meta/info_dict.h"
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 
 #include <cstdio>
@@ -51,9 +52,9 @@ std::optional<std::string> PdfMetadata::to_search_text() const {
   return fmt::format("{}", fmt::join(lines, "\n"));
 }
 
-std::optional<PdfMetadata> extract_pdf_metadata(const std::filesystem::path& path) {
+std::optional<PdfMetadata> extract_pdf_metadata(const std::filesystem::path& path, platform::FileSystem& files) {
   // Only a regular file is opened, so a FIFO or a device never blocks the reader.
-  auto file = platform::open_regular_file(path);
+  auto file = files.open_regular(path);
   if (!file || file.value().size > kMaxPdfBytes) return std::nullopt;
   std::FILE* stream = ::fdopen(file.value().fd.get(), "rb");
   if (stream == nullptr) return std::nullopt;

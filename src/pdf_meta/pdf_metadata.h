@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_ops_fwd.h"
+
 namespace pdf_meta {
 
 // Files larger than this give no metadata at all.
@@ -29,7 +31,7 @@ struct PdfMetadata {
 
 // The document information dictionary of the PDF at `path` and its page count. Nothing when
 // the file is over kMaxPdfBytes, not a regular file, or cannot be read as a PDF; an encrypted
-// PDF gives its page count only.
-std::optional<PdfMetadata> extract_pdf_metadata(const std::filesystem::path& path);
+// PDF gives its page count only. The file is opened through `files`.
+std::optional<PdfMetadata> extract_pdf_metadata(const std::filesystem::path& path, platform::FileSystem& files);
 
 }  // namespace pdf_meta

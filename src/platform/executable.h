@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// The running executable's file; nothing when it cannot be found.
+std::optional<std::filesystem::path> executable_path();
+
 // The folder holding the running executable; nothing when it cannot be found.
 std::optional<std::filesystem::path> executable_dir();
 

@@ -218,9 +218,33 @@ error::Result<struct stat, std::error_code> FileSystem::status_in(const OpenFold
   return platform::status_in(folder, name, follow_links);
 }
 
-error::Result<RegularFile, std::error_code> FileSystem::open_regular(const fs::path& path) {
-  return open_regular_file(path);
+error::Result<RegularFile, std::error_code> FileSystem::open_regular(const fs::path& path, Links links) {
+  return open_regular_file(path, links);
 }
+
+error::Result<RegularFile, std::error_code> FileSystem::open_walked(const fs::path& path) {
+  return open_walked_file(path);
+}
+
+error::Result<UniqueFd, std::error_code> FileSystem::open_for_writing(const fs::path& path, WriteMode how) {
+  if (how == WriteMode::AppendOrCreate) return open_regular_for_append(path);
+  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+  int flags = O_WRONLY | O_CLOEXEC;
+  switch (how) {
+    case WriteMode::New: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;
+    case WriteMode::Truncate: flags |= O_CREAT | O_TRUNC; break;
+    default: flags |= O_APPEND; break;
+  }
+  UniqueFd fd(::open(path.c_str(), flags, 0666));
+  if (!fd.valid()) return error::err(errno_code());
+  return fd;
+}
+
+error::Result<ReplacementFile, std::error_code> FileSystem::create_replacement(const fs::path& path) {
+  return ReplacementFile::create(path);
+}
+
+std::error_code FileSystem::commit_replacement(ReplacementFile& file) { return file.commit(); }
 
 error::Result<RegularFile, std::error_code> FileSystem::open_walked_in(const OpenFolder& folder,
                                                                        const std::string& name) {

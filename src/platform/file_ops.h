@@ -1,7 +1,8 @@
 // The platform seam: every call into the operating system that a test may want to fail goes
 // through one `FileSystem`, in the manner of LevelDB's Env. The base class is the host itself;
 // a test overrides single calls (see tests/support/fault_fs.h). Commands take the seam from
-// the service bundle (`app::Services::files`) or, by default, `host_file_system()`.
+// the service bundle (`app::Services::files`); nothing below the command table defaults to
+// `host_file_system()`, so a helper that forgets the seam does not compile.
 // Nothing here replaces an existing entry: every call that creates a name fails with EEXIST
 // when something is already there; `replace_file` alone puts a whole new version of one of
 // our own files in place of the old one.
@@ -25,6 +26,8 @@
 #include "platform/file_ops_fwd.h"
 #include "platform/mounts.h"
 #include "platform/regular_file.h"
+#include "platform/replacement_file.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -40,6 +43,9 @@ class WritableFile {
   // Flushes what was written to the disk (fsync).
   virtual std::error_code sync() = 0;
 };
+
+// How `FileSystem::open_for_writing` opens a file.
+enum class WriteMode { New, Truncate, Append, AppendOrCreate };
 
 // Safe from any thread, for the host and for every double; errors are the system's.
 class FileSystem {
@@ -80,8 +86,11 @@ class FileSystem {
   virtual error::Result<struct stat, std::error_code> status_in(const OpenFolder& folder, const std::string& name,
                                                                 bool follow_links);
 
-  // `open_regular_file`: the one way to open a file for reading.
-  virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path);
+  // `open_regular_file`: the one way to open a file for reading; `links` as there.
+  virtual error::Result<RegularFile, std::error_code> open_regular(const std::filesystem::path& path,
+                                                                   Links links = Links::Follow);
+  // `open_walked_file`: a file that a walk has just seen as a regular file, by its path.
+  virtual error::Result<RegularFile, std::error_code> open_walked(const std::filesystem::path& path);
   // `open_walked_file_in`: a file that a walk has just seen as a regular file in an open
   // folder, opened relative to it; EBADF when the folder is closed.
   virtual error::Result<RegularFile, std::error_code> open_walked_in(const OpenFolder& folder, const std::string& name);
@@ -92,6 +101,20 @@ class FileSystem {
   // Creates the new file `path` (0600) holding `text`, flushed to disk. EEXIST when anything is
   // there (never truncated); a failed write removes the file it created.
   virtual std::error_code write_new_file(const std::filesystem::path& path, std::string_view text);
+
+  // Opens `path` for writing, close-on-exec, as `how` says:
+  //   WriteMode::New             a new empty file (0666 before the umask), a link at `path` never
+  //                              followed; EEXIST when anything is there;
+  //   WriteMode::Truncate        created or emptied;
+  //   WriteMode::Append          appended to; ENOENT when nothing is there;
+  //   WriteMode::AppendOrCreate  `open_regular_for_append`: created when missing, a link, FIFO,
+  //                              device or socket refused (FsErrc::not_regular_file).
+  virtual error::Result<UniqueFd, std::error_code> open_for_writing(const std::filesystem::path& path, WriteMode how);
+
+  // `ReplacementFile::create`: a whole new version of `path` under a hidden temporary name.
+  virtual error::Result<ReplacementFile, std::error_code> create_replacement(const std::filesystem::path& path);
+  // `ReplacementFile::commit`: flushes `file` and renames it over its path.
+  virtual std::error_code commit_replacement(ReplacementFile& file);
 
   // Creates a new empty file (0600) with a hidden unique name beside `path`, `.<name>.XXXXXX` in
   // its folder, for a whole new version of `path` to be written and put in place by `replace_file`.

@@ -1,11 +1,13 @@
 #include "platform/file_read.h"
 
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 
 namespace platform {
 
-error::AppResult<std::string> read_file_head(const std::string& path, std::size_t max_bytes) {
-  auto file = open_regular_file(path);
+namespace {
+
+error::AppResult<std::string> read_head(error::Result<RegularFile, std::error_code> file, std::size_t max_bytes) {
   if (!file) {
     if (file.error() == FsErrc::not_regular_file) return error::err(error::AppError::Io("Not a regular file"));
     return error::err(error::AppError::from_error_code(file.error()));
@@ -23,6 +25,16 @@ error::AppResult<std::string> read_file_head(const std::string& path, std::size_
   }
   data.resize(filled);
   return data;
+}
+
+}  // namespace
+
+error::AppResult<std::string> read_file_head(const std::string& path, std::size_t max_bytes) {
+  return read_head(open_regular_file(path), max_bytes);
+}
+
+error::AppResult<std::string> read_file_head(FileSystem& files, const std::string& path, std::size_t max_bytes) {
+  return read_head(files.open_regular(path), max_bytes);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 
 namespace platform {
 
@@ -15,5 +16,7 @@ namespace platform {
 // nothing here waits on a writer or reads an endless stream. A file that grows while it is
 // read still yields at most `max_bytes`. Errors are AppError::Io with the system's reason.
 error::AppResult<std::string> read_file_head(const std::string& path, std::size_t max_bytes);
+// The same, the file opened through `files`.
+error::AppResult<std::string> read_file_head(FileSystem& files, const std::string& path, std::size_t max_bytes);
 
 }  // namespace platform

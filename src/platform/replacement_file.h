@@ -32,6 +32,9 @@ class ReplacementFile {
 
   // The temporary, open for reading and writing.
   int fd() const { return fd_.get(); }
+  // The path it replaces, and the temporary's own.
+  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& temporary_path() const { return temporary_path_; }
   // The status of the temporary, and of the regular file at the path when it was checked.
   const struct stat& temporary_status() const { return temporary_; }
   const std::optional<struct stat>& replaced_status() const { return replaced_; }

@@ -15,8 +15,7 @@ namespace commands {
 
 // Creates `path` with every missing parent (0777 before the umask). A folder already there
 // is success; anything else in the way is EEXIST.
-std::error_code create_dir_all(const std::filesystem::path& path,
-                               platform::FileSystem& files = platform::host_file_system());
+std::error_code create_dir_all(const std::filesystem::path& path, platform::FileSystem& files);
 
 // One item a copy took from its source, as it was when copied, so that a move removes that
 // and nothing the user put there or changed meanwhile.
@@ -49,32 +48,27 @@ enum class LinkPolicy {
 // With a `manifest`, every item copied is added to it as it was just before its copy. Safe from any thread; shares
 // nothing between calls.
 error::AppResult<error::Unit> copy_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
-                                        LinkPolicy links, platform::FileSystem& files = platform::host_file_system(),
+                                        LinkPolicy links, platform::FileSystem& files,
                                         CopyManifest* manifest = nullptr);
 
 // `copy_tree` that follows links.
 error::AppResult<error::Unit> copy_dir_recursive(const std::filesystem::path& source,
-                                                 const std::filesystem::path& destination,
-                                                 platform::FileSystem& files = platform::host_file_system());
+                                                 const std::filesystem::path& destination, platform::FileSystem& files);
 
 // Copies the item `source` (file, folder tree, or with LinkPolicy::Keep a link itself) into
 // `folder` under `name`, or, when something is there, under the first free "{name} ({n})" for
 // n = `first_counter`, `first_counter` + 1, ...; a counter of 0 stands for `name` itself.
 // Answers the path used (`folder` joined with the name). The name is claimed atomically, so
 // nothing is ever written over. Errors as `copy_tree`, and "IO error: {}" for the source.
-error::AppResult<std::filesystem::path> copy_to_free_name(const std::filesystem::path& source,
-                                                          const std::filesystem::path& folder,
-                                                          const std::filesystem::path& name,
-                                                          unsigned long first_counter, LinkPolicy links,
-                                                          platform::FileSystem& files = platform::host_file_system(),
-                                                          CopyManifest* manifest = nullptr);
+error::AppResult<std::filesystem::path> copy_to_free_name(
+    const std::filesystem::path& source, const std::filesystem::path& folder, const std::filesystem::path& name,
+    unsigned long first_counter, LinkPolicy links, platform::FileSystem& files, CopyManifest* manifest = nullptr);
 
 // Removes from the source what `manifest` lists, each only while it is still as it was
 // copied (same file, size and modification time); folders only once empty. Answers true
 // when everything went, false when something stayed because it changed or was added.
 // A removal that fails otherwise is "IO error: {}". Uses `files.remove_tree` for files and
 // links and `files.remove_empty_folder` for folders.
-error::AppResult<bool> remove_copied(const CopyManifest& manifest,
-                                     platform::FileSystem& files = platform::host_file_system());
+error::AppResult<bool> remove_copied(const CopyManifest& manifest, platform::FileSystem& files);
 
 }  // namespace commands

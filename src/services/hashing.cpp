@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include "platform/bounded_read.h"
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 
 namespace commands {
@@ -21,8 +22,9 @@ using error::AppResult;
 using Feed = std::function<void(const unsigned char*, std::size_t)>;
 
 // Passes the file's contents to `feed` piece by piece.
-AppResult<error::Unit> read_in_chunks(const std::filesystem::path& path, const Feed& feed) {
-  auto file = platform::open_regular_file(path);
+AppResult<error::Unit> read_in_chunks(const std::filesystem::path& path, platform::FileSystem& files,
+                                      const Feed& feed) {
+  auto file = files.open_regular(path);
   if (!file) return error::err(AppError::from_error_code(file.error()));
   if (auto ec = platform::refuse_pseudo_file(file->fd.get())) return error::err(AppError::from_error_code(ec));
   const auto ec = platform::read_to_end(file->fd.get(), file->size, [&](const unsigned char* data, std::size_t size) {
@@ -51,24 +53,24 @@ struct MdCtxFree {
 
 }  // namespace
 
-AppResult<std::string> blake3_of(const std::filesystem::path& path) {
+AppResult<std::string> blake3_of(const std::filesystem::path& path, platform::FileSystem& files) {
   blake3_hasher hasher;
   blake3_hasher_init(&hasher);
   auto read = read_in_chunks(
-      path, [&](const unsigned char* data, std::size_t size) { blake3_hasher_update(&hasher, data, size); });
+      path, files, [&](const unsigned char* data, std::size_t size) { blake3_hasher_update(&hasher, data, size); });
   if (!read) return error::err(std::move(read).error());
   std::array<unsigned char, BLAKE3_OUT_LEN> digest{};
   blake3_hasher_finalize(&hasher, digest.data(), digest.size());
   return to_hex(digest);
 }
 
-AppResult<std::string> sha256_of(const std::filesystem::path& path) {
+AppResult<std::string> sha256_of(const std::filesystem::path& path, platform::FileSystem& files) {
   const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
     return error::err(AppError::Other("SHA-256 is not available"));
   }
   bool ok = true;
-  auto read = read_in_chunks(path, [&](const unsigned char* data, std::size_t size) {
+  auto read = read_in_chunks(path, files, [&](const unsigned char* data, std::size_t size) {
     ok = ok && EVP_DigestUpdate(ctx.get(), data, size) == 1;
   });
   if (!read) return error::err(std::move(read).error());

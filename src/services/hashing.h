@@ -7,16 +7,17 @@
 #include <string_view>
 
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 
-// The BLAKE3 digest (unkeyed, 32 bytes) of the file's contents as lower-case hexadecimal.
-// "IO error: {}" when the file cannot be read (a folder: the system's is-a-directory text;
+// The BLAKE3 digest (unkeyed, 32 bytes) of the file's contents, opened through `files`, as
+// lower-case hexadecimal. "IO error: {}" when the file cannot be read (a folder: the system's is-a-directory text;
 // FIFOs, devices and sockets: "not a regular file"). Safe to call from many threads at once.
-error::AppResult<std::string> blake3_of(const std::filesystem::path& path);
+error::AppResult<std::string> blake3_of(const std::filesystem::path& path, platform::FileSystem& files);
 
 // The SHA-256 digest of the file's contents as lower-case hexadecimal. Errors as `blake3_of`.
-error::AppResult<std::string> sha256_of(const std::filesystem::path& path);
+error::AppResult<std::string> sha256_of(const std::filesystem::path& path, platform::FileSystem& files);
 
 // The SHA-256 digest of `bytes` as 64 lower-case hexadecimal digits. Never fails.
 std::string sha256_hex(std::string_view bytes);

@@ -14,7 +14,6 @@ inline constexpr const char* kLegacyIndexDbName = ".brevane_vectors.db";
 // root / ".brevane_vectors.db" exists, the earlier database is renamed to the new name first,
 // never over an existing file, together with its "-wal" and "-shm" companions (the write-ahead
 // log may hold committed rows not yet in the main file). Rename errors are ignored.
-std::filesystem::path index_db_path(const std::filesystem::path& root,
-                                    platform::FileSystem& fs = platform::host_file_system());
+std::filesystem::path index_db_path(const std::filesystem::path& root, platform::FileSystem& fs);
 
 }  // namespace commands

@@ -47,7 +47,11 @@ void IndexRegistry::change_roots(const std::function<void(Roots&)>& change) {
   roots = std::move(updated).value();
 }
 
-platform::FileSystem& IndexRegistry::files() const { return files_ ? *files_ : platform::host_file_system(); }
+platform::FileSystem& IndexRegistry::files() const { return *files_; }
+
+void IndexRegistry::adopt_files(const std::shared_ptr<platform::FileSystem>& files) {
+  if (!files_) files_ = files;
+}
 
 VectorIndexState make_vector_index_state(IndexRegistry registry) {
   auto state = std::make_shared<SharedIndexRegistry>();

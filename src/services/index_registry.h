@@ -24,8 +24,8 @@ class IndexRegistry {
   // The saved roots, nothing loaded. A missing or unreadable file gives an empty list; a file
   // that is not a JSON array of strings is set aside as `index_roots.json.bad` (so the next save
   // does not destroy it) and reported on the log of `files`. Never fails. The file is read, and
-  // later saved, through `files` (nothing: the host's file system).
-  static IndexRegistry load_from_disk(std::shared_ptr<platform::FileSystem> files = nullptr);
+  // later saved, through `files`.
+  static IndexRegistry load_from_disk(std::shared_ptr<platform::FileSystem> files);
   // `HOME` (else ".") joined with ".sorvanta/index_roots.json".
   static std::filesystem::path registry_path();
 
@@ -38,13 +38,17 @@ class IndexRegistry {
   void add_root(const std::string& root);
   void remove_root(const std::string& root);
 
+  // The seam of the file and of the indexes' databases: the one `load_from_disk` was given,
+  // else the one `adopt_files` gave a registry that had none (the service bundle's).
+  platform::FileSystem& files() const;
+  void adopt_files(const std::shared_ptr<platform::FileSystem>& files);
+
   std::vector<std::string> roots;                                            // in registration order; saved
   std::map<std::string, std::shared_ptr<vector_index::VectorIndex>> loaded;  // never saved
 
  private:
   using Roots = std::vector<std::string>;
-  std::shared_ptr<platform::FileSystem> files_;  // the seam of the file; nothing: the host's
-  platform::FileSystem& files() const;
+  std::shared_ptr<platform::FileSystem> files_;
   // Applies `change` to the list in memory and to the file's list.
   void change_roots(const std::function<void(Roots&)>& change);
 };

@@ -11,7 +11,6 @@ namespace commands {
 
 // "IO error: the path contains a NUL byte" or "IO error: a name on the path is not valid
 // UTF-8 and cannot be told apart" (see FileSystem::check_path), or nothing when `path` is fine.
-std::optional<error::AppError> refuse_path(std::string_view path,
-                                           const platform::FileSystem& files = platform::host_file_system());
+std::optional<error::AppError> refuse_path(std::string_view path, const platform::FileSystem& files);
 
 }  // namespace commands

@@ -174,7 +174,7 @@ void stream_batches(const std::filesystem::path& root, const WalkSettings& setti
 // of `kPickedBatch`, where each file is stat'ed relative to its folder before `stages.step`.
 template <class Msg>
 void stream_picked(const std::filesystem::path& root, const WalkSettings& settings, const PickedStages<Msg>& stages,
-                   platform::FileSystem& files = platform::host_file_system()) {
+                   platform::FileSystem& files) {
   stream_batches<Msg>(root, settings,
                       {.choose = stages.choose,
                        .step =

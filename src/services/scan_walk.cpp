@@ -1,9 +1,11 @@
 #include "services/scan_walk.h"
 #include "platform/file_ops.h"
+#include "platform/errno_code.h"
 
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -56,9 +58,9 @@ bool is_pseudo_mount_point(const fs::path& path, platform::FileSystem& files) {
 }
 
 error::Result<struct stat, std::error_code> walk_status(const WalkItem& item, bool follow_links) {
-  platform::FileSystem& files = item.files ? *item.files : platform::host_file_system();
-  if (item.folder) return files.status_in(*item.folder, item.folder->entries[item.index].name, follow_links);
-  return files.status(item.path, follow_links);
+  if (item.files == nullptr) return error::err(platform::errno_code(EBADF));
+  if (item.folder) return item.files->status_in(*item.folder, item.folder->entries[item.index].name, follow_links);
+  return item.files->status(item.path, follow_links);
 }
 
 namespace {

@@ -28,14 +28,15 @@ struct WalkItem {
   // work that ends on its own.
   std::shared_ptr<const platform::OpenFolder> folder;
   std::size_t index = 0;
-  platform::FileSystem* files = nullptr;
+  platform::FileSystem* files = nullptr;  // the walk's seam (borrowed); none on error items
 
   bool is_regular() const { return !error && type == std::filesystem::file_type::regular; }
   bool is_dir() const { return !error && type == std::filesystem::file_type::directory; }
 };
 
 // The metadata of a walked entry, following a final link when `follow_links`: relative to the
-// folder it was read from (the root by its path).
+// folder it was read from (the root by its path), through the walk's seam; EBADF for an item
+// that names none.
 error::Result<struct stat, std::error_code> walk_status(const WalkItem& item, bool follow_links);
 
 enum class Visit { Continue, Skip, Quit };
@@ -77,11 +78,9 @@ inline constexpr std::size_t kMaxOpenFolders = 10;
 // the nearest open ancestor; either must reach the same device and inode, or the folder comes
 // as an error item and the rest of its entries are not visited.
 void walk_tree(const std::filesystem::path& root, const WalkSettings& settings,
-               const std::function<Visit(const WalkItem&)>& visit,
-               platform::FileSystem& files = platform::host_file_system());
+               const std::function<Visit(const WalkItem&)>& visit, platform::FileSystem& files);
 
 // True when `path` is the mount point of a kernel pseudo file system in the mount table of `files`.
-bool is_pseudo_mount_point(const std::filesystem::path& path,
-                           platform::FileSystem& files = platform::host_file_system());
+bool is_pseudo_mount_point(const std::filesystem::path& path, platform::FileSystem& files);
 
 }  // namespace commands

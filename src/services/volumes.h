@@ -63,8 +63,7 @@ inline constexpr std::chrono::milliseconds kDfLimit{1000};
 // mount table cannot be read). A `df` that does not finish in time (a network file system that
 // does not answer) gives `mount_table_volumes` instead. Never fails: a tool that cannot be
 // started gives an empty list. Runs on the calling thread.
-std::vector<DfVolume> df_volumes(platform::FileSystem& files = platform::host_file_system(),
-                                 std::chrono::milliseconds limit = kDfLimit);
+std::vector<DfVolume> df_volumes(platform::FileSystem& files, std::chrono::milliseconds limit = kDfLimit);
 
 // `text` without leading and trailing ASCII white space. Pure.
 std::string trim_blanks(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 #include "shell/gobject_ptr.h"
 #include "shell_core/asset_url.h"
@@ -97,7 +98,7 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
   if (!is_read_method(request)) return finish(request, status_reply(405, "Method Not Allowed"));
   auto path = shell_core::asset_path_from_uri(webkit_uri_scheme_request_get_uri(request));
   if (!path) return finish(request, status_reply(400, "Bad Request"));
-  auto file = platform::open_regular_file(path.value());
+  auto file = state.services.files->open_regular(path.value());
   if (!file) {
     const bool missing = platform::refusal_kind(file.error()) == platform::FileRefusalKind::NotFound;
     return finish(request, missing ? status_reply(404, "Not Found") : status_reply(403, "Forbidden"));

@@ -4,16 +4,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
+#include "platform/file_read.h"
 #include "shell/gobject_ptr.h"
 #include "shell/shell_state.h"
 
 namespace shell {
 namespace {
+
+// A smoke script is a few lines; a larger file is cut here.
+constexpr std::size_t kMaxSmokeScript = 1 << 20;
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 void on_smoke_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -41,14 +43,12 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 std::optional<std::string> smoke_script() {
   const char* path = std::getenv("SORVANTA_SMOKE_SCRIPT");
   if (path == nullptr || *path == '\0') return std::nullopt;
-  std::ifstream in(path);
-  if (!in) {
+  auto text = platform::read_file_head(path, kMaxSmokeScript);
+  if (!text) {
     fmt::print(stderr, "SORVANTA_SMOKE_SCRIPT: cannot read {}\n", path);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return std::move(text).value();
 }
 
 void install_smoke_hook(WebKitUserContentManager* manager, ShellState& state) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/file_ops_fwd.h"
 #include "platform/stack_thread.h"
 #include "vector_index/ort_runtime.h"
 
@@ -21,7 +22,8 @@ std::string one_line(std::string text) {
 }  // namespace
 
 StartupSteps default_startup_steps() {
-  return StartupSteps{&vector_index::setup_ort_runtime, [] { return commands::IndexRegistry::load_from_disk(); },
+  return StartupSteps{&vector_index::setup_ort_runtime,
+                      [] { return commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()); },
                       &config::build_application_context};
 }
 

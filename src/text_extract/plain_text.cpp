@@ -120,8 +120,8 @@ std::optional<std::string> decode_text_unless_binary(std::string_view bytes) {
   return text;
 }
 
-std::optional<std::string> read_plain_text(const std::filesystem::path& path) {
-  auto bytes = platform::read_file_head(path.string(), kMaxPlainTextBytes);
+std::optional<std::string> read_plain_text(const std::filesystem::path& path, platform::FileSystem& files) {
+  auto bytes = platform::read_file_head(files, path.string(), kMaxPlainTextBytes);
   if (!bytes) return std::nullopt;
   std::string text = decode_text_bytes(bytes.value());
   if (common::trim_white_space(text).empty()) return std::nullopt;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_ops_fwd.h"
+
 namespace text_extract {
 
 inline constexpr std::size_t kMaxPlainTextBytes = 8 * 1024 * 1024;
@@ -24,7 +26,7 @@ std::string decode_text_bytes(std::string_view bytes);
 std::optional<std::string> decode_text_unless_binary(std::string_view bytes);
 
 // The decoded first 8 MiB of a regular file; nothing when it cannot be read or holds only
-// white space. Not trimmed.
-std::optional<std::string> read_plain_text(const std::filesystem::path& path);
+// white space. Not trimmed. The file is read through `files`.
+std::optional<std::string> read_plain_text(const std::filesystem::path& path, platform::FileSystem& files);
 
 }  // namespace text_extract

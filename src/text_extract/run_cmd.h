@@ -30,6 +30,6 @@ struct CommandOutput {
 // reaped). Runs through the seam's `run_child`. Blocks the calling thread; independent calls
 // may run at once.
 std::optional<CommandOutput> run_cmd_with_timeout(const Command& command, std::uint64_t timeout_secs,
-                                                  platform::FileSystem& files = platform::host_file_system());
+                                                  platform::FileSystem& files);
 
 }  // namespace text_extract

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include "common/text.h"
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 #include "common/utf8.h"
 #include "text_extract/natural_order.h"
@@ -34,8 +35,8 @@ struct Selected {
 };
 
 // Only a regular file is opened, so a FIFO or a device never blocks the reader.
-Archive open_archive(const std::filesystem::path& path) {
-  auto file = platform::open_regular_file(path);
+Archive open_archive(const std::filesystem::path& path, platform::FileSystem& files) {
+  auto file = files.open_regular(path);
   if (!file) return nullptr;
   int error = 0;
   zip_t* archive = zip_fdopen(file.value().fd.get(), 0, &error);
@@ -85,8 +86,9 @@ bool is_text_entry(DocumentKind kind, std::string_view name) {
   }
 }
 
-std::optional<std::string> extract_zip_xml_text(const std::filesystem::path& path, DocumentKind kind) {
-  const Archive archive = open_archive(path);
+std::optional<std::string> extract_zip_xml_text(const std::filesystem::path& path, DocumentKind kind,
+                                                platform::FileSystem& files) {
+  const Archive archive = open_archive(path, files);
   if (!archive) return std::nullopt;
   const std::vector<Selected> selected = select_entries(archive.get(), kind);
   if (selected.empty()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "doc_types/document_kind.h"
+#include "platform/file_ops_fwd.h"
 
 namespace text_extract {
 
@@ -24,7 +25,8 @@ bool is_text_entry(doc_types::DocumentKind kind, std::string_view name);
 
 // The text of the matching XML entries in natural order of their names, each followed by
 // "\n"; nothing when the file is no readable archive, an entry fails to read, or no text is
-// found. Not trimmed.
-std::optional<std::string> extract_zip_xml_text(const std::filesystem::path& path, doc_types::DocumentKind kind);
+// found. Not trimmed. The archive is opened through `files`.
+std::optional<std::string> extract_zip_xml_text(const std::filesystem::path& path, doc_types::DocumentKind kind,
+                                                platform::FileSystem& files);
 
 }  // namespace text_extract

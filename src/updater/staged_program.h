@@ -18,7 +18,7 @@ class StagedProgram {
  public:
   // A new temporary file in `target`'s folder, through `files` (which must outlive it).
   static error::Result<StagedProgram, std::string> beside(const std::filesystem::path& target,
-                                                          platform::FileSystem& files = platform::host_file_system());
+                                                          platform::FileSystem& files);
 
   StagedProgram(StagedProgram&& other) noexcept;
   StagedProgram& operator=(StagedProgram&&) = delete;

@@ -189,7 +189,7 @@ error::Result<error::Unit, std::string> download_and_install(const Settings& set
   // Compared before the download; `finish` then proves the comment was signed.
   if (auto named = refuse_other_version(signature.value(), release); !named) return named;
 
-  auto staged = StagedProgram::beside(settings.target);
+  auto staged = StagedProgram::beside(settings.target, *settings.files);
   if (!staged) return error::err(std::move(staged).error());
   SignatureCheck hash;
   if (auto downloaded = download_package(settings, client, release.url, staged.value(), hash, progress); !downloaded) {

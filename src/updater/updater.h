@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/json.h"
 #include "error/result.h"
 #include "net/http_client.h"
+#include "platform/file_ops_fwd.h"
 #include "updater/manifest.h"
 
 namespace updater {
@@ -25,6 +27,8 @@ struct Settings {
   std::string platform = std::string(platform_key());
   std::string ca_file;                     // trust anchors instead of the system's; empty: the system's
   std::uint64_t max_package = 1ull << 30;  // bytes; a larger package is refused
+  // The seam an install writes through; the program's own start-up keeps the host's.
+  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();
 };
 
 // Progress of a download as the page receives it:

@@ -28,7 +28,7 @@ enum class Check { Schema, Pages };
 // companion's suffix after that, and answers where it went. Nothing when there is no file, its
 // names are taken (see `refuse_taken_names`) or it reads as a database. Fails when it cannot be
 // moved. A database another connection holds busy for longer than two seconds reads as sound.
-error::AppResult<std::optional<std::filesystem::path>> set_aside_if_damaged(
-    const std::filesystem::path& db_path, Check check, platform::FileSystem& files = platform::host_file_system());
+error::AppResult<std::optional<std::filesystem::path>> set_aside_if_damaged(const std::filesystem::path& db_path,
+                                                                            Check check, platform::FileSystem& files);
 
 }  // namespace vector_index

@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "platform/available_parallelism.h"
+#include "platform/file_status.h"
 #include "platform/names.h"
 #include "vector_index/pooling.h"
 #include "vector_index/tokenizer_text.h"
@@ -113,9 +114,7 @@ int intra_op_thread_count(unsigned available_threads) {
 error::AppResult<error::Unit> check_ort_library(const std::function<const char*(const char*)>& getenv,
                                                 const std::function<std::optional<fs::path>()>& locate) {
   if (const char* preset = getenv("ORT_DYLIB_PATH"); preset != nullptr && common::is_valid_utf8(preset)) {
-    std::error_code ec;
-    (void)fs::status(preset, ec);
-    if (!ec) return error::Unit{};
+    if (platform::file_status(preset, true)) return error::Unit{};
   }
   if (locate()) return error::Unit{};
   return error::err(

@@ -45,12 +45,12 @@ class PartialFile {
   PartialFile& operator=(const PartialFile&) = delete;
   ~PartialFile() { close(); }
 
-  // Opens for appending (the file must exist) or anew; the system's text on failure.
-  std::optional<std::string> open(const fs::path& path, bool append) {
+  // Opens for appending (the file must exist) or anew, through `files`; the system's text on failure.
+  std::optional<std::string> open(const fs::path& path, bool append, platform::FileSystem& files) {
     close();
-    const int flags = append ? (O_WRONLY | O_APPEND | O_CLOEXEC) : (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-    fd_ = ::open(path.c_str(), flags, 0666);
-    if (fd_ < 0) return error::describe_errno(errno);
+    auto opened = files.open_for_writing(path, append ? platform::WriteMode::Append : platform::WriteMode::Truncate);
+    if (!opened) return error::describe_errno(opened.error().value());
+    fd_ = opened.value().release();
     return std::nullopt;
   }
 
@@ -184,7 +184,7 @@ class UrlDownload {
                                 *head.content_length + resume_from_, ceiling_, file_name_);
       return false;
     }
-    if (auto e = file.open(partial_, append)) {
+    if (auto e = file.open(partial_, append, *settings_.files)) {
       got.failure = *e;
       return false;
     }

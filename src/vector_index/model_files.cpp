@@ -1,7 +1,11 @@
 #include "vector_index/model_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <system_error>
+
+#include "platform/file_status.h"
 
 namespace vector_index {
 
@@ -18,9 +22,8 @@ fs::path get_model_dir() {
 }
 
 std::uint64_t file_size_or_zero(const fs::path& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  return ec ? 0 : static_cast<std::uint64_t>(size);
+  const auto st = platform::file_status(path.native(), true);
+  return st && S_ISREG(st->st_mode) ? static_cast<std::uint64_t>(st->st_size) : 0;
 }
 
 ModelFileStatus get_model_status() {

@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "platform/executable.h"
+#include "platform/file_status.h"
 #include "platform/names.h"
 
 namespace vector_index {
@@ -39,19 +40,16 @@ std::vector<fs::path> ort_candidate_dirs(const std::optional<fs::path>& exe, con
 std::optional<fs::path> find_ort_library(const std::vector<fs::path>& dirs) {
   for (const auto& dir : dirs) {
     for (const auto name : platform::kHost.ort_library_names) {
-      std::error_code ec;
       const fs::path candidate = dir / name;
-      (void)fs::status(candidate, ec);
-      if (!ec) return candidate;
+      if (platform::file_status(candidate.native(), true)) return candidate;
     }
   }
   return std::nullopt;
 }
 
 std::optional<fs::path> locate_ort_dylib() {
-  std::optional<fs::path> exe;
+  const std::optional<fs::path> exe = platform::executable_path();
   std::error_code ec;
-  if (auto p = fs::read_symlink("/proc/self/exe", ec); !ec) exe = p;
   std::optional<fs::path> cwd;
   if (auto p = fs::current_path(ec); !ec) cwd = p;
   auto found = find_ort_library(ort_candidate_dirs(exe, cwd));

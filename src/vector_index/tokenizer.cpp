@@ -1,11 +1,10 @@
 #include "vector_index/tokenizer.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/file_read.h"
 #include "vector_index/tokenizer/added_vocabulary.h"
 #include "vector_index/tokenizer/bounded_json.h"
 #include "vector_index/tokenizer/json_fields.h"
@@ -61,18 +60,10 @@ Tokenizer& Tokenizer::operator=(Tokenizer&&) noexcept = default;
 Tokenizer::~Tokenizer() = default;
 
 error::AppResult<Tokenizer> Tokenizer::from_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return error::err(error::AppError::Io(path.string() + ": " + error::describe_errno(errno)));
-  // Read no further than one block past the bound: that is enough to refuse the file.
-  std::string content;
-  std::vector<char> block(1 << 20);
-  while (content.size() <= tokenizer_limits::kFileBytes) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    if (in.gcount() <= 0) break;
-    content.append(block.data(), static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) return error::err(error::AppError::Io(path.string() + ": read failed"));
-  return from_json_text(content);
+  // Read no further than one byte past the bound: that is enough to refuse the file.
+  auto content = platform::read_file_head(path.string(), tokenizer_limits::kFileBytes + 1);
+  if (!content) return error::err(error::AppError::Io(path.string() + ": " + content.error().text()));
+  return from_json_text(content.value());
 }
 
 error::AppResult<Tokenizer> Tokenizer::from_json_text(std::string_view json_text) {

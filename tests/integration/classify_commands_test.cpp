@@ -113,7 +113,8 @@ TEST_F(ClassifyCommands, WithoutAnIndexOrByTimeNoProgressIsSent) {
   const Case cases[] = {
       {{{"files", files}}, "媒体设计"},
       {{{"files", files}, {"strategy", nullptr}}, "媒体设计"},
-      {{{"files", files}, {"strategy", "by-time"}}, ai_classify::month_text(fs::path(root_) / "IMG_0001.jpg")},
+      {{{"files", files}, {"strategy", "by-time"}},
+       ai_classify::month_text(fs::path(root_) / "IMG_0001.jpg", platform::host_file_system())},
   };
   for (const auto& c : cases) {
     auto answer = call(t_.services, "ai_classify_files", c.args);

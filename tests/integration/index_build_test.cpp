@@ -133,7 +133,7 @@ TEST_F(IndexBuild, BuildsEmitsInOrderLogsAndAnswersTheRegistryCommands) {
   EXPECT_TRUE(removed.at("indexed_root").is_null());
   EXPECT_EQ(removed.at("indexed_roots"), Json::array());
   EXPECT_EQ(read_file(home_dir_.path() / ".sorvanta" / "index_roots.json"), "[]");
-  EXPECT_TRUE(fs::exists(commands::index_db_path(dir_.path())));
+  EXPECT_TRUE(fs::exists(commands::index_db_path(dir_.path(), platform::host_file_system())));
   EXPECT_EQ(err_of(run("delete_vector_index", {{"filePath", root_ + "/a.txt"}})), "Vector index not initialized");
 }
 
@@ -200,7 +200,7 @@ TEST_F(IndexBuild, AFolderThatCannotBeReadIsSkippedAndTheWalkGoesOn) {
 TEST_F(IndexBuild, SecondBuildRefusedCancelledBuildResumedIncrementally) {
   for (int i = 0; i < 150; ++i)
     write_file(dir_.path() / fmt::format("doc{:03}.txt", i), fmt::format("document number {} about zebras", i));
-  auto opened = open_test_index(commands::index_db_path(dir_.path()));
+  auto opened = open_test_index(commands::index_db_path(dir_.path(), platform::host_file_system()));
   ASSERT_TRUE(opened) << outcome(opened);
   auto index = opened.value();
   std::promise<void> started, release;

@@ -228,7 +228,7 @@ TEST(IndexDbPath, TheEarlierDatabaseIsTakenOverOnlyWhenTheNewOneIsAbsent) {
     if (c.legacy_wal) write_file(root.path() / ".brevane_vectors.db-wal", "log");
     if (c.current) write_file(current, "current");
 
-    EXPECT_EQ(commands::index_db_path(root.path()), current);
+    EXPECT_EQ(commands::index_db_path(root.path(), platform::host_file_system()), current);
 
     const bool renamed = c.legacy && !c.current;
     EXPECT_EQ(fs::exists(legacy), c.legacy && !renamed);
@@ -250,7 +250,7 @@ TEST(IndexDbPath, ATakenOverDatabaseOpensWithItsRows) {
     write_file(root.path() / "a.txt", "kept across the rename");
     ASSERT_TRUE(index.value()->index_files_batch(plain_items({root.path() / "a.txt"})));
   }
-  auto index = open_test_index(commands::index_db_path(root.path()));
+  auto index = open_test_index(commands::index_db_path(root.path(), platform::host_file_system()));
   ASSERT_TRUE(index) << outcome(index);
   EXPECT_EQ(index.value()->get_stats().chunk_count, 1u);
   EXPECT_FALSE(fs::exists(root.path() / ".brevane_vectors.db"));

@@ -56,7 +56,7 @@ TEST(LongWork, TheListingIsAnsweredWhileEveryLongJobIsHeld) {
   const fs::path a = dir.path() / "a.bin", b = dir.path() / "b.bin", c = dir.path() / "c.bin";
   for (const auto& f : {a, b, c}) write_file(f, "contents of " + f.filename().string());
   fs::create_directory(dir.path() / "dest");
-  const std::string a_digest = commands::blake3_of(a).value();
+  const std::string a_digest = commands::blake3_of(a, platform::host_file_system()).value();
 
   TestServices t;  // two async workers: fewer than the long jobs
   testsupport::OpenLatch latch({a, b, c});

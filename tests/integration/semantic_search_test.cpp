@@ -33,7 +33,7 @@ class SemanticSearch : public IndexTest {
     return r ? r.value() : std::vector<SearchResult>{};
   }
   std::vector<std::string> entry_names(const std::string& query, std::size_t n = 50) {
-    auto r = commands::semantic_search({index_}, query, n);
+    auto r = commands::semantic_search({index_}, query, n, platform::host_file_system());
     EXPECT_TRUE(r) << outcome(r);
     std::vector<std::string> names;
     if (r)
@@ -207,7 +207,7 @@ TEST_F(SemanticSearch, DeletedFileDropsOutAndErrorsAreTheCommandsTexts) {
   fs::remove(a);
   EXPECT_EQ(entry_names("invoice"), std::vector<std::string>{"kept.txt"});
 
-  auto none = commands::semantic_search({}, "invoice");
+  auto none = commands::semantic_search({}, "invoice", commands::kDefaultSearchResults, platform::host_file_system());
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().to_string(), "Vector index not initialized. Please build index first.");
 
@@ -222,7 +222,8 @@ TEST_F(SemanticSearch, DeletedFileDropsOutAndErrorsAreTheCommandsTexts) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().to_string().rfind("Search failed: vector[office]: model down; FTS[office]: ", 0), 0u)
       << failed.error().to_string();
-  auto all_failed = commands::semantic_search({index_}, "office");
+  auto all_failed = commands::semantic_search({index_}, "office", commands::kDefaultSearchResults,
+                                              platform::host_file_system());
   ASSERT_FALSE(all_failed);
   EXPECT_EQ(all_failed.error().to_string(), "Search failed: all roots failed");
 }

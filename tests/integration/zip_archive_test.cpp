@@ -191,7 +191,9 @@ TEST_F(ZipArchiveTest, RoundTripKeepsTreeAndShowsInvalidNamesReplaced) {
   write_file(at("notes.txt"), std::string(100000, 'n'));
   fs::permissions(at("notes.txt"), fs::perms(0750));
   const std::string zip = at("out.zip");
-  ASSERT_EQ(outcome(commands::compress({at("Photos"), at("notes.txt"), at("missing")}, zip)), "ok");
+  ASSERT_EQ(
+      outcome(commands::compress({at("Photos"), at("notes.txt"), at("missing")}, zip, platform::host_file_system())),
+      "ok");
   // The entry keeps the file's permission bits, for tools that restore them.
   zip_t* written = zip_open(zip.c_str(), ZIP_RDONLY, nullptr);
   ASSERT_NE(written, nullptr);
@@ -201,7 +203,7 @@ TEST_F(ZipArchiveTest, RoundTripKeepsTreeAndShowsInvalidNamesReplaced) {
   zip_discard(written);
   EXPECT_EQ(system, ZIP_OPSYS_UNIX);
   EXPECT_EQ(attributes >> 16, S_IFREG | 0750);
-  const auto out = commands::decompress(zip, at("x/y"));
+  const auto out = commands::decompress(zip, at("x/y"), platform::host_file_system());
   ASSERT_EQ(outcome(out), "ok");
   EXPECT_EQ(out.value(), at("x/y").string());
   EXPECT_EQ(read_file(at("x/y/a.jpg")), "jpeg");
@@ -212,10 +214,10 @@ TEST_F(ZipArchiveTest, RoundTripKeepsTreeAndShowsInvalidNamesReplaced) {
 }
 
 TEST_F(ZipArchiveTest, CompressRefusals) {
-  EXPECT_EQ(outcome(commands::compress({}, at("a.zip"))), "No files selected");
+  EXPECT_EQ(outcome(commands::compress({}, at("a.zip"), platform::host_file_system())), "No files selected");
   write_file(at("a.txt"), "a");
   write_file(at("sub/a.txt"), "b");
-  const auto twice = commands::compress({at("a.txt"), at("sub/a.txt")}, at("dup.zip"));
+  const auto twice = commands::compress({at("a.txt"), at("sub/a.txt")}, at("dup.zip"), platform::host_file_system());
   EXPECT_TRUE(outcome(twice).starts_with("IO error: ")) << outcome(twice);
 
   // A selected file that cannot be read fails instead of becoming an empty entry.
@@ -228,10 +230,11 @@ TEST_F(ZipArchiveTest, CompressRefusals) {
 
 TEST_F(ZipArchiveTest, NotAnArchiveCreatesNothing) {
   write_file(at("plain.zip"), "not an archive at all");
-  const auto out = commands::decompress(at("plain.zip"), at("dest"));
+  const auto out = commands::decompress(at("plain.zip"), at("dest"), platform::host_file_system());
   EXPECT_TRUE(outcome(out).starts_with("Parse error: ")) << outcome(out);
   EXPECT_FALSE(fs::exists(at("dest")));
-  EXPECT_TRUE(outcome(commands::decompress(at("none.zip"), at("dest"))).starts_with("IO error: "));
+  EXPECT_TRUE(outcome(commands::decompress(at("none.zip"), at("dest"), platform::host_file_system()))
+                  .starts_with("IO error: "));
 }
 
 TEST_F(ZipArchiveTest, HostileNamesAreSkipped) {
@@ -244,7 +247,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         z.writestr(zipfile.ZipInfo(name), b'payload')
 )",
                      {at("h.zip"), outside}));
-  ASSERT_EQ(outcome(commands::decompress(at("h.zip"), at("d/e"))), "ok");
+  ASSERT_EQ(outcome(commands::decompress(at("h.zip"), at("d/e"), platform::host_file_system())), "ok");
   EXPECT_EQ(read_file(at("d/e/fine.txt")), "payload");
   EXPECT_EQ(read_file(at("d/e/deep/ok.txt")), "payload");
   for (const char* name : {"d/evil.txt", "evil2.txt", "d/evil2.txt", "d/evil3.txt", "outside/abs.txt"}) {
@@ -268,7 +271,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         z.writestr(zipfile.ZipInfo(name), b'payload')
 )",
                      {at("l.zip"), at("outside")}));
-  const auto out = commands::decompress(at("l.zip"), at("dest"));
+  const auto out = commands::decompress(at("l.zip"), at("dest"), platform::host_file_system());
   // The archive's link is written as a plain file, so "link/y.txt" cannot be made below it.
   EXPECT_TRUE(outcome(out).starts_with("IO error: ")) << outcome(out);
   EXPECT_EQ(read_file(at("dest/link")), at("outside").string());
@@ -363,10 +366,10 @@ TEST_F(ZipArchiveTest, CompressOfNothingWritesAnEmptyArchive) {
       {{at("missing"), at("gone/too")}, "new.zip"}, {{at("empty")}, "old.zip"},  // an existing file is replaced
   };
   for (const auto& [paths, dest] : cases) {
-    ASSERT_EQ(outcome(commands::compress(paths, at(dest))), "ok") << dest;
+    ASSERT_EQ(outcome(commands::compress(paths, at(dest), platform::host_file_system())), "ok") << dest;
     EXPECT_EQ(read_file(at(dest)), empty_archive) << dest;
     EXPECT_TRUE(shell("7z t '" + at(dest).string() + "'")) << dest;
-    ASSERT_EQ(outcome(commands::decompress(at(dest), at("out-" + dest))), "ok") << dest;
+    ASSERT_EQ(outcome(commands::decompress(at(dest), at("out-" + dest), platform::host_file_system())), "ok") << dest;
     EXPECT_TRUE(fs::is_empty(at("out-" + dest))) << dest;
   }
 }
@@ -376,7 +379,7 @@ TEST_F(ZipArchiveTest, FailedCompressRemovesOnlyTheArchiveItMade) {
   write_file(at("sub/a.txt"), "b");
   write_file(at("kept.zip"), "older");
   for (const char* dest : {"made.zip", "kept.zip"}) {
-    const auto twice = commands::compress({at("a.txt"), at("sub/a.txt")}, at(dest));
+    const auto twice = commands::compress({at("a.txt"), at("sub/a.txt")}, at(dest), platform::host_file_system());
     EXPECT_TRUE(outcome(twice).starts_with("IO error: ")) << outcome(twice);
   }
   EXPECT_FALSE(fs::exists(at("made.zip")));
@@ -389,22 +392,23 @@ TEST_F(ZipArchiveTest, CompressNeverOpensADestThatIsNotARegularFile) {
   // With a reader the FIFO would open at once; the refusal must not depend on one.
   int reader = ::open(at("pipe.zip").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  const auto held = commands::compress({at("a.txt")}, at("pipe.zip"));
+  const auto held = commands::compress({at("a.txt")}, at("pipe.zip"), platform::host_file_system());
   ::close(reader);
   ASSERT_EQ(outcome(held), "IO error: not a regular file");
-  EXPECT_EQ(outcome(commands::compress({at("a.txt")}, at("pipe.zip"))), "IO error: not a regular file");
+  EXPECT_EQ(outcome(commands::compress({at("a.txt")}, at("pipe.zip"), platform::host_file_system())),
+            "IO error: not a regular file");
   EXPECT_TRUE(fs::is_fifo(at("pipe.zip")));
 }
 
 TEST_F(ZipArchiveTest, CompressRefusesPseudoFilesOfTheKernel) {
   const std::string refused = "IO error: a pseudo file of the system (/proc, /sys) is not read";
   // A pseudo file that ends comes first: one that does not end was read for ever.
-  ASSERT_EQ(outcome(commands::compress({"/proc/self/status"}, at("a.zip"))), refused);
+  ASSERT_EQ(outcome(commands::compress({"/proc/self/status"}, at("a.zip"), platform::host_file_system())), refused);
   EXPECT_FALSE(fs::exists(at("a.zip")));
-  EXPECT_EQ(outcome(commands::compress({"/proc/self/pagemap"}, at("b.zip"))), refused);
+  EXPECT_EQ(outcome(commands::compress({"/proc/self/pagemap"}, at("b.zip"), platform::host_file_system())), refused);
   fs::create_directories(at("linked"));
   fs::create_symlink("/proc/self/pagemap", at("linked/pagemap"));
-  EXPECT_EQ(outcome(commands::compress({at("linked")}, at("c.zip"))), refused);
+  EXPECT_EQ(outcome(commands::compress({at("linked")}, at("c.zip"), platform::host_file_system())), refused);
 
   // The content is read again when the archive is finished, through the same guards: the
   // third open of the file (after the check and the entry) is refused.
@@ -433,14 +437,16 @@ for path, method in [(sys.argv[2], zipfile.ZIP_BZIP2), (sys.argv[3], zipfile.ZIP
   write_file(at("xz.zip"), one_entry_zip("entry.txt", 95, text, xz_bytes(text)));
   for (const char* name : {"bzip2", "lzma", "zstd", "xz"}) {
     const fs::path out = at(std::string("out-") + name);
-    ASSERT_EQ(outcome(commands::decompress(at(std::string(name) + ".zip"), out)), "ok") << name;
+    ASSERT_EQ(outcome(commands::decompress(at(std::string(name) + ".zip"), out, platform::host_file_system())), "ok")
+        << name;
     EXPECT_EQ(read_file(out / "entry.txt"), text) << name;
   }
   // Damaged stored bytes fail the entry and leave no file behind.
   std::string broken = zstd_bytes(text);
   broken[broken.size() / 2] ^= 0x55;
   write_file(at("bad.zip"), one_entry_zip("entry.txt", 93, text, broken));
-  EXPECT_TRUE(outcome(commands::decompress(at("bad.zip"), at("out-bad"))).starts_with("Parse error: "));
+  EXPECT_TRUE(outcome(commands::decompress(at("bad.zip"), at("out-bad"), platform::host_file_system()))
+                  .starts_with("Parse error: "));
   EXPECT_FALSE(fs::exists(at("out-bad/entry.txt")));
 }
 
@@ -498,11 +504,12 @@ TEST_F(EncryptedZipTest, ExportIsReadBackBy7z) {
   EXPECT_EQ(read_file(at("seven/Docs/sub/b.txt")), "beta");
   EXPECT_EQ(read_file(at("seven/single.txt")), "one");
   EXPECT_FALSE(shell("7z t -pWrong-pass1 '" + archive.string() + "'"));
-  const auto own = commands::decrypt_zip(archive, key);
+  const auto own = commands::decrypt_zip(archive, key, platform::host_file_system());
   ASSERT_EQ(outcome(own), "ok");
   EXPECT_EQ(read_file(fs::path(own.value()) / "Docs/sub/b.txt"), "beta");
   // Without the passphrase a plain extraction refuses the entries.
-  EXPECT_TRUE(outcome(commands::decompress(archive, at("plain"))).starts_with("Parse error: "));
+  EXPECT_TRUE(
+      outcome(commands::decompress(archive, at("plain"), platform::host_file_system())).starts_with("Parse error: "));
 }
 
 TEST_F(EncryptedZipTest, EntriesAreDeflatedAtTheNormalLevel) {
@@ -510,7 +517,8 @@ TEST_F(EncryptedZipTest, EntriesAreDeflatedAtTheNormalLevel) {
   for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i % 37) + " of a text that compresses\n";
   write_file(at("Docs/a.txt"), text);
   write_file(at("Docs/sub/b.txt"), text);
-  ASSERT_EQ(outcome(commands::compress({at("Docs").string()}, at("plain.zip").string())), "ok");
+  ASSERT_EQ(outcome(commands::compress({at("Docs").string()}, at("plain.zip").string(), platform::host_file_system())),
+            "ok");
   auto runtime = std::make_shared<runtime::Runtime>(1, 2);
   const auto exported = commands::export_encrypted_zip(std::make_shared<testsupport::RecordingSink>(), runtime,
                                                        platform::shared_host_file_system(), {at("Docs")},
@@ -547,13 +555,14 @@ TEST_F(EncryptedZipTest, DecryptsWhat7zMade) {
                     at("archive.zip").string() + "' a.txt sub"));
   fs::create_directories(at("archive"));
   fs::create_directories(at("archive (1)"));
-  const auto out = commands::decrypt_zip(at("archive.zip"), "Right-key1");
+  const auto out = commands::decrypt_zip(at("archive.zip"), "Right-key1", platform::host_file_system());
   ASSERT_EQ(outcome(out), "ok");
   EXPECT_EQ(out.value(), at("archive (2)").string());
   EXPECT_EQ(read_file(at("archive (2)/a.txt")), "alpha");
   EXPECT_EQ(read_file(at("archive (2)/sub/b.txt")), std::string(20000, 'b'));
 
-  EXPECT_EQ(outcome(commands::decrypt_zip(at("archive.zip"), "Wrong-key1")), "wrong_password");
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("archive.zip"), "Wrong-key1", platform::host_file_system())),
+            "wrong_password");
   EXPECT_FALSE(fs::exists(at("archive (3)")));
 
   // Check bytes that match (here patched to a wrong passphrase) leave only damage to explain an
@@ -569,11 +578,11 @@ data[start + 16:start + 18] = check
 open(sys.argv[2], 'wb').write(data)
 )",
                      {at("archive.zip"), at("patched.zip")}));
-  EXPECT_EQ(outcome(commands::decrypt_zip(at("patched.zip"), "Wrong-key1")),
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("patched.zip"), "Wrong-key1", platform::host_file_system())),
             "IO error: the entry is damaged (authentication failed)");
   EXPECT_TRUE(fs::is_empty(at("patched")));
 
-  const auto missing = commands::decrypt_zip(at("none.zip"), "Right-key1");
+  const auto missing = commands::decrypt_zip(at("none.zip"), "Right-key1", platform::host_file_system());
   EXPECT_TRUE(outcome(missing).starts_with("IO error: ")) << outcome(missing);
   EXPECT_TRUE(fs::is_empty(at("none")));
 }
@@ -591,11 +600,12 @@ TEST_F(EncryptedZipTest, DecryptsStoredAndBzip2EntriesThat7zMade) {
     const fs::path archive = at(method + strength + ".zip");
     ASSERT_TRUE(shell("cd '" + at("src").string() + "' && 7z a -tzip -mem=" + strength + " -mm=" + method +
                       " -pRight-key1 '" + archive.string() + "' photo.jpg notes.txt"));
-    const auto out = commands::decrypt_zip(archive, "Right-key1");
+    const auto out = commands::decrypt_zip(archive, "Right-key1", platform::host_file_system());
     ASSERT_EQ(outcome(out), "ok") << method << strength;
     EXPECT_EQ(read_file(fs::path(out.value()) / "photo.jpg"), noise) << method << strength;
     EXPECT_EQ(read_file(fs::path(out.value()) / "notes.txt"), std::string(20000, 'n')) << method << strength;
-    EXPECT_EQ(outcome(commands::decrypt_zip(archive, "Wrong-key1")), "wrong_password") << method << strength;
+    EXPECT_EQ(outcome(commands::decrypt_zip(archive, "Wrong-key1", platform::host_file_system())), "wrong_password")
+        << method << strength;
     EXPECT_FALSE(fs::exists(at(method + strength + " (1)"))) << method << strength;
   }
 }
@@ -607,9 +617,10 @@ TEST_F(EncryptedZipTest, AContentThatFailsItsCrcIsNotAWrongPassword) {
   bytes[14] ^= 0x01;                                              // the local header's CRC
   bytes[bytes.rfind(std::string("PK\x01\x02", 4)) + 16] ^= 0x01;  // the directory's
   write_file(at("crc.zip"), bytes);
-  EXPECT_EQ(outcome(commands::decrypt_zip(at("crc.zip"), "secret")), "IO error: CRC error");
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("crc.zip"), "secret", platform::host_file_system())),
+            "IO error: CRC error");
   EXPECT_FALSE(fs::exists(at("crc/big.txt")));
-  EXPECT_EQ(outcome(commands::decrypt_zip(at("crc.zip"), "secreT")), "wrong_password");
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("crc.zip"), "secreT", platform::host_file_system())), "wrong_password");
 }
 
 TEST_F(EncryptedZipTest, ExportLeavesItsOwnArchiveOutAndSitsBesideTheNamedFolder) {
@@ -624,7 +635,7 @@ TEST_F(EncryptedZipTest, ExportLeavesItsOwnArchiveOutAndSitsBesideTheNamedFolder
   runtime->wait_idle();
   const fs::path archive = inside.value().at(0);
   EXPECT_EQ(archive.parent_path(), at("Docs"));
-  const auto out = commands::decrypt_zip(archive, key);
+  const auto out = commands::decrypt_zip(archive, key, platform::host_file_system());
   ASSERT_EQ(outcome(out), "ok");
   EXPECT_EQ(files_below(out.value()), (std::set<std::string>{"a.txt", "Docs/a.txt"}));
 
@@ -737,7 +748,7 @@ TEST_F(ZipArchiveTest, ArchivesListEntriesInOrderAndEveryEntryChecks) {
   }
   std::reverse(paths.begin(), paths.end());  // the order given, not the listing's
   std::reverse(expected.begin(), expected.end());
-  ASSERT_EQ(outcome(commands::compress(paths, at("plain.zip"))), "ok");
+  ASSERT_EQ(outcome(commands::compress(paths, at("plain.zip"), platform::host_file_system())), "ok");
   EXPECT_EQ(read_entries(at("plain.zip")), expected);
   EXPECT_TRUE(shell("unzip -tq '" + at("plain.zip").string() + "'"));
   EXPECT_EQ(level_bits(read_file(at("plain.zip"))), std::set<unsigned>{0u});
@@ -748,7 +759,7 @@ TEST_F(ZipArchiveTest, ArchivesListEntriesInOrderAndEveryEntryChecks) {
   ASSERT_TRUE(exported) << exported.error();
   EXPECT_TRUE(shell("7z t -p" + key + " '" + at("secret.zip").string() + "'"));
   EXPECT_EQ(level_bits(read_file(at("secret.zip"))), std::set<unsigned>{0u});
-  const auto out = commands::decrypt_zip(at("secret.zip"), key);
+  const auto out = commands::decrypt_zip(at("secret.zip"), key, platform::host_file_system());
   ASSERT_EQ(outcome(out), "ok");
   zip_t* secret = zip_open(at("secret.zip").c_str(), ZIP_RDONLY, nullptr);
   ASSERT_NE(secret, nullptr);
@@ -850,7 +861,7 @@ TEST_F(ZipArchiveTest, CompressReplacesALinkAtDestNeverItsTarget) {
     write_file(at("victim.txt"), "not an archive");
     const fs::path dest = at(std::string(folder) + ".zip");
     fs::create_symlink("victim.txt", dest);
-    ASSERT_EQ(outcome(commands::compress({at(folder)}, dest)), "ok") << folder;
+    ASSERT_EQ(outcome(commands::compress({at(folder)}, dest, platform::host_file_system())), "ok") << folder;
     EXPECT_EQ(read_file(at("victim.txt")), "not an archive") << folder;
     EXPECT_FALSE(fs::is_symlink(dest)) << folder;
     EXPECT_TRUE(shell("7z t '" + dest.string() + "'")) << folder;
@@ -869,12 +880,12 @@ TEST_F(ZipArchiveTest, AFailedCompressLeavesTheArchiveAnotherOneFinished) {
   std::string other;
   files.fail_when(testsupport::Call::OpenRegular, [&](const fs::path& p, const fs::path&) {
     if (p.filename() != "gone.txt") return std::error_code();
-    other = outcome(commands::compress({at("small")}, dest));
+    other = outcome(commands::compress({at("small")}, dest, platform::host_file_system()));
     return std::error_code(ENOENT, std::generic_category());
   });
   EXPECT_EQ(outcome(commands::compress({at("big")}, dest, files)), "IO error: No such file or directory");
   ASSERT_EQ(other, "ok");
-  ASSERT_EQ(outcome(commands::decompress(dest, at("out"))), "ok");
+  ASSERT_EQ(outcome(commands::decompress(dest, at("out"), platform::host_file_system())), "ok");
   EXPECT_EQ(files_below(at("out")), std::set<std::string>{"s.txt"});
   EXPECT_TRUE(temporaries_in(dir.path()).empty());
 }
@@ -917,7 +928,7 @@ TEST_F(ZipArchiveTest, AKilledCompressLeavesDestAsItWasAndTheNextWriteRemovesIts
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   fs::create_symlink("kept.zip", at(".link.zip.sorvanta-Ef34Gh"));
   write_file(at(".notes.txt"), "hidden");
-  ASSERT_EQ(outcome(commands::compress({at("photos")}, at("next.zip"))), "ok");
+  ASSERT_EQ(outcome(commands::compress({at("photos")}, at("next.zip"), platform::host_file_system())), "ok");
   ::close(held);
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"photos", "kept.zip", "next.zip", ".held.zip.sorvanta-Ab12Cd",
                                                          ".link.zip.sorvanta-Ef34Gh", ".notes.txt"}));
@@ -959,7 +970,7 @@ open(sys.argv[2], 'wb').write(data)
 )",
                      {at("same.zip"), at("inside.zip")}));
   for (const char* archive : {"same.zip", "inside.zip"}) {
-    EXPECT_EQ(outcome(commands::decompress(at(archive), at("dest"))),
+    EXPECT_EQ(outcome(commands::decompress(at(archive), at("dest"), platform::host_file_system())),
               "IO error: the archive has entries whose data overlap")
         << archive;
     EXPECT_FALSE(fs::exists(at("dest"))) << archive;
@@ -972,7 +983,7 @@ TEST_F(ZipArchiveTest, CompressLeavesItsOwnArchiveOutOfTheFolder) {
   write_file(at("photos/a.txt"), "alpha");
   const fs::path dest = at("photos/photos.zip");
   for (const char* round : {"new", "replacing"}) {
-    ASSERT_EQ(outcome(commands::compress({at("photos")}, dest)), "ok") << round;
+    ASSERT_EQ(outcome(commands::compress({at("photos")}, dest, platform::host_file_system())), "ok") << round;
     EXPECT_EQ(read_entries(dest), (std::vector<ReadEntry>{{"a.txt", "alpha", ZIP_CM_DEFLATE}})) << round;
   }
 }
@@ -999,13 +1010,13 @@ TEST_F(EncryptedZipTest, ADamagedEntryIsNotAWrongPasswordAndKeepsWhatWasExtracte
     bytes[offset] ^= 0x20;
     write_file(at("damaged.zip"), bytes);
     fs::remove_all(at("damaged"));
-    EXPECT_EQ(outcome(commands::decrypt_zip(at("damaged.zip"), "secret")),
+    EXPECT_EQ(outcome(commands::decrypt_zip(at("damaged.zip"), "secret", platform::host_file_system())),
               "IO error: the entry is damaged (authentication failed)")
         << what;
     EXPECT_EQ(files_below(at("damaged")), std::set<std::string>{"first.txt"}) << what;
     EXPECT_EQ(read_file(at("damaged/first.txt")), "first whole") << what;
   }
-  EXPECT_EQ(outcome(commands::decrypt_zip(at("two.zip"), "secreT")), "wrong_password");
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("two.zip"), "secreT", platform::host_file_system())), "wrong_password");
   EXPECT_FALSE(fs::exists(at("two")));
 }
 

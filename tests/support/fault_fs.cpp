@@ -21,6 +21,17 @@ void FaultFs::fail_when(Call kind, Rule rule) {
   rules_[kind] = std::move(rule);
 }
 
+void FaultFs::fail_call(unsigned nth, int errnum) {
+  std::lock_guard lock(mutex_);
+  nth_call_ = nth;
+  nth_call_errnum_ = errnum;
+}
+
+unsigned FaultFs::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
 unsigned FaultFs::count(Call kind) const {
   std::lock_guard lock(mutex_);
   const auto it = counts_.find(kind);
@@ -47,6 +58,7 @@ std::error_code FaultFs::fault(Call kind, const Path& first, const Path& second)
   {
     std::lock_guard lock(mutex_);
     const unsigned n = ++counts_[kind];
+    if (++calls_ == nth_call_) return errno_code(nth_call_errnum_);
     if (const auto it = nth_.find({kind, n}); it != nth_.end()) return errno_code(it->second);
     if (const auto it = every_.find(kind); it != every_.end()) return errno_code(it->second);
     if (const auto it = rules_.find(kind); it != rules_.end()) rule = it->second;
@@ -124,9 +136,30 @@ error::Result<struct stat, std::error_code> FaultFs::status_in(const platform::O
   return FileSystem::status_in(folder, name, follow_links);
 }
 
-error::Result<platform::RegularFile, std::error_code> FaultFs::open_regular(const Path& path) {
+error::Result<platform::RegularFile, std::error_code> FaultFs::open_regular(const Path& path, platform::Links links) {
   if (auto ec = fault(Call::OpenRegular, path)) return error::err(ec);
-  return FileSystem::open_regular(path);
+  return FileSystem::open_regular(path, links);
+}
+
+error::Result<platform::RegularFile, std::error_code> FaultFs::open_walked(const Path& path) {
+  if (auto ec = fault(Call::OpenWalkedIn, path)) return error::err(ec);
+  return FileSystem::open_walked(path);
+}
+
+error::Result<platform::UniqueFd, std::error_code> FaultFs::open_for_writing(const Path& path,
+                                                                             platform::WriteMode how) {
+  if (auto ec = fault(Call::OpenForWriting, path)) return error::err(ec);
+  return FileSystem::open_for_writing(path, how);
+}
+
+error::Result<platform::ReplacementFile, std::error_code> FaultFs::create_replacement(const Path& path) {
+  if (auto ec = fault(Call::CreateTemporary, path)) return error::err(ec);
+  return FileSystem::create_replacement(path);
+}
+
+std::error_code FaultFs::commit_replacement(platform::ReplacementFile& file) {
+  if (auto ec = fault(Call::Replace, file.temporary_path(), file.path())) return ec;
+  return FileSystem::commit_replacement(file);
 }
 
 error::Result<platform::RegularFile, std::error_code> FaultFs::open_walked_in(const platform::OpenFolder& folder,

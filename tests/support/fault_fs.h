@@ -6,6 +6,7 @@
 //   fs.fail(Call::Rename, /*nth=*/2, EXDEV);        // the second rename fails
 //   fs.fail_every(Call::RemoveTree, EACCES);         // every removal fails
 //   fs.fail_when(Call::CopyFile, [](const auto& from, const auto&) { ... });  // by path
+//   fs.fail_call(3, EIO);                            // the third call of any kind fails
 //
 // Safe from any thread.
 #pragma once
@@ -35,13 +36,14 @@ enum class Call {
   OpenFolderIn,  // a folder opened again, read_folder_in's open without the read
   StatusIn,
   OpenRegular,
-  OpenWalkedIn,
+  OpenWalkedIn,  // `open_walked_in` and `open_walked` alike
+  OpenForWriting,
   MakeDir,
   WriteNewFile,
-  CreateTemporary,  // a temporary file is created
+  CreateTemporary,  // a temporary file is created (`create_replacement` too)
   Append,           // its writes (the path is the temporary file's)
   Sync,             // its flush to the disk
-  Replace,
+  Replace,          // its rename over the old file (`commit_replacement` too)
   MoveToTrash,
   Rename,
   CopyFile,
@@ -82,6 +84,11 @@ class FaultFs : public platform::FileSystem {
   void fail_every(Call kind, int errnum);
   // Calls of `kind` go through `rule` first.
   void fail_when(Call kind, Rule rule);
+  // The `nth` call of any kind (counting from 1; the log is no call) fails with `errnum`.
+  void fail_call(unsigned nth, int errnum);
+
+  // How many calls of any kind were made, failed ones included.
+  unsigned calls() const;
 
   // What child processes answer instead of running (argv in); unset: the host runs them.
   std::function<error::Result<platform::ChildOutcome, std::error_code>(const std::vector<std::string>&)> children;
@@ -115,7 +122,13 @@ class FaultFs : public platform::FileSystem {
   // Decided by the entry's whole path.
   error::Result<struct stat, std::error_code> status_in(const platform::OpenFolder& folder, const std::string& name,
                                                         bool follow_links) override;
-  error::Result<platform::RegularFile, std::error_code> open_regular(const Path& path) override;
+  error::Result<platform::RegularFile, std::error_code> open_regular(
+      const Path& path, platform::Links links = platform::Links::Follow) override;
+  error::Result<platform::RegularFile, std::error_code> open_walked(const Path& path) override;
+  error::Result<platform::UniqueFd, std::error_code> open_for_writing(const Path& path,
+                                                                      platform::WriteMode how) override;
+  error::Result<platform::ReplacementFile, std::error_code> create_replacement(const Path& path) override;
+  std::error_code commit_replacement(platform::ReplacementFile& file) override;
   // Decided by the entry's whole path.
   error::Result<platform::RegularFile, std::error_code> open_walked_in(const platform::OpenFolder& folder,
                                                                        const std::string& name) override;
@@ -154,6 +167,9 @@ class FaultFs : public platform::FileSystem {
   std::map<std::pair<Call, unsigned>, int> nth_;
   std::map<Call, int> every_;
   std::map<Call, Rule> rules_;
+  unsigned calls_ = 0;
+  unsigned nth_call_ = 0;
+  int nth_call_errnum_ = 0;
   std::vector<std::vector<std::string>> children_run_;
   std::vector<std::chrono::milliseconds> child_limits_;
   std::vector<std::string> logged_;

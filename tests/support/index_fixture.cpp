@@ -94,7 +94,7 @@ void set_mtime(const fs::path& path, std::int64_t seconds) {
 std::vector<vector_index::IndexItem> plain_items(const std::vector<fs::path>& paths) {
   std::vector<vector_index::IndexItem> items;
   for (const auto& p : paths) {
-    auto extracted = text_extract::extract_text(p, std::nullopt);
+    auto extracted = text_extract::extract_text(p, std::nullopt, platform::host_file_system());
     if (!extracted) {
       items.push_back({p, "", "plain"});
       continue;

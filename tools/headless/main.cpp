@@ -12,6 +12,7 @@
 #include "headless/host.h"
 #include "platform/executable.h"
 #include "platform/file_lock.h"
+#include "platform/file_ops_fwd.h"
 #include "shell/gtk_clipboard.h"
 #include "vector_index/ort_runtime.h"
 
@@ -42,7 +43,8 @@ int main() {
   std::cin.tie(nullptr);
 
   vector_index::setup_ort_runtime();
-  auto state = commands::make_vector_index_state(commands::IndexRegistry::load_from_disk());
+  auto state = commands::make_vector_index_state(
+      commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()));
 
   const auto resource_dir = platform::resource_dir().value_or(std::filesystem::path());
   auto out = std::make_shared<headless::LineWriter>(std::cout);

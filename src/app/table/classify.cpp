@@ -24,8 +24,8 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [](const Str& root) -> Answer {
-             auto files = commands::list_all_files(root);
+           [seam = c.services.files](const Str& root) -> Answer {
+             auto files = commands::list_all_files(root, *seam);
              if (!files) return error::err(std::move(files).error());
              return answer(files.value());
            },
@@ -35,9 +35,10 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [state = c.services.state, app = c.services.app](const Triples& files, const OptStr& strategy) {
+           [state = c.services.state, app = c.services.app, seam = c.services.files](const Triples& files,
+                                                                                     const OptStr& strategy) {
              return answer(commands::ai_classify_files(state, HandleSink(app), commands::pdfglean_tool_path(app), files,
-                                                       strategy));
+                                                       strategy, *seam));
            },
            arg<Triples>("files"), arg<OptStr>("strategy"));
      }},
@@ -45,9 +46,10 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [state = c.services.state, app = c.services.app](const Triples& files, const Str& scheme_text) {
+           [state = c.services.state, app = c.services.app, seam = c.services.files](const Triples& files,
+                                                                                     const Str& scheme_text) {
              return answer(commands::ai_classify_custom(state, HandleSink(app), commands::pdfglean_tool_path(app),
-                                                        files, scheme_text));
+                                                        files, scheme_text, *seam));
            },
            arg<Triples>("files"), arg<Str>("schemeText"));
      }},

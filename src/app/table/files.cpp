@@ -42,7 +42,8 @@ const CommandSpec kRows[] = {
     {"read_text_file", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [](const Str& path) { return answer(commands::read_text_file(path)); }, arg<Str>("path"));
+           c, [files = c.services.files](const Str& path) { return answer(commands::read_text_file(path, *files)); },
+           arg<Str>("path"));
      }},
     {"sort_entries", Runs::Async, kOwnReport,
      [](const Call& c) {
@@ -133,7 +134,10 @@ const CommandSpec kRows[] = {
     {"calculate_hash", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [](const Str& path, const Str& algorithm) { return answer(commands::calculate_hash(path, algorithm)); },
+           c,
+           [files = c.services.files](const Str& path, const Str& algorithm) {
+             return answer(commands::calculate_hash(path, algorithm, *files));
+           },
            arg<Str>("path"), arg<Str>("algorithm"));
      }},
 };

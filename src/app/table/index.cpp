@@ -29,7 +29,7 @@ const CommandSpec kRows[] = {
     {"download_embedding_model", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [app = c.services.app, files = c.services.files]() -> Answer {
-         auto done = commands::download_embedding_model(HandleSink(app), *files);
+         auto done = commands::download_embedding_model(HandleSink(app), files);
          if (!done) return error::err(std::move(done).error());
          return answer(done.value());
        });
@@ -59,13 +59,14 @@ const CommandSpec kRows[] = {
     {"get_index_log", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [](const Str& root) { return reply(commands::get_index_log(root)); }, arg<Str>("root"));
+           c, [files = c.services.files](const Str& root) { return reply(commands::get_index_log(root, *files)); },
+           arg<Str>("root"));
      }},
     {"semantic_search", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,
-           [state = c.services.state](const Str& query, const OptU64& max_results) {
+           [state = c.services.state, files = c.services.files](const Str& query, const OptU64& max_results) {
              // The registry's lock only while the indexes are opened and listed; the search runs after.
              std::vector<commands::SharedIndex> indexes;
              {
@@ -73,7 +74,8 @@ const CommandSpec kRows[] = {
                indexes = commands::all_loaded(state->registry);
              }
              return answer(commands::semantic_search(
-                 indexes, query, static_cast<std::size_t>(max_results.value_or(commands::kDefaultSearchResults))));
+                 indexes, query, static_cast<std::size_t>(max_results.value_or(commands::kDefaultSearchResults)),
+                 *files));
            },
            arg<Str>("query"), arg<OptU64>("maxResults"));
      }},
@@ -102,8 +104,8 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [app = c.services.app](const Str& path) {
-             return answer(commands::probe_text_extraction(path, commands::pdfglean_tool_path(app)));
+           [app = c.services.app, files = c.services.files](const Str& path) {
+             return answer(commands::probe_text_extraction(path, commands::pdfglean_tool_path(app), *files));
            },
            arg<Str>("path"));
      }},

@@ -40,8 +40,8 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [app = c.services.app](const OptU32& id, const Str& root) {
-             return answer(commands::find_duplicates(id, root, HandleSink(app)));
+           [app = c.services.app, files = c.services.files](const OptU32& id, const Str& root) {
+             return answer(commands::find_duplicates(id, root, HandleSink(app), *files));
            },
            arg<OptU32>("taskId"), arg<Str>("root"));
      }},
@@ -49,9 +49,9 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [app = c.services.app](const OptU32& id, const OptStr& root, const OptStrs& roots, const Strs& kinds,
-                                  const OptU64& depth) {
-             return answer(commands::list_files_by_kind(id, root, roots, kinds, depth, HandleSink(app)));
+           [app = c.services.app, files = c.services.files](const OptU32& id, const OptStr& root, const OptStrs& roots,
+                                                            const Strs& kinds, const OptU64& depth) {
+             return answer(commands::list_files_by_kind(id, root, roots, kinds, depth, HandleSink(app), *files));
            },
            arg<OptU32>("taskId"), arg<OptStr>("root"), arg<OptStrs>("roots"), arg<Strs>("kinds"),
            arg<OptU64>("maxDepth"));
@@ -60,8 +60,8 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [](const OptStr& root, const OptStrs& roots, const OptU64& depth) {
-             return answer(commands::analyze_storage(root, roots, depth));
+           [files = c.services.files](const OptStr& root, const OptStrs& roots, const OptU64& depth) {
+             return answer(commands::analyze_storage(root, roots, depth, *files));
            },
            arg<OptStr>("root"), arg<OptStrs>("roots"), arg<OptU64>("maxDepth"));
      }},

@@ -40,10 +40,10 @@ error::AppResult<SharedIndex> encode_only_index(const platform::PrivateTempDir& 
 error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index, const EventSink& sink,
                                                      const std::optional<std::filesystem::path>& pdf_tool,
                                                      std::vector<ai_classify::FileTriple> files,
-                                                     const std::string& scheme_text) {
+                                                     const std::string& scheme_text, platform::FileSystem& seam) {
   const auto engine = ai_classify::semantic_index_of(index);
   return ai_classify::classify_files_custom(std::move(files), scheme_text, engine.get(), pdf_tool,
-                                            classify_progress_events(sink));
+                                            classify_progress_events(sink), seam);
 }
 
 }  // namespace
@@ -51,9 +51,10 @@ error::AppResult<ai_classify::ClassifyPlan> run_with(const SharedIndex& index, c
 error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state, const EventSink& sink,
                                                                const std::optional<std::filesystem::path>& pdf_tool,
                                                                std::vector<ai_classify::FileTriple> files,
-                                                               const std::string& scheme_text) {
+                                                               const std::string& scheme_text,
+                                                               platform::FileSystem& seam) {
   if (const SharedIndex index = primary_index(state))
-    return run_with(index, sink, pdf_tool, std::move(files), scheme_text);
+    return run_with(index, sink, pdf_tool, std::move(files), scheme_text, seam);
 
   const auto status = vector_index::get_model_status();
   if (!status.model_downloaded || !status.tokenizer_downloaded) {
@@ -64,7 +65,7 @@ error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndex
   if (!folder) return error::err(load_failed(folder.error().message()));
   auto index = encode_only_index(folder.value());
   if (!index) return error::err(std::move(index).error());
-  return run_with(index.value(), sink, pdf_tool, std::move(files), scheme_text);
+  return run_with(index.value(), sink, pdf_tool, std::move(files), scheme_text, seam);
 }
 
 }  // namespace commands

@@ -15,6 +15,7 @@
 
 #include "ai_classify/records.h"
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 #include "services/event_sink.h"
 #include "services/index_registry.h"
 
@@ -22,10 +23,12 @@ namespace commands {
 
 inline constexpr std::string_view kEncodeOnlyDb = "sorvanta_encode_only.db";
 
-// Runs on the calling (blocking-pool) thread; PDFs are read with the helper at `pdf_tool`.
+// Runs on the calling (blocking-pool) thread; PDFs are read with the helper at `pdf_tool`, every
+// file through `seam`.
 error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state, const EventSink& sink,
                                                                const std::optional<std::filesystem::path>& pdf_tool,
                                                                std::vector<ai_classify::FileTriple> files,
-                                                               const std::string& scheme_text);
+                                                               const std::string& scheme_text,
+                                                               platform::FileSystem& seam);
 
 }  // namespace commands

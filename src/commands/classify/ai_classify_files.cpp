@@ -26,10 +26,10 @@ ai_classify::ProgressFn classify_progress_events(const EventSink& sink) {
 ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, const EventSink& sink,
                                             const std::optional<std::filesystem::path>& pdf_tool,
                                             std::vector<ai_classify::FileTriple> files,
-                                            const std::optional<std::string>& strategy) {
+                                            const std::optional<std::string>& strategy, platform::FileSystem& seam) {
   const auto index = primary_semantic_index(state);
   return ai_classify::classify_files(std::move(files), strategy.value_or(std::string(kDefaultStrategy)), index.get(),
-                                     pdf_tool, classify_progress_events(sink));
+                                     pdf_tool, classify_progress_events(sink), seam);
 }
 
 }  // namespace commands

@@ -12,6 +12,7 @@
 #include "ai_classify/progress.h"
 #include "ai_classify/records.h"
 #include "ai_classify/semantic_index.h"
+#include "platform/file_ops_fwd.h"
 #include "services/event_sink.h"
 #include "services/index_registry.h"
 
@@ -28,10 +29,11 @@ std::shared_ptr<const ai_classify::SemanticIndex> primary_semantic_index(const V
 // borrowed: it must outlive the progress.
 ai_classify::ProgressFn classify_progress_events(const EventSink& sink);
 
-// Runs on the calling (blocking-pool) thread; PDFs are read with the helper at `pdf_tool`.
+// Runs on the calling (blocking-pool) thread; PDFs are read with the helper at `pdf_tool`, every
+// file through `seam`.
 ai_classify::ClassifyPlan ai_classify_files(const VectorIndexState& state, const EventSink& sink,
                                             const std::optional<std::filesystem::path>& pdf_tool,
                                             std::vector<ai_classify::FileTriple> files,
-                                            const std::optional<std::string>& strategy);
+                                            const std::optional<std::string>& strategy, platform::FileSystem& seam);
 
 }  // namespace commands

@@ -29,7 +29,6 @@ inline constexpr std::string_view kSkippedPrefix = "Skipped (protected): ";
 // target folder joined with the file's name; a file is never put over an existing entry and
 // never copied across file systems. A target folder that leads (through a link) out of the
 // file's folder is refused. Never fails as a whole: the lines tell what happened.
-error::AppResult<std::vector<std::string>> ai_execute_classify(
-    const ClassifyPlan& plan, platform::FileSystem& files = platform::host_file_system());
+error::AppResult<std::vector<std::string>> ai_execute_classify(const ClassifyPlan& plan, platform::FileSystem& files);
 
 }  // namespace ai_classify

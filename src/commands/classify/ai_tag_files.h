@@ -16,7 +16,6 @@ namespace ai_classify {
 // Answers "{file_name} → [{tag}]" per path newly added, in the order made. The store is
 // changed in one step under its lock and written even when nothing was added; when that write
 // fails, its "IO error: {}" and no lines.
-error::AppResult<std::vector<std::string>> ai_tag_files(const ClassifyPlan& plan,
-                                                        platform::FileSystem& files = platform::host_file_system());
+error::AppResult<std::vector<std::string>> ai_tag_files(const ClassifyPlan& plan, platform::FileSystem& files);
 
 }  // namespace ai_classify

@@ -25,20 +25,23 @@ bool is_hidden_name(std::string_view name) { return name.starts_with('.') && nam
 }  // namespace
 
 error::Result<std::vector<ai_classify::FileTriple>, std::string> list_all_files(const std::string& root,
-                                                                                std::size_t cap,
-                                                                                platform::FileSystem& seam) {
+                                                                                platform::FileSystem& seam,
+                                                                                std::size_t cap) {
   if (!seam.status(root, true)) return error::err(fmt::format("Directory does not exist: {}", root));
   std::vector<ai_classify::FileTriple> files;
   if (cap == 0) return files;
-  walk_tree(root, {}, [&](const WalkItem& item) {
-    if (item.error) return Visit::Continue;
-    const std::string name = entry_name(item.path);
-    if (is_hidden_name(name)) return Visit::Skip;
-    if (item.is_dir() && item.depth > 0 && should_skip_dir(name)) return Visit::Skip;
-    if (!item.is_regular()) return Visit::Continue;
-    files.push_back({common::path_text(item.path), name, std::string(infer_kind(name))});
-    return files.size() >= cap ? Visit::Quit : Visit::Continue;
-  });
+  walk_tree(
+      root, {},
+      [&](const WalkItem& item) {
+        if (item.error) return Visit::Continue;
+        const std::string name = entry_name(item.path);
+        if (is_hidden_name(name)) return Visit::Skip;
+        if (item.is_dir() && item.depth > 0 && should_skip_dir(name)) return Visit::Skip;
+        if (!item.is_regular()) return Visit::Continue;
+        files.push_back({common::path_text(item.path), name, std::string(infer_kind(name))});
+        return files.size() >= cap ? Visit::Quit : Visit::Continue;
+      },
+      seam);
   return files;
 }
 

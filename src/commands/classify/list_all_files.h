@@ -15,8 +15,8 @@ namespace commands {
 
 inline constexpr std::size_t kListAllFilesCap = 20'000;
 
-error::Result<std::vector<ai_classify::FileTriple>, std::string> list_all_files(
-    const std::string& root, std::size_t cap = kListAllFilesCap,
-    platform::FileSystem& seam = platform::host_file_system());
+error::Result<std::vector<ai_classify::FileTriple>, std::string> list_all_files(const std::string& root,
+                                                                                platform::FileSystem& seam,
+                                                                                std::size_t cap = kListAllFilesCap);
 
 }  // namespace commands

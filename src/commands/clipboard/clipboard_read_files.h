@@ -13,7 +13,7 @@ namespace sys_clipboard {
 // The clipboard's paths that name an existing entry (links followed), in order; nothing
 // when it holds no file list or none of its paths exists. Errors are the clipboard's own
 // texts, unchanged.
-error::Result<platform::ClipboardFiles, std::string> clipboard_read_files(
-    platform::Clipboard& clipboard, platform::FileSystem& files = platform::host_file_system());
+error::Result<platform::ClipboardFiles, std::string> clipboard_read_files(platform::Clipboard& clipboard,
+                                                                          platform::FileSystem& files);
 
 }  // namespace sys_clipboard

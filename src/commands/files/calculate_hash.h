@@ -5,6 +5,7 @@
 
 #include "common/json_record.h"
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 
@@ -18,7 +19,8 @@ struct HashResult {
 // `algorithm` is exactly "sha256"; BLAKE3 for any other name. "IO error: {}" when the file
 // cannot be read (a folder: the system's is-a-directory text; FIFOs, devices and sockets:
 // "not a regular file").
-error::AppResult<HashResult> calculate_hash(const std::string& path, const std::string& algorithm);
+error::AppResult<HashResult> calculate_hash(const std::string& path, const std::string& algorithm,
+                                            platform::FileSystem& files);
 
 }  // namespace commands
 

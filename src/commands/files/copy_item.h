@@ -15,6 +15,6 @@ namespace commands {
 // name "{name} ({n})", n = 1, 2, ... Errors: "invalid path"; "Cannot copy a folder into
 // itself: {}" (nothing is written); `copy_dir_recursive`'s texts for a folder; "IO error: {}".
 error::AppResult<std::string> copy_item(const std::string& src, const std::string& dest_dir,
-                                        platform::FileSystem& files = platform::host_file_system());
+                                        platform::FileSystem& files);
 
 }  // namespace commands

@@ -12,7 +12,6 @@ namespace commands {
 
 // Creates the folder with every missing parent; a folder already there is success.
 // "IO error: {}" for anything in the way or any other failure.
-error::AppResult<error::Unit> create_dir(const std::string& path,
-                                         platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> create_dir(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

@@ -13,7 +13,6 @@ namespace commands {
 // Deletes a file, or a folder with everything in it, permanently. A link is removed itself,
 // never what it leads to, also when written "link/". "invalid path" for a path without a last
 // name ("/", ".", "a/.."); "IO error: {}" (a missing path: the system's no-such-file text).
-error::AppResult<error::Unit> delete_item(const std::string& path,
-                                          platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> delete_item(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

@@ -24,7 +24,7 @@ DiskInfo disk_info_from(const platform::FileSystemCounts& counts);
 
 // Body of `disk_info`: never fails; a path that cannot be queried gives all zeros.
 // Runs on the calling thread.
-DiskInfo disk_info(const std::string& path, platform::FileSystem& files = platform::host_file_system());
+DiskInfo disk_info(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands
 

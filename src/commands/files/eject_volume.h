@@ -28,8 +28,7 @@ inline constexpr std::chrono::milliseconds kEjectLookupLimit = kDfLimit;
 // the first tool that ran: its trimmed standard error, else its trimmed standard output
 // (possibly empty), or "{} did not finish within 2 seconds"; the start failure's text when
 // none could start. Tools run through `files`, on the calling thread.
-error::AppResult<error::Unit> eject_volume(const std::string& mount_point,
-                                           platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> eject_volume(const std::string& mount_point, platform::FileSystem& files);
 // `eject_volume` over a given list of volumes and home folder.
 error::AppResult<error::Unit> eject_volume_using(const std::string& mount_point, const std::vector<DfVolume>& volumes,
                                                  const std::optional<std::filesystem::path>& home,

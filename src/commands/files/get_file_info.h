@@ -11,7 +11,6 @@ namespace commands {
 
 // Body of `get_file_info` (async): the entry for `path` unchanged, links followed (a link
 // to a folder is a folder); not filtered. Error: "IO error: {}".
-error::AppResult<FileEntry> get_file_info(const std::string& path,
-                                          platform::FileSystem& files = platform::host_file_system());
+error::AppResult<FileEntry> get_file_info(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

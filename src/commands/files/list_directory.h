@@ -17,7 +17,6 @@ namespace commands {
 // Errors: "Not found: {path as sent}" when the folder's metadata cannot be read;
 // "IO error: {}" when it cannot be opened or read, or an entry's own metadata cannot be
 // read (nothing partial is answered). An entry removed while the folder is read is left out.
-error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
-                                                        platform::FileSystem& files = platform::host_file_system());
+error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

@@ -11,6 +11,6 @@ namespace commands {
 // Body of `list_volumes` (sync): `df_volumes` without their devices, so `df` gets kDfLimit and
 // the mount table answers when it does not finish. Never fails: a tool that cannot be started
 // gives an empty list. Runs on the calling thread.
-std::vector<VolumeInfo> list_volumes(platform::FileSystem& files = platform::host_file_system());
+std::vector<VolumeInfo> list_volumes(platform::FileSystem& files);
 
 }  // namespace commands

@@ -24,7 +24,6 @@ namespace commands {
 //   "invalid path"                           a source has no last name
 //   "Cannot copy a folder into itself: {}", "IO error: {}"   the copy or the removal failed
 error::AppResult<std::vector<std::string>> move_entries(const std::vector<std::string>& paths,
-                                                        const std::string& dest_dir,
-                                                        platform::FileSystem& files = platform::host_file_system());
+                                                        const std::string& dest_dir, platform::FileSystem& files);
 
 }  // namespace commands

@@ -15,6 +15,6 @@ namespace commands {
 // nothing. "invalid path" when `src` has no last name; "IO error: {}" otherwise, "File exists"
 // when the name is taken in `dest_dir`.
 error::AppResult<std::string> move_item(const std::string& src, const std::string& dest_dir,
-                                        platform::FileSystem& files = platform::host_file_system());
+                                        platform::FileSystem& files);
 
 }  // namespace commands

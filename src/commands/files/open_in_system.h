@@ -10,7 +10,6 @@ namespace commands {
 
 // Asks the desktop, through `files`, to open `path` with the default application for it.
 // "Failed to open in system: {}" with the desktop's description.
-error::AppResult<error::Unit> open_in_system(const std::string& path,
-                                             platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> open_in_system(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 
@@ -19,6 +20,6 @@ inline constexpr std::string_view kPreviewNotice = "\n\n\u2026 (File too large, 
 // 1,048,577 bytes, so a file that keeps growing cannot exhaust memory. Errors:
 // "IO error: {}" with the system's reason; a folder gives "IO error: Is a directory" and a
 // FIFO, device or socket "IO error: Not a regular file" without being opened.
-error::AppResult<std::string> read_text_file(const std::string& path);
+error::AppResult<std::string> read_text_file(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

@@ -14,6 +14,6 @@ namespace commands {
 // the current one changes nothing. "invalid path" when `new_name` is not one plain name (empty,
 // ".", "..", or holding "/"); "IO error: {}" otherwise, "File exists" when the name is taken.
 error::AppResult<std::string> rename_item(const std::string& old_path, const std::string& new_name,
-                                          platform::FileSystem& files = platform::host_file_system());
+                                          platform::FileSystem& files);
 
 }  // namespace commands

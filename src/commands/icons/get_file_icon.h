@@ -23,8 +23,7 @@ constexpr std::uint32_t kDefaultIconSize = 32;
 // `tool` (ended at `limit`) whose data URL is cached; a failure is answered, never cached.
 // `size` defaults to 32. Diagnostic lines ("[iconpeek] …") go to the seam's log.
 error::AppResult<std::string> get_file_icon(const std::optional<std::filesystem::path>& tool, const std::string& path,
-                                            std::optional<std::uint32_t> size,
-                                            platform::FileSystem& files = platform::host_file_system(),
+                                            std::optional<std::uint32_t> size, platform::FileSystem& files,
                                             std::chrono::milliseconds limit = kIconpeekTimeout);
 
 }  // namespace commands

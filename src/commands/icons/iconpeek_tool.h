@@ -11,7 +11,6 @@ namespace commands {
 
 // `bin/iconpeek` in the resource folder when it exists there, else beside the executable when
 // it exists there; nothing otherwise.
-std::optional<std::filesystem::path> iconpeek_tool_path(runtime::AppHandle& app,
-                                                        platform::FileSystem& files = platform::host_file_system());
+std::optional<std::filesystem::path> iconpeek_tool_path(runtime::AppHandle& app, platform::FileSystem& files);
 
 }  // namespace commands

@@ -7,9 +7,10 @@
 
 namespace commands {
 
-error::Result<std::string, std::string> download_embedding_model(const EventSink& sink, platform::FileSystem& files) {
-  auto progress = [&sink, &files](const std::string& source, std::uint64_t downloaded, std::uint64_t total,
-                                  bool is_tokenizer) {
+error::Result<std::string, std::string> download_embedding_model(const EventSink& sink,
+                                                                 const std::shared_ptr<platform::FileSystem>& files) {
+  auto progress = [&sink, &files = *files](const std::string& source, std::uint64_t downloaded, std::uint64_t total,
+                                           bool is_tokenizer) {
     const auto pct = vector_index::download_percent(downloaded, total);
     const std::string line = is_tokenizer
                                  ? fmt::format("Downloading Tokenizer from {}: {}%", source, pct)
@@ -18,7 +19,9 @@ error::Result<std::string, std::string> download_embedding_model(const EventSink
     sink.emit("model-download-progress",
               vector_index::download_progress_payload(source, downloaded, total, is_tokenizer));
   };
-  return vector_index::download_model(progress, vector_index::DownloadSettings::from_env());
+  auto settings = vector_index::DownloadSettings::from_env();
+  settings.files = files;
+  return vector_index::download_model(progress, settings);
 }
 
 }  // namespace commands

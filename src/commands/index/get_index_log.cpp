@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "common/text.h"
-#include "platform/file_status.h"
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 
 namespace commands {
@@ -46,10 +46,10 @@ error::Result<std::string, std::string> read_tail(int fd, std::uint64_t size, st
 
 }  // namespace
 
-error::Result<std::string, std::string> get_index_log(const std::string& root) {
+error::Result<std::string, std::string> get_index_log(const std::string& root, platform::FileSystem& files) {
   const auto path = std::filesystem::path(root) / kIndexLogName;
-  if (!platform::file_status(path.native(), false)) return std::string();
-  auto file = platform::open_regular_file(path, platform::Links::Refuse);
+  if (!files.status(path, false)) return std::string();
+  auto file = files.open_regular(path, platform::Links::Refuse);
   if (!file) return error::err(fmt::format("Failed to read index log: {}", file.error().message()));
   auto body = read_tail(file->fd.get(), file->size, kIndexLogReadLimit);
   if (!body) return error::err(fmt::format("Failed to read index log: {}", body.error()));

@@ -8,6 +8,7 @@
 
 #include "commands/index/get_index_log.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 
 namespace commands {
@@ -23,8 +24,8 @@ std::string local_log_time() {
   return fmt::format("{}.{:03}", text, millis);
 }
 
-IndexBuildLog::IndexBuildLog(const std::filesystem::path& root) {
-  auto opened = platform::open_regular_for_append(root / kIndexLogName);
+IndexBuildLog::IndexBuildLog(const std::filesystem::path& root, platform::FileSystem& files) {
+  auto opened = files.open_for_writing(root / kIndexLogName, platform::WriteMode::AppendOrCreate);
   if (!opened) {
     fmt::print(stderr, "Cannot open index log: {}\n", opened.error().message());
     return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_ops_fwd.h"
 #include "platform/unique_fd.h"
 
 namespace commands {
@@ -18,7 +19,7 @@ class IndexBuildLog {
  public:
   // Opens the log for appending (created when missing), never through a link and never
   // waiting on a FIFO; when that fails, says so on standard error and writes there only.
-  explicit IndexBuildLog(const std::filesystem::path& root);
+  IndexBuildLog(const std::filesystem::path& root, platform::FileSystem& files);
   IndexBuildLog(const IndexBuildLog&) = delete;
   IndexBuildLog& operator=(const IndexBuildLog&) = delete;
 

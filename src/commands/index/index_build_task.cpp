@@ -75,7 +75,7 @@ struct WalkResult {
 
 class Build {
  public:
-  Build(const IndexBuildJob& job, const BuildSlot& slot) : job_(job), slot_(slot), log_(job.root) {}
+  Build(const IndexBuildJob& job, const BuildSlot& slot) : job_(job), slot_(slot), log_(job.root, *job.files) {}
 
   void run() {
     log_.line(fmt::format("═══ Start building index: {} ═══", job_.root));
@@ -109,7 +109,7 @@ class Build {
   // A database file that SQLite cannot read would fail every build of the folder. Answers
   // whether it was set aside.
   bool set_aside_damaged_database(vector_index::Check check) {
-    auto moved = vector_index::set_aside_if_damaged(index_db_path(job_.root), check);
+    auto moved = vector_index::set_aside_if_damaged(index_db_path(job_.root, *job_.files), check, *job_.files);
     if (!moved) {
       log_.line(fmt::format("❌ Damaged index database not set aside: {}", moved.error().to_string()));
       return false;
@@ -212,7 +212,7 @@ class Build {
       std::vector<std::optional<pdf_meta::PdfMetadata>> found(end - begin);
       const Totals at_start = totals_;
       parallel_items(
-          begin, end, [&](std::size_t i) { found[i - begin] = pdf_meta::extract_pdf_metadata(pdfs[i]); },
+          begin, end, [&](std::size_t i) { found[i - begin] = pdf_meta::extract_pdf_metadata(pdfs[i], *job_.files); },
           [&](std::size_t done) {
             if (done % 10 == 0) emit("metadata", begin + done, total, at_start, seconds_since(start_));
           });
@@ -302,7 +302,8 @@ class Build {
     } else if (p > 0) {
       log_.line(fmt::format("Native extraction: extracting full-text from {} PDFs via PDFKit...", p));
       if (!extract_batches(
-              pdfs, 0, total, [&](const fs::path& path) { return text_extract::extract_text(path, tool); }, scanned)) {
+              pdfs, 0, total, [&](const fs::path& path) { return text_extract::extract_text(path, tool, *job_.files); },
+              scanned)) {
         return false;
       }
       log_.line(fmt::format("PDF extraction: {} with text, {} scanned (no extractable text)", p - scanned.size(),
@@ -314,8 +315,8 @@ class Build {
           fmt::format("Native extraction: extracting full-text from {} office docs (native index first, built-in "
                       "zip+XML fallback)...",
                       office.size()));
-      auto zip_text = [](const fs::path& path) -> std::optional<text_extract::ExtractedText> {
-        auto text = text_extract::extract_zip_xml_text(path, doc_types::document_kind(path));
+      auto zip_text = [this](const fs::path& path) -> std::optional<text_extract::ExtractedText> {
+        auto text = text_extract::extract_zip_xml_text(path, doc_types::document_kind(path), *job_.files);
         if (!text) return std::nullopt;
         return text_extract::ExtractedText{std::move(*text), text_extract::TextSource::ZipXml};
       };
@@ -351,7 +352,7 @@ class Build {
           begin, end,
           [&](std::size_t i) {
             const auto began = Clock::now();
-            read[i - begin] = read_text_capped(texts[i]);
+            read[i - begin] = read_text_capped(texts[i], *job_.files);
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
             if (ms > 100) fmt::print(stderr, "[Index] Slow read {}ms: {}\n", ms, texts[i].string());
           },

@@ -25,7 +25,7 @@ struct IndexBuildJob {
   VectorIndexState state;
   std::string root;
   bool use_int8 = true;
-  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the walk's seam
+  std::shared_ptr<platform::FileSystem> files;  // the seam of every file the build touches
 };
 
 // Runs the whole build; `slot` keeps the folder claimed until it returns. A cancelled build

@@ -16,7 +16,8 @@ error::Result<SharedIndex, std::string> ensure_loaded(IndexRegistry& registry, c
     return error::err(std::string("Model not downloaded, please download first"));
   }
   const auto dir = vector_index::get_model_dir();
-  auto opened = vector_index::VectorIndex::open(index_db_path(root), dir / vector_index::kModelFileName,
+  auto opened = vector_index::VectorIndex::open(index_db_path(root, registry.files()),
+                                                dir / vector_index::kModelFileName,
                                                 dir / vector_index::kTokenizerFileName, use_int8);
   if (!opened) return error::err(fmt::format("Failed to load index: {}", opened.error().to_string()));
   if (std::find(registry.roots.begin(), registry.roots.end(), root) == registry.roots.end()) registry.add_root(root);
@@ -52,7 +53,7 @@ VectorIndexStatus compute_registry_status(IndexRegistry& registry) {
       const auto stats = it->second->get_stats();
       entry.file_count = stats.file_count;
       entry.chunk_count = stats.chunk_count;
-    } else if (auto counts = vector_index::db_stats(index_db_path(root))) {
+    } else if (auto counts = vector_index::db_stats(index_db_path(root, registry.files()))) {
       std::tie(entry.file_count, entry.chunk_count) = counts.value();
     }
     status.indexed_file_count += entry.file_count;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/file_ops.h"
 #include "services/index_db_path.h"
 
 namespace commands {
@@ -9,8 +10,8 @@ namespace commands {
 error::Result<VectorIndexStatus, std::string> load_existing_index(const VectorIndexState& state,
                                                                   const std::string& root) {
   std::lock_guard lock(state->mutex);
-  std::error_code ec;
-  if (!std::filesystem::exists(index_db_path(root), ec) || ec)
+  platform::FileSystem& files = state->registry.files();
+  if (!files.status(index_db_path(root, files), true))
     return error::err(std::string("Index database does not exist, please build index first"));
   auto index = ensure_loaded(state->registry, root, true);
   if (!index) return error::err(std::move(index).error());

@@ -21,8 +21,9 @@ std::string first_chars(const std::string& text, std::size_t count) {
 }  // namespace
 
 TextExtractionProbe probe_text_extraction(const std::filesystem::path& path,
-                                          const std::optional<std::filesystem::path>& tool) {
-  const auto extracted = text_extract::extract_text(path, tool);
+                                          const std::optional<std::filesystem::path>& tool,
+                                          platform::FileSystem& files) {
+  const auto extracted = text_extract::extract_text(path, tool, files);
   if (!extracted) return {"none", 0, ""};
   const auto& [text, source] = *extracted;
   return {std::string(text_extract::text_source_label(source)), common::char_count(text),

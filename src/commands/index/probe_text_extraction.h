@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/json_record.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 
@@ -19,7 +20,8 @@ struct TextExtractionProbe {
 
 // Extracts the text of `path` with the PDF helper at `tool` (none: PDFs give no text).
 TextExtractionProbe probe_text_extraction(const std::filesystem::path& path,
-                                          const std::optional<std::filesystem::path>& tool);
+                                          const std::optional<std::filesystem::path>& tool,
+                                          platform::FileSystem& files);
 
 }  // namespace commands
 

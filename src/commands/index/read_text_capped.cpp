@@ -6,8 +6,8 @@
 
 namespace commands {
 
-std::optional<std::string> read_text_capped(const std::filesystem::path& path) {
-  auto bytes = platform::read_file_head(path.string(), kMaxTextReadBytes);
+std::optional<std::string> read_text_capped(const std::filesystem::path& path, platform::FileSystem& files) {
+  auto bytes = platform::read_file_head(files, path.string(), kMaxTextReadBytes);
   if (!bytes) return std::nullopt;
   auto text = text_extract::decode_text_unless_binary(bytes.value());
   if (!text) return std::nullopt;

@@ -42,20 +42,20 @@ std::vector<vector_index::SearchResult> best_per_file(std::vector<vector_index::
 
 }  // namespace
 
-std::optional<FileEntry> search_hit_entry(const std::string& path) {
-  return file_entry_at(path, platform::host_file_system(), {.path_as_given = true, .as_file = true});
+std::optional<FileEntry> search_hit_entry(const std::string& path, platform::FileSystem& files) {
+  return file_entry_at(path, files, {.path_as_given = true, .as_file = true});
 }
 
 error::AppResult<std::vector<FileEntry>> semantic_search(
     const std::vector<std::shared_ptr<vector_index::VectorIndex>>& indexes, std::string_view query,
-    std::size_t max_results) {
+    std::size_t max_results, platform::FileSystem& files) {
   if (indexes.empty()) return error::err(error::AppError::Other(std::string(kNoIndexText)));
   auto merged = merged_hits(indexes, query, max_results);
   if (!merged) return error::err(error::AppError::Other(std::string(kAllRootsFailedText)));
 
   std::vector<FileEntry> entries;
   for (const auto& hit : best_per_file(std::move(*merged), max_results))
-    if (auto entry = search_hit_entry(hit.file_path)) entries.push_back(std::move(*entry));
+    if (auto entry = search_hit_entry(hit.file_path, files)) entries.push_back(std::move(*entry));
   return entries;
 }
 

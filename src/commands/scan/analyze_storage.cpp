@@ -75,7 +75,7 @@ std::string_view storage_label(std::string_view kind) {
   return "Other";
 }
 
-RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth) {
+RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth, platform::FileSystem& files) {
   const fs::path walk_root = normalize_volume_path(root);
   const bool is_slash = walk_root == fs::path("/");
   RootStorage out;
@@ -85,24 +85,27 @@ RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth) {
       walk_root, settings,
       {.choose = {.accepts = [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); }},
        .step = measure_files,
-       .receive = [&](RootStorage&& part) {
-         for (const auto& [kind, t] : part.totals) add_total(out.totals[kind], t);
-         for (auto& entry : part.largest) {
-           out.largest.push_back(std::move(entry));
-           if (out.largest.size() == kCutAt) sort_and_cut(out.largest);
-         }
-         return true;
-       }});
+       .receive =
+           [&](RootStorage&& part) {
+             for (const auto& [kind, t] : part.totals) add_total(out.totals[kind], t);
+             for (auto& entry : part.largest) {
+               out.largest.push_back(std::move(entry));
+               if (out.largest.size() == kCutAt) sort_and_cut(out.largest);
+             }
+             return true;
+           }},
+      files);
   if (out.largest.size() >= 2) sort_and_cut(out.largest);
   return out;
 }
 
-StorageAnalysis analyze_roots(const std::vector<std::string>& roots, std::uint64_t max_depth) {
+StorageAnalysis analyze_roots(const std::vector<std::string>& roots, std::uint64_t max_depth,
+                              platform::FileSystem& files) {
   std::map<std::string, KindTotal> totals;
   std::vector<FileEntry> largest;
   bool just_sorted = false;
   for (const auto& root : roots) {
-    RootStorage one = analyze_one_root(root, max_depth);
+    RootStorage one = analyze_one_root(root, max_depth, files);
     for (const auto& [kind, t] : one.totals) add_total(totals[kind], t);
     largest.insert(largest.end(), one.largest.begin(), one.largest.end());
     just_sorted = largest.size() >= kCutAt;
@@ -121,10 +124,10 @@ StorageAnalysis analyze_roots(const std::vector<std::string>& roots, std::uint64
 
 error::AppResult<StorageAnalysis> analyze_storage(const std::optional<std::string>& root,
                                                   const std::optional<std::vector<std::string>>& roots,
-                                                  std::optional<std::uint64_t> max_depth) {
+                                                  std::optional<std::uint64_t> max_depth, platform::FileSystem& files) {
   const auto walk_roots = chosen_roots(root, roots);
   if (walk_roots.empty()) return error::err(error::AppError::Other("analyze_storage: no scan root specified"));
-  return analyze_roots(walk_roots, max_depth.value_or(kStorageDefaultDepth));
+  return analyze_roots(walk_roots, max_depth.value_or(kStorageDefaultDepth), files);
 }
 
 }  // namespace commands

@@ -12,6 +12,7 @@
 #include "services/file_entry.h"
 #include "common/json_record.h"
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 
 namespace commands {
 
@@ -44,16 +45,17 @@ struct RootStorage {
 // The display label of a kind id; "Other" for an unknown one.
 std::string_view storage_label(std::string_view kind);
 
-// One root: walked to `max_depth` with the files measured on the worker pool.
-RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth);
+// One root: walked through `files` to `max_depth` with the files measured on the worker pool.
+RootStorage analyze_one_root(const std::string& root, std::uint64_t max_depth, platform::FileSystem& files);
 
 // Every root in order, neither de-duplicated nor tested for nesting.
-StorageAnalysis analyze_roots(const std::vector<std::string>& roots, std::uint64_t max_depth);
+StorageAnalysis analyze_roots(const std::vector<std::string>& roots, std::uint64_t max_depth,
+                              platform::FileSystem& files);
 
 // The command body: `roots` when not empty, else `root`.
 error::AppResult<StorageAnalysis> analyze_storage(const std::optional<std::string>& root,
                                                   const std::optional<std::vector<std::string>>& roots,
-                                                  std::optional<std::uint64_t> max_depth);
+                                                  std::optional<std::uint64_t> max_depth, platform::FileSystem& files);
 
 }  // namespace commands
 

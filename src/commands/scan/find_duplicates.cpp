@@ -112,8 +112,8 @@ bool dup_walk_accepts(const WalkItem& item, bool is_slash) {
   return !(item.depth >= 1 && item.is_dir() && should_skip_dir(name));
 }
 
-double modified_with_fraction(const fs::path& path) {
-  const auto st = platform::host_file_system().status(path, true);
+double modified_with_fraction(const fs::path& path, platform::FileSystem& files) {
+  const auto st = files.status(path, true);
   if (!st || st->st_mtim.tv_sec < 0) return 0.0;
   return static_cast<double>(st->st_mtim.tv_sec) + static_cast<double>(st->st_mtim.tv_nsec) / 1e9;
 }
@@ -144,29 +144,32 @@ PathList first_paths(SameSize&& group) {
 }
 
 Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::optional<std::uint32_t> id,
-                       const EventSink& sink) {
+                       const EventSink& sink, platform::FileSystem& files) {
   const bool is_slash = root == fs::path("/");
   std::unordered_map<std::uint64_t, SameSize> by_size;
   std::uint64_t scanned = 0;
   bool cancelled = false;
-  walk_tree(root, scan_walk_settings(root, std::numeric_limits<std::uint64_t>::max()), [&](const WalkItem& item) {
-    if (!item.error && !dup_walk_accepts(item, is_slash)) return Visit::Skip;
-    if (is_cancelled(flag)) {
-      cancelled = true;
-      return Visit::Quit;
-    }
-    if (!item.is_regular()) return Visit::Continue;
-    const bool candidate = is_dup_candidate(item.path.string());
-    ++scanned;
-    if (!candidate) return Visit::Continue;
-    if (auto st = walk_status(item, true)) {
-      SameSize& group = by_size[static_cast<std::uint64_t>(st->st_size)];
-      group.paths.push_back(normalize_volume_path(item.path).native());
-      group.files.emplace_back(st->st_dev, st->st_ino);
-    }
-    if (scanned % kWalkEvery == 0) sink.emit("duplicates-progress", progress_payload(id, "walk", scanned, {}));
-    return Visit::Continue;
-  });
+  walk_tree(
+      root, scan_walk_settings(root, std::numeric_limits<std::uint64_t>::max()),
+      [&](const WalkItem& item) {
+        if (!item.error && !dup_walk_accepts(item, is_slash)) return Visit::Skip;
+        if (is_cancelled(flag)) {
+          cancelled = true;
+          return Visit::Quit;
+        }
+        if (!item.is_regular()) return Visit::Continue;
+        const bool candidate = is_dup_candidate(item.path.string());
+        ++scanned;
+        if (!candidate) return Visit::Continue;
+        if (auto st = walk_status(item, true)) {
+          SameSize& group = by_size[static_cast<std::uint64_t>(st->st_size)];
+          group.paths.push_back(normalize_volume_path(item.path).native());
+          group.files.emplace_back(st->st_dev, st->st_ino);
+        }
+        if (scanned % kWalkEvery == 0) sink.emit("duplicates-progress", progress_payload(id, "walk", scanned, {}));
+        return Visit::Continue;
+      },
+      files);
   Walked out;
   out.cancelled = cancelled || is_cancelled(flag);
   for (auto& [size, group] : by_size) {
@@ -180,8 +183,8 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
 
 // A fingerprint of the first and last bytes of a file of `size` bytes; nothing when it cannot be
 // read. Equal files have equal fingerprints; two unequal ones rarely do, and then only cost a digest.
-std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t size) {
-  auto file = platform::open_regular_file(path);
+std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t size, platform::FileSystem& files) {
+  auto file = files.open_regular(path);
   if (!file) return std::nullopt;
   auto head = platform::read_at(file->fd.get(), 0, kSampleBytes);
   if (!head) return std::nullopt;
@@ -193,7 +196,7 @@ std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t siz
 // The paths of the group that may still have a copy: a file whose first and last bytes no other
 // file shares is left out before it is hashed. Takes every path up (counter and progress).
 std::optional<std::vector<std::string_view>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
-                                                               const TakeUp& take_up) {
+                                                               const TakeUp& take_up, platform::FileSystem& files) {
   const bool small = group.first <= 2 * kSampleBytes;  // read whole as fast as sampled
   std::vector<std::pair<std::size_t, std::string_view>> samples;
   std::unordered_map<std::size_t, std::size_t> holders;
@@ -205,7 +208,7 @@ std::optional<std::vector<std::string_view>> sampled_survivors(const SizeGroup& 
       samples.emplace_back(0, path);
       continue;
     }
-    auto sample = head_and_tail(path, group.first);
+    auto sample = head_and_tail(path, group.first, files);
     if (!sample) continue;  // unreadable now: it would fail the digest too
     ++holders[*sample];
     samples.emplace_back(*sample, path);
@@ -226,15 +229,16 @@ struct Digests {
 };
 
 // Digests `files`, a block of them side by side at a time; nothing once cancelled.
-std::optional<Digests> digest_all(const std::vector<std::string_view>& files, const CancelFlag& flag) {
+std::optional<Digests> digest_all(const std::vector<std::string_view>& paths, const CancelFlag& flag,
+                                  platform::FileSystem& files) {
   Digests out;
-  out.of.reserve(files.size());
+  out.of.reserve(paths.size());
   std::vector<std::optional<std::string>> block;
-  for (std::size_t start = 0; start < files.size(); start += kDigestBlock) {
-    block.assign(std::min(kDigestBlock, files.size() - start), std::nullopt);
+  for (std::size_t start = 0; start < paths.size(); start += kDigestBlock) {
+    block.assign(std::min(kDigestBlock, paths.size() - start), std::nullopt);
     tbb::parallel_for(std::size_t{0}, block.size(), [&](std::size_t i) {
       if (is_cancelled(flag)) return;
-      if (auto digest = blake3_of(files[start + i])) block[i] = std::move(*digest);
+      if (auto digest = blake3_of(paths[start + i], files)) block[i] = std::move(*digest);
     });
     if (is_cancelled(flag)) return std::nullopt;
     for (auto& digest : block) {
@@ -266,9 +270,9 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::size_t>> files_by_digest(
   return {std::move(order), std::move(start)};
 }
 
-DuplicateFileInfo file_info(std::string_view normalised) {
+DuplicateFileInfo file_info(std::string_view normalised, platform::FileSystem& files) {
   const fs::path path(normalised);
-  return {file_name_text(path), common::lossy_utf8(normalised), modified_with_fraction(path)};
+  return {file_name_text(path), common::lossy_utf8(normalised), modified_with_fraction(path, files)};
 }
 
 // Room for a group's text: the keys, quotes and numbers of each file besides its name and path.
@@ -282,7 +286,7 @@ std::size_t text_room(const std::vector<std::string_view>& files, std::span<cons
 // Hashes one size group; sends the JSON text of one group per digest held by two files or more.
 void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std::uint64_t>& taken,
                 std::uint64_t candidates, std::optional<std::uint32_t> id, const EventSink& sink,
-                ScanChannel<common::JsonText>& out) {
+                ScanChannel<common::JsonText>& out, platform::FileSystem& files) {
   if (is_cancelled(flag)) return;
   const TakeUp take_up = [&] {
     const std::uint64_t before = taken.fetch_add(1);
@@ -290,9 +294,9 @@ void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std:
       sink.emit("duplicates-progress", progress_payload(id, "hash", before, candidates));
     }
   };
-  const auto survivors = sampled_survivors(group, flag, take_up);
+  const auto survivors = sampled_survivors(group, flag, take_up, files);
   if (!survivors) return;
-  const auto digests = digest_all(*survivors, flag);
+  const auto digests = digest_all(*survivors, flag, files);
   if (!digests) return;
   const auto [order, start] = files_by_digest(*digests);
   for (std::size_t d = 0; d < digests->digests.size(); ++d) {
@@ -304,7 +308,7 @@ void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std:
     std::size_t next = 0;
     write_group(w, group.first, *digests->digests[d], [&]() -> std::optional<DuplicateFileInfo> {
       if (next == members.size()) return std::nullopt;
-      return file_info((*survivors)[members[next++]]);
+      return file_info((*survivors)[members[next++]], files);
     });
     out.send(std::move(text));
   }
@@ -354,10 +358,10 @@ common::JsonText DuplicatesBatch::take(std::optional<std::uint32_t> task_id) {
   return {std::exchange(text_, {})};
 }
 
-DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root,
-                                  const EventSink& sink) {
+DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const EventSink& sink,
+                                  platform::FileSystem& files) {
   const CancelFlag flag = flag_for(task_id);
-  Walked walked = walk_candidates(normalize_volume_path(root), flag, task_id, sink);
+  Walked walked = walk_candidates(normalize_volume_path(root), flag, task_id, sink, files);
   if (walked.cancelled) return {0, true};
 
   std::uint64_t candidates = 0;
@@ -373,7 +377,7 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
   std::thread hasher([&] {
     try {
       tbb::parallel_for_each(walked.groups.begin(), walked.groups.end(), [&](const SizeGroup& group) {
-        hash_group(group, flag, taken, candidates, task_id, sink, channel);
+        hash_group(group, flag, taken, candidates, task_id, sink, channel, files);
       });
     } catch (...) {
       // Hashing ends early; the groups received so far still count.

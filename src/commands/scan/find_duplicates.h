@@ -15,6 +15,7 @@
 
 #include "common/json_record.h"
 #include "common/json_write.h"
+#include "platform/file_ops_fwd.h"
 #include "services/event_sink.h"
 
 namespace commands {
@@ -59,7 +60,9 @@ class DuplicatesBatch {
   std::size_t groups_ = 0;
 };
 
-DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const EventSink& sink);
+// Every file is reached through `files`.
+DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const EventSink& sink,
+                                  platform::FileSystem& files);
 
 }  // namespace commands
 

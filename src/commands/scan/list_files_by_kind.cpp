@@ -23,7 +23,7 @@ std::vector<std::string> chosen_roots(const std::optional<std::string>& root,
 KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const std::optional<std::string>& root,
                                     const std::optional<std::vector<std::string>>& roots,
                                     const std::vector<std::string>& kinds, std::optional<std::uint64_t> max_depth,
-                                    const EventSink& sink) {
+                                    const EventSink& sink, platform::FileSystem& files) {
   const CancelFlag flag = flag_for(task_id);
   const auto walk_roots = chosen_roots(root, roots);
   if (walk_roots.empty()) return {};
@@ -53,11 +53,11 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
                     .accepts = [&](const WalkItem& item) { return data_volume_walk_accepts(item, is_slash); },
                     .pick = [&](const WalkItem& item) { return wanted_kind(item.path.native()); }},
          .step =
-             [](std::vector<PickedFile>&& files) {
+             [](std::vector<PickedFile>&& picked) {
                std::vector<FileEntry> entries;
-               entries.reserve(files.size());
+               entries.reserve(picked.size());
                // A regular file: `is_dir` false and its kind from its name as a file.
-               for (const auto& file : files)
+               for (const auto& file : picked)
                  entries.push_back(
                      file_entry_from_status(normalize_volume_path(file.path).native(), file.status, {.as_file = true}));
                return entries;
@@ -70,7 +70,8 @@ KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const 
                  if (batch.size() == 100) flush();
                }
                return true;
-             }});
+             }},
+        files);
   }
   flush();
   return KindFilesSummary{total, is_cancelled(flag)};

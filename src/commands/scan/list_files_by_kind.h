@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_ops_fwd.h"
 #include "services/event_sink.h"
 #include "services/scan_summary.h"
 
@@ -20,10 +21,10 @@ inline constexpr std::uint64_t kKindDefaultDepth = 5;
 std::vector<std::string> chosen_roots(const std::optional<std::string>& root,
                                       const std::optional<std::vector<std::string>>& roots);
 
-// Walks each root on a walker thread with the files classified on the worker pool.
+// Walks each root through `files` on a walker thread with the files classified on the worker pool.
 KindFilesSummary list_files_by_kind(std::optional<std::uint32_t> task_id, const std::optional<std::string>& root,
                                     const std::optional<std::vector<std::string>>& roots,
                                     const std::vector<std::string>& kinds, std::optional<std::uint64_t> max_depth,
-                                    const EventSink& sink);
+                                    const EventSink& sink, platform::FileSystem& files);
 
 }  // namespace commands

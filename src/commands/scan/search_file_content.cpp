@@ -1,5 +1,7 @@
 #include "commands/scan/search_file_content.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "doc_types/document_kind.h"
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 #include "text_extract/pdfglean_run.h"
 #include "text_extract/zip_xml.h"
@@ -55,10 +58,9 @@ std::size_t byte_of_char(std::string_view text, std::uint64_t index) {
   return std::min(i, text.size());
 }
 
-std::uint64_t size_or_zero(const fs::path& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  return ec ? 0 : size;
+std::uint64_t size_or_zero(const fs::path& path, platform::FileSystem& files) {
+  const auto st = files.status(path, true);
+  return st && S_ISREG(st->st_mode) ? static_cast<std::uint64_t>(st->st_size) : 0;
 }
 
 // A buffer of one read block that starts on a page boundary (the copy from the page cache into
@@ -184,19 +186,20 @@ std::vector<FileContentSearchResult> match_text_opened(const fs::path& walked, c
 // `match_file_content` with plain-text files opened by `open`.
 std::vector<FileContentSearchResult> match_opened(const fs::path& walked, const Opener& open,
                                                   const text_util::TermPrefilter& filter,
-                                                  const std::optional<fs::path>& pdf_tool) {
+                                                  const std::optional<fs::path>& pdf_tool,
+                                                  platform::FileSystem& files) {
   using doc_types::DocumentKind;
   const DocumentKind kind = doc_types::document_kind(walked);
   if (kind == DocumentKind::Unsupported) return {};
   if (kind == DocumentKind::PlainText) return match_text_opened(walked, open, filter);
   std::optional<std::string> text;
-  const std::uint64_t size = size_or_zero(walked);
+  const std::uint64_t size = size_or_zero(walked, files);
   if (kind == DocumentKind::Pdf) {
     if (!pdf_tool || size > kPdfLimit) return {};
-    text = text_extract::pdfglean_via_tool(*pdf_tool, walked);
+    text = text_extract::pdfglean_via_tool(*pdf_tool, walked, files);
   } else {
     if (!doc_types::is_zip_document(walked) || size > kZipDocumentLimit) return {};
-    text = text_extract::extract_zip_xml_text(walked, kind);
+    text = text_extract::extract_zip_xml_text(walked, kind, files);
   }
   if (!text) return {};
   const std::string path = common::lossy_utf8(normalize_volume_path(walked).string());
@@ -215,7 +218,7 @@ struct RootSearch {
   // the flag is set; each file's results go out as one message.
   void search(const PickedBatch& batch, ScanChannel<Found>& out) const {
     if (batch.root && !search_file(
-                          *batch.root, [&] { return platform::open_walked_file(*batch.root); }, out))
+                          *batch.root, [&] { return files.open_walked(*batch.root); }, out))
       return;
     for (const std::size_t index : batch.entries) {
       const std::string& name = batch.folder->entries[index].name;
@@ -229,7 +232,7 @@ struct RootSearch {
   // False when the flag is set.
   bool search_file(const fs::path& walked, const Opener& open, ScanChannel<Found>& out) const {
     if (is_cancelled(flag)) return false;
-    auto found = match_opened(walked, open, term, pdf_tool);
+    auto found = match_opened(walked, open, term, pdf_tool, files);
     if (!found.empty()) out.send(std::move(found));
     return true;
   }
@@ -304,13 +307,15 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std:
   return std::pair{owner[at], owner[at + term.size() - 1] + 1};
 }
 
-std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, std::string_view term) {
-  return match_text_file(walked, text_util::TermPrefilter(term));
+std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, std::string_view term,
+                                                     platform::FileSystem& files) {
+  return match_text_file(walked, text_util::TermPrefilter(term), files);
 }
 
-std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, const text_util::TermPrefilter& filter) {
+std::vector<FileContentSearchResult> match_text_file(const fs::path& walked, const text_util::TermPrefilter& filter,
+                                                     platform::FileSystem& files) {
   return match_text_opened(
-      walked, [&] { return platform::open_walked_file(walked); }, filter);
+      walked, [&] { return files.open_walked(walked); }, filter);
 }
 
 std::optional<FileContentSearchResult> container_fulltext_result(const std::string& path, const std::string& name,
@@ -325,14 +330,16 @@ std::optional<FileContentSearchResult> container_fulltext_result(const std::stri
 }
 
 std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, std::string_view term,
-                                                        const std::optional<fs::path>& pdf_tool) {
-  return match_file_content(walked, text_util::TermPrefilter(term), pdf_tool);
+                                                        const std::optional<fs::path>& pdf_tool,
+                                                        platform::FileSystem& files) {
+  return match_file_content(walked, text_util::TermPrefilter(term), pdf_tool, files);
 }
 
 std::vector<FileContentSearchResult> match_file_content(const fs::path& walked, const text_util::TermPrefilter& filter,
-                                                        const std::optional<fs::path>& pdf_tool) {
+                                                        const std::optional<fs::path>& pdf_tool,
+                                                        platform::FileSystem& files) {
   return match_opened(
-      walked, [&] { return platform::open_walked_file(walked); }, filter, pdf_tool);
+      walked, [&] { return files.open_walked(walked); }, filter, pdf_tool, files);
 }
 
 common::Json result_json(const FileContentSearchResult& r) {

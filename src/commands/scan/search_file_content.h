@@ -59,10 +59,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> locate_ignoring_case(std:
 // The results of one plain-text file, read as a stream of whole lines: at most 50, one per line;
 // nothing when the file cannot be read, is not UTF-8 or has no match. A file whose raw bytes
 // cannot hold the term is read once and nothing more; only the lines where the prefilter
-// points are lower-cased and compared.
-std::vector<FileContentSearchResult> match_text_file(const std::filesystem::path& walked, std::string_view term);
+// points are lower-cased and compared. The file is opened through `files`.
+std::vector<FileContentSearchResult> match_text_file(const std::filesystem::path& walked, std::string_view term,
+                                                     platform::FileSystem& files);
 std::vector<FileContentSearchResult> match_text_file(const std::filesystem::path& walked,
-                                                     const text_util::TermPrefilter& term);
+                                                     const text_util::TermPrefilter& term, platform::FileSystem& files);
 
 // The one result for an extracted text: the match with up to 120 characters on each side;
 // nothing when the term does not occur.
@@ -70,12 +71,14 @@ std::optional<FileContentSearchResult> container_fulltext_result(const std::stri
                                                                  std::string_view text, std::string_view term);
 
 // The results of one regular file by its document kind; empty when it has no match or its kind
-// is not searched.
+// is not searched. The file (and the helper for a PDF) goes through `files`.
 std::vector<FileContentSearchResult> match_file_content(const std::filesystem::path& walked, std::string_view term,
-                                                        const std::optional<std::filesystem::path>& pdf_tool);
+                                                        const std::optional<std::filesystem::path>& pdf_tool,
+                                                        platform::FileSystem& files);
 std::vector<FileContentSearchResult> match_file_content(const std::filesystem::path& walked,
                                                         const text_util::TermPrefilter& term,
-                                                        const std::optional<std::filesystem::path>& pdf_tool);
+                                                        const std::optional<std::filesystem::path>& pdf_tool,
+                                                        platform::FileSystem& files);
 
 // A result as a JSON object with its keys in alphabetical order.
 common::Json result_json(const FileContentSearchResult& result);
@@ -84,6 +87,6 @@ ContentSearchSummary search_file_content(std::optional<std::uint32_t> task_id, c
                                          const std::string& pattern, std::optional<std::uint64_t> max_depth,
                                          const std::optional<std::string>& scope,
                                          const std::optional<std::filesystem::path>& pdf_tool, const EventSink& sink,
-                                         platform::FileSystem& files = platform::host_file_system());
+                                         platform::FileSystem& files);
 
 }  // namespace commands

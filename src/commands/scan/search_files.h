@@ -26,6 +26,6 @@ bool is_hidden_path(const std::filesystem::path& path);
 // Walks each root on the calling thread; cancellable through `search_id`.
 SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::string& root,
                            const SearchOptions& options, const std::optional<std::string>& scope, const EventSink& sink,
-                           platform::FileSystem& files = platform::host_file_system());
+                           platform::FileSystem& files);
 
 }  // namespace commands

@@ -10,7 +10,6 @@
 namespace commands {
 
 // `ai_classify::add_tag`.
-error::AppResult<error::Unit> ai_add_tag(const std::string& path, const std::string& tag,
-                                         platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> ai_add_tag(const std::string& path, const std::string& tag, platform::FileSystem& files);
 
 }  // namespace commands

@@ -8,6 +8,6 @@
 namespace commands {
 
 // `ai_classify::write_tags_db` of an empty store ("{}").
-error::AppResult<error::Unit> ai_clear_all_tags(platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> ai_clear_all_tags(platform::FileSystem& files);
 
 }  // namespace commands

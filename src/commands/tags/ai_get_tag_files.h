@@ -8,6 +8,6 @@
 namespace commands {
 
 // `ai_classify::read_tags_db`.
-ai_classify::TagsDb ai_get_tag_files(platform::FileSystem& files = platform::host_file_system());
+ai_classify::TagsDb ai_get_tag_files(platform::FileSystem& files);
 
 }  // namespace commands

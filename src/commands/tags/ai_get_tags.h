@@ -10,6 +10,6 @@
 namespace commands {
 
 // `ai_classify::get_tags`.
-std::map<std::string, std::string> ai_get_tags(platform::FileSystem& files = platform::host_file_system());
+std::map<std::string, std::string> ai_get_tags(platform::FileSystem& files);
 
 }  // namespace commands

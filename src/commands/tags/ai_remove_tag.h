@@ -11,6 +11,6 @@ namespace commands {
 
 // `ai_classify::remove_tag`.
 error::AppResult<error::Unit> ai_remove_tag(const std::string& path, const std::string& tag,
-                                            platform::FileSystem& files = platform::host_file_system());
+                                            platform::FileSystem& files);
 
 }  // namespace commands

@@ -16,7 +16,6 @@ namespace commands {
 // a path that cannot be read for another reason (a permission, an unplugged volume) is left
 // out of the answer but stays in the tag, as does a path the system cannot take as written
 // (a NUL byte). A failure to write the store is ignored.
-std::vector<FileEntry> ai_tag_file_entries(const std::string& tag,
-                                           platform::FileSystem& files = platform::host_file_system());
+std::vector<FileEntry> ai_tag_file_entries(const std::string& tag, platform::FileSystem& files);
 
 }  // namespace commands

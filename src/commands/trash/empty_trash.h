@@ -12,6 +12,6 @@ namespace commands::trash_native {
 // items still in the trash (`record_of`): those that could not be removed and those moved there
 // meanwhile; it is written ("[]" when none is left) also when a trash folder cannot be read.
 // Errors: "Cannot get home directory"; "IO error: {}" when the journal cannot be written.
-error::AppResult<error::Unit> empty_trash(platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> empty_trash(platform::FileSystem& files);
 
 }  // namespace commands::trash_native

@@ -17,6 +17,6 @@ namespace commands::trash_native {
 // and its modification time. Sorted by time, newest first, stable. A trash folder that cannot
 // be read lists nothing; an entry that cannot be read is left out.
 // Errors: "Cannot get home directory".
-error::AppResult<std::vector<TrashEntry>> list_trash(platform::FileSystem& files = platform::host_file_system());
+error::AppResult<std::vector<TrashEntry>> list_trash(platform::FileSystem& files);
 
 }  // namespace commands::trash_native

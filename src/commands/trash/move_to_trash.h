@@ -18,7 +18,6 @@ namespace commands {
 //   "Not found: {}"                          the path's metadata cannot be read (links followed)
 //   "Failed to move to system trash: {}"     the trash refused; the item stays, nothing is recorded
 //   "IO error: {}"                           the journal cannot be written; the item stays in the trash
-error::AppResult<error::Unit> move_to_trash(const std::string& path,
-                                            platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> move_to_trash(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

@@ -12,7 +12,6 @@ namespace commands {
 
 // `move_to_trash` for each path in order, never stopping early: the count moved and the
 // paths that failed, as received. Never fails; runs on the blocking pool.
-TrashBatchResult move_to_trash_batch(const std::vector<std::string>& paths,
-                                     platform::FileSystem& files = platform::host_file_system());
+TrashBatchResult move_to_trash_batch(const std::vector<std::string>& paths, platform::FileSystem& files);
 
 }  // namespace commands

@@ -22,6 +22,6 @@ namespace commands::trash_native {
 //   "Already exists: {}"                                  something stands at `original_path`
 //   "IO error: {}", the folder copy's own text            folders, rename, copy, removal, journal
 error::AppResult<error::Unit> restore_from_trash(const std::string& trash_path, const std::string& original_path,
-                                                 platform::FileSystem& files = platform::host_file_system());
+                                                 platform::FileSystem& files);
 
 }  // namespace commands::trash_native

@@ -28,8 +28,7 @@ platform::TrashDir trash_dir_of(const std::filesystem::path& item, const std::fi
 // The bytes of the files in the tree of the folder `path` (links followed; each folder is
 // counted once, so link cycles end); a link that is not followed counts its own size. Never
 // fails: what cannot be read counts 0.
-std::uint64_t recursive_size(const std::filesystem::path& path,
-                             platform::FileSystem& files = platform::host_file_system());
+std::uint64_t recursive_size(const std::filesystem::path& path, platform::FileSystem& files);
 
 // Milliseconds since the epoch of a file time; 0 before the epoch.
 std::uint64_t millis(const struct timespec& time);

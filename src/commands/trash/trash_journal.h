@@ -28,17 +28,15 @@ using Journal = std::vector<TrashJournalEntry>;
 std::optional<std::filesystem::path> journal_path();
 
 // The journal's records; never fails (no file, an unreadable or invalid one: empty).
-Journal read_journal(platform::FileSystem& files = platform::host_file_system());
+Journal read_journal(platform::FileSystem& files);
 
 // Replaces the journal with `records`. Without a home folder nothing is written (success).
 // "IO error: {}" when it cannot be written.
-error::AppResult<error::Unit> write_journal(const Journal& records,
-                                            platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> write_journal(const Journal& records, platform::FileSystem& files);
 
 // Under the journal's lock: reads it, lets `change` edit it and writes it back when `change`
 // answers true. Errors as `write_journal`.
-error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>& change,
-                                             platform::FileSystem& files = platform::host_file_system());
+error::AppResult<error::Unit> update_journal(const std::function<bool(Journal&)>& change, platform::FileSystem& files);
 
 // How near a record's time must lie to its item's deletion date: a record our move wrote is
 // taken just before the info file's date; one left behind when another program restored the

@@ -1,6 +1,7 @@
 #include "commands/zip/compress.h"
 
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include <sys/stat.h>
@@ -16,12 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 using error::AppError;
 
-// One path's kind, links followed: 'f' file, 'd' folder, 0 neither.
-char kind_of(const fs::path& path, platform::FileSystem& files) {
+// One path's kind, links followed: 'f' file, 'd' folder, 0 neither (nothing there counts as
+// neither); the system's error when its status cannot be read for another reason.
+error::Result<char, std::error_code> kind_of(const fs::path& path, platform::FileSystem& files) {
   auto st = files.status(path, true);
-  if (!st) return 0;
+  if (!st) {
+    const auto ec = st.error();
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return char{0};
+    return error::err(ec);
+  }
   if (S_ISDIR(st.value().st_mode)) return 'd';
-  return S_ISREG(st.value().st_mode) ? 'f' : 0;
+  return S_ISREG(st.value().st_mode) ? 'f' : char{0};
 }
 
 std::string entry_text(const fs::path& path) { return common::lossy_utf8(path.native()); }
@@ -90,12 +96,13 @@ error::AppResult<std::string> compress(const std::vector<std::string>& paths, co
   std::vector<fs::path> selected_files;
   std::vector<fs::path> folders;
   for (const auto& text : paths) {
-    const char kind = kind_of(text, files);
-    if (kind == 'f') selected_files.emplace_back(text);
-    if (kind == 'd') folders.emplace_back(text);
+    const auto kind = kind_of(text, files);
+    if (!kind) return error::err(AppError::from_error_code(kind.error()));
+    if (kind.value() == 'f') selected_files.emplace_back(text);
+    if (kind.value() == 'd') folders.emplace_back(text);
   }
   if (auto readable = check_readable(selected_files, files); !readable) return error::err(readable.error());
-  auto writer = ZipWriter::create(dest);
+  auto writer = ZipWriter::create(dest, files);
   if (!writer) return error::err(writer.error());
   for (const auto& folder : folders) {
     if (auto added = add_dir_to_zip(writer.value(), folder, folder, files); !added) return error::err(added.error());

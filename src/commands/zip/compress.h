@@ -15,9 +15,10 @@
 namespace commands {
 
 // Writes `dest` holding the contents of each selected folder (folder by folder), then each
-// selected file under its bare name; answers `dest`. Paths that are neither are left out; with
-// nothing left the archive is empty (22 bytes). Runs on the blocking pool. "No files selected"
-// for an empty list; "IO error: {}" when a selected file cannot be read or is a pseudo file of
+// selected file under its bare name; answers `dest`. Paths that are neither (or name nothing)
+// are left out; with nothing left the archive is empty (22 bytes). Runs on the blocking pool.
+// "No files selected" for an empty list; "IO error: {}" when a selected path's status cannot be
+// read for another reason, when a selected file cannot be read or is a pseudo file of
 // the kernel (checked on the data-parallel pool before the archive is created), when `dest`
 // cannot be created or is not a regular file (a FIFO is never opened), or for any entry the
 // writer refuses or cannot write. The archive is written under a hidden name beside `dest`
@@ -25,14 +26,13 @@ namespace commands {
 // a link at `dest` is replaced. The archive being written and the file it replaces are left
 // out of the walk.
 error::AppResult<std::string> compress(const std::vector<std::string>& paths, const std::string& dest,
-                                       platform::FileSystem& files = platform::host_file_system());
+                                       platform::FileSystem& files);
 
 // Adds every entry below `dir`, depth first in listing order, named by its path relative to
 // `base` ("/" after folders); links to folders are followed except back into a folder being
 // walked. "IO error: {}" for a folder that cannot be listed or a file that cannot be read.
 error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const std::filesystem::path& base,
-                                             const std::filesystem::path& dir,
-                                             platform::FileSystem& files = platform::host_file_system());
+                                             const std::filesystem::path& dir, platform::FileSystem& files);
 
 // Opens the archive at `path` for reading, or "IO error: {}" (the system's text) / the reader's
 // text through `reader_error`; "IO error: the archive has entries whose data overlap" for an

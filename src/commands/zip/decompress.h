@@ -16,7 +16,6 @@ namespace commands {
 // written; "Parse error: {}" for a file that is not an archive, an entry that cannot be opened
 // or read, or an archive beyond `limits`.
 error::AppResult<std::string> decompress(const std::string& path, const std::string& dest_dir,
-                                         platform::FileSystem& files = platform::host_file_system(),
-                                         const ExtractLimits& limits = {});
+                                         platform::FileSystem& files, const ExtractLimits& limits = {});
 
 }  // namespace commands

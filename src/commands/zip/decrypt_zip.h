@@ -16,7 +16,6 @@ namespace commands {
 // entry that cannot be opened, the folder is removed again. "IO error: {}" otherwise (the
 // folder stays), also for an archive beyond `limits` or larger than the free space.
 error::AppResult<std::string> decrypt_zip(const std::string& archive, std::string passphrase,
-                                          platform::FileSystem& files = platform::host_file_system(),
-                                          const ExtractLimits& limits = {});
+                                          platform::FileSystem& files, const ExtractLimits& limits = {});
 
 }  // namespace commands

@@ -113,17 +113,14 @@ std::string local_stamp() {
 }
 
 // Creates the first free name of "archive-{stamp}.zip", "archive-{stamp}-{n}.zip" in `folder`.
-error::AppResult<fs::path> reserve_archive(const fs::path& folder) {
+error::AppResult<fs::path> reserve_archive(const fs::path& folder, platform::FileSystem& files) {
   const std::string stamp = local_stamp();
   for (unsigned n = 0; n < 1000; ++n) {
     const std::string name = n == 0 ? fmt::format("archive-{}.zip", stamp) : fmt::format("archive-{}-{}.zip", stamp, n);
     const fs::path candidate = folder / name;
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return candidate;
-    }
-    if (errno != EEXIST) return error::err(AppError::from_errno(errno));
+    auto created = files.open_for_writing(candidate, platform::WriteMode::New);
+    if (created) return candidate;
+    if (created.error() != std::errc::file_exists) return error::err(AppError::from_error_code(created.error()));
   }
   return error::err(AppError::from_errno(EEXIST));
 }
@@ -144,7 +141,7 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
     return error::err(items.error());
   }
   const std::size_t total = items.value().size();
-  auto writer = ZipWriter::create(output, std::move(passphrase));
+  auto writer = ZipWriter::create(output, files, std::move(passphrase));
   if (!writer) return error::err(writer.error().to_string());
   std::size_t done = 0;
   for (const auto& item : items.value()) {
@@ -175,7 +172,7 @@ error::AppResult<std::vector<std::string>> export_encrypted_zip(std::shared_ptr<
   }
   fs::path folder = named_path(*first).parent_path();
   if (folder.empty()) folder = ".";
-  auto output = reserve_archive(folder);
+  auto output = reserve_archive(folder, *files);
   if (!output) {
     wipe(passphrase);
     return error::err(output.error());

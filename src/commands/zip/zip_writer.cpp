@@ -32,8 +32,10 @@ void wipe(std::string& secret) {
   secret.clear();
 }
 
-ZipWriter::ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase)
+ZipWriter::ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase,
+                     platform::FileSystem& files)
     : output_(std::move(output)),
+      files_(&files),
       archive_(std::move(archive)),
       passphrase_(std::move(passphrase)),
       mtime_(utc_as_local_now()) {
@@ -47,8 +49,9 @@ ZipWriter::~ZipWriter() {
   output_.discard();  // before contents still read ahead are waited for
 }
 
-error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest, std::string passphrase) {
-  auto output = platform::ReplacementFile::create(dest);
+error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest, platform::FileSystem& files,
+                                              std::string passphrase) {
+  auto output = files.create_replacement(dest);
   if (!output) {
     wipe(passphrase);
     return error::err(error::AppError::from_error_code(output.error()));
@@ -65,7 +68,7 @@ error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest,
     return error::err(error::AppError::Io(text));
   }
   zip_error_fini(&error);
-  return ZipWriter(std::move(output.value()), std::move(archive), std::move(passphrase));
+  return ZipWriter(std::move(output.value()), std::move(archive), std::move(passphrase), files);
 }
 
 error::AppResult<error::Unit> ZipWriter::settle(zip_int64_t index, bool encrypt) {
@@ -131,7 +134,7 @@ error::AppResult<error::Unit> ZipWriter::finish_empty() {
 
 error::AppResult<error::Unit> ZipWriter::put_in_place() {
   wipe(passphrase_);
-  if (auto ec = output_.commit()) return error::err(error::AppError::from_error_code(ec));
+  if (auto ec = files_->commit_replacement(output_)) return error::err(error::AppError::from_error_code(ec));
   return error::Unit{};
 }
 

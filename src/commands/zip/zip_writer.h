@@ -28,8 +28,9 @@ class ZipWriter {
   // written through, and a failed or killed write leaves `dest` as it was. `dest` is checked
   // without creating it: an existing one must be a regular file this process may write or a
   // link; a FIFO or device is refused without being opened. "IO error: {}" with the system's
-  // text.
-  static error::AppResult<ZipWriter> create(const std::filesystem::path& dest, std::string passphrase = {});
+  // text. Every step of the output file goes through `files`, which must outlive the writer.
+  static error::AppResult<ZipWriter> create(const std::filesystem::path& dest, platform::FileSystem& files,
+                                            std::string passphrase = {});
   // A writer dropped unfinished (or whose finish failed) removes its hidden file, nothing else.
   ~ZipWriter();
   ZipWriter(ZipWriter&&) noexcept = default;
@@ -52,12 +53,13 @@ class ZipWriter {
   const std::vector<FileId>& own_files() const { return own_files_; }
 
  private:
-  ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase);
+  ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase, platform::FileSystem& files);
   error::AppResult<error::Unit> settle(zip_int64_t index, bool encrypt);
   error::AppResult<error::Unit> finish_empty();
   error::AppResult<error::Unit> put_in_place();
 
   platform::ReplacementFile output_;  // outlives the archive, which writes to it
+  platform::FileSystem* files_;       // borrowed: must outlive the writer
   ZipPtr archive_;
   std::string passphrase_;
   std::time_t mtime_ = 0;

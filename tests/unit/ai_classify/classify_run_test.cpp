@@ -57,7 +57,8 @@ std::vector<FileTriple> plain_documents(std::size_t n, const std::string& folder
 
 ClassifyPlan classify(std::vector<FileTriple> files, const ai_classify::SemanticIndex* index = nullptr,
                       std::string_view strategy = "by-type", const ai_classify::ProgressFn& progress = {}) {
-  return ai_classify::classify_files(std::move(files), strategy, index, std::nullopt, progress);
+  return ai_classify::classify_files(std::move(files), strategy, index, std::nullopt, progress,
+                                     platform::host_file_system());
 }
 
 const ai_classify::ClassifyItem* item_of(const ClassifyPlan& plan, const std::string& path,

@@ -79,7 +79,8 @@ class CustomRun : public testing::Test {
                               {"query: 发票", 0},     {"query: 照片", 1},   {"query: 笔记", 2}};
   }
   ClassifyPlan run(std::vector<FileTriple> files, std::string_view scheme) {
-    auto plan = ai_classify::classify_files_custom(std::move(files), scheme, &engine_, std::nullopt, progress_.fn());
+    auto plan = ai_classify::classify_files_custom(std::move(files), scheme, &engine_, std::nullopt, progress_.fn(),
+                                                   platform::host_file_system());
     EXPECT_TRUE(plan) << plan.error().to_string();
     return plan ? plan.value() : ClassifyPlan{};
   }
@@ -91,13 +92,18 @@ class CustomRun : public testing::Test {
 TEST_F(CustomRun, RefusesAnEmptySchemeFirstThenAMissingEngineThenAFailedPrototype) {
   using testsupport::outcome;
   const char* const empty_text = "Classify scheme is empty. Please describe how you want to organize files first";
-  EXPECT_EQ(outcome(ai_classify::classify_files_custom({doc_file("a.txt")}, " ,;\n、 ", nullptr, std::nullopt, {})),
+  EXPECT_EQ(outcome(ai_classify::classify_files_custom({doc_file("a.txt")}, " ,;\n、 ", nullptr, std::nullopt, {},
+                                                       platform::host_file_system())),
             empty_text);
-  EXPECT_EQ(outcome(ai_classify::classify_files_custom({}, ": only keywords", &engine_, std::nullopt, {})), empty_text);
-  EXPECT_EQ(outcome(ai_classify::classify_files_custom({}, "Notes", nullptr, std::nullopt, {})),
-            "Semantic model not loaded, cannot classify by custom scheme");
+  EXPECT_EQ(outcome(ai_classify::classify_files_custom({}, ": only keywords", &engine_, std::nullopt, {},
+                                                       platform::host_file_system())),
+            empty_text);
+  EXPECT_EQ(
+      outcome(ai_classify::classify_files_custom({}, "Notes", nullptr, std::nullopt, {}, platform::host_file_system())),
+      "Semantic model not loaded, cannot classify by custom scheme");
   engine_.fail_queries = true;
-  EXPECT_EQ(outcome(ai_classify::classify_files_custom({doc_file("a.txt")}, "Notes", &engine_, std::nullopt, {})),
+  EXPECT_EQ(outcome(ai_classify::classify_files_custom({doc_file("a.txt")}, "Notes", &engine_, std::nullopt, {},
+                                                       platform::host_file_system())),
             "Failed to encode category prototypes: engine down");
   EXPECT_EQ(engine_.batches, 0u);
 }

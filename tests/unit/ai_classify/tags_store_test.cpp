@@ -35,7 +35,7 @@ TEST_F(TagsStore, LivesUnderTheHomeFolder) {
 
 TEST_F(TagsStore, WritesTheExactTextAndReadsItBack) {
   const TagsDb db{{"Work", {"/a/x.txt", "/b/\"q\".txt"}}, {"空", {}}, {"照片", {"/p/猫.jpg"}}};
-  ASSERT_TRUE(ai_classify::write_tags_db(db));
+  ASSERT_TRUE(ai_classify::write_tags_db(db, platform::host_file_system()));
   EXPECT_EQ(read_file(file()), R"({
   "Work": [
     "/a/x.txt",
@@ -47,7 +47,7 @@ TEST_F(TagsStore, WritesTheExactTextAndReadsItBack) {
   "空": []
 })");
   EXPECT_EQ(ai_classify::read_tags_db(log_), db);
-  ASSERT_TRUE(ai_classify::write_tags_db({}));
+  ASSERT_TRUE(ai_classify::write_tags_db({}, platform::host_file_system()));
   EXPECT_EQ(read_file(file()), "{}");
 }
 
@@ -66,7 +66,8 @@ TEST_F(TagsStore, AddTrimsTheNameKeepsOneCopyAndRefusesABlankName) {
 }
 
 TEST_F(TagsStore, RemoveFindsTheExactNameAndDropsAnEmptiedTag) {
-  ASSERT_TRUE(ai_classify::write_tags_db({{"Work", {"/a", "/b", "/a"}}, {"Home", {"/h"}}}));
+  ASSERT_TRUE(
+      ai_classify::write_tags_db({{"Work", {"/a", "/b", "/a"}}, {"Home", {"/h"}}}, platform::host_file_system()));
   ASSERT_TRUE(ai_classify::remove_tag("/a", " Work ", log_));
   EXPECT_EQ(ai_classify::read_tags_db(log_).at("Work").size(), 3u);
   ASSERT_TRUE(ai_classify::remove_tag("/a", "Work", log_));
@@ -88,7 +89,7 @@ TEST_F(TagsStore, ColoursFollowThePaletteAndWrapAfterEight) {
   EXPECT_TRUE(ai_classify::get_tags(log_).empty());
   TagsDb db;
   for (char c = 'a'; c <= 'i'; ++c) db[std::string(1, c)] = {"/x"};
-  ASSERT_TRUE(ai_classify::write_tags_db(db));
+  ASSERT_TRUE(ai_classify::write_tags_db(db, platform::host_file_system()));
   const auto colours = ai_classify::get_tags(log_);
   ASSERT_EQ(colours.size(), 9u);
   std::size_t position = 0;
@@ -130,7 +131,7 @@ TEST_F(TagsStore, AFileThatCannotBeReadFailsTheChangeAndStays) {
 
 TEST_F(TagsStore, AFolderThatCannotBeMadeFailsTheWriteWithAnIoError) {
   write_file(home_.path() / ".sorvanta/tags", "a file where the folder should be");
-  const auto written = ai_classify::write_tags_db({{"Work", {"/a"}}});
+  const auto written = ai_classify::write_tags_db({{"Work", {"/a"}}}, platform::host_file_system());
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().to_string().starts_with("IO error: ")) << written.error().to_string();
 }

@@ -106,7 +106,7 @@ TEST_F(PdfMeta, TheInformationDictionaryGivesEveryTextField) {
   expected.creator = "Writer";
   expected.producer = "qpdf";
   expected.page_count = 3;
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("a.pdf")), expected);
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("a.pdf"), platform::host_file_system()), expected);
 }
 
 TEST_F(PdfMeta, EntriesThatGiveNoText) {
@@ -114,31 +114,35 @@ TEST_F(PdfMeta, EntriesThatGiveNoText) {
             {{"/Title", "   "},
              {"/Author", "Elsewhere", /*indirect=*/true},
              {"/Subject", std::string("\xFE\xFF\xDC\x00", 4)}});
-  const auto meta = pdf_meta::extract_pdf_metadata(path("b.pdf"));
+  const auto meta = pdf_meta::extract_pdf_metadata(path("b.pdf"), platform::host_file_system());
   ASSERT_TRUE(meta);
   EXPECT_EQ(*meta, PdfMetadata{.page_count = 1});
 }
 
 TEST_F(PdfMeta, NoInfoOrEncryptedGivesThePageCountOnly) {
   write_pdf(path("none.pdf"), 2, {}, Trailer::NoInfo);
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("none.pdf")), PdfMetadata{.page_count = 2});
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("none.pdf"), platform::host_file_system()),
+            PdfMetadata{.page_count = 2});
   write_pdf(path("locked.pdf"), 4, {{"/Title", "Hidden"}}, Trailer::Encrypted);
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("locked.pdf")), PdfMetadata{.page_count = 4});
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("locked.pdf"), platform::host_file_system()),
+            PdfMetadata{.page_count = 4});
   // A document that needs a password to be opened at all cannot be counted either.
   write_pdf(path("closed.pdf"), 4, {{"/Title", "Hidden"}}, Trailer::NeedsPassword);
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("closed.pdf")), std::nullopt);
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("closed.pdf"), platform::host_file_system()), std::nullopt);
 }
 
 TEST_F(PdfMeta, FilesThatGiveNothing) {
   write_pdf(path("big.pdf"), 1, {{"/Title", "Big"}});
   fs::resize_file(path("big.pdf"), 60 * 1024 * 1024);
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("big.pdf")), std::nullopt) << "over 50 MiB";
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("big.pdf"), platform::host_file_system()), std::nullopt)
+      << "over 50 MiB";
   testsupport::write_file(path("junk.pdf"), "not a pdf at all");
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("junk.pdf")), std::nullopt);
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("missing.pdf")), std::nullopt);
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(dir_.path()), std::nullopt);
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("junk.pdf"), platform::host_file_system()), std::nullopt);
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("missing.pdf"), platform::host_file_system()), std::nullopt);
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(dir_.path(), platform::host_file_system()), std::nullopt);
   ASSERT_EQ(::mkfifo(path("pipe.pdf").c_str(), 0600), 0);
-  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("pipe.pdf")), std::nullopt) << "a FIFO is never waited on";
+  EXPECT_EQ(pdf_meta::extract_pdf_metadata(path("pipe.pdf"), platform::host_file_system()), std::nullopt)
+      << "a FIFO is never waited on";
 }
 
 TEST(PdfSearchText, LinesOfThePresentFields) {

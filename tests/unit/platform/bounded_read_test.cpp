@@ -40,10 +40,11 @@ TEST(PseudoFiles, AreNeitherCopiedNorHashed) {
   files.push_back(dir.path() / "self/status");
   for (const auto& file : files) {
     SCOPED_TRACE(file);
-    EXPECT_EQ(outcome(commands::copy_item(file, dir.path())), kRefusal);
+    EXPECT_EQ(outcome(commands::copy_item(file, dir.path(), platform::host_file_system())), kRefusal);
     EXPECT_FALSE(fs::exists(dir.path() / file.filename()));
     for (const char* algorithm : {"blake3", "sha256"}) {
-      EXPECT_EQ(outcome(commands::calculate_hash(file, algorithm)), kRefusal) << algorithm;
+      EXPECT_EQ(outcome(commands::calculate_hash(file, algorithm, platform::host_file_system())), kRefusal)
+          << algorithm;
     }
   }
 }

@@ -64,8 +64,8 @@ TEST_F(Hashing, DigestsMatchTheReferenceTools) {
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
     write_file(at(name), bytes);
-    auto sha = commands::sha256_of(at(name));
-    auto b3 = commands::blake3_of(at(name));
+    auto sha = commands::sha256_of(at(name), platform::host_file_system());
+    auto b3 = commands::blake3_of(at(name), platform::host_file_system());
     ASSERT_TRUE(sha && b3);
     EXPECT_EQ(sha.value(), tool_digest(*sha256sum, at(name)));
     EXPECT_EQ(b3.value(), tool_digest(*b3sum, at(name)));

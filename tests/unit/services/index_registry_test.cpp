@@ -15,32 +15,34 @@ TEST(IndexRegistryFile, MissingOrDamagedFileGivesAnEmptyRegistry) {
   const fs::path file = commands::IndexRegistry::registry_path();
   ASSERT_EQ(file, testsupport::test_home() / ".sorvanta" / "index_roots.json");
   fs::remove_all(file.parent_path());
-  EXPECT_TRUE(commands::IndexRegistry::load_from_disk().roots.empty());
+  EXPECT_TRUE(commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()).roots.empty());
   EXPECT_FALSE(fs::exists(file.parent_path())) << "loading creates nothing";
 
   // A damaged file is kept aside, so the next registration cannot destroy it.
   for (const char* text : {"{\"a\":1}", "[\"/a\", 3]", "[\"/a\"", "", "\"/a\"", "[\"/a\"] x"}) {
     fs::remove_all(file.parent_path());
     write_file(file, text);
-    auto registry = commands::IndexRegistry::load_from_disk();
+    auto registry = commands::IndexRegistry::load_from_disk(platform::shared_host_file_system());
     EXPECT_TRUE(registry.roots.empty()) << text;
     EXPECT_TRUE(registry.loaded.empty());
     EXPECT_FALSE(fs::exists(file)) << text;
     EXPECT_EQ(read_file(fs::path(file.string() + ".bad")), text);
   }
   write_file(file, "[\"/b\", \"/a\"]");
-  EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, (std::vector<std::string>{"/b", "/a"}));
+  EXPECT_EQ(commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()).roots,
+            (std::vector<std::string>{"/b", "/a"}));
 }
 
 TEST(IndexRegistryFile, SavesAPrettyArrayWithoutTrailingNewline) {
   const fs::path file = commands::IndexRegistry::registry_path();
   fs::remove_all(file.parent_path());
   commands::IndexRegistry registry;
+  registry.adopt_files(platform::shared_host_file_system());
   registry.add_root("/Users/a/Docs");
   registry.add_root("/x/\"quoted\"");
   registry.add_root("/Users/a/Docs");
   EXPECT_EQ(read_file(file), "[\n  \"/Users/a/Docs\",\n  \"/x/\\\"quoted\\\"\"\n]");
-  EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, registry.roots);
+  EXPECT_EQ(commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()).roots, registry.roots);
   registry.remove_root("/Users/a/Docs");
   registry.remove_root("/x/\"quoted\"");
   EXPECT_EQ(read_file(file), "[]");
@@ -65,14 +67,15 @@ TEST(IndexRegistryFile, InstancesSharingAHomeKeepEachOthersRoots) {
   using Roots = std::vector<std::string>;
   const fs::path file = commands::IndexRegistry::registry_path();
   fs::remove_all(file.parent_path());
-  auto first = commands::IndexRegistry::load_from_disk();  // two instances started together
-  auto second = commands::IndexRegistry::load_from_disk();
+  auto first = commands::IndexRegistry::load_from_disk(
+      platform::shared_host_file_system());  // two instances started together
+  auto second = commands::IndexRegistry::load_from_disk(platform::shared_host_file_system());
   first.add_root("/a");
   second.add_root("/b");
-  EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, (Roots{"/a", "/b"}));
+  EXPECT_EQ(commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()).roots, (Roots{"/a", "/b"}));
   EXPECT_EQ(second.roots, (Roots{"/a", "/b"})) << "the list in memory becomes the file's";
   first.remove_root("/a");
-  EXPECT_EQ(commands::IndexRegistry::load_from_disk().roots, Roots{"/b"});
+  EXPECT_EQ(commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()).roots, Roots{"/b"});
   EXPECT_EQ(first.roots, Roots{"/b"});
 }
 

@@ -26,19 +26,22 @@ namespace fs = std::filesystem;
 using testsupport::outcome;
 using testsupport::write_file;
 
-std::string add_tag(const fs::path&) { return outcome(ai_classify::add_tag("/work/a.txt", "Work")); }
+std::string add_tag(const fs::path&) {
+  return outcome(ai_classify::add_tag("/work/a.txt", "Work", platform::host_file_system()));
+}
 
 std::string trash_a_file(const fs::path& home) {
   static int made = 0;
   const fs::path path = home / "work" / ("doc" + std::to_string(++made) + ".txt");
   write_file(path, "x");
-  return outcome(commands::move_to_trash(path.string()));
+  return outcome(commands::move_to_trash(path.string(), platform::host_file_system()));
 }
 
 // Removes a root, whose failure to save only reaches standard error: that line. The index
 // state's lock must be free again.
 std::string remove_root(const fs::path&) {
   commands::IndexRegistry registry;
+  registry.adopt_files(platform::shared_host_file_system());
   registry.roots = {"/r"};
   auto state = commands::make_vector_index_state(std::move(registry));
   testing::internal::CaptureStderr();
@@ -114,8 +117,9 @@ std::string tags_in_read_only_folder(const fs::path& folder) {
         ::mount(at, at, nullptr, MS_BIND, nullptr) == 0 &&
         ::mount(nullptr, at, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
       answer.clear();
-      for (const auto& [tag, colour] : ai_classify::get_tags()) answer += tag + "=" + colour + " ";
-      answer += "|" + outcome(ai_classify::add_tag("/work/b.txt", "Home"));
+      for (const auto& [tag, colour] : ai_classify::get_tags(platform::host_file_system()))
+        answer += tag + "=" + colour + " ";
+      answer += "|" + outcome(ai_classify::add_tag("/work/b.txt", "Home", platform::host_file_system()));
     }
     (void)!::write(out[1], answer.data(), answer.size());
     ::_exit(0);

@@ -56,7 +56,7 @@ TEST_F(ExtractText, EachKindByItsMethod) {
   };
   ASSERT_TRUE(fs::exists(real_helper()));
   for (const auto& c : cases) {
-    const auto got = text_extract::extract_text_prefer_native(at(c.name), real_helper());
+    const auto got = text_extract::extract_text_prefer_native(at(c.name), real_helper(), platform::host_file_system());
     ASSERT_EQ(got.has_value(), c.contains.has_value()) << c.name;
     if (!got) continue;
     EXPECT_NE(got->first.find(*c.contains), std::string::npos) << c.name << ": " << got->first;
@@ -65,11 +65,11 @@ TEST_F(ExtractText, EachKindByItsMethod) {
 }
 
 TEST_F(ExtractText, PdfsNeedAHelperThatPrintsText) {
-  EXPECT_EQ(text_extract::extract_text(at("paper.pdf"), std::nullopt), std::nullopt);
+  EXPECT_EQ(text_extract::extract_text(at("paper.pdf"), std::nullopt, platform::host_file_system()), std::nullopt);
   const auto blank = script(at("blank-helper"), "printf '  \\n\\t'\n");
-  EXPECT_EQ(text_extract::extract_text(at("paper.pdf"), blank), std::nullopt);
+  EXPECT_EQ(text_extract::extract_text(at("paper.pdf"), blank, platform::host_file_system()), std::nullopt);
   const auto failing = script(at("failing-helper"), "echo text; exit 1\n");
-  EXPECT_EQ(text_extract::extract_text(at("paper.pdf"), failing), std::nullopt);
+  EXPECT_EQ(text_extract::extract_text(at("paper.pdf"), failing, platform::host_file_system()), std::nullopt);
 }
 
 TEST_F(ExtractText, SourceLabels) {
@@ -82,11 +82,11 @@ TEST_F(ExtractText, TheProbeCountsCharactersAndCutsThePreview) {
   std::string long_text;
   for (int i = 0; i < 400; ++i) long_text += "中";
   testsupport::write_file(at("long.txt"), long_text);
-  const auto probe = commands::probe_text_extraction(at("long.txt"), std::nullopt);
+  const auto probe = commands::probe_text_extraction(at("long.txt"), std::nullopt, platform::host_file_system());
   EXPECT_EQ(probe.source, "plain");
   EXPECT_EQ(probe.text_len, 400u);
   EXPECT_EQ(probe.preview, long_text.substr(0, 300 * 3));
-  const auto none = commands::probe_text_extraction(at("photo.jpg"), std::nullopt);
+  const auto none = commands::probe_text_extraction(at("photo.jpg"), std::nullopt, platform::host_file_system());
   EXPECT_EQ(none.source, "none");
   EXPECT_EQ(none.text_len, 0u);
   EXPECT_EQ(none.preview, "");

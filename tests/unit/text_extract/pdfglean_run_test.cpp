@@ -59,24 +59,27 @@ TEST(PdfgleanToolPath, BesideTheExecutableOnlyWhenTheResolverFails) {
 TEST(PdfgleanViaTool, ReadsTheRealHelpersText) {
   testsupport::TempDir dir;
   testsupport::write_pdf(dir.path() / "a.pdf", {{"Hello"}, {"World"}});
-  EXPECT_EQ(text_extract::pdfglean_via_tool(SORVANTA_BIN_DIR "/pdfglean", dir.path() / "a.pdf"), "Hello\nWorld");
-  EXPECT_FALSE(text_extract::pdfglean_via_tool(SORVANTA_BIN_DIR "/pdfglean", dir.path() / "missing.pdf"));
+  EXPECT_EQ(
+      text_extract::pdfglean_via_tool(SORVANTA_BIN_DIR "/pdfglean", dir.path() / "a.pdf", platform::host_file_system()),
+      "Hello\nWorld");
+  EXPECT_FALSE(text_extract::pdfglean_via_tool(SORVANTA_BIN_DIR "/pdfglean", dir.path() / "missing.pdf",
+                                               platform::host_file_system()));
 }
 
 TEST(PdfgleanViaTool, TakesTextOnlyFromAStatusOfZero) {
   testsupport::TempDir dir;
   const auto args = write_script(dir.path() / "args", "printf '%s|' \"$@\"\n");
-  EXPECT_EQ(text_extract::pdfglean_via_tool(args, "/x/y z.pdf"), "/x/y z.pdf|20|");
+  EXPECT_EQ(text_extract::pdfglean_via_tool(args, "/x/y z.pdf", platform::host_file_system()), "/x/y z.pdf|20|");
 
   const auto failing = write_script(dir.path() / "failing", "printf text; exit 1\n");
-  EXPECT_FALSE(text_extract::pdfglean_via_tool(failing, "a.pdf"));
+  EXPECT_FALSE(text_extract::pdfglean_via_tool(failing, "a.pdf", platform::host_file_system()));
 
   const auto invalid = write_script(dir.path() / "invalid", "printf 'a\\377b  '\n");
-  EXPECT_EQ(text_extract::pdfglean_via_tool(invalid, "a.pdf"),
+  EXPECT_EQ(text_extract::pdfglean_via_tool(invalid, "a.pdf", platform::host_file_system()),
             "a\xEF\xBF\xBD"
             "b  ");
 
-  EXPECT_FALSE(text_extract::pdfglean_via_tool(dir.path() / "no-such-tool", "a.pdf"));
+  EXPECT_FALSE(text_extract::pdfglean_via_tool(dir.path() / "no-such-tool", "a.pdf", platform::host_file_system()));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class PlainText : public ::testing::Test {
   std::optional<std::string> read(const std::string& bytes) {
     const auto path = dir_.path() / "f.txt";
     testsupport::write_file(path, bytes);
-    return text_extract::read_plain_text(path);
+    return text_extract::read_plain_text(path, platform::host_file_system());
   }
   testsupport::TempDir dir_;
 };
@@ -53,11 +53,12 @@ TEST_F(PlainText, BlankFilesAndFilesThatCannotBeRead) {
   EXPECT_EQ(read("\n\n  \t\r\n"), std::nullopt);
   EXPECT_EQ(read("\xFF\xFE" + encode_text("  \n", "UTF-16LE")), std::nullopt);
   EXPECT_EQ(read("  x  \n"), "  x  \n") << "not trimmed";
-  EXPECT_EQ(text_extract::read_plain_text(dir_.path() / "missing.txt"), std::nullopt);
-  EXPECT_EQ(text_extract::read_plain_text(dir_.path()), std::nullopt);
+  EXPECT_EQ(text_extract::read_plain_text(dir_.path() / "missing.txt", platform::host_file_system()), std::nullopt);
+  EXPECT_EQ(text_extract::read_plain_text(dir_.path(), platform::host_file_system()), std::nullopt);
   const auto fifo = dir_.path() / "pipe.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(text_extract::read_plain_text(fifo), std::nullopt) << "a FIFO is never waited on";
+  EXPECT_EQ(text_extract::read_plain_text(fifo, platform::host_file_system()), std::nullopt)
+      << "a FIFO is never waited on";
 }
 
 TEST_F(PlainText, BinaryStartsAreNoText) {

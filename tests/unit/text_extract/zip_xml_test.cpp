@@ -20,7 +20,7 @@ class ZipXml : public ::testing::Test {
   std::optional<std::string> extract(const std::string& name, const std::vector<ZipEntry>& entries) {
     const auto path = dir_.path() / name;
     testsupport::write_zip(path, entries);
-    return text_extract::extract_zip_xml_text(path, doc_types::document_kind(path));
+    return text_extract::extract_zip_xml_text(path, doc_types::document_kind(path), platform::host_file_system());
   }
   testsupport::TempDir dir_;
 };
@@ -81,13 +81,20 @@ TEST_F(ZipXml, FilesThatAreNoArchiveGiveNothing) {
   };
   for (const auto& [name, bytes] : cases) {
     testsupport::write_file(dir_.path() / name, bytes);
-    EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path() / name, doc_types::document_kind(name)), std::nullopt)
+    EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path() / name, doc_types::document_kind(name),
+                                                 platform::host_file_system()),
+              std::nullopt)
         << name;
   }
-  EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path() / "missing.docx", DocumentKind::Word), std::nullopt);
-  EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path(), DocumentKind::Word), std::nullopt);
+  EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path() / "missing.docx", DocumentKind::Word,
+                                               platform::host_file_system()),
+            std::nullopt);
+  EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path(), DocumentKind::Word, platform::host_file_system()),
+            std::nullopt);
   ASSERT_EQ(::mkfifo((dir_.path() / "pipe.docx").c_str(), 0600), 0);
-  EXPECT_EQ(text_extract::extract_zip_xml_text(dir_.path() / "pipe.docx", DocumentKind::Word), std::nullopt)
+  EXPECT_EQ(
+      text_extract::extract_zip_xml_text(dir_.path() / "pipe.docx", DocumentKind::Word, platform::host_file_system()),
+      std::nullopt)
       << "a FIFO is never waited on";
 }
 
@@ -106,7 +113,7 @@ TEST_F(ZipXml, ADamagedEntryEndsTheExtractionWithNothing) {
   ASSERT_NE(at, std::string::npos);
   bytes[at] = 'X';  // the entry's checksum no longer matches
   testsupport::write_file(path, bytes);
-  EXPECT_EQ(text_extract::extract_zip_xml_text(path, DocumentKind::Word), std::nullopt);
+  EXPECT_EQ(text_extract::extract_zip_xml_text(path, DocumentKind::Word, platform::host_file_system()), std::nullopt);
 }
 
 TEST_F(ZipXml, NoNewEntryOnceTheTextHoldsAMillionBytes) {

@@ -23,7 +23,7 @@ TEST(UpdaterStagedProgram, InstallReplacesTheProgramAndKeepsItsPermissions) {
   const auto program = dir.path() / "sorvanta";
   testsupport::write_file(program, "old");
   ::chmod(program.c_str(), 0750);
-  auto staged = updater::StagedProgram::beside(program);
+  auto staged = updater::StagedProgram::beside(program, platform::host_file_system());
   ASSERT_TRUE(staged) << staged.error();
   EXPECT_EQ(staged.value().path().parent_path(), dir.path());
   ASSERT_TRUE(staged.value().write("new "));
@@ -43,7 +43,7 @@ TEST(UpdaterStagedProgram, AStagedFileNotInstalledLeavesNothingBehind) {
   const auto program = dir.path() / "sorvanta";
   testsupport::write_file(program, "old");
   {
-    auto staged = updater::StagedProgram::beside(program);
+    auto staged = updater::StagedProgram::beside(program, platform::host_file_system());
     ASSERT_TRUE(staged);
     ASSERT_TRUE(staged.value().write("half a progr"));
     EXPECT_EQ(staged_folder_names(dir.path()).size(), 2u);
@@ -54,7 +54,7 @@ TEST(UpdaterStagedProgram, AStagedFileNotInstalledLeavesNothingBehind) {
 
 TEST(UpdaterStagedProgram, AMissingFolderIsAnError) {
   testsupport::TempDir dir;
-  auto staged = updater::StagedProgram::beside(dir.path() / "gone" / "sorvanta");
+  auto staged = updater::StagedProgram::beside(dir.path() / "gone" / "sorvanta", platform::host_file_system());
   ASSERT_FALSE(staged);
   EXPECT_NE(staged.error().find("cannot create a temporary file in"), std::string::npos);
 }

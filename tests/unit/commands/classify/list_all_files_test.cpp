@@ -13,7 +13,7 @@ using testsupport::TempDir;
 using testsupport::write_file;
 
 std::vector<std::string> listed_names(const fs::path& root, std::size_t cap = commands::kListAllFilesCap) {
-  auto listed = commands::list_all_files(root.string(), cap);
+  auto listed = commands::list_all_files(root.string(), platform::host_file_system(), cap);
   EXPECT_TRUE(listed) << (listed ? "" : listed.error());
   std::vector<std::string> out;
   if (listed) {
@@ -25,7 +25,7 @@ std::vector<std::string> listed_names(const fs::path& root, std::size_t cap = co
 
 TEST(ListAllFiles, MissingRootIsTheOnlyError) {
   for (const std::string& root : {std::string("/no/such/folder"), std::string()}) {
-    auto listed = commands::list_all_files(root);
+    auto listed = commands::list_all_files(root, platform::host_file_system());
     ASSERT_FALSE(listed);
     EXPECT_EQ(listed.error(), "Directory does not exist: " + root);
   }
@@ -46,7 +46,7 @@ TEST(ListAllFiles, LeavesOutHiddenEntriesSkippedFoldersAndLinks) {
   fs::create_directory_symlink(dir.path() / "outside", root / "linked");
   EXPECT_EQ(listed_names(root), (std::vector<std::string>{"a.txt", "b.jpg"}));
 
-  auto listed = commands::list_all_files(root.string());
+  auto listed = commands::list_all_files(root.string(), platform::host_file_system());
   ASSERT_TRUE(listed);
   for (const auto& t : listed.value()) {
     if (t.name == "a.txt") {

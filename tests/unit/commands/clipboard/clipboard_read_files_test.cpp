@@ -22,17 +22,17 @@ TEST(ClipboardReadFiles, KeepsTheExistingPathsInOrder) {
   MemoryClipboard clipboard;
 
   clipboard.held = std::vector<std::string>{b, (dir.path() / "gone").string(), a};
-  auto r = sys_clipboard::clipboard_read_files(clipboard);
+  auto r = sys_clipboard::clipboard_read_files(clipboard, platform::host_file_system());
   ASSERT_TRUE(r);
   EXPECT_EQ(r.value(), (std::vector<std::string>{b, a}));
 
   clipboard.held = std::vector<std::string>{(dir.path() / "gone").string()};
-  r = sys_clipboard::clipboard_read_files(clipboard);
+  r = sys_clipboard::clipboard_read_files(clipboard, platform::host_file_system());
   ASSERT_TRUE(r);
   EXPECT_FALSE(r.value());
 
   clipboard.held = std::nullopt;  // only text on the clipboard
-  r = sys_clipboard::clipboard_read_files(clipboard);
+  r = sys_clipboard::clipboard_read_files(clipboard, platform::host_file_system());
   ASSERT_TRUE(r);
   EXPECT_FALSE(r.value());
 }

@@ -32,7 +32,7 @@ TEST_F(CalculateHash, AlgorithmNameChoosesTheDigest) {
                         Case{"blake3", "blake3", b3_empty}, Case{"BLAKE3", "blake3", b3_empty},
                         Case{"md5", "md5", b3_empty}, Case{"sha-256", "sha-256", b3_empty}, Case{"", "", b3_empty}}) {
     SCOPED_TRACE(c.requested);
-    auto result = commands::calculate_hash(at("empty").string(), c.requested);
+    auto result = commands::calculate_hash(at("empty").string(), c.requested, platform::host_file_system());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->path, at("empty").string());
     EXPECT_EQ(result->algorithm, c.algorithm);
@@ -53,7 +53,7 @@ TEST_F(CalculateHash, UnreadableThingsAreErrors) {
         Case{"fifo", "IO error: not a regular file"}}) {
     for (const char* algorithm : {"sha256", "blake3"}) {
       SCOPED_TRACE(c.path + " " + algorithm);
-      auto result = commands::calculate_hash(at(c.path).string(), algorithm);
+      auto result = commands::calculate_hash(at(c.path).string(), algorithm, platform::host_file_system());
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error().to_string(), c.expected);
     }

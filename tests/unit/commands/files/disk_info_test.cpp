@@ -15,11 +15,12 @@ TEST(DiskInfo, CapacityFromTheCounts) {
 
 TEST(DiskInfo, RealFolderAndPathsThatCannotBeQueried) {
   testsupport::TempDir dir;
-  const auto info = commands::disk_info(dir.path().string());
+  const auto info = commands::disk_info(dir.path().string(), platform::host_file_system());
   EXPECT_GT(info.total, 0u);
   EXPECT_LE(info.used, info.total);
-  EXPECT_EQ(commands::disk_info((dir.path() / "missing").string()), commands::DiskInfo{});
-  EXPECT_EQ(commands::disk_info(dir.path().string() + std::string(1, '\0') + "x"), commands::DiskInfo{});
+  EXPECT_EQ(commands::disk_info((dir.path() / "missing").string(), platform::host_file_system()), commands::DiskInfo{});
+  EXPECT_EQ(commands::disk_info(dir.path().string() + std::string(1, '\0') + "x", platform::host_file_system()),
+            commands::DiskInfo{});
   EXPECT_EQ(common::dump_json(common::Json(commands::DiskInfo{3, 2, 1})), R"({"total":3,"used":2,"available":1})");
 }
 

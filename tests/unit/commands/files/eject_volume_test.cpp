@@ -57,7 +57,7 @@ TEST(EjectVolume, RefusesAMountPointThatIsNotListedWithoutRunningAnything) {
     EXPECT_EQ(r.error().to_string(), "Not a mounted volume: " + mp);
   }
   EXPECT_TRUE(tools.calls().empty());
-  const auto real = commands::eject_volume("/definitely/not/a/volume");
+  const auto real = commands::eject_volume("/definitely/not/a/volume", platform::host_file_system());
   ASSERT_FALSE(real);
   EXPECT_EQ(real.error().to_string(), "Not a mounted volume: /definitely/not/a/volume");
 }

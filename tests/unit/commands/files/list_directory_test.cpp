@@ -30,7 +30,7 @@ TEST(ListDirectory, FoldersFirstThenLowerCasedNamesWithoutDotEntries) {
   write_file(dir.path() / "B", "");
   write_file(dir.path() / ".hidden", "");
   fs::create_directory(dir.path() / "Zeta");
-  const auto listed = commands::list_directory(dir.path().string());
+  const auto listed = commands::list_directory(dir.path().string(), platform::host_file_system());
   ASSERT_TRUE(listed) << listed.error().to_string();
   EXPECT_EQ(names_of(listed.value()), (std::vector<std::string>{"Zeta", "a.txt", "B"}));
 
@@ -60,7 +60,7 @@ TEST(ListDirectory, FixtureTreeWithSystemEntriesLinksAndUndecodableNames) {
   // "Library" exists as a folder, so the file of that name goes into "sub".
   write_file(d / "sub" / "Library", "x");
 
-  const auto listed = commands::list_directory(d.string());
+  const auto listed = commands::list_directory(d.string(), platform::host_file_system());
   ASSERT_TRUE(listed) << listed.error().to_string();
   EXPECT_EQ(names_of(listed.value()), (std::vector<std::string>{"bin", "Build", "sub", "System", "Zeta", "a.txt",
                                                                 "bad\xEF\xBF\xBD.txt", "broken.txt", "link.zip"}));
@@ -74,11 +74,11 @@ TEST(ListDirectory, FixtureTreeWithSystemEntriesLinksAndUndecodableNames) {
   EXPECT_EQ(bad->path, d.string() + "/bad\xEF\xBF\xBD.txt");
   EXPECT_EQ(bad->kind, "text");
 
-  const auto sub = commands::list_directory((d / "sub").string());
+  const auto sub = commands::list_directory((d / "sub").string(), platform::host_file_system());
   ASSERT_TRUE(sub);
   EXPECT_EQ(names_of(sub.value()), (std::vector<std::string>{"desktop.ini", "Library"}));
 
-  const auto info = commands::get_file_info((d / "link.zip").string());
+  const auto info = commands::get_file_info((d / "link.zip").string(), platform::host_file_system());
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->is_dir);
   EXPECT_EQ(info->kind, "folder");
@@ -89,48 +89,48 @@ TEST(ListDirectory, FixtureTreeWithSystemEntriesLinksAndUndecodableNames) {
 TEST(ListDirectory, ErrorsNameThePathOrTheSystemReason) {
   testsupport::TempDir dir;
   const std::string missing = (dir.path() / "missing").string();
-  auto r = commands::list_directory(missing);
+  auto r = commands::list_directory(missing, platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Not found: " + missing);
 
   write_file(dir.path() / "file.txt", "x");
-  r = commands::list_directory((dir.path() / "file.txt").string());
+  r = commands::list_directory((dir.path() / "file.txt").string(), platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "IO error: Not a directory");
 
   const std::string with_nul = dir.path().string() + std::string(1, '\0');
-  r = commands::list_directory(with_nul);
+  r = commands::list_directory(with_nul, platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Not found: " + with_nul);
 
-  r = commands::list_directory("/System/Volumes/Data/Volumes/NoSuchVolume");
+  r = commands::list_directory("/System/Volumes/Data/Volumes/NoSuchVolume", platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Not found: /System/Volumes/Data/Volumes/NoSuchVolume");
 
-  r = commands::list_directory(dir.path().string() + "/empty-but-absent/..");
+  r = commands::list_directory(dir.path().string() + "/empty-but-absent/..", platform::host_file_system());
   ASSERT_FALSE(r);
 }
 
 TEST(ListDirectory, EmptyFolderAndTrailingSeparator) {
   testsupport::TempDir dir;
-  auto r = commands::list_directory(dir.path().string());
+  auto r = commands::list_directory(dir.path().string(), platform::host_file_system());
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->empty());
   write_file(dir.path() / "x.md", "");
-  r = commands::list_directory(dir.path().string() + "/");
+  r = commands::list_directory(dir.path().string() + "/", platform::host_file_system());
   ASSERT_TRUE(r);
   ASSERT_EQ(r->size(), 1u);
   EXPECT_EQ(r.value()[0].path, dir.path().string() + "/x.md");
 }
 
 TEST(ListDirectory, RootAndUsrLocalHideTheirSystemFolders) {
-  const auto root = commands::list_directory("/");
+  const auto root = commands::list_directory("/", platform::host_file_system());
   ASSERT_TRUE(root);
   for (const auto& e : root.value()) {
     EXPECT_FALSE(e.is_dir && (e.name == "usr" || e.name == "etc" || e.name == "var" || e.name == "proc")) << e.name;
   }
   if (fs::is_directory("/usr/local/bin") && !fs::is_symlink("/usr/local/bin")) {
-    const auto local = commands::list_directory("/usr/local");
+    const auto local = commands::list_directory("/usr/local", platform::host_file_system());
     ASSERT_TRUE(local);
     EXPECT_EQ(find(local.value(), "bin"), nullptr);
   }
@@ -139,19 +139,19 @@ TEST(ListDirectory, RootAndUsrLocalHideTheirSystemFolders) {
 TEST(GetFileInfo, DescribesThePathAsGiven) {
   testsupport::TempDir dir;
   write_file(dir.path() / ".env", "A=1");
-  auto info = commands::get_file_info((dir.path() / ".env").string());
+  auto info = commands::get_file_info((dir.path() / ".env").string(), platform::host_file_system());
   ASSERT_TRUE(info);
   EXPECT_EQ(info->name, ".env");  // dot names are not filtered here
   EXPECT_EQ(info->size, 3u);
   EXPECT_EQ(info->kind, "other");
 
-  info = commands::get_file_info("/");
+  info = commands::get_file_info("/", platform::host_file_system());
   ASSERT_TRUE(info);
   EXPECT_EQ(info->name, "");
   EXPECT_EQ(info->path, "/");
   EXPECT_EQ(info->kind, "folder");
 
-  info = commands::get_file_info((dir.path() / "missing").string());
+  info = commands::get_file_info((dir.path() / "missing").string(), platform::host_file_system());
   ASSERT_FALSE(info);
   EXPECT_EQ(info.error().to_string(), "IO error: No such file or directory");
 }

@@ -16,7 +16,7 @@
 namespace {
 
 TEST(ListVolumes, ThisMachineHasItsRootVolume) {
-  const auto volumes = commands::list_volumes();
+  const auto volumes = commands::list_volumes(platform::host_file_system());
   const auto root = std::find_if(volumes.begin(), volumes.end(), [](const auto& v) { return v.mount_point == "/"; });
   ASSERT_NE(root, volumes.end());
   EXPECT_EQ(root->name, platform::kHost.root_volume_name);
@@ -81,7 +81,7 @@ TEST(ListVolumes, AHangingDfGivesWayToTheMountTable) {
 TEST(ListVolumes, NeverListsAPseudoFileSystem) {
   const auto mounts = platform::read_mount_table();
   ASSERT_TRUE(mounts.has_value());
-  for (const auto& v : commands::list_volumes()) {
+  for (const auto& v : commands::list_volumes(platform::host_file_system())) {
     if (v.mount_point == "/") continue;
     for (const auto& m : *mounts) {
       if (m.mount_point == v.mount_point) {

@@ -46,9 +46,9 @@ class MoveEntries : public testing::Test {
 
 TEST_F(MoveEntries, RefusesEmptyListsAndNonFolders) {
   write_file(at("file"), "x");
-  EXPECT_EQ(commands::move_entries({}, at(".")).error().to_string(), "No files selected");
+  EXPECT_EQ(commands::move_entries({}, at("."), platform::host_file_system()).error().to_string(), "No files selected");
   for (const auto& dest : {at("file"), at("missing")}) {
-    EXPECT_EQ(commands::move_entries({at("file")}, dest).error().to_string(),
+    EXPECT_EQ(commands::move_entries({at("file")}, dest, platform::host_file_system()).error().to_string(),
               "Destination is not a directory: " + dest);
   }
   EXPECT_EQ(read_file(at("file")), "x");
@@ -61,7 +61,7 @@ TEST_F(MoveEntries, TakenNamesGetNumbers) {
   write_file(at("dest/report.pdf (1)"), "second");
   write_file(at("dest/notes"), "old notes");
 
-  auto moved = commands::move_entries({at("in/report.pdf"), at("in/notes")}, at("dest"));
+  auto moved = commands::move_entries({at("in/report.pdf"), at("in/notes")}, at("dest"), platform::host_file_system());
   ASSERT_TRUE(moved) << moved.error().to_string();
   EXPECT_EQ(moved.value(), (Paths{at("dest/report.pdf (2)"), at("dest/notes (1)")}));
   EXPECT_EQ(read_file(at("dest/report.pdf")), "first");
@@ -74,7 +74,7 @@ TEST_F(MoveEntries, TakenNamesGetNumbers) {
 
 TEST_F(MoveEntries, IntoItsOwnFolderTakesTheNextName) {
   write_file(at("d/a.txt"), "alpha");
-  auto moved = commands::move_entries({at("d/a.txt")}, at("d"));
+  auto moved = commands::move_entries({at("d/a.txt")}, at("d"), platform::host_file_system());
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved.value(), Paths{at("d/a.txt (1)")});
   EXPECT_FALSE(fs::exists(at("d/a.txt")));
@@ -107,7 +107,8 @@ TEST_F(MoveEntries, FolderIntoItselfStopsAtThatItem) {
 
   for (const char* dest : {"a/b", "a"}) {
     SCOPED_TRACE(dest);
-    auto moved = commands::move_entries({at("first.txt"), at("a"), at("last.txt")}, at(dest));
+    auto moved = commands::move_entries({at("first.txt"), at("a"), at("last.txt")}, at(dest),
+                                        platform::host_file_system());
     ASSERT_FALSE(moved);
     EXPECT_EQ(moved.error().to_string(), "Cannot move a folder into itself: " + at("a"));
     EXPECT_TRUE(fs::exists(at(std::string(dest) + "/first.txt")));
@@ -121,11 +122,12 @@ TEST_F(MoveEntries, FolderIntoItselfStopsAtThatItem) {
 TEST_F(MoveEntries, MissingSourceFailsAfterEarlierItemsMoved) {
   write_file(at("one"), "1");
   fs::create_directories(at("dest"));
-  auto moved = commands::move_entries({at("one"), at("none"), at("one")}, at("dest"));
+  auto moved = commands::move_entries({at("one"), at("none"), at("one")}, at("dest"), platform::host_file_system());
   ASSERT_FALSE(moved);
   EXPECT_EQ(moved.error().to_string(), "IO error: No such file or directory");
   EXPECT_EQ(read_file(at("dest/one")), "1");
-  EXPECT_EQ(commands::move_entries({at("none/..")}, at("dest")).error().to_string(), "invalid path");
+  EXPECT_EQ(commands::move_entries({at("none/..")}, at("dest"), platform::host_file_system()).error().to_string(),
+            "invalid path");
 }
 
 TEST_F(MoveEntries, FailedRenameFallsBackToCopyThenRemove) {
@@ -237,7 +239,7 @@ TEST_F(MoveEntries, AcrossRealFileSystems) {
   write_file(at("file.txt"), "file");
   write_file(far->path() / "file.txt", "already there");
 
-  auto moved = commands::move_entries({at("file.txt"), at("tree")}, far->path().string());
+  auto moved = commands::move_entries({at("file.txt"), at("tree")}, far->path().string(), platform::host_file_system());
   ASSERT_TRUE(moved) << moved.error().to_string();
   EXPECT_EQ(moved.value(), (Paths{(far->path() / "file.txt (1)").string(), (far->path() / "tree").string()}));
   EXPECT_EQ(read_file(far->path() / "file.txt"), "already there");

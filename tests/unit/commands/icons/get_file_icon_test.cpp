@@ -34,7 +34,7 @@ class GetFileIcon : public testing::Test {
     ::chmod(tool.c_str(), mode);
   }
   // The helper as the command's row finds it.
-  std::optional<fs::path> tool() { return commands::iconpeek_tool_path(handle_); }
+  std::optional<fs::path> tool() { return commands::iconpeek_tool_path(handle_, platform::host_file_system()); }
   fs::path runs_file() const { return resources_.path() / "runs"; }
   std::string runs() const { return testsupport::read_file(runs_file()); }
 
@@ -45,16 +45,16 @@ class GetFileIcon : public testing::Test {
 
 TEST_F(GetFileIcon, OneRunPerKeyAndTheDataUrlOfItsOutput) {
   install_helper("printf 'icon for %s' \"$2\"\n");
-  const auto a = get_file_icon(tool(), "/tmp/a.TXT", 48);
-  const auto b = get_file_icon(tool(), "/tmp/b.txt", 48);
+  const auto a = get_file_icon(tool(), "/tmp/a.TXT", 48, platform::host_file_system());
+  const auto b = get_file_icon(tool(), "/tmp/b.txt", 48, platform::host_file_system());
   ASSERT_TRUE(a);
   ASSERT_TRUE(b);
   EXPECT_EQ(a.value(), "data:image/png;base64,aWNvbiBmb3IgNDg=");  // "icon for 48"
   EXPECT_EQ(b.value(), a.value());
   EXPECT_EQ(runs(), "/tmp/a.TXT 48\n");
 
-  ASSERT_TRUE(get_file_icon(tool(), "/tmp/b.txt", 32));
-  ASSERT_TRUE(get_file_icon(tool(), "/tmp/c.txt", std::nullopt));
+  ASSERT_TRUE(get_file_icon(tool(), "/tmp/b.txt", 32, platform::host_file_system()));
+  ASSERT_TRUE(get_file_icon(tool(), "/tmp/c.txt", std::nullopt, platform::host_file_system()));
   EXPECT_EQ(runs(), "/tmp/a.TXT 48\n/tmp/b.txt 32\n");
   EXPECT_EQ(commands::get_file_icon_macos::CACHE.find("txt.32"), "data:image/png;base64,aWNvbiBmb3IgMzI=");
 }
@@ -63,19 +63,20 @@ TEST_F(GetFileIcon, AllOrdinaryFoldersShareOneIconPerSize) {
   install_helper("printf '%s' \"$1\"\n");
   fs::create_directories(files_.path() / "Tool.app");
   fs::create_directories(files_.path() / "plain");
-  const auto first = get_file_icon(tool(), (files_.path() / "Tool.app").string(), 48);
-  const auto second = get_file_icon(tool(), (files_.path() / "plain").string(), 48);
+  const auto first = get_file_icon(tool(), (files_.path() / "Tool.app").string(), 48, platform::host_file_system());
+  const auto second = get_file_icon(tool(), (files_.path() / "plain").string(), 48, platform::host_file_system());
   ASSERT_TRUE(first);
   ASSERT_TRUE(second);
   EXPECT_EQ(second.value(), first.value());
-  ASSERT_TRUE(get_file_icon(tool(), "/", 48));
+  ASSERT_TRUE(get_file_icon(tool(), "/", 48, platform::host_file_system()));
   EXPECT_EQ(runs(), (files_.path() / "Tool.app").string() + " 48\n/ 48\n");
 }
 
 TEST_F(GetFileIcon, AnEmptyOutputIsAnEmptyDataUrl) {
   install_helper("exit 0\n");
-  EXPECT_EQ(get_file_icon(tool(), "/tmp/gone.txt", 48).value(), "data:image/png;base64,");
-  EXPECT_EQ(get_file_icon(tool(), "/tmp/other.txt", 48).value(), "data:image/png;base64,");
+  EXPECT_EQ(get_file_icon(tool(), "/tmp/gone.txt", 48, platform::host_file_system()).value(), "data:image/png;base64,");
+  EXPECT_EQ(get_file_icon(tool(), "/tmp/other.txt", 48, platform::host_file_system()).value(),
+            "data:image/png;base64,");
   EXPECT_EQ(runs(), "/tmp/gone.txt 48\n");
 }
 
@@ -112,7 +113,7 @@ TEST_F(GetFileIcon, AHelperThatCannotStart) {
 
 TEST_F(GetFileIcon, APathWithANulByteIsNotCutShort) {
   install_helper("printf png\n");
-  const auto r = get_file_icon(tool(), std::string("/tmp/a\0b.txt", 12), 48);
+  const auto r = get_file_icon(tool(), std::string("/tmp/a\0b.txt", 12), 48, platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek exec failed: Invalid argument");
   EXPECT_EQ(runs(), "");
@@ -126,13 +127,14 @@ TEST_F(GetFileIcon, AHelperPastItsLimitIsStoppedAndTriedAgainNextTime) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "iconpeek error: did not finish within 0.3 seconds");
   install_helper("printf png\n");
-  EXPECT_EQ(answer(get_file_icon(tool(), "/tmp/slower.xls", 48)), "data:image/png;base64,cG5n");
+  EXPECT_EQ(answer(get_file_icon(tool(), "/tmp/slower.xls", 48, platform::host_file_system())),
+            "data:image/png;base64,cG5n");
   EXPECT_EQ(runs(), "/tmp/slow.xls 48\n/tmp/slower.xls 48\n");
 }
 
 TEST_F(GetFileIcon, TheHelperBesideTheExecutableWhenTheResourcesHaveNone) {
   // The test program lies in the build folder, where bin/iconpeek is the real helper.
-  const auto r = get_file_icon(tool(), files_.path().string(), 24);
+  const auto r = get_file_icon(tool(), files_.path().string(), 24, platform::host_file_system());
   ASSERT_TRUE(r) << r.error().to_string();
   EXPECT_TRUE(r.value().starts_with("data:image/png;base64,iVBORw0KGgo")) << r.value().substr(0, 40);
 }

@@ -42,7 +42,7 @@ TEST(IconCacheKey, GroupsEntriesByKind) {
       {"/tmp/caf\xC3\x89.\xC3\x89T\xC3\x89", 48, "\xC3\xA9t\xC3\xA9.48"},
       {"/tmp/bad.\xff", 48, "\xEF\xBF\xBD.48"},
   };
-  for (const auto& c : cases) EXPECT_EQ(icon_cache_key(c.path, c.size), c.key) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(icon_cache_key(c.path, c.size, platform::host_file_system()), c.key) << c.path;
 }
 
 }  // namespace

@@ -12,15 +12,15 @@ TEST(ReadTextCapped, BoundsDecodesAndDropsBlankText) {
   testsupport::write_file(p,
                           "ab\xFF"
                           "c");
-  EXPECT_EQ(commands::read_text_capped(p), std::optional<std::string>("ab\xEF\xBF\xBD"
-                                                                      "c"));
+  EXPECT_EQ(commands::read_text_capped(p, platform::host_file_system()), std::optional<std::string>("ab\xEF\xBF\xBD"
+                                                                                                    "c"));
   testsupport::write_file(p, " \n\t ");
-  EXPECT_EQ(commands::read_text_capped(p), std::nullopt);
+  EXPECT_EQ(commands::read_text_capped(p, platform::host_file_system()), std::nullopt);
   testsupport::write_file(p, std::string(100'001, 'x'));
-  EXPECT_EQ(commands::read_text_capped(p)->size(), 100'000u);
+  EXPECT_EQ(commands::read_text_capped(p, platform::host_file_system())->size(), 100'000u);
   testsupport::write_file(p, std::string(4'194'304, ' ') + "late");
-  EXPECT_EQ(commands::read_text_capped(p), std::nullopt);
-  EXPECT_EQ(commands::read_text_capped(dir.path() / "missing.txt"), std::nullopt);
+  EXPECT_EQ(commands::read_text_capped(p, platform::host_file_system()), std::nullopt);
+  EXPECT_EQ(commands::read_text_capped(dir.path() / "missing.txt", platform::host_file_system()), std::nullopt);
 }
 
 }  // namespace

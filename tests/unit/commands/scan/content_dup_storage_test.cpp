@@ -46,19 +46,19 @@ TEST(ContentSearch, LinesCrlfCapAndEncoding) {
   write_file(dir.path() / "latin1.txt", "invoice caf\xe9\n");
   write_file(dir.path() / "tail.txt", "x\ninvoice\r");
 
-  const auto crlf = commands::match_text_file(dir.path() / "crlf.txt", "invoice");
+  const auto crlf = commands::match_text_file(dir.path() / "crlf.txt", "invoice", platform::host_file_system());
   ASSERT_EQ(crlf.size(), 1u);
   EXPECT_EQ(crlf[0].line_content, "the Invoice");
   EXPECT_EQ(crlf[0].line_number, 2u);
   EXPECT_EQ(crlf[0].match_start, 4u);
   EXPECT_EQ(crlf[0].match_end, 11u);
 
-  const auto capped = commands::match_text_file(dir.path() / "many.md", "invoice");
+  const auto capped = commands::match_text_file(dir.path() / "many.md", "invoice", platform::host_file_system());
   ASSERT_EQ(capped.size(), 50u);
   EXPECT_EQ(capped.back().line_number, 50u);
 
-  EXPECT_TRUE(commands::match_text_file(dir.path() / "latin1.txt", "invoice").empty());
-  const auto tail = commands::match_text_file(dir.path() / "tail.txt", "invoice");
+  EXPECT_TRUE(commands::match_text_file(dir.path() / "latin1.txt", "invoice", platform::host_file_system()).empty());
+  const auto tail = commands::match_text_file(dir.path() / "tail.txt", "invoice", platform::host_file_system());
   ASSERT_EQ(tail.size(), 1u);
   EXPECT_EQ(tail[0].line_content, "invoice\r");  // a lone "\r" at the end stays
 }
@@ -71,7 +71,7 @@ TEST(ContentSearch, StreamsBatchesOf100OrMorePerFile) {
   write_file(dir.path() / "skip.bin", "needle\n");
   scantest::Captured events;
   const auto summary = commands::search_file_content(700010, dir.path().string(), "NEEDLE", std::nullopt, std::nullopt,
-                                                     std::nullopt, events.emitter());
+                                                     std::nullopt, events.emitter(), platform::host_file_system());
   EXPECT_EQ(summary.total, 150u);
   EXPECT_EQ(events.sizes("content-search-partial", "results"), (std::vector<std::size_t>{120, 30}));
   EXPECT_FALSE(summary.cancelled);
@@ -86,7 +86,8 @@ TEST(ContentSearch, CancelMidWalkKeepsWhatWasReceived) {
   scantest::Captured events;
   const auto summary = commands::search_file_content(
       700011, dir.path().string(), "needle", std::nullopt, std::nullopt, std::nullopt,
-      events.emitter([](const std::string&, const common::Json&) { commands::cancel_task(700011); }));
+      events.emitter([](const std::string&, const common::Json&) { commands::cancel_task(700011); }),
+      platform::host_file_system());
   EXPECT_TRUE(summary.cancelled);
   std::uint64_t sent = 0;
   for (auto s : events.sizes("content-search-partial", "results")) sent += s;
@@ -103,18 +104,23 @@ TEST(ContentSearch, OfficeAndPdfHitsGiveOneSnippetPerFile) {
   write_file(dir.path() / "old.doc", "budget");
   const auto helper = *platform::executable_dir() / "bin" / "pdfglean";
 
-  const auto docx = commands::match_file_content(dir.path() / "plan.docx", "budget", helper);
+  const auto docx = commands::match_file_content(dir.path() / "plan.docx", "budget", helper,
+                                                 platform::host_file_system());
   ASSERT_EQ(docx.size(), 1u);
   EXPECT_EQ(docx[0].line_number, 0u);
   EXPECT_EQ(docx[0].match_start, 120u);
   EXPECT_EQ(docx[0].match_end, 126u);
   EXPECT_EQ(docx[0].line_content.size(), 246u);
 
-  const auto pdf = commands::match_file_content(dir.path() / "paper.pdf", "budget", helper);
+  const auto pdf = commands::match_file_content(dir.path() / "paper.pdf", "budget", helper,
+                                                platform::host_file_system());
   ASSERT_EQ(pdf.size(), 1u);
   EXPECT_EQ(pdf[0].match_start, 2u);
-  EXPECT_TRUE(commands::match_file_content(dir.path() / "paper.pdf", "budget", std::nullopt).empty());
-  EXPECT_TRUE(commands::match_file_content(dir.path() / "old.doc", "budget", helper).empty());
+  EXPECT_TRUE(
+      commands::match_file_content(dir.path() / "paper.pdf", "budget", std::nullopt, platform::host_file_system())
+          .empty());
+  EXPECT_TRUE(
+      commands::match_file_content(dir.path() / "old.doc", "budget", helper, platform::host_file_system()).empty());
 
   const auto chinese = commands::container_fulltext_result("p", "n", "这是发票", "发票");
   ASSERT_TRUE(chinese);
@@ -155,7 +161,8 @@ TEST(FindDuplicates, EmptyFilesPairsOfOneSizeAndHardLinks) {
   fs::create_hard_link(dir.path() / "solo.pdf", dir.path() / "solo-link.pdf");
 
   scantest::Captured events;
-  const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter());
+  const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter(),
+                                                 platform::host_file_system());
   auto groups = groups_of(events);
   EXPECT_EQ(summary.total_groups, 3u);
   EXPECT_FALSE(summary.cancelled);
@@ -180,7 +187,8 @@ TEST(FindDuplicates, CancelDuringWalkAndDuringHashing) {
     const auto summary = commands::find_duplicates(700020, dir.path().string(),
                                                    events.emitter([](const std::string&, const common::Json& p) {
                                                      if (p.at("phase") == "walk") commands::cancel_task(700020);
-                                                   }));
+                                                   }),
+                                                   platform::host_file_system());
     EXPECT_EQ(summary.total_groups, 0u);
     EXPECT_TRUE(summary.cancelled);
     for (const auto& [name, payload] : events.events) EXPECT_NE(payload.value("phase", ""), "hash");
@@ -191,7 +199,8 @@ TEST(FindDuplicates, CancelDuringWalkAndDuringHashing) {
                                                    events.emitter([](const std::string& name, const common::Json& p) {
                                                      if (name == "duplicates-progress" && p.at("phase") == "hash")
                                                        commands::cancel_task(700021);
-                                                   }));
+                                                   }),
+                                                   platform::host_file_system());
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.total_groups, groups_of(events).size());
     EXPECT_EQ(events.events.front().second.at("candidates_total"), nullptr);
@@ -204,7 +213,7 @@ TEST(AnalyzeStorage, CategoriesTopListAndRepeatedRoots) {
   write_file(dir.path() / ".hidden.txt", "abc");
   write_file(dir.path() / "a/b/c/d/e/too-deep.mp4", "zzzz");
 
-  const auto one = commands::analyze_roots({dir.path().string()}, 5);
+  const auto one = commands::analyze_roots({dir.path().string()}, 5, platform::host_file_system());
   ASSERT_EQ(one.largest_files.size(), 20u);
   EXPECT_EQ(one.largest_files.front().size, 25u);
   EXPECT_EQ(one.largest_files.back().size, 6u);
@@ -215,15 +224,17 @@ TEST(AnalyzeStorage, CategoriesTopListAndRepeatedRoots) {
     if (c.kind == "text") EXPECT_EQ(c.count, 1u);
   }
 
-  const auto twice = commands::analyze_roots({dir.path().string(), dir.path().string()}, 5);
+  const auto twice = commands::analyze_roots({dir.path().string(), dir.path().string()}, 5,
+                                             platform::host_file_system());
   EXPECT_EQ(twice.total_analyzed, 2 * one.total_analyzed);
   ASSERT_EQ(twice.largest_files.size(), 20u);
   EXPECT_EQ(twice.largest_files[0].size, 25u);
   EXPECT_EQ(twice.largest_files[1].size, 25u);
   EXPECT_EQ(twice.largest_files[19].size, 16u);
 
-  EXPECT_EQ(commands::analyze_roots({dir.path().string()}, 0).total_analyzed, 0u);
-  const auto none = commands::analyze_storage(std::nullopt, std::vector<std::string>{}, std::nullopt);
+  EXPECT_EQ(commands::analyze_roots({dir.path().string()}, 0, platform::host_file_system()).total_analyzed, 0u);
+  const auto none = commands::analyze_storage(std::nullopt, std::vector<std::string>{}, std::nullopt,
+                                              platform::host_file_system());
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().to_string(), "analyze_storage: no scan root specified");
   EXPECT_EQ(commands::storage_label("nonsense"), "Other");

@@ -84,7 +84,8 @@ TEST(FindDuplicates, TellsApartFilesOfOneSizeWhereverTheyDiffer) {
     fs::create_hard_link(dir.path() / "a.jpg", dir.path() / "link-to-a.jpg");
 
     scantest::Captured events;
-    const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter());
+    const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter(),
+                                                   platform::host_file_system());
     EXPECT_EQ(summary.total_groups, 2u) << c.label;
     std::set<std::string> of_a, of_b;
     for (const auto& [hash, names] : named_groups(events)) {
@@ -104,7 +105,8 @@ TEST(FindDuplicates, ProgressCountsEveryCandidateTakenUp) {
   for (int i = 0; i < 70; ++i) write_file(dir.path() / (std::to_string(i) + ".png"), big + std::to_string(i % 10));
   for (int i = 0; i < 3; ++i) write_file(dir.path() / ("s" + std::to_string(i) + ".png"), "tiny");
   scantest::Captured events;
-  const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter());
+  const auto summary = commands::find_duplicates(std::nullopt, dir.path().string(), events.emitter(),
+                                                 platform::host_file_system());
   EXPECT_EQ(summary.total_groups, 11u);
   std::vector<std::uint64_t> hash_progress;
   for (const auto& [name, payload] : events.events) {
@@ -162,7 +164,7 @@ TEST(DuplicatesPartial, TheScanWritesNamesAsTheTreeDid) {
                                           "\xe5\x9b\xbe.txt"};
   for (const auto& name : names) write_file(dir.path() / name, "same");
   testsupport::RecordingSink sink;
-  commands::find_duplicates(std::nullopt, dir.path().string(), sink);
+  commands::find_duplicates(std::nullopt, dir.path().string(), sink, platform::host_file_system());
   std::vector<std::string> texts;
   for (const auto& [event, text] : sink.texts()) {
     if (event == "duplicates-partial") texts.push_back(text);

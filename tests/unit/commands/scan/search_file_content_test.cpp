@@ -101,7 +101,7 @@ TEST(ContentSearchBlocks, FindsWhatTheLineByLineSearchFinds) {
     for (const char* pattern : kPatterns) {
       const std::string term = common::to_lower(pattern);
       const auto expected = line_by_line(file, term);
-      const auto got = commands::match_text_file(file, term);
+      const auto got = commands::match_text_file(file, term, platform::host_file_system());
       ASSERT_EQ(got.size(), expected.size()) << text.label << " / " << pattern;
       for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].line_number, expected[i].line_number) << text.label << " / " << pattern;

@@ -20,10 +20,13 @@ std::set<std::string> walked(const fs::path& root, std::size_t depth) {
   std::set<std::string> out;
   commands::WalkSettings settings;
   settings.max_depth = depth;
-  commands::walk_tree(root, settings, [&](const commands::WalkItem& item) {
-    out.insert(item.path.lexically_relative(root).generic_string());
-    return commands::Visit::Continue;
-  });
+  commands::walk_tree(
+      root, settings,
+      [&](const commands::WalkItem& item) {
+        out.insert(item.path.lexically_relative(root).generic_string());
+        return commands::Visit::Continue;
+      },
+      platform::host_file_system());
   return out;
 }
 
@@ -42,25 +45,31 @@ TEST(ScanWalk, PreOrderWithDepthLimitAndLinksNotFollowed) {
   EXPECT_EQ(walked(dir.path(), 5), (std::set<std::string>{".", "a", "a/b", "a/b/c.txt", "link"}));
 
   std::vector<std::string> order;
-  commands::walk_tree(dir.path() / "a", {}, [&](const commands::WalkItem& item) {
-    order.push_back(item.path.filename().string());
-    return commands::Visit::Continue;
-  });
+  commands::walk_tree(
+      dir.path() / "a", {},
+      [&](const commands::WalkItem& item) {
+        order.push_back(item.path.filename().string());
+        return commands::Visit::Continue;
+      },
+      platform::host_file_system());
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c.txt"}));
 }
 
 TEST(ScanWalk, MissingRootIsOneErrorItemAndPseudoMountsAreKnown) {
   int items = 0;
   bool error = false;
-  commands::walk_tree("/no/such/root/here", {}, [&](const commands::WalkItem& item) {
-    ++items;
-    error = item.error;
-    return commands::Visit::Continue;
-  });
+  commands::walk_tree(
+      "/no/such/root/here", {},
+      [&](const commands::WalkItem& item) {
+        ++items;
+        error = item.error;
+        return commands::Visit::Continue;
+      },
+      platform::host_file_system());
   EXPECT_EQ(items, 1);
   EXPECT_TRUE(error);
-  EXPECT_TRUE(commands::is_pseudo_mount_point("/proc"));
-  EXPECT_FALSE(commands::is_pseudo_mount_point("/usr"));
+  EXPECT_TRUE(commands::is_pseudo_mount_point("/proc", platform::host_file_system()));
+  EXPECT_FALSE(commands::is_pseudo_mount_point("/usr", platform::host_file_system()));
 }
 
 TEST(SearchFiles, BatchesOf100And250Total) {
@@ -69,7 +78,7 @@ TEST(SearchFiles, BatchesOf100And250Total) {
   write_file(dir.path() / "other.txt", "");
   scantest::Captured events;
   const auto summary = commands::search_files(700001, dir.path().string(), options("*MATCH"), std::nullopt,
-                                              events.emitter());
+                                              events.emitter(), platform::host_file_system());
   EXPECT_EQ(events.sizes("search-files-partial", "entries"), (std::vector<std::size_t>{100, 100, 50}));
   EXPECT_EQ(summary.total, 250u);
   EXPECT_FALSE(summary.cancelled);
@@ -84,7 +93,8 @@ TEST(SearchFiles, CancelledSearchSendsNoShorterLastBatch) {
   const auto summary = commands::search_files(700002, dir.path().string(), options("m"), std::nullopt,
                                               events.emitter([&](const std::string&, const common::Json&) {
                                                 if (++seen == 2) commands::cancel_task(700002);
-                                              }));
+                                              }),
+                                              platform::host_file_system());
   EXPECT_EQ(events.sizes("search-files-partial", "entries"), (std::vector<std::size_t>{100, 100}));
   EXPECT_EQ(summary.total, 200u);
   EXPECT_TRUE(summary.cancelled);
@@ -107,14 +117,16 @@ TEST(SearchFiles, HiddenDepthAndUnicodeRules) {
   };
   for (const auto& c : cases) {
     scantest::Captured events;
-    const auto summary = commands::search_files({}, dir.path().string(), c.opts, std::nullopt, events.emitter());
+    const auto summary = commands::search_files({}, dir.path().string(), c.opts, std::nullopt, events.emitter(),
+                                                platform::host_file_system());
     EXPECT_EQ(summary.total, c.total) << c.opts.pattern;
     for (const auto& [name, payload] : events.events) EXPECT_TRUE(payload.at("search_id").is_null());
   }
   scantest::Captured none;
-  EXPECT_EQ(
-      commands::search_files({}, (dir.path() / ".git").string(), options("match"), std::nullopt, none.emitter()).total,
-      0u);
+  EXPECT_EQ(commands::search_files({}, (dir.path() / ".git").string(), options("match"), std::nullopt, none.emitter(),
+                                   platform::host_file_system())
+                .total,
+            0u);
 }
 
 // A root written with trailing separators names the same folder: it is a candidate itself, and
@@ -126,7 +138,7 @@ TEST(SearchFiles, ARootWithTrailingSeparatorsFindsWhatTheBareRootFinds) {
   const std::string bare = (dir.path() / "Photos").string();
   const auto found = [](const std::string& root) {
     scantest::Captured events;
-    commands::search_files({}, root, options("photo"), std::nullopt, events.emitter());
+    commands::search_files({}, root, options("photo"), std::nullopt, events.emitter(), platform::host_file_system());
     std::set<std::pair<std::string, std::string>> out;
     for (const auto& [name, payload] : events.events) {
       for (const auto& e : payload.at("entries")) out.emplace(e.at("name"), e.at("path"));
@@ -143,7 +155,7 @@ TEST(SearchFiles, ARootEndingInDotDotIsNoCandidate) {
   write_file(dir.path() / "Photos/photo-1.jpg", "");
   const std::string root = (dir.path() / "Photos/..").string();
   scantest::Captured events;
-  commands::search_files({}, root, options("", true), std::nullopt, events.emitter());
+  commands::search_files({}, root, options("", true), std::nullopt, events.emitter(), platform::host_file_system());
   std::set<std::pair<std::string, std::string>> found;
   for (const auto& [name, payload] : events.events) {
     for (const auto& e : payload.at("entries")) found.emplace(e.at("name"), e.at("path"));
@@ -160,7 +172,7 @@ TEST(ListFilesByKind, BatchesAcrossRootsAndKinds) {
   scantest::Captured events;
   const auto summary = commands::list_files_by_kind(
       700003, std::nullopt, std::vector<std::string>{(dir.path() / "x").string(), (dir.path() / "y").string()},
-      {"image"}, std::nullopt, events.emitter());
+      {"image"}, std::nullopt, events.emitter(), platform::host_file_system());
   EXPECT_EQ(events.sizes("kind-files-partial", "entries"), (std::vector<std::size_t>{100, 100, 30}));
   EXPECT_EQ(summary.total, 230u);
   const auto first = events.events.front().second.at("entries").at(0);
@@ -170,9 +182,14 @@ TEST(ListFilesByKind, BatchesAcrossRootsAndKinds) {
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
 
   scantest::Captured nothing;
-  EXPECT_EQ(
-      commands::list_files_by_kind({}, dir.path().string(), std::nullopt, {"folder"}, {}, nothing.emitter()).total, 0u);
-  EXPECT_EQ(commands::list_files_by_kind({}, std::nullopt, std::nullopt, {"image"}, {}, nothing.emitter()).total, 0u);
+  EXPECT_EQ(commands::list_files_by_kind({}, dir.path().string(), std::nullopt, {"folder"}, {}, nothing.emitter(),
+                                         platform::host_file_system())
+                .total,
+            0u);
+  EXPECT_EQ(commands::list_files_by_kind({}, std::nullopt, std::nullopt, {"image"}, {}, nothing.emitter(),
+                                         platform::host_file_system())
+                .total,
+            0u);
   EXPECT_TRUE(nothing.events.empty());
 }
 
@@ -182,7 +199,8 @@ TEST(ListFilesByKind, CancelledListingStillSendsWhatArrived) {
   scantest::Captured events;
   const auto summary = commands::list_files_by_kind(
       700004, dir.path().string(), std::nullopt, {"image"}, std::nullopt,
-      events.emitter([](const std::string&, const common::Json&) { commands::cancel_task(700004); }));
+      events.emitter([](const std::string&, const common::Json&) { commands::cancel_task(700004); }),
+      platform::host_file_system());
   EXPECT_TRUE(summary.cancelled);
   const auto sizes = events.sizes("kind-files-partial", "entries");
   std::size_t sent = 0;

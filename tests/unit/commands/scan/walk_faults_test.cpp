@@ -146,19 +146,22 @@ TEST(ScanWalkFaults, AtMostTenFoldersOpenInADeepTree) {
   }
   std::size_t most = 0;
   std::set<std::string> stat_ed;
-  commands::walk_tree(dir.path(), {}, [&](const commands::WalkItem& item) {
-    most = std::max(most, open_folders_below(dir.path()));
-    if (item.is_regular() && commands::walk_status(item, true)) stat_ed.insert(item.path.filename().string());
-    return commands::Visit::Continue;
-  });
+  commands::walk_tree(
+      dir.path(), {},
+      [&](const commands::WalkItem& item) {
+        most = std::max(most, open_folders_below(dir.path()));
+        if (item.is_regular() && commands::walk_status(item, true)) stat_ed.insert(item.path.filename().string());
+        return commands::Visit::Continue;
+      },
+      platform::host_file_system());
   EXPECT_LE(most, commands::kMaxOpenFolders);
   EXPECT_EQ(stat_ed.size(), 15u);  // each relative to its folder, open again where it was closed
 
   scantest::Captured events;
   const auto listed = commands::list_files_by_kind(std::nullopt, dir.path().string(), std::nullopt, {"image"}, 20,
-                                                   events.emitter());
+                                                   events.emitter(), platform::host_file_system());
   EXPECT_EQ(listed.total, 15u);
-  const auto storage = commands::analyze_roots({dir.path().string()}, 20);
+  const auto storage = commands::analyze_roots({dir.path().string()}, 20, platform::host_file_system());
   EXPECT_EQ(storage.total_analyzed, 30u);
 }
 
@@ -171,11 +174,11 @@ TEST(ScanWalkFaults, BatchesOfPickedFilesKeepEventsAndSums) {
   }
   scantest::Captured events;
   const auto listed = commands::list_files_by_kind(std::nullopt, dir.path().string(), std::nullopt, {"image"},
-                                                   std::nullopt, events.emitter());
+                                                   std::nullopt, events.emitter(), platform::host_file_system());
   EXPECT_EQ(events.sizes("kind-files-partial", "entries"), (std::vector<std::size_t>{100, 100, 100}));
   EXPECT_EQ(listed.total, 300u);
 
-  const auto storage = commands::analyze_roots({dir.path().string()}, 5);
+  const auto storage = commands::analyze_roots({dir.path().string()}, 5, platform::host_file_system());
   EXPECT_EQ(storage.total_analyzed, 900u * 901u / 2);
   ASSERT_EQ(storage.largest_files.size(), 20u);
   for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(storage.largest_files[i].size, 900 - i);

@@ -41,7 +41,7 @@ fs::file_time_type file_time(std::uint64_t millis) {
 
 TEST_F(Trash, MovesAFileWithItsInfoFileAndRestoresIt) {
   write_file(at("a b/report.txt"), "hello");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("a b/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("a b/report.txt"), platform::host_file_system())), "ok");
   EXPECT_FALSE(fs::exists(at("a b/report.txt")));
   EXPECT_EQ(read_file(trash_files() / "report.txt"), "hello");
 
@@ -65,7 +65,9 @@ TEST_F(Trash, MovesAFileWithItsInfoFileAndRestoresIt) {
   EXPECT_GT(items[0].deleted_at, 0u);
 
   fs::remove_all(at("a b"));
-  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path)), "ok");
+  ASSERT_EQ(
+      outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path, platform::host_file_system())),
+      "ok");
   EXPECT_EQ(read_file(at("a b/report.txt")), "hello");
   EXPECT_FALSE(fs::exists(trash_info() / "report.txt.trashinfo"));
   EXPECT_EQ(read_file(journal()), "[]");
@@ -75,8 +77,8 @@ TEST_F(Trash, AFolderRecordsItsTreeSize) {
   write_file(at("dir/one"), "123");
   write_file(at("dir/sub/two"), "4567");
   fs::create_directory_symlink("..", at("dir/sub/loop"));
-  ASSERT_EQ(outcome(commands::move_to_trash(at("dir"))), "ok");
-  const auto journal = native::read_journal();
+  ASSERT_EQ(outcome(commands::move_to_trash(at("dir"), platform::host_file_system())), "ok");
+  const auto journal = native::read_journal(platform::host_file_system());
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_TRUE(journal[0].is_dir);
   EXPECT_EQ(journal[0].size, 7u);
@@ -89,8 +91,8 @@ TEST_F(Trash, AFolderRecordsItsTreeSize) {
 TEST_F(Trash, ATakenTrashNameGetsANumberThatTheRestoreSearchFinds) {
   write_file(at("one/report.txt"), "first");
   write_file(at("two/report.txt"), "second");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("one/report.txt"))), "ok");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("two/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("one/report.txt"), platform::host_file_system())), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("two/report.txt"), platform::host_file_system())), "ok");
   EXPECT_EQ(read_file(trash_files() / "report 2.txt"), "second");
   EXPECT_NE(read_file(trash_info() / "report 2.txt.trashinfo").find("two/report.txt"), std::string::npos);
 
@@ -102,10 +104,12 @@ TEST_F(Trash, ATakenTrashNameGetsANumberThatTheRestoreSearchFinds) {
 
   // report.txt is gone from the trash: the search restores report 2.txt in its place.
   fs::rename(trash_files() / "report.txt", home_.path() / "elsewhere");
-  ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "report.txt").string(), at("two/report.txt"))), "ok");
+  ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "report.txt").string(), at("two/report.txt"),
+                                               platform::host_file_system())),
+            "ok");
   EXPECT_EQ(read_file(at("two/report.txt")), "second");
   EXPECT_FALSE(fs::exists(trash_info() / "report 2.txt.trashinfo"));
-  const auto journal = native::read_journal();
+  const auto journal = native::read_journal(platform::host_file_system());
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_EQ(journal[0].original_path, at("one/report.txt"));
 }
@@ -139,7 +143,8 @@ TEST_F(Trash, TheRestoreSearchTakesStemExtensionAndTheSameOrigin) {
       if (origin != nullptr)
         write_file(trash_info() / (std::string(name) + ".trashinfo"), platform::trash_info_text(*origin, 0));
     }
-    const auto result = native::restore_from_trash((trash_files() / c.target).string(), wanted);
+    const auto result = native::restore_from_trash((trash_files() / c.target).string(), wanted,
+                                                   platform::host_file_system());
     if (c.restored == nullptr) {
       EXPECT_EQ(outcome(result), "Not found: " + (trash_files() / c.target).string());
       EXPECT_FALSE(fs::exists(wanted));
@@ -153,40 +158,46 @@ TEST_F(Trash, TheRestoreSearchTakesStemExtensionAndTheSameOrigin) {
 TEST_F(Trash, RestoringOneOfTwoSameNamedItemsKeepsTheOtherRestorable) {
   write_file(at("one/report.txt"), "first");
   write_file(at("two/report.txt"), "second");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("one/report.txt"))), "ok");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("two/report.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("one/report.txt"), platform::host_file_system())), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("two/report.txt"), platform::host_file_system())), "ok");
   const std::string first = (trash_files() / "report.txt").string();
-  ASSERT_EQ(outcome(native::restore_from_trash(first, at("one/report.txt"))), "ok");
+  ASSERT_EQ(outcome(native::restore_from_trash(first, at("one/report.txt"), platform::host_file_system())), "ok");
   EXPECT_EQ(read_file(at("one/report.txt")), "first");
-  const auto records = native::read_journal();
+  const auto records = native::read_journal(platform::host_file_system());
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].original_path, at("two/report.txt"));
 
   // Restoring it again, once the restored file has moved on, takes nothing else from the trash.
   fs::remove_all(at("one"));
-  EXPECT_EQ(outcome(native::restore_from_trash(first, at("one/report.txt"))), "Not found: " + first);
+  EXPECT_EQ(outcome(native::restore_from_trash(first, at("one/report.txt"), platform::host_file_system())),
+            "Not found: " + first);
   EXPECT_FALSE(fs::exists(at("one/report.txt")));
   EXPECT_EQ(read_file(trash_files() / "report 2.txt"), "second");
 
   const auto items = listed();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].original_path, at("two/report.txt"));
-  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path)), "ok");
+  ASSERT_EQ(
+      outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path, platform::host_file_system())),
+      "ok");
   EXPECT_EQ(read_file(at("two/report.txt")), "second");
   EXPECT_EQ(read_file(journal()), "[]");
 }
 
 TEST_F(Trash, AnItemWithoutARecordTakesItsOriginFromItsInfoFile) {
   write_file(at("a b/doc.txt"), "doc");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("a b/doc.txt"))), "ok");
-  ASSERT_TRUE(native::write_journal({}));  // as when the program stops before it records the move
+  ASSERT_EQ(outcome(commands::move_to_trash(at("a b/doc.txt"), platform::host_file_system())), "ok");
+  ASSERT_TRUE(
+      native::write_journal({}, platform::host_file_system()));  // as when the program stops before it records the move
 
   const auto items = listed();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].name, "doc.txt");
   EXPECT_EQ(items[0].original_path, at("a b/doc.txt"));
   fs::remove_all(at("a b"));
-  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path)), "ok");
+  ASSERT_EQ(
+      outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path, platform::host_file_system())),
+      "ok");
   EXPECT_EQ(read_file(at("a b/doc.txt")), "doc");
   EXPECT_FALSE(fs::exists(trash_info() / "doc.txt.trashinfo"));
 }
@@ -201,14 +212,17 @@ TEST_F(Trash, SameNamedItemsFromOneFolderKeepTheirOwnRecords) {
   write_file(trash_info() / "x 2.txt.trashinfo", platform::trash_info_text(origin, second));
   // Written in the other order, so that the oldest record is not the first item's.
   ASSERT_TRUE(native::write_journal({{"x.txt", origin, "x.txt", 2, false, second * 1000 + 400},
-                                     {"x.txt", origin, "x.txt", 1, false, first * 1000 + 400}}));
+                                     {"x.txt", origin, "x.txt", 1, false, first * 1000 + 400}},
+                                    platform::host_file_system()));
   std::map<std::string, std::uint64_t> times;
   for (const auto& item : listed()) times[fs::path(item.trash_path).filename()] = item.deleted_at;
   EXPECT_EQ(times["x.txt"], first * 1000 + 400);
   EXPECT_EQ(times["x 2.txt"], second * 1000 + 400);
 
-  ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "x 2.txt").string(), origin)), "ok");
-  const auto records = native::read_journal();
+  ASSERT_EQ(
+      outcome(native::restore_from_trash((trash_files() / "x 2.txt").string(), origin, platform::host_file_system())),
+      "ok");
+  const auto records = native::read_journal(platform::host_file_system());
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].deleted_at, first * 1000 + 400);
 }
@@ -256,7 +270,7 @@ TEST_F(Trash, TheListedTimeIsWhenTheItemWasTrashed) {
     }
     Journal records;
     if (c.recorded) records.push_back({"old.txt", at("old.txt"), "old.txt", 1, false, kRecorded});
-    ASSERT_TRUE(native::write_journal(records));
+    ASSERT_TRUE(native::write_journal(records, platform::host_file_system()));
     const auto items = listed();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].deleted_at, c.listed);
@@ -265,8 +279,8 @@ TEST_F(Trash, TheListedTimeIsWhenTheItemWasTrashed) {
   // Trashed now, the file lists the time of its move, not of its last change.
   write_file(at("new.txt"), "y");
   fs::last_write_time(at("new.txt"), changed);
-  ASSERT_EQ(outcome(commands::move_to_trash(at("new.txt"))), "ok");
-  const auto journal = native::read_journal();
+  ASSERT_EQ(outcome(commands::move_to_trash(at("new.txt"), platform::host_file_system())), "ok");
+  const auto journal = native::read_journal(platform::host_file_system());
   ASSERT_FALSE(journal.empty());
   for (const auto& item : listed()) {
     if (item.name == "new.txt") EXPECT_EQ(item.deleted_at, journal.back().deleted_at);
@@ -297,7 +311,8 @@ TEST_F(Trash, ARecordAttachesOnlyNearItsItemsDeletionDate) {
     write_file(trash_files() / "doc.txt", "x");
     write_file(trash_info() / "doc.txt.trashinfo",
                "[Trash Info]\nPath=" + platform::encode_trash_path(origin) + "\nDeletionDate=2023-10-29T02:30:00\n");
-    ASSERT_TRUE(native::write_journal({{"doc.txt", origin, "recorded name", 1, false, c.recorded}}));
+    ASSERT_TRUE(native::write_journal({{"doc.txt", origin, "recorded name", 1, false, c.recorded}},
+                                      platform::host_file_system()));
     const auto items = listed();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].name, c.attached ? "recorded name" : "doc.txt");
@@ -312,7 +327,8 @@ TEST_F(Trash, AStaleRecordOfTheSamePathIsListedApartAndEmptiedAway) {
   const LocalZone zone("IST-5:30");
   const std::string origin = at("doc.txt");
   constexpr std::time_t kTrashedAgain = 1700000000;
-  ASSERT_TRUE(native::write_journal({{"doc.txt", origin, "doc.txt", 3, false, (kTrashedAgain - 86400) * 1000ull}}));
+  ASSERT_TRUE(native::write_journal({{"doc.txt", origin, "doc.txt", 3, false, (kTrashedAgain - 86400) * 1000ull}},
+                                    platform::host_file_system()));
   write_file(trash_files() / "doc.txt", "new");
   write_file(trash_info() / "doc.txt.trashinfo", platform::trash_info_text(origin, kTrashedAgain));
 
@@ -336,11 +352,12 @@ TEST_F(Trash, ARestoreNeverReplacesWhatStandsAtTheOriginalPath) {
     SCOPED_TRACE(folder ? "folder" : "file");
     const std::string item = at(folder ? "dir" : "file.txt");
     folder ? write_file(fs::path(item) / "inside", "old") : write_file(item, "old");
-    ASSERT_EQ(outcome(commands::move_to_trash(item)), "ok");
+    ASSERT_EQ(outcome(commands::move_to_trash(item, platform::host_file_system())), "ok");
     folder ? write_file(fs::path(item) / "new", "new") : write_file(item, "new");
 
     const auto trash_path = (trash_files() / fs::path(item).filename()).string();
-    EXPECT_EQ(outcome(native::restore_from_trash(trash_path, item)), "Already exists: " + item);
+    EXPECT_EQ(outcome(native::restore_from_trash(trash_path, item, platform::host_file_system())),
+              "Already exists: " + item);
     EXPECT_TRUE(fs::exists(trash_path));
     EXPECT_TRUE(fs::exists(trash_info() / (fs::path(item).filename().string() + ".trashinfo")));
     if (folder) {
@@ -350,7 +367,7 @@ TEST_F(Trash, ARestoreNeverReplacesWhatStandsAtTheOriginalPath) {
       EXPECT_EQ(read_file(item), "new");
     }
   }
-  EXPECT_EQ(native::read_journal().size(), 2u);
+  EXPECT_EQ(native::read_journal(platform::host_file_system()).size(), 2u);
 }
 
 TEST_F(Trash, ItemsTrashedElsewhereAreListedWithoutOrigin) {
@@ -360,10 +377,11 @@ TEST_F(Trash, ItemsTrashedElsewhereAreListedWithoutOrigin) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].name, "foreign.txt");
   EXPECT_EQ(items[0].original_path, "");
-  EXPECT_EQ(outcome(native::restore_from_trash(items[0].trash_path, "")),
+  EXPECT_EQ(outcome(native::restore_from_trash(items[0].trash_path, "", platform::host_file_system())),
             "Original path unknown (not deleted by Sorvanta)");
-  EXPECT_EQ(outcome(native::restore_from_trash((trash_files() / "gone.txt").string(), "")),
-            "Not found: " + (trash_files() / "gone.txt").string());
+  EXPECT_EQ(
+      outcome(native::restore_from_trash((trash_files() / "gone.txt").string(), "", platform::host_file_system())),
+      "Not found: " + (trash_files() / "gone.txt").string());
 }
 
 TEST_F(Trash, ListsNewestFirstAndTheOlderRecordOfARepeatedKey) {
@@ -371,14 +389,15 @@ TEST_F(Trash, ListsNewestFirstAndTheOlderRecordOfARepeatedKey) {
   write_file(trash_files() / "new", "2");
   fs::last_write_time(trash_files() / "old", file_time(1577934245000));  // 2020
   ASSERT_TRUE(native::write_journal(
-      {{"new", "/first/new", "new", 1, false, 1700000000000}, {"new", "/second/new", "new", 1, false, 1700000000001}}));
+      {{"new", "/first/new", "new", 1, false, 1700000000000}, {"new", "/second/new", "new", 1, false, 1700000000001}},
+      platform::host_file_system()));
   const auto items = listed();
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].name, "new");
   EXPECT_EQ(items[0].original_path, "/first/new");
   EXPECT_EQ(items[1].name, "old");
-  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, at("new"))), "ok");
-  const auto journal = native::read_journal();
+  ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, at("new"), platform::host_file_system())), "ok");
+  const auto journal = native::read_journal(platform::host_file_system());
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_EQ(journal[0].original_path, "/second/new");
 }
@@ -391,8 +410,8 @@ TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].original_path, "");
   write_file(at("next.txt"), "y");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("next.txt"))), "ok");
-  const auto journal = native::read_journal();
+  ASSERT_EQ(outcome(commands::move_to_trash(at("next.txt"), platform::host_file_system())), "ok");
+  const auto journal = native::read_journal(platform::host_file_system());
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_EQ(journal[0].original_path, at("next.txt"));
 }
@@ -400,7 +419,7 @@ TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
 TEST_F(Trash, AJournalThatCannotBeWrittenFailsTheMoveButTheItemStaysInTheTrash) {
   write_file(home_.path() / ".sorvanta", "a file where the folder should be");
   write_file(at("doc.txt"), "x");
-  const std::string text = outcome(commands::move_to_trash(at("doc.txt")));
+  const std::string text = outcome(commands::move_to_trash(at("doc.txt"), platform::host_file_system()));
   EXPECT_TRUE(text.starts_with("IO error: ")) << text;
   EXPECT_EQ(read_file(trash_files() / "doc.txt"), "x");
   EXPECT_EQ(outcome(native::empty_trash(home_trash_only_)).substr(0, 10), "IO error: ");
@@ -409,13 +428,15 @@ TEST_F(Trash, AJournalThatCannotBeWrittenFailsTheMoveButTheItemStaysInTheTrash) 
 
 TEST_F(Trash, ABatchGoesOnPastAFailure) {
   write_file(at("here"), "x");
-  const auto result = commands::move_to_trash_batch({at("missing"), at("here")});
+  const auto result = commands::move_to_trash_batch({at("missing"), at("here")}, platform::host_file_system());
   EXPECT_EQ(result.moved, 1u);
   EXPECT_EQ(result.failed, std::vector<std::string>{at("missing")});
-  EXPECT_EQ(outcome(commands::move_to_trash(at("missing"))), "Not found: " + at("missing"));
+  EXPECT_EQ(outcome(commands::move_to_trash(at("missing"), platform::host_file_system())),
+            "Not found: " + at("missing"));
   const std::string cut = at("here") + std::string(1, '\0') + "x";
-  EXPECT_EQ(outcome(commands::move_to_trash(cut)), "IO error: the path contains a NUL byte");
-  EXPECT_EQ(outcome(commands::trash_native::restore_from_trash(at("here"), cut)),
+  EXPECT_EQ(outcome(commands::move_to_trash(cut, platform::host_file_system())),
+            "IO error: the path contains a NUL byte");
+  EXPECT_EQ(outcome(commands::trash_native::restore_from_trash(at("here"), cut, platform::host_file_system())),
             "IO error: the path contains a NUL byte");
 }
 
@@ -425,8 +446,8 @@ TEST_F(Trash, EmptyingRemovesLinksNotWhatTheyLeadTo) {
   fs::create_directories(at("victim/sub"));
   fs::create_directory_symlink(at("outside"), at("victim/sub/link"));
   fs::create_directory_symlink(at("outside"), at("dirlink"));
-  ASSERT_EQ(outcome(commands::move_to_trash(at("victim"))), "ok");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("dirlink"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("victim"), platform::host_file_system())), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("dirlink"), platform::host_file_system())), "ok");
   write_file(trash_info() / "orphan.trashinfo", "[Trash Info]\n");
   write_file(trash_files() / ".hidden", "x");
 
@@ -438,7 +459,7 @@ TEST_F(Trash, EmptyingRemovesLinksNotWhatTheyLeadTo) {
 }
 
 TEST_F(Trash, EmptyingAnUnreadableTrashStillResetsTheJournal) {
-  ASSERT_TRUE(native::write_journal({{"k", "/p/k", "k", 0, false, 0}}));
+  ASSERT_TRUE(native::write_journal({{"k", "/p/k", "k", 0, false, 0}}, platform::host_file_system()));
   ASSERT_EQ(outcome(native::empty_trash(home_trash_only_)), "ok");
   EXPECT_EQ(read_file(journal()), "[]");
 }
@@ -446,14 +467,14 @@ TEST_F(Trash, EmptyingAnUnreadableTrashStillResetsTheJournal) {
 TEST_F(Trash, WithoutAHomeListingAndEmptyingFail) {
   testsupport::ScopedEnv no_home("HOME", nullptr);
   testsupport::ScopedEnv no_profile("USERPROFILE", nullptr);
-  EXPECT_EQ(native::list_trash().error().to_string(), "Cannot get home directory");
-  EXPECT_EQ(native::empty_trash().error().to_string(), "Cannot get home directory");
+  EXPECT_EQ(native::list_trash(platform::host_file_system()).error().to_string(), "Cannot get home directory");
+  EXPECT_EQ(native::empty_trash(platform::host_file_system()).error().to_string(), "Cannot get home directory");
 }
 
 TEST_F(Trash, XdgDataHomeMovesTheHomeTrash) {
   testsupport::ScopedEnv data("XDG_DATA_HOME", (home_.path() / "data").c_str());
   write_file(at("f"), "x");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("f"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("f"), platform::host_file_system())), "ok");
   EXPECT_TRUE(fs::exists(home_.path() / "data/Trash/files/f"));
   EXPECT_TRUE(fs::exists(home_.path() / "data/Trash/info/f.trashinfo"));
 }
@@ -513,7 +534,8 @@ TEST_F(Trash, AVolumesTrashSendsItsItemsOnlyOntoThatVolume) {
                  "[Trash Info]\nPath=" + c.path + "\nDeletionDate=2026-12-16T17:04:05\n");
     }
   }
-  ASSERT_TRUE(native::write_journal({{"doc.txt", at("doc.txt"), "doc.txt", 1, false, 1700000000000}}));
+  ASSERT_TRUE(native::write_journal({{"doc.txt", at("doc.txt"), "doc.txt", 1, false, 1700000000000}},
+                                    platform::host_file_system()));
   // The home trash keeps taking absolute paths from anywhere.
   write_file(trash_files() / "home.txt", "x");
   write_file(trash_info() / "home.txt.trashinfo", platform::trash_info_text("/srv/shared/home.txt", 1700000000));

@@ -59,7 +59,7 @@ TEST_F(TrashFaults, AFailedStepOfTheMoveLeavesTheItemAndRecordsNothing) {
 
 TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove) {
   write_file(at("first.txt"), "1");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("first.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("first.txt"), platform::host_file_system())), "ok");
   const std::string before = read_file(journal());
   for (const auto& c : testsupport::kReplaceFaults) {
     SCOPED_TRACE(c.what);
@@ -79,14 +79,14 @@ TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove)
 TEST_F(TrashFaults, AnInfoNameLeftByACrashIsSkipped) {
   write_file(trash_info() / "doc.txt.trashinfo", "[Trash Info]\nPath=/elsewhere/doc.txt\n");
   write_file(at("doc.txt"), "x");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("doc.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("doc.txt"), platform::host_file_system())), "ok");
   EXPECT_EQ(read_file(trash_files() / "doc 2.txt"), "x");
 }
 
 TEST_F(TrashFaults, AFolderCopyThatFailsLeavesTheTrashedFolderWhole) {
   write_file(at("dir/a"), "a");
   write_file(at("dir/b"), "b");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("dir"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("dir"), platform::host_file_system())), "ok");
   FaultFs files;
   files.fail(Call::Rename, 1, EXDEV);
   files.fail(Call::CopyFile, 2, ENOSPC);
@@ -95,7 +95,7 @@ TEST_F(TrashFaults, AFolderCopyThatFailsLeavesTheTrashedFolderWhole) {
   EXPECT_EQ(read_file(trash_files() / "dir/a"), "a");
   EXPECT_EQ(read_file(trash_files() / "dir/b"), "b");
   EXPECT_TRUE(fs::exists(trash_info() / "dir.trashinfo"));
-  EXPECT_EQ(native::read_journal().size(), 1u);
+  EXPECT_EQ(native::read_journal(platform::host_file_system()).size(), 1u);
 
   // Across file systems without a fault: copied, then removed from the trash.
   fs::remove_all(at("dir"));
@@ -110,7 +110,7 @@ TEST_F(TrashFaults, AFolderCopyThatFailsLeavesTheTrashedFolderWhole) {
 TEST_F(TrashFaults, AFileWhoseRenameFailsIsCopiedBack) {
   write_file(at("f.txt"), "data");
   fs::permissions(at("f.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(outcome(commands::move_to_trash(at("f.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("f.txt"), platform::host_file_system())), "ok");
   FaultFs files;
   files.fail(Call::Rename, 1, EXDEV);
   ASSERT_EQ(outcome(native::restore_from_trash((trash_files() / "f.txt").string(), at("f.txt"), files)), "ok");
@@ -125,7 +125,7 @@ TEST_F(TrashFaults, AFileWhoseRenameFailsIsCopiedBack) {
 TEST_F(TrashFaults, AMoveDuringEmptyingKeepsItsRecord) {
   write_file(at("old.txt"), "old");
   write_file(at("new.txt"), "new");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("old.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("old.txt"), platform::host_file_system())), "ok");
   FaultFs files;
   files.mountinfo = "";  // the home trash alone
   bool moved = false;
@@ -133,7 +133,7 @@ TEST_F(TrashFaults, AMoveDuringEmptyingKeepsItsRecord) {
     if (path == trash_info() && !moved) {
       moved = true;
       EXPECT_FALSE(fs::exists(trash_files() / "old.txt"));
-      EXPECT_EQ(outcome(commands::move_to_trash(at("new.txt"))), "ok");
+      EXPECT_EQ(outcome(commands::move_to_trash(at("new.txt"), platform::host_file_system())), "ok");
     }
     return std::error_code{};
   });
@@ -141,7 +141,7 @@ TEST_F(TrashFaults, AMoveDuringEmptyingKeepsItsRecord) {
   ASSERT_TRUE(moved);
 
   EXPECT_EQ(read_file(trash_files() / "new.txt"), "new");
-  const auto journal = native::read_journal();
+  const auto journal = native::read_journal(platform::host_file_system());
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_EQ(journal[0].original_path, at("new.txt"));
   const auto items = listed();
@@ -166,7 +166,7 @@ class MoveHeldBeforeItsRecord : public FaultFs {
 TEST_F(TrashFaults, AnEmptyingBetweenAMoveAndItsRecordLeavesNoRecordBehind) {
   write_file(at("old.txt"), "old");
   write_file(at("doc.txt"), "doc");
-  ASSERT_EQ(outcome(commands::move_to_trash(at("old.txt"))), "ok");
+  ASSERT_EQ(outcome(commands::move_to_trash(at("old.txt"), platform::host_file_system())), "ok");
   MoveHeldBeforeItsRecord files;
   bool emptied = false;
   files.after_move = [&] {
@@ -204,14 +204,15 @@ TEST_F(TrashVolume, AnItemOnAnotherFileSystemStaysOnIt) {
       << info;
   EXPECT_FALSE(fs::exists(trash_files() / name));
 
-  auto items = commands::trash_native::list_trash();
+  auto items = commands::trash_native::list_trash(platform::host_file_system());
   ASSERT_TRUE(items);
   const std::string trash_path = (root / "files" / name).string();
   const auto found = std::find_if(items->begin(), items->end(),
                                   [&](const auto& entry) { return entry.trash_path == trash_path; });
   ASSERT_NE(found, items->end());
   EXPECT_EQ(found->original_path, unique);
-  ASSERT_EQ(outcome(native::restore_from_trash(found->trash_path, found->original_path)), "ok");
+  ASSERT_EQ(outcome(native::restore_from_trash(found->trash_path, found->original_path, platform::host_file_system())),
+            "ok");
   EXPECT_EQ(read_file(unique), "far");
   EXPECT_FALSE(fs::exists(root / "info" / (name + ".trashinfo")));
   // The volume's trash folder stays, as a desktop's would: another run may be using it now.

@@ -36,7 +36,7 @@ class TrashFixture : public testing::Test {
 
   // The listing's items in the home trash (volume trashes of the machine left out).
   std::vector<commands::TrashEntry> listed() const {
-    auto items = commands::trash_native::list_trash();
+    auto items = commands::trash_native::list_trash(platform::host_file_system());
     EXPECT_TRUE(items) << items.error().to_string();
     std::vector<commands::TrashEntry> mine;
     if (!items) return mine;

@@ -40,22 +40,22 @@ TEST_F(TrashJournal, WritesTheExactTextAndReadsItBack) {
   EXPECT_EQ(native::journal_path(), journal());
   const Journal records{{"a.txt", "/x/a.txt", "a.txt", 5, false, 1700000000123},
                         {"dir", "/x/dir", "dir", 18446744073709551615ull, true, 0}};
-  ASSERT_TRUE(native::write_journal(records));
+  ASSERT_TRUE(native::write_journal(records, platform::host_file_system()));
   EXPECT_EQ(read_file(journal()), kTwoRecords);
-  const Journal back = native::read_journal();
+  const Journal back = native::read_journal(platform::host_file_system());
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[1].size, 18446744073709551615ull);
   EXPECT_TRUE(back[1].is_dir);
   EXPECT_EQ(back[0].deleted_at, 1700000000123u);
 
-  ASSERT_TRUE(native::write_journal({}));
+  ASSERT_TRUE(native::write_journal({}, platform::host_file_system()));
   EXPECT_EQ(read_file(journal()), "[]");
 }
 
 TEST_F(TrashJournal, UnknownKeysAreSkipped) {
   write_file(journal(),
              R"([{"extra":[1],"key":"k","original_path":"/p/k","name":"k","size":1,"is_dir":false,"deleted_at":2}])");
-  const Journal read = native::read_journal();
+  const Journal read = native::read_journal(platform::host_file_system());
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].original_path, "/p/k");
 }
@@ -92,23 +92,25 @@ TEST_F(TrashJournal, OverlappingUpdatesKeepEveryRecord) {
     threads.emplace_back([t] {
       for (int i = 0; i < 10; ++i) {
         const std::string key = std::to_string(t) + "-" + std::to_string(i);
-        EXPECT_TRUE(native::update_journal([&](Journal& journal) {
-          journal.push_back({key, "/p/" + key, key, 0, false, 0});
-          return true;
-        }));
+        EXPECT_TRUE(native::update_journal(
+            [&](Journal& journal) {
+              journal.push_back({key, "/p/" + key, key, 0, false, 0});
+              return true;
+            },
+            platform::host_file_system()));
       }
     });
   }
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(native::read_journal().size(), 80u);
+  EXPECT_EQ(native::read_journal(platform::host_file_system()).size(), 80u);
 }
 
 TEST_F(TrashJournal, WithoutAHomeNothingIsWritten) {
   testsupport::ScopedEnv no_home("HOME", nullptr);
   testsupport::ScopedEnv no_profile("USERPROFILE", nullptr);
   EXPECT_FALSE(native::journal_path());
-  EXPECT_TRUE(native::write_journal({{"k", "/p/k", "k", 0, false, 0}}));
-  EXPECT_TRUE(native::read_journal().empty());
+  EXPECT_TRUE(native::write_journal({{"k", "/p/k", "k", 0, false, 0}}, platform::host_file_system()));
+  EXPECT_TRUE(native::read_journal(platform::host_file_system()).empty());
 }
 
 }  // namespace
