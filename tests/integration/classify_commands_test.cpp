@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "ai_classify/month.h"
 
 #include "support/dispatch.h"

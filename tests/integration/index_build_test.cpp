@@ -1,6 +1,7 @@
 // The index commands and the background build through the dispatcher, with the tiny test model
 // installed as the downloaded model: events, the build log, refusal of a second build,
 // cancellation and the incremental resume, and the registry commands around them.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // The model download against two local HTTP servers standing in for the hub and its mirror.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
