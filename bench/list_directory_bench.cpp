@@ -140,8 +140,11 @@ Measured median_in_child(const fs::path& folder, bool through_tree) {
   return out;
 }
 
-// Peak memory of `argv` (searched on PATH) reading `input` and writing to /dev/null.
-double peak_of(std::vector<std::string> args, const fs::path& input) {
+// Peak memory of `args` (searched on PATH) reading `input` and writing to /dev/null, as
+// /usr/bin/time reports it: a child spawned from here would count this process's own pages,
+// which the kernel keeps in the high-water mark across exec.
+double peak_of(std::vector<std::string> args, const fs::path& input, const fs::path& report) {
+  args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
@@ -150,14 +153,15 @@ double peak_of(std::vector<std::string> args, const fs::path& input) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error(args[0] + " did not start");
+  if (rc != 0) throw std::runtime_error("/usr/bin/time did not start (package time)");
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
-  return peak_mib(usage);
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[5] + " failed");
+  double kib = 0;
+  std::ifstream(report) >> kib;
+  return kib / 1024.0;
 }
 
 struct Peaks {
@@ -169,9 +173,10 @@ struct Peaks {
 // folder, interleaved.
 Peaks peaks(const fs::path& requests, const fs::path& folder) {
   Peaks p;
+  const fs::path report = requests.parent_path() / "peak.txt";
   for (int i = 0; i < kRuns; ++i) {
-    p.ours.push_back(peak_of({SORVANTA_HEADLESS_BIN}, requests));
-    p.ls.push_back(peak_of({"ls", "-l", "--", folder.string()}, "/dev/null"));
+    p.ours.push_back(peak_of({SORVANTA_HEADLESS_BIN}, requests, report));
+    p.ls.push_back(peak_of({"/usr/bin/ls", "-l", "--", folder.string()}, "/dev/null", report));
   }
   std::sort(p.ours.begin(), p.ours.end());
   std::sort(p.ls.begin(), p.ls.end());
