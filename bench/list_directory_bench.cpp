@@ -1,8 +1,10 @@
 // Benchmark: `list_directory` of a folder with 100,000 entries against GNU `ls -l`, both
-// measured in this run on the same generated folder. Prints the median times and ratios, and
-// the time and peak memory of turning the listing into its answer: through a JSON tree and its
-// dump (the former way) against the direct text writer, each in a child process of its own.
-//   list_directory_bench [entries]      (default 100000)
+// measured in this run on the same generated folder. Prints the median times and ratios; the
+// peak memory (max RSS) of `sorvanta-headless` answering one `list_directory` against that of
+// `ls -l`, interleaved; and the time and peak memory of the listing with its answer text:
+// through a JSON tree and its dump (the former way) against the command's own writer, each in
+// a child process of its own.
+//   list_directory_bench [entries]      (default 100000; 1000000 for a million)
 // Not a test: nothing here asserts a time.
 #include <fcntl.h>
 #include <spawn.h>
@@ -92,22 +94,25 @@ struct Measured {
 };
 
 // Lists `folder` and turns the listing into answer text in a forked child, so that the child's
-// peak memory is this one way's alone. The time covers building, writing and freeing.
+// peak memory is this one way's alone: through entries, a JSON tree and its dump (the first
+// way), or the command's own writer. The time covers listing, writing and freeing.
 Measured answer_in_child(const fs::path& folder, bool through_tree) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid == 0) {
     close(pipe_fds[0]);
-    auto listed = commands::list_directory(folder.string(), platform::host_file_system());
-    if (!listed) _exit(1);
     Measured m;
     const auto start = Clock::now();
     if (through_tree) {
+      auto listed = commands::list_directory_entries(folder.string(), platform::host_file_system());
+      if (!listed) _exit(1);
       const common::Json tree = listed.value();
       m.bytes = common::dump_json(tree).size();
     } else {
-      m.bytes = common::to_json_text(listed.value()).text.size();
+      auto text = commands::list_directory(folder.string(), platform::host_file_system());
+      if (!text) _exit(1);
+      m.bytes = text.value().text.size();
     }
     m.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     (void)!write(pipe_fds[1], &m, sizeof m);
@@ -135,21 +140,47 @@ Measured median_in_child(const fs::path& folder, bool through_tree) {
   return out;
 }
 
-// Peak memory of the headless host answering the request file.
-double headless_peak_mib(const fs::path& requests) {
+// Peak memory of `args` (searched on PATH) reading `input` and writing to /dev/null, as
+// /usr/bin/time reports it: a child spawned from here would count this process's own pages,
+// which the kernel keeps in the high-water mark across exec.
+double peak_of(std::vector<std::string> args, const fs::path& input, const fs::path& report) {
+  args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, requests.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(SORVANTA_HEADLESS_BIN), nullptr};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("sorvanta-headless did not start");
+  if (rc != 0) throw std::runtime_error("/usr/bin/time did not start (package time)");
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  return peak_mib(usage);
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[5] + " failed");
+  double kib = 0;
+  std::ifstream(report) >> kib;
+  return kib / 1024.0;
+}
+
+struct Peaks {
+  std::vector<double> ours;
+  std::vector<double> ls;
+};
+
+// Peak memory of the headless host answering one `list_directory` and of `ls -l` of the same
+// folder, interleaved.
+Peaks peaks(const fs::path& requests, const fs::path& folder) {
+  Peaks p;
+  const fs::path report = requests.parent_path() / "peak.txt";
+  for (int i = 0; i < kRuns; ++i) {
+    p.ours.push_back(peak_of({SORVANTA_HEADLESS_BIN}, requests, report));
+    p.ls.push_back(peak_of({"/usr/bin/ls", "-l", "--", folder.string()}, "/dev/null", report));
+  }
+  std::sort(p.ours.begin(), p.ours.end());
+  std::sort(p.ls.begin(), p.ls.end());
+  return p;
 }
 
 }  // namespace
@@ -175,7 +206,7 @@ int main(int argc, char** argv) {
 
   std::size_t listed = 0;
   const double core_ms = median_ms([&] {
-    auto r = commands::list_directory(folder.string(), platform::host_file_system());
+    auto r = commands::list_directory_entries(folder.string(), platform::host_file_system());
     if (!r) throw std::runtime_error(r.error().to_string());
     listed = r->size();
   });
@@ -188,18 +219,22 @@ int main(int argc, char** argv) {
 
   const Measured tree = median_in_child(folder, /*through_tree=*/true);
   const Measured direct = median_in_child(folder, /*through_tree=*/false);
-  const double headless_peak = headless_peak_mib(requests);
+  const Peaks peak = peaks(requests, folder);
 
   std::printf("list_directory of %zu entries (%zu listed), median of %d runs\n", count, listed, kRuns);
   std::printf("  GNU ls -l                          %9.1f ms\n", ls_ms);
   std::printf("  list_directory in process          %9.1f ms   ratio to ls -l %.2f\n", core_ms, core_ms / ls_ms);
   std::printf("  sorvanta-headless (start+JSON)     %9.1f ms   ratio to ls -l %.2f\n", headless_ms,
               headless_ms / ls_ms);
-  std::printf("  sorvanta-headless peak memory      %9.1f MiB\n", headless_peak);
-  std::printf("answer text of the listing (%zu bytes): build, write and free; peak memory of the process\n",
+  std::printf("peak memory (max RSS), min and median of %d runs each, interleaved\n", kRuns);
+  std::printf("  sorvanta-headless list_directory   %9.1f %9.1f MiB\n", peak.ours.front(), peak.ours[kRuns / 2]);
+  std::printf("  GNU ls -l                          %9.1f %9.1f MiB\n", peak.ls.front(), peak.ls[kRuns / 2]);
+  std::printf("  ratio headless / ls -l             %9.2f %9.2f\n", peak.ours.front() / peak.ls.front(),
+              peak.ours[kRuns / 2] / peak.ls[kRuns / 2]);
+  std::printf("listing and its answer text (%zu bytes): list, write and free; peak memory of the process\n",
               direct.bytes);
   std::printf("  through a JSON tree and its dump   %9.1f ms   peak %7.1f MiB\n", tree.ms, tree.peak);
-  std::printf("  direct text writer                 %9.1f ms   peak %7.1f MiB\n", direct.ms, direct.peak);
+  std::printf("  list_directory's own writer        %9.1f ms   peak %7.1f MiB\n", direct.ms, direct.peak);
   if (tree.bytes != direct.bytes)
     std::printf("  (the two texts differ in length: %zu against %zu)\n", tree.bytes, direct.bytes);
   return 0;

@@ -30,7 +30,12 @@ const CommandSpec kRows[] = {
     {"list_directory", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [files = c.services.files](const Str& path) { return answer(commands::list_directory(path, *files)); },
+           c,
+           [files = c.services.files](const Str& path) -> Answer {
+             auto text = commands::list_directory(path, *files);
+             if (!text) return error::err(text.error().to_string());
+             return std::move(text.value());
+           },
            arg<Str>("path"));
      }},
     {"get_file_info", Runs::Async, kOwnReport,

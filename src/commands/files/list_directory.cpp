@@ -2,21 +2,47 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
-#include "services/path_names.h"
 #include "commands/files/system_entries.h"
-#include "services/volumes.h"
+#include "common/json_write.h"
 #include "common/text.h"
 #include "platform/dir_reader.h"
-#include "platform/file_status.h"
 #include "platform/file_ops.h"
+#include "platform/file_status.h"
+#include "services/file_kinds.h"
+#include "services/path_names.h"
+#include "services/volumes.h"
 
 namespace commands {
 namespace {
 
-struct Listed {
-  FileEntry entry;
-  std::string key;  // lower-cased name; left empty for ASCII names, compared on the fly
+constexpr std::uint32_t kAsciiName = std::numeric_limits<std::uint32_t>::max();
+
+// An entry as listed, without its path (the folder's and the name's): a million of them are
+// held while they are sorted and written.
+struct Row {
+  std::string name;  // lossy UTF-8
+  std::string_view kind;
+  std::uint64_t size = 0;
+  std::uint64_t modified = 0;
+  std::uint32_t key = kAsciiName;  // index of the lower-cased name in `Listing::keys`
+  bool is_dir = false;
+};
+
+struct Listing {
+  std::string prefix;  // the folder as lossy UTF-8, ending in "/"
+  std::vector<Row> rows;
+  std::vector<std::string> keys;  // lower-cased names that are not ASCII
+
+  FileEntry entry(const Row& row) const {
+    return FileEntry{.name = row.name,
+                     .path = prefix + row.name,
+                     .is_dir = row.is_dir,
+                     .size = row.size,
+                     .modified = row.modified,
+                     .kind = std::string(row.kind)};
+  }
 };
 
 bool is_ascii(std::string_view s) {
@@ -28,29 +54,37 @@ unsigned char ascii_lower(char c) {
   return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 
-// The byte order of the lower-cased names, without lower-casing ASCII names into copies.
-bool name_before(const Listed& a, const Listed& b) {
-  const std::string_view ka = a.key.empty() ? std::string_view(a.entry.name) : std::string_view(a.key);
-  const std::string_view kb = b.key.empty() ? std::string_view(b.entry.name) : std::string_view(b.key);
-  return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end(),
-                                      [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
-}
-
-// Folders first, then by lower-cased name; stable.
-std::vector<FileEntry> in_listing_order(std::vector<Listed> listed) {
-  std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-    if (a.entry.is_dir != b.entry.is_dir) return a.entry.is_dir;
-    return name_before(a, b);
+// Folders first, then by lower-cased name (bytes), stable; ASCII names compared without copies.
+void sort_rows(Listing& listing) {
+  const auto key_of = [&](const Row& r) {
+    return r.key == kAsciiName ? std::string_view(r.name) : std::string_view(listing.keys[r.key]);
+  };
+  std::stable_sort(listing.rows.begin(), listing.rows.end(), [&](const Row& a, const Row& b) {
+    if (a.is_dir != b.is_dir) return a.is_dir;
+    const std::string_view ka = key_of(a);
+    const std::string_view kb = key_of(b);
+    return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end(),
+                                        [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
   });
-  std::vector<FileEntry> out;
-  out.reserve(listed.size());
-  for (auto& l : listed) out.push_back(std::move(l.entry));
-  return out;
 }
 
-}  // namespace
+// The row of a folder entry; its name as lossy UTF-8. The kind of a name is that of any path
+// ending in it.
+Row row_of(const platform::DirEntry& d, std::string name, Listing& listing) {
+  Row row;
+  row.name = std::move(name);
+  row.is_dir = S_ISDIR(d.status.st_mode);
+  row.size = static_cast<std::uint64_t>(d.status.st_size);
+  row.modified = file_entry_from_status({}, d.status).modified;
+  row.kind = classify_kind(d.name, row.is_dir);
+  if (!is_ascii(row.name)) {
+    row.key = static_cast<std::uint32_t>(listing.keys.size());
+    listing.keys.push_back(common::to_lower(row.name));
+  }
+  return row;
+}
 
-error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path, platform::FileSystem& files) {
+error::AppResult<Listing> list_rows(const std::string& path, platform::FileSystem& files) {
   const std::string folder = normalize_volume_path(path).native();
   if (!files.status(folder, true)) return error::err(error::AppError::NotFound(path));
   const std::string parent_text = common::lossy_utf8(folder);
@@ -58,7 +92,9 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
   auto reader = files.read_dir(folder);
   if (!reader) return error::err(error::AppError::from_error_code(reader.error()));
 
-  std::vector<Listed> listed;
+  Listing listing;
+  // The path's text is the folder's and the name's: "/" never continues a UTF-8 sequence.
+  listing.prefix = common::lossy_utf8(join_path(folder, ""));
   for (;;) {
     auto next = reader->next();
     if (!next) {
@@ -71,12 +107,51 @@ error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path,
     const platform::DirEntry& d = **next;
     std::string name = common::lossy_utf8(d.name);
     if (name.starts_with('.')) continue;
-    const bool is_dir = S_ISDIR(d.status.st_mode);
-    if (is_system_protected_entry(name, is_dir, parent_text)) continue;
-    std::string key = is_ascii(name) ? std::string() : common::to_lower(name);
-    listed.push_back({file_entry_from_status(join_path(folder, d.name), d.status), std::move(key)});
+    if (is_system_protected_entry(name, S_ISDIR(d.status.st_mode), parent_text)) continue;
+    listing.rows.push_back(row_of(d, std::move(name), listing));
   }
-  return in_listing_order(std::move(listed));
+  sort_rows(listing);
+  return listing;
+}
+
+std::size_t digits(std::uint64_t v) {
+  std::size_t n = 1;
+  for (; v >= 10; v /= 10) ++n;
+  return n;
+}
+
+// The text's length when no character needs escaping, and a little more.
+std::size_t expected_length(const Listing& listing) {
+  constexpr std::size_t kFixed = sizeof(R"({"name":"","path":"","is_dir":false,"size":,"modified":,"kind":""},)") - 1;
+  std::size_t total = 2;
+  for (const Row& row : listing.rows) {
+    total += kFixed + 2 * row.name.size() + listing.prefix.size() + digits(row.size) + digits(row.modified) +
+             row.kind.size();
+  }
+  return total + total / 256;
+}
+
+}  // namespace
+
+error::AppResult<std::vector<FileEntry>> list_directory_entries(const std::string& path, platform::FileSystem& files) {
+  auto listing = list_rows(path, files);
+  if (!listing) return error::err(listing.error());
+  std::vector<FileEntry> out;
+  out.reserve(listing.value().rows.size());
+  for (const Row& row : listing.value().rows) out.push_back(listing.value().entry(row));
+  return out;
+}
+
+error::AppResult<common::JsonText> list_directory(const std::string& path, platform::FileSystem& files) {
+  auto listing = list_rows(path, files);
+  if (!listing) return error::err(listing.error());
+  common::JsonText text;
+  text.text.reserve(expected_length(listing.value()));
+  common::JsonWriter writer(text.text);
+  writer.begin_array();
+  for (const Row& row : listing.value().rows) common::write_json(writer, listing.value().entry(row));
+  writer.end_array();
+  return text;
 }
 
 }  // namespace commands

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "services/file_entry.h"
+#include "common/json_write.h"
 #include "error/app_error.h"
+#include "services/file_entry.h"
 #include "platform/file_ops_fwd.h"
 
 namespace commands {
@@ -17,6 +18,13 @@ namespace commands {
 // Errors: "Not found: {path as sent}" when the folder's metadata cannot be read;
 // "IO error: {}" when it cannot be opened or read, or an entry's own metadata cannot be
 // read (nothing partial is answered). An entry removed while the folder is read is left out.
-error::AppResult<std::vector<FileEntry>> list_directory(const std::string& path, platform::FileSystem& files);
+// The answer is the entries' JSON text (`common::to_json_text` of `list_directory_entries`),
+// written from a lean form of the entries into a buffer reserved from their sizes: about one
+// text's worth of memory beside the entries, never a copy of the text as it grows.
+error::AppResult<common::JsonText> list_directory(const std::string& path, platform::FileSystem& files);
+
+// The same listing as entries.
+error::AppResult<std::vector<FileEntry>> list_directory_entries(
+    const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

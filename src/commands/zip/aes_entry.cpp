@@ -3,37 +3,22 @@
 #include <algorithm>
 #include <vector>
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <zip.h>
+
+#include "commands/zip/winzip_aes.h"
 
 namespace commands {
 namespace {
 
-constexpr std::size_t kBlock = 16;
-constexpr std::size_t kCheckSize = 2;
-constexpr std::size_t kCodeSize = 10;
-constexpr int kIterations = 1000;
+using winzip_aes::kCheckSize;
+using winzip_aes::kCodeSize;
 
 std::size_t key_size_of(std::uint16_t method) {
   switch (method) {
     case ZIP_EM_AES_128: return 16;
     case ZIP_EM_AES_192: return 24;
     default: return 32;
-  }
-}
-
-const EVP_CIPHER* cipher_of(std::size_t key_size) {
-  if (key_size == 16) return EVP_aes_128_ecb();
-  if (key_size == 24) return EVP_aes_192_ecb();
-  return EVP_aes_256_ecb();
-}
-
-// The counter block as WinZip writes it: little-endian, the first block numbered 1.
-void increment(std::array<unsigned char, kBlock>& counter) {
-  for (auto& byte : counter) {
-    if (++byte != 0) return;
   }
 }
 
@@ -45,46 +30,18 @@ bool is_aes(std::uint16_t encryption_method) {
 }
 
 struct AesEntry::Crypto {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> cipher{EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free};
-  std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac{EVP_MAC_fetch(nullptr, "HMAC", nullptr), EVP_MAC_free};
-  std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> code{nullptr, EVP_MAC_CTX_free};
-  std::array<unsigned char, kBlock> counter{};
-  std::vector<unsigned char> blocks;         // counter blocks of one chunk, then their key stream
-  std::array<unsigned char, kBlock> left{};  // key stream bytes not used yet
-  std::size_t left_size = 0;
+  winzip_aes::CounterCipher cipher;
+  winzip_aes::AuthCode code;
+  std::uint64_t offset = 0;  // of the next data byte
 
-  bool init(std::size_t key_size, const unsigned char* key, const unsigned char* mac_key) {
-    if (!cipher || !mac) return false;
-    if (EVP_EncryptInit_ex(cipher.get(), cipher_of(key_size), nullptr, key, nullptr) != 1) return false;
-    EVP_CIPHER_CTX_set_padding(cipher.get(), 0);
-    code.reset(EVP_MAC_CTX_new(mac.get()));
-    char digest[] = "SHA1";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                 OSSL_PARAM_construct_end()};
-    return code && EVP_MAC_init(code.get(), mac_key, key_size, params) == 1;
+  bool init(const winzip_aes::Keys& keys) {
+    return cipher.init(keys.cipher_key(), keys.key_size) && code.init(keys.code_key(), keys.key_size);
   }
 
-  // XORs the key stream into `data`.
-  bool apply(unsigned char* data, std::size_t size) {
-    std::size_t done = std::min(size, left_size);
-    for (std::size_t i = 0; i < done; ++i) data[i] ^= left[kBlock - left_size + i];
-    left_size -= done;
-    if (done == size) return true;
-    const std::size_t count = (size - done + kBlock - 1) / kBlock;
-    blocks.resize(count * kBlock);
-    for (std::size_t b = 0; b < count; ++b) {
-      increment(counter);
-      std::copy(counter.begin(), counter.end(), blocks.begin() + static_cast<std::ptrdiff_t>(b * kBlock));
-    }
-    int out = 0;
-    if (EVP_EncryptUpdate(cipher.get(), blocks.data(), &out, blocks.data(), static_cast<int>(blocks.size())) != 1) {
-      return false;
-    }
-    const std::size_t rest = size - done;
-    for (std::size_t i = 0; i < rest; ++i) data[done + i] ^= blocks[i];
-    left_size = blocks.size() - rest;
-    std::copy(blocks.end() - static_cast<std::ptrdiff_t>(left_size), blocks.end(),
-              left.end() - static_cast<std::ptrdiff_t>(left_size));
+  // Checks, then decrypts, the next `size` bytes of data in place.
+  bool open(unsigned char* data, std::size_t size) {
+    if (!code.update(data, size) || !cipher.apply(data, size, offset)) return false;
+    offset += size;
     return true;
   }
 };
@@ -110,20 +67,15 @@ std::int64_t AesEntry::read_raw(char* buffer, std::size_t size) {
 }
 
 AesEntry::Status AesEntry::start() {
-  const std::size_t salt_size = key_size_ / 2;
+  const std::size_t salt_size = winzip_aes::salt_size(key_size_);
   if (raw_size_ < salt_size + kCheckSize + kCodeSize) return status_ = Status::SourceFailed;
-  std::array<unsigned char, 16 + kCheckSize> head{};
+  std::array<unsigned char, winzip_aes::kMaxKeySize / 2 + kCheckSize> head{};
   if (read_raw(reinterpret_cast<char*>(head.data()), salt_size + kCheckSize) < 0) return status_ = Status::SourceFailed;
-  std::array<unsigned char, 2 * 32 + kCheckSize> keys{};
-  const std::size_t derived = 2 * key_size_ + kCheckSize;
-  const bool made = PKCS5_PBKDF2_HMAC_SHA1(password_.data(), static_cast<int>(password_.size()), head.data(),
-                                           static_cast<int>(salt_size), kIterations, static_cast<int>(derived),
-                                           keys.data()) == 1;
-  const bool matches = made && CRYPTO_memcmp(keys.data() + 2 * key_size_, head.data() + salt_size, kCheckSize) == 0;
-  const bool ready = matches && crypto_->init(key_size_, keys.data(), keys.data() + key_size_);
-  OPENSSL_cleanse(keys.data(), keys.size());
+  winzip_aes::Keys keys;
+  const bool made = winzip_aes::derive(password_, head.data(), key_size_, keys);
+  const bool matches = made && CRYPTO_memcmp(keys.check(), head.data() + salt_size, kCheckSize) == 0;
   if (!matches) return status_ = Status::WrongPassword;
-  if (!ready) return status_ = Status::SourceFailed;
+  if (!crypto_->init(keys)) return status_ = Status::SourceFailed;
   data_left_ = raw_size_ - salt_size - kCheckSize - kCodeSize;
   return status_;
 }
@@ -139,7 +91,7 @@ std::int64_t AesEntry::read(char* buffer, std::size_t size) {
   }
   auto* bytes = reinterpret_cast<unsigned char*>(buffer);
   const auto count = static_cast<std::size_t>(got);
-  if (EVP_MAC_update(crypto_->code.get(), bytes, count) != 1 || !crypto_->apply(bytes, count)) {
+  if (!crypto_->open(bytes, count)) {
     status_ = Status::SourceFailed;
     return -1;
   }
@@ -152,8 +104,8 @@ AesEntry::Status AesEntry::finish() {
   while (status_ == Status::Ready && data_left_ > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), data_left_));
     const std::int64_t got = raw_(scratch.data(), want);
-    if (got <= 0 || EVP_MAC_update(crypto_->code.get(), reinterpret_cast<unsigned char*>(scratch.data()),
-                                   static_cast<std::size_t>(got)) != 1) {
+    if (got <= 0 ||
+        !crypto_->code.update(reinterpret_cast<unsigned char*>(scratch.data()), static_cast<std::size_t>(got))) {
       status_ = Status::SourceFailed;
       break;
     }
@@ -167,12 +119,9 @@ AesEntry::Status AesEntry::check_code() {
   checked_ = true;
   std::array<unsigned char, kCodeSize> stored{};
   if (read_raw(reinterpret_cast<char*>(stored.data()), stored.size()) < 0) return status_ = Status::SourceFailed;
-  std::array<unsigned char, EVP_MAX_MD_SIZE> full{};
-  std::size_t full_size = 0;
-  if (EVP_MAC_final(crypto_->code.get(), full.data(), &full_size, full.size()) != 1 || full_size < kCodeSize) {
-    return status_ = Status::SourceFailed;
-  }
-  if (CRYPTO_memcmp(full.data(), stored.data(), kCodeSize) != 0) status_ = Status::Damaged;
+  std::array<unsigned char, kCodeSize> computed{};
+  if (!crypto_->code.final(computed)) return status_ = Status::SourceFailed;
+  if (CRYPTO_memcmp(computed.data(), stored.data(), kCodeSize) != 0) status_ = Status::Damaged;
   return status_;
 }
 

@@ -4,9 +4,11 @@
 #include <mutex>
 #include <new>
 
+#include <openssl/crypto.h>
 #include <tbb/task_arena.h>
 #include <zlib.h>
 
+#include "commands/zip/aes_sealer.h"
 #include "commands/zip/file_source.h"
 #include "platform/regular_file.h"
 
@@ -29,23 +31,25 @@ class Deflater {
 
   std::vector<unsigned char> buffer = std::vector<unsigned char>(kDeflatePiece);
 
-  // Raw Deflate of `size` bytes of `buffer` into `out`: ends with the final block when `last`,
-  // else on a byte boundary. False when zlib fails.
-  bool deflate_into(std::size_t size, bool last, std::vector<unsigned char>& out) {
+  // Raw Deflate of `size` bytes of `buffer` into `out` after `front` bytes left for the caller:
+  // ends with the final block when `last`, else on a byte boundary; `out` has room for `back`
+  // bytes more. False when zlib fails.
+  bool deflate_into(std::size_t size, bool last, std::vector<unsigned char>& out, std::size_t front, std::size_t back) {
     if (!reset()) return false;
-    out.resize(deflateBound(&stream_, size) + 16);
+    out.reserve(front + deflateBound(&stream_, size) + 16 + back);
+    out.resize(front + deflateBound(&stream_, size) + 16);
     stream_.next_in = buffer.data();
     stream_.avail_in = static_cast<uInt>(size);
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     while (true) {
-      stream_.next_out = out.data() + stream_.total_out;
-      stream_.avail_out = static_cast<uInt>(out.size() - stream_.total_out);
+      stream_.next_out = out.data() + front + stream_.total_out;
+      stream_.avail_out = static_cast<uInt>(out.size() - front - stream_.total_out);
       const int code = deflate(&stream_, flush);
       if (code == Z_STREAM_END || (!last && code == Z_OK && stream_.avail_out != 0)) break;
       if (code != Z_OK && code != Z_BUF_ERROR) return false;
       out.resize(out.size() * 2);
     }
-    out.resize(stream_.total_out);
+    out.resize(front + stream_.total_out);
     return true;
   }
 
@@ -65,7 +69,9 @@ Deflater& this_thread_deflater() {
   return deflater;
 }
 
-enum State : int { kWaiting, kRunning, kDone };
+enum State : int { kWaiting, kRunning, kDeflated, kDone };
+
+std::error_code crypto_failure() { return std::make_error_code(std::errc::io_error); }
 
 }  // namespace
 
@@ -98,9 +104,11 @@ struct DeflateAhead::Source {
 struct DeflateAhead::Job {
   std::size_t entry = 0;
   std::shared_ptr<Source> source;  // dropped once deflated, closing the file after its last piece
+  std::shared_ptr<Chain> chain;    // when encrypting; dropped once encrypted
   std::uint64_t offset = 0;
   std::size_t length = 0;
   bool last = false;
+  bool skipped = false;
   std::atomic<int> state{kWaiting};
   DeflatedPiece piece;
 
@@ -109,14 +117,25 @@ struct DeflateAhead::Job {
     return state.compare_exchange_strong(waiting, kRunning);
   }
 
-  void run(bool skip) {
-    try {
-      if (!skip) deflate_piece();
-    } catch (const std::bad_alloc&) {
-      piece.data.clear();
-      piece.error = std::make_error_code(std::errc::not_enough_memory);
+  void run(bool skip);
+
+  // Encrypts the deflated piece (the next of its file) with `sealer`; false when it cannot.
+  bool seal(AesSealer& sealer, std::string_view passphrase) {
+    const std::size_t front = offset == 0 ? AesSealer::kHeadSize : 0;
+    if (offset == 0) {
+      if (!sealer.start(passphrase)) return false;
+      std::copy(sealer.head().begin(), sealer.head().end(), piece.data.begin());
     }
-    source.reset();
+    if (!sealer.seal(piece.data.data() + front, piece.data.size() - front)) return false;
+    if (!last) return true;
+    std::array<unsigned char, AesSealer::kCodeSize> code{};
+    if (!sealer.finish(code)) return false;
+    piece.data.insert(piece.data.end(), code.begin(), code.end());
+    return true;
+  }
+
+  void finish() {
+    chain.reset();
     state.store(kDone);
     state.notify_all();
   }
@@ -137,22 +156,90 @@ struct DeflateAhead::Job {
     if (piece.error) return;
     piece.read = got;
     piece.crc = static_cast<std::uint32_t>(crc32(0, deflater.buffer.data(), static_cast<uInt>(got)));
-    if (!deflater.deflate_into(got, last, piece.data)) {
+    const std::size_t front = chain && offset == 0 ? AesSealer::kHeadSize : 0;
+    const std::size_t back = chain && last ? AesSealer::kCodeSize : 0;
+    if (!deflater.deflate_into(got, last, piece.data, front, back)) {
       piece.data.clear();
       piece.error = std::make_error_code(std::errc::not_enough_memory);
     }
   }
 };
 
-DeflateAhead::DeflateAhead(std::size_t piece, std::size_t window)
+// The pieces of one file to encrypt, in order, and the one sealer they share. Whichever thread
+// finds the first of them deflated encrypts it and goes on with the next ones that are.
+struct DeflateAhead::Chain {
+  std::string_view passphrase;  // borrowed from the DeflateAhead, which outlives every job
+  std::mutex mutex;
+  std::deque<std::shared_ptr<Job>> pieces;  // queued, not encrypted yet
+  bool sealing = false;
+  bool broken = false;  // a piece failed: the ones after it are not encrypted
+  AesSealer sealer;
+
+  void add(std::shared_ptr<Job> job) {
+    std::lock_guard lock(mutex);
+    pieces.push_back(std::move(job));
+  }
+
+  // Called once `job` is deflated (or skipped).
+  void deflated(Job& job) {
+    std::unique_lock lock(mutex);
+    job.state.store(kDeflated);
+    if (sealing) return;  // the thread sealing sees it
+    sealing = true;
+    while (!pieces.empty() && pieces.front()->state.load() == kDeflated) {
+      std::shared_ptr<Job> next = std::move(pieces.front());
+      pieces.pop_front();
+      lock.unlock();
+      seal(*next);
+      next->finish();
+      lock.lock();
+    }
+    sealing = false;
+  }
+
+ private:
+  void seal(Job& job) {
+    broken = broken || job.skipped || job.piece.error;
+    if (broken) return;
+    try {
+      if (job.seal(sealer, passphrase)) return;
+      job.piece.error = crypto_failure();
+    } catch (const std::bad_alloc&) {
+      job.piece.error = std::make_error_code(std::errc::not_enough_memory);
+    }
+    job.piece.data.clear();
+    broken = true;
+  }
+};
+
+void DeflateAhead::Job::run(bool skip) {
+  skipped = skip;
+  try {
+    if (!skip) deflate_piece();
+  } catch (const std::bad_alloc&) {
+    piece.data.clear();
+    piece.error = std::make_error_code(std::errc::not_enough_memory);
+  }
+  source.reset();
+  if (chain) {
+    std::shared_ptr<Chain> own = chain;  // `finish` may drop the job's own
+    own->deflated(*this);
+  } else {
+    finish();
+  }
+}
+
+DeflateAhead::DeflateAhead(std::size_t piece, std::size_t window, std::string passphrase)
     : piece_(std::clamp<std::size_t>(piece, 1, kDeflatePiece)),
       window_(window != 0 ? window
                           : std::clamp<std::size_t>(
-                                4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 8, 64)) {}
+                                4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 8, 64)),
+      passphrase_(std::move(passphrase)) {}
 
 DeflateAhead::~DeflateAhead() {
   stopping_.store(true);
   group_.wait();
+  if (!passphrase_.empty()) OPENSSL_cleanse(passphrase_.data(), passphrase_.size());
 }
 
 std::size_t DeflateAhead::piece_count(std::uint64_t size) const {
@@ -179,6 +266,7 @@ void DeflateAhead::fill_window() {
     job->length = static_cast<std::size_t>(std::min<std::uint64_t>(piece_, source->size - next_offset_));
     next_offset_ += job->length;
     job->last = next_offset_ >= source->size;
+    chain_piece(job);
     if (job->last) {
       source.reset();
       ++next_entry_;
@@ -189,6 +277,18 @@ void DeflateAhead::fill_window() {
       if (job->claim()) job->run(stopping_.load());
     });
   }
+}
+
+// Joins `job` to its file's chain when encrypting: a new chain at the file's first piece.
+void DeflateAhead::chain_piece(const std::shared_ptr<Job>& job) {
+  if (passphrase_.empty()) return;
+  if (job->offset == 0) {
+    chain_ = std::make_shared<Chain>();
+    chain_->passphrase = passphrase_;
+  }
+  job->chain = chain_;
+  chain_->add(job);
+  if (job->last) chain_.reset();
 }
 
 // Entries before `entry` were left out of the archive: their pieces are not needed.

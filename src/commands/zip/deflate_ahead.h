@@ -8,6 +8,12 @@
 // takes them, whatever the size of the tree or of its files: their output buffers hold about
 // `pieces_ahead()` × 1 MiB at most, plus one piece's read buffer and one zlib state (about
 // 400 KiB) per thread that deflates.
+//
+// Given a passphrase, the pieces also come encrypted as the WinZip AES extension stores an
+// entry with AES-256 (see `AesSealer`): the thread that deflates a piece encrypts it too once
+// the pieces before it in its file are encrypted (or the one that encrypts those goes on with
+// it), so the key stream and the authentication code follow each file's bytes in order while
+// the files are encrypted side by side.
 #pragma once
 
 #include <atomic>
@@ -15,6 +21,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -28,7 +35,8 @@ inline constexpr std::size_t kDeflatePiece = std::size_t{1} << 20;
 
 // One piece deflated: what the writer copies, with the CRC and size of the bytes read.
 struct DeflatedPiece {
-  std::vector<unsigned char> data;
+  std::vector<unsigned char> data;  // encrypted: the file's first piece after the salt and check
+                                    // bytes, its last one before the authentication code
   std::uint32_t crc = 0;
   std::uint64_t read = 0;  // short when the file shrank since it was added
   std::error_code error;   // the file could not be opened or read; `data` is then empty
@@ -36,8 +44,9 @@ struct DeflatedPiece {
 
 class DeflateAhead {
  public:
-  // `piece` and `window` (0: by the pool's threads) are for tests.
-  explicit DeflateAhead(std::size_t piece = kDeflatePiece, std::size_t window = 0);
+  // `piece` and `window` (0: by the pool's threads) are for tests. A non-empty `passphrase`
+  // encrypts every entry (kept until this is destroyed, then wiped).
+  explicit DeflateAhead(std::size_t piece = kDeflatePiece, std::size_t window = 0, std::string passphrase = {});
   // Pieces not started are dropped; waits for those being deflated.
   ~DeflateAhead();
   DeflateAhead(const DeflateAhead&) = delete;
@@ -59,16 +68,21 @@ class DeflateAhead {
   std::shared_ptr<const DeflatedPiece> take(std::size_t entry);
 
   std::size_t pieces_ahead() const { return window_; }
+  bool encrypts() const { return !passphrase_.empty(); }
 
  private:
   struct Source;
   struct Job;
+  struct Chain;
   void drop_before(std::size_t entry);
   bool help_ahead();
   void fill_window();
+  void chain_piece(const std::shared_ptr<Job>& job);
 
   std::size_t piece_;
   std::size_t window_;
+  std::string passphrase_;
+  std::shared_ptr<Chain> chain_;  // of the entry whose pieces are being queued, when encrypting
   std::vector<std::shared_ptr<Source>> entries_;
   std::size_t next_entry_ = 0;  // the first entry with pieces not queued yet
   std::uint64_t next_offset_ = 0;

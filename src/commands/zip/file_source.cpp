@@ -84,8 +84,8 @@ struct GuardedFile {
   }
 };
 
-// An entry whose content `DeflateAhead` deflates: libzip is told it is Deflate already and
-// copies it, with the CRC and sizes once the last piece is read.
+// An entry whose content `DeflateAhead` deflates (and encrypts, when it does): libzip is told it
+// is Deflate (AES-256) already and copies it, with the CRC and sizes once the last piece is read.
 struct DeflatedFile {
   std::shared_ptr<DeflateAhead> ahead;
   std::size_t entry = 0;
@@ -151,6 +151,10 @@ struct DeflatedFile {
     zip_stat_init(st);
     st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD;
     st->comp_method = ZIP_CM_DEFLATE;
+    if (ahead->encrypts()) {
+      st->valid |= ZIP_STAT_ENCRYPTION_METHOD;
+      st->encryption_method = ZIP_EM_AES_256;
+    }
     st->size = ended ? read : size;
     if (ended) {
       st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
@@ -234,6 +238,8 @@ zip_source_t* deflated_file_source(zip_t* archive, std::shared_ptr<DeflateAhead>
   file->attributes.version_needed = 20;
   file->attributes.general_purpose_bit_mask = 0x0006;
   file->attributes.general_purpose_bit_flags = 0;
+  // What libzip's AES encryption adds: version 5.1.
+  if (file->ahead->encrypts()) file->attributes.version_needed = 51;
   return function_source(archive, file);
 }
 

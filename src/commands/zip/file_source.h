@@ -32,7 +32,8 @@ zip_source_t* guarded_file_source(zip_t* archive, const std::filesystem::path& p
 
 // A source for `zip_file_add` giving entry `entry` of `ahead` (the file's first `st.st_size`
 // bytes) as Deflate data with its CRC, so that libzip copies it; the entry must keep libzip's
-// default method. `st` gives the permission bits as above. Failures as above.
+// default method. When `ahead` encrypts, the data is AES-256 too and the entry must be marked
+// so without a password (libzip would encrypt it again). `st` gives the permission bits as above. Failures as above.
 zip_source_t* deflated_file_source(zip_t* archive, std::shared_ptr<DeflateAhead> ahead, std::size_t entry,
                                    const struct stat& st, std::shared_ptr<std::error_code> failure);
 

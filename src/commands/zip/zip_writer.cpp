@@ -38,7 +38,8 @@ ZipWriter::ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::stri
       files_(&files),
       archive_(std::move(archive)),
       passphrase_(std::move(passphrase)),
-      mtime_(utc_as_local_now()) {
+      mtime_(utc_as_local_now()),
+      ahead_(std::make_shared<DeflateAhead>(kDeflatePiece, 0, passphrase_)) {
   own_files_.push_back(file_id(output_.temporary_status()));
   if (output_.replaced_status()) own_files_.push_back(file_id(*output_.replaced_status()));
 }
@@ -71,10 +72,12 @@ error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest,
   return ZipWriter(std::move(output.value()), std::move(archive), std::move(passphrase), files);
 }
 
-error::AppResult<error::Unit> ZipWriter::settle(zip_int64_t index, bool encrypt) {
+// An entry encrypted already is marked as AES without a password, so that libzip copies it.
+error::AppResult<error::Unit> ZipWriter::settle(zip_int64_t index, Encrypt encrypt) {
   const auto at = static_cast<zip_uint64_t>(index);
   if (zip_file_set_mtime(archive_.get(), at, mtime_, 0) != 0) return error::err(writer_error(archive_.get()));
-  if (encrypt && zip_file_set_encryption(archive_.get(), at, ZIP_EM_AES_256, passphrase_.c_str()) != 0) {
+  const char* password = encrypt == Encrypt::ByLibzip ? passphrase_.c_str() : nullptr;
+  if (encrypt != Encrypt::No && zip_file_set_encryption(archive_.get(), at, ZIP_EM_AES_256, password) != 0) {
     return error::err(writer_error(archive_.get()));
   }
   return error::Unit{};
@@ -83,7 +86,7 @@ error::AppResult<error::Unit> ZipWriter::settle(zip_int64_t index, bool encrypt)
 error::AppResult<error::Unit> ZipWriter::add_folder(const std::string& name) {
   const zip_int64_t index = zip_dir_add(archive_.get(), name.c_str(), ZIP_FL_ENC_UTF_8);
   if (index < 0) return error::err(writer_error(archive_.get()));
-  return settle(index, false);
+  return settle(index, Encrypt::No);
 }
 
 error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& source, const std::string& name,
@@ -109,7 +112,8 @@ error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& s
       zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
     return error::err(writer_error(archive_.get()));
   }
-  return settle(index, !passphrase_.empty());
+  if (passphrase_.empty()) return settle(index, Encrypt::No);
+  return settle(index, sized ? Encrypt::Already : Encrypt::ByLibzip);
 }
 
 error::AppResult<error::Unit> ZipWriter::finish() {

@@ -1,8 +1,9 @@
 // Writing a new archive with the entry settings every archive of the program shares: Deflate
 // at zlib's default level (6), one modification time (the UTC time when the archive was opened, in
 // the MS-DOS fields) for every entry, and AES-256 for file entries when a passphrase is given.
-// File contents are read and deflated on the data-parallel pool a bounded window ahead of the
-// writer (`DeflateAhead`), from entries as they are added until the archive is finished.
+// File contents are read, deflated and encrypted on the data-parallel pool a bounded window ahead
+// of the writer (`DeflateAhead`), from entries as they are added until the archive is finished;
+// libzip copies them as they come.
 #pragma once
 
 #include <ctime>
@@ -54,7 +55,8 @@ class ZipWriter {
 
  private:
   ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase, platform::FileSystem& files);
-  error::AppResult<error::Unit> settle(zip_int64_t index, bool encrypt);
+  enum class Encrypt { No, ByLibzip, Already };
+  error::AppResult<error::Unit> settle(zip_int64_t index, Encrypt encrypt);
   error::AppResult<error::Unit> finish_empty();
   error::AppResult<error::Unit> put_in_place();
 
@@ -64,7 +66,7 @@ class ZipWriter {
   std::string passphrase_;
   std::time_t mtime_ = 0;
   std::vector<FileId> own_files_;
-  std::shared_ptr<DeflateAhead> ahead_ = std::make_shared<DeflateAhead>();
+  std::shared_ptr<DeflateAhead> ahead_;
   std::shared_ptr<std::error_code> source_failure_ = std::make_shared<std::error_code>();
 };
 

@@ -1,5 +1,6 @@
 // The classification run: rules, the semantic stage through a planted index, progress,
 // failed batches, small-plan grouping, the month strategy and the plan read back.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

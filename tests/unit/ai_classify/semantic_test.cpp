@@ -1,4 +1,5 @@
 // Semantic scoring: cosines, the keyword bonus, the confidence and the decision by best score.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>

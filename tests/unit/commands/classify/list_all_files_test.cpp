@@ -1,4 +1,5 @@
 // `list_all_files`: regular files under a folder, hidden and skipped folders left out, capped.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

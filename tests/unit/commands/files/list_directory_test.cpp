@@ -30,7 +30,7 @@ TEST(ListDirectory, FoldersFirstThenLowerCasedNamesWithoutDotEntries) {
   write_file(dir.path() / "B", "");
   write_file(dir.path() / ".hidden", "");
   fs::create_directory(dir.path() / "Zeta");
-  const auto listed = commands::list_directory(dir.path().string(), platform::host_file_system());
+  const auto listed = commands::list_directory_entries(dir.path().string(), platform::host_file_system());
   ASSERT_TRUE(listed) << listed.error().to_string();
   EXPECT_EQ(names_of(listed.value()), (std::vector<std::string>{"Zeta", "a.txt", "B"}));
 
@@ -60,7 +60,7 @@ TEST(ListDirectory, FixtureTreeWithSystemEntriesLinksAndUndecodableNames) {
   // "Library" exists as a folder, so the file of that name goes into "sub".
   write_file(d / "sub" / "Library", "x");
 
-  const auto listed = commands::list_directory(d.string(), platform::host_file_system());
+  const auto listed = commands::list_directory_entries(d.string(), platform::host_file_system());
   ASSERT_TRUE(listed) << listed.error().to_string();
   EXPECT_EQ(names_of(listed.value()), (std::vector<std::string>{"bin", "Build", "sub", "System", "Zeta", "a.txt",
                                                                 "bad\xEF\xBF\xBD.txt", "broken.txt", "link.zip"}));
@@ -74,7 +74,7 @@ TEST(ListDirectory, FixtureTreeWithSystemEntriesLinksAndUndecodableNames) {
   EXPECT_EQ(bad->path, d.string() + "/bad\xEF\xBF\xBD.txt");
   EXPECT_EQ(bad->kind, "text");
 
-  const auto sub = commands::list_directory((d / "sub").string(), platform::host_file_system());
+  const auto sub = commands::list_directory_entries((d / "sub").string(), platform::host_file_system());
   ASSERT_TRUE(sub);
   EXPECT_EQ(names_of(sub.value()), (std::vector<std::string>{"desktop.ini", "Library"}));
 
@@ -89,50 +89,93 @@ TEST(ListDirectory, FixtureTreeWithSystemEntriesLinksAndUndecodableNames) {
 TEST(ListDirectory, ErrorsNameThePathOrTheSystemReason) {
   testsupport::TempDir dir;
   const std::string missing = (dir.path() / "missing").string();
-  auto r = commands::list_directory(missing, platform::host_file_system());
+  auto r = commands::list_directory_entries(missing, platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Not found: " + missing);
 
   write_file(dir.path() / "file.txt", "x");
-  r = commands::list_directory((dir.path() / "file.txt").string(), platform::host_file_system());
+  r = commands::list_directory_entries((dir.path() / "file.txt").string(), platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "IO error: Not a directory");
 
   const std::string with_nul = dir.path().string() + std::string(1, '\0');
-  r = commands::list_directory(with_nul, platform::host_file_system());
+  r = commands::list_directory_entries(with_nul, platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Not found: " + with_nul);
 
-  r = commands::list_directory("/System/Volumes/Data/Volumes/NoSuchVolume", platform::host_file_system());
+  r = commands::list_directory_entries("/System/Volumes/Data/Volumes/NoSuchVolume", platform::host_file_system());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Not found: /System/Volumes/Data/Volumes/NoSuchVolume");
 
-  r = commands::list_directory(dir.path().string() + "/empty-but-absent/..", platform::host_file_system());
+  r = commands::list_directory_entries(dir.path().string() + "/empty-but-absent/..", platform::host_file_system());
   ASSERT_FALSE(r);
 }
 
 TEST(ListDirectory, EmptyFolderAndTrailingSeparator) {
   testsupport::TempDir dir;
-  auto r = commands::list_directory(dir.path().string(), platform::host_file_system());
+  auto r = commands::list_directory_entries(dir.path().string(), platform::host_file_system());
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->empty());
   write_file(dir.path() / "x.md", "");
-  r = commands::list_directory(dir.path().string() + "/", platform::host_file_system());
+  r = commands::list_directory_entries(dir.path().string() + "/", platform::host_file_system());
   ASSERT_TRUE(r);
   ASSERT_EQ(r->size(), 1u);
   EXPECT_EQ(r.value()[0].path, dir.path().string() + "/x.md");
 }
 
 TEST(ListDirectory, RootAndUsrLocalHideTheirSystemFolders) {
-  const auto root = commands::list_directory("/", platform::host_file_system());
+  const auto root = commands::list_directory_entries("/", platform::host_file_system());
   ASSERT_TRUE(root);
   for (const auto& e : root.value()) {
     EXPECT_FALSE(e.is_dir && (e.name == "usr" || e.name == "etc" || e.name == "var" || e.name == "proc")) << e.name;
   }
   if (fs::is_directory("/usr/local/bin") && !fs::is_symlink("/usr/local/bin")) {
-    const auto local = commands::list_directory("/usr/local", platform::host_file_system());
+    const auto local = commands::list_directory_entries("/usr/local", platform::host_file_system());
     ASSERT_TRUE(local);
     EXPECT_EQ(find(local.value(), "bin"), nullptr);
+  }
+}
+
+// The answer text is the listing's JSON, byte for byte, written into a buffer reserved once:
+// at most a little room left, never the half-empty one a doubling leaves.
+TEST(ListDirectory, AnswerIsTheEntriesJsonInAReservedBuffer) {
+  testsupport::TempDir dir;
+  const fs::path& d = dir.path();
+  for (const char* name : {"quote\"d", "back\\slash", "tab\tname", "\xc3\x89t\xc3\xa9.TXT",
+                           "stra\xc3\x9f"
+                           "e.md",
+                           "\xe6\x96\x87\xe4\xbb\xb6.pdf", "bad\xff.txt", "Thumbs.db", ".hidden", "plain.rs"}) {
+    write_file(d / "mixed" / name, "12345");
+  }
+  fs::create_directories(d / "mixed" / "\xc3\x84rger");
+  fs::create_directories(d / "mixed" / "node_modules");
+  fs::create_directories(d / "empty");
+  for (int i = 0; i < 3000; ++i) write_file(d / "many" / ("Entry number " + std::to_string(i * 7 % 3001) + ".log"), "");
+  const struct {
+    const char* what;
+    std::string path;
+    bool reserved;
+  } cases[] = {
+      {"names to escape, to lower-case and to replace", (d / "mixed").string(), false},
+      {"a trailing separator", (d / "mixed").string() + "/", false},
+      {"an empty folder", (d / "empty").string(), false},
+      {"many entries", (d / "many").string(), true},
+      {"the root", "/", false},
+      {"nothing there", (d / "absent").string(), false},
+  };
+  for (const auto& c : cases) {
+    const auto listed = commands::list_directory_entries(c.path, platform::host_file_system());
+    const auto text = commands::list_directory(c.path, platform::host_file_system());
+    ASSERT_EQ(listed.ok(), text.ok()) << c.what;
+    if (!listed) {
+      EXPECT_EQ(text.error().to_string(), listed.error().to_string()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(text.value(), common::to_json_text(listed.value())) << c.what;
+    const std::size_t size = text.value().text.size();
+    if (c.reserved) {
+      EXPECT_LE(text.value().text.capacity(), size + size / 32 + 64) << c.what;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "support/fault_fs.h"
 #include "support/temp_home.h"
+#include "support/winzip_aes_reference.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ std::uint32_t crc_of(const std::string& bytes) {
 // One entry as the writer sees it: its pieces joined, their CRCs combined, the bytes read.
 struct Taken {
   std::string data;
+  std::vector<std::size_t> ends;  // where each piece ends in `data`
   std::uint32_t crc = 0;
   std::uint64_t read = 0;
   std::error_code error;
@@ -80,14 +82,17 @@ Taken take_entry(commands::DeflateAhead& ahead, std::size_t entry, std::uint64_t
       break;
     }
     taken.data.append(piece->data.begin(), piece->data.end());
+    taken.ends.push_back(taken.data.size());
     taken.crc = static_cast<std::uint32_t>(crc32_combine(taken.crc, piece->crc, static_cast<z_off_t>(piece->read)));
     taken.read += piece->read;
   }
   return taken;
 }
 
-TEST(DeflateAhead, PiecesJoinedInOrderAreEachFilesStream) {
-  const std::vector<std::pair<const char*, std::string>> files = {
+using Files = std::vector<std::pair<const char*, std::string>>;
+
+Files mixed_files() {
+  return {
       {"one byte", "x"},
       {"exactly one piece", text_bytes(kPiece)},
       {"one piece and a byte", text_bytes(kPiece + 1)},
@@ -95,6 +100,17 @@ TEST(DeflateAhead, PiecesJoinedInOrderAreEachFilesStream) {
       {"more pieces than the window, incompressible", random_bytes(kPiece * (kWindow + 2) + 5)},
       {"after a large one", "tail"},
   };
+}
+
+void add_all(commands::DeflateAhead& ahead, const fs::path& dir, const Files& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    write_file(dir / std::to_string(i), files[i].second);
+    ahead.add(dir / std::to_string(i), files[i].second.size(), platform::host_file_system());
+  }
+}
+
+TEST(DeflateAhead, PiecesJoinedInOrderAreEachFilesStream) {
+  const Files files = mixed_files();
   TempDir dir("sorvanta-deflate-ahead");
   platform::FileSystem& host = platform::host_file_system();
   commands::DeflateAhead ahead(kPiece, kWindow);
@@ -111,6 +127,31 @@ TEST(DeflateAhead, PiecesJoinedInOrderAreEachFilesStream) {
     EXPECT_EQ(taken.read, content.size()) << what;
   }
   EXPECT_EQ(ahead.take(files.size() - 1), nullptr);  // each piece is given once
+}
+
+// Encrypted pieces joined are the salt, the check bytes, the file's Deflate stream encrypted at
+// once and its code, though the pieces end inside a block of the key stream.
+TEST(DeflateAhead, EncryptedPiecesJoinedAreEachFilesStreamEncryptedAtOnce) {
+  const std::string key = "Piece-key-7";
+  const Files files = mixed_files();
+  TempDir dir("sorvanta-deflate-ahead");
+  commands::DeflateAhead plain(kPiece, kWindow);
+  commands::DeflateAhead sealed(kPiece, kWindow, key);
+  add_all(plain, dir.path() / "plain", files);
+  add_all(sealed, dir.path() / "sealed", files);
+  bool cut_inside_a_block = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& [what, content] = files[i];
+    const Taken deflated = take_entry(plain, i, content.size());
+    const Taken taken = take_entry(sealed, i, content.size());
+    ASSERT_FALSE(taken.error) << what;
+    ASSERT_GE(taken.data.size(), 28u) << what;
+    EXPECT_EQ(taken.data, testsupport::winzip_aes256_stored(key, taken.data.substr(0, 16), deflated.data)) << what;
+    EXPECT_EQ(taken.crc, crc_of(content)) << what;
+    EXPECT_EQ(taken.read, content.size()) << what;
+    for (std::size_t k = 0; k + 1 < taken.ends.size(); ++k) cut_inside_a_block |= (taken.ends[k] - 18) % 16 != 0;
+  }
+  EXPECT_TRUE(cut_inside_a_block);
 }
 
 TEST(DeflateAhead, AFileThatShrankGivesWhatItHolds) {
