@@ -24,7 +24,6 @@ namespace commands {
 error::AppResult<common::JsonText> list_directory(const std::string& path, platform::FileSystem& files);
 
 // The same listing as entries.
-error::AppResult<std::vector<FileEntry>> list_directory_entries(
-    const std::string& path, platform::FileSystem& files);
+error::AppResult<std::vector<FileEntry>> list_directory_entries(const std::string& path, platform::FileSystem& files);
 
 }  // namespace commands

@@ -51,7 +51,7 @@ const std::vector<std::pair<std::string, std::string>>& tree() {
 }
 
 void write_archive(const fs::path& src, const fs::path& dest, const std::string& passphrase) {
-  auto writer = commands::ZipWriter::create(dest, passphrase);
+  auto writer = commands::ZipWriter::create(dest, platform::host_file_system(), passphrase);
   ASSERT_TRUE(writer);
   ASSERT_TRUE(writer.value().add_folder("folder/"));
   for (const auto& [name, content] : tree()) {
@@ -126,7 +126,7 @@ TEST(ZipWriterAes, SevenZipAndDecryptZipReadTheArchiveBack) {
   const fs::path archive = dir.path() / "ours.zip";
   write_archive(dir.path() / "src", archive, kKey);
   EXPECT_EQ(std::system(("7z t -p" + kKey + " '" + archive.string() + "' >/dev/null").c_str()), 0);
-  auto extracted = commands::decrypt_zip(archive.string(), kKey);
+  auto extracted = commands::decrypt_zip(archive.string(), kKey, platform::host_file_system());
   ASSERT_TRUE(extracted) << extracted.error().to_string();
   for (const auto& [name, content] : tree()) {
     EXPECT_TRUE(read_file(fs::path(extracted.value()) / name) == content) << name;
