@@ -48,7 +48,7 @@ Strings hidden_names(const fs::path& folder) {
 }
 
 // The names in `folder`, each with `suffix` cut off where it has it.
-std::set<std::string> names_in(const fs::path& folder, const std::string& suffix = "") {
+std::set<std::string> names_in_folder(const fs::path& folder, const std::string& suffix = "") {
   std::set<std::string> out;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -83,7 +83,7 @@ TEST(SeamSweep, AFailedStepOfAStoreUpdateLeavesTheOldFileOrTheNewOneWholeAndNoTe
               EXPECT_EQ(run.outcome, "ok");
             }
             EXPECT_EQ(hidden_names(dir.path()), Strings{});
-            for (const auto& name : names_in(dir.path())) {
+            for (const auto& name : names_in_folder(dir.path())) {
               EXPECT_FALSE(name.starts_with("list.json.bad")) << "a failed read taken for a damaged file";
             }
           },
@@ -105,7 +105,7 @@ class TrashSweep : public trashtest::TrashFixture {
   void expect_each_once(const Strings& names) {
     for (const auto& name : names) {
       unsigned copies = fs::exists(at(name)) ? 1 : 0;
-      for (const auto& entry : names_in(trash_files())) {
+      for (const auto& entry : names_in_folder(trash_files())) {
         if (read_file(trash_files() / entry) == "content of " + name) ++copies;
       }
       EXPECT_EQ(copies, 1u) << name << ": lost or trashed twice";
@@ -116,7 +116,7 @@ class TrashSweep : public trashtest::TrashFixture {
   // (a restore or an emptying that cannot remove an info file leaves it: the trash shows
   // nothing for it); no temporaries.
   void expect_trash_consistent(bool stale_info = false) {
-    const auto infos = names_in(trash_info(), ".trashinfo"), items = names_in(trash_files());
+    const auto infos = names_in_folder(trash_info(), ".trashinfo"), items = names_in_folder(trash_files());
     if (stale_info) {
       EXPECT_TRUE(std::includes(infos.begin(), infos.end(), items.begin(), items.end()));
     } else {
@@ -183,7 +183,7 @@ TEST_F(TrashSweep, AFailedStepOfABatchMoveLosesNothingAndTrashesNothingTwice) {
             expect_trash_consistent();
             if (run.outcome == "ok") expect_trashed_recorded(names);
             if (run.went_through()) {
-              EXPECT_EQ(names_in(trash_files()).size(), 2u);
+              EXPECT_EQ(names_in_folder(trash_files()).size(), 2u);
             }
           },
   });
@@ -234,11 +234,11 @@ TEST_F(TrashSweep, AFailedStepOfEmptyingKeepsTheRecordOfEveryItemLeft) {
           [&](const SweepRun& run) {
             expect_trash_consistent(/*stale_info=*/true);
             const auto records = recorded();
-            for (const auto& entry : names_in(trash_files())) {
+            for (const auto& entry : names_in_folder(trash_files())) {
               EXPECT_TRUE(records.contains(at(entry))) << entry << " stays in the trash without its record";
             }
             if (run.went_through()) {
-              EXPECT_EQ(names_in(trash_files()), std::set<std::string>{});
+              EXPECT_EQ(names_in_folder(trash_files()), std::set<std::string>{});
               EXPECT_EQ(records, std::set<std::string>{});
             }
           },
@@ -277,7 +277,7 @@ TEST(SeamSweep, AFailedStepOfCompressLeavesTheOldArchiveOrTheNewOneWholeAndNoTem
               EXPECT_EQ(entry_names(dest), entries);
             }
             EXPECT_EQ(hidden_names(out), Strings{});
-            EXPECT_EQ(names_in(work), (std::set<std::string>{"a.txt", "sub"}));
+            EXPECT_EQ(names_in_folder(work), (std::set<std::string>{"a.txt", "sub"}));
           },
   });
 }

@@ -21,13 +21,13 @@ using testsupport::FaultFs;
 using testsupport::read_file;
 using testsupport::write_file;
 
-struct StoreCase {
+struct TypedStoreCase {
   const char* what;
   std::function<fs::path()> file;
   std::function<void(std::shared_ptr<FaultFs>)> touch;  // reads or changes the store through the seam
 };
 
-const StoreCase kStores[] = {
+const TypedStoreCase kTypedStores[] = {
     {"trash journal, read", [] { return *commands::trash_native::journal_path(); },
      [](std::shared_ptr<FaultFs> files) { commands::trash_native::read_journal(*files); }},
     {"trash journal, changed", [] { return *commands::trash_native::journal_path(); },
@@ -56,7 +56,7 @@ const StoreCase kStores[] = {
 TEST(TypedStores, ADamagedFileIsSetAsideAndReportedOnTheLogOfEachStore) {
   testsupport::TempDir home{"sorvanta-stores"};
   testsupport::ScopedEnv home_env{"HOME", home.path().c_str()};
-  for (const auto& c : kStores) {
+  for (const auto& c : kTypedStores) {
     SCOPED_TRACE(c.what);
     fs::remove_all(home.path() / ".sorvanta");
     write_file(c.file(), "not json");
