@@ -256,8 +256,14 @@ std::size_t DeflateAhead::add(const std::filesystem::path& path, std::uint64_t s
   return entries_.size() - 1;
 }
 
+// Room while the queued pieces hold less than `window_` whole pieces' bytes and number fewer
+// than `kSmallPieces` times that.
+bool DeflateAhead::window_has_room() const {
+  return queued_.empty() || (queued_bytes_ < window_ * piece_ && queued_.size() < kSmallPieces * window_);
+}
+
 void DeflateAhead::fill_window() {
-  while (queued_.size() < window_ && next_entry_ < entries_.size()) {
+  while (next_entry_ < entries_.size() && window_has_room()) {
     auto& source = entries_[next_entry_];
     auto job = std::make_shared<Job>();
     job->entry = next_entry_;
@@ -272,6 +278,7 @@ void DeflateAhead::fill_window() {
       ++next_entry_;
       next_offset_ = 0;
     }
+    queued_bytes_ += job->length;
     queued_.push_back(job);
     group_.run([job, this] {
       if (job->claim()) job->run(stopping_.load());
@@ -291,9 +298,16 @@ void DeflateAhead::chain_piece(const std::shared_ptr<Job>& job) {
   if (job->last) chain_.reset();
 }
 
+std::shared_ptr<DeflateAhead::Job> DeflateAhead::pop_front() {
+  std::shared_ptr<Job> job = std::move(queued_.front());
+  queued_.pop_front();
+  queued_bytes_ -= job->length;
+  return job;
+}
+
 // Entries before `entry` were left out of the archive: their pieces are not needed.
 void DeflateAhead::drop_before(std::size_t entry) {
-  while (!queued_.empty() && queued_.front()->entry < entry) queued_.pop_front();
+  while (!queued_.empty() && queued_.front()->entry < entry) pop_front();
   for (; next_entry_ < std::min(entry, entries_.size()); ++next_entry_) {
     entries_[next_entry_].reset();
     next_offset_ = 0;
@@ -316,8 +330,7 @@ std::shared_ptr<const DeflatedPiece> DeflateAhead::take(std::size_t entry) {
   drop_before(entry);
   fill_window();
   if (queued_.empty() || queued_.front()->entry != entry) return nullptr;
-  std::shared_ptr<Job> job = std::move(queued_.front());
-  queued_.pop_front();
+  std::shared_ptr<Job> job = pop_front();
   fill_window();
   if (job->claim()) job->run(false);
   while (!job->done() && help_ahead()) {
