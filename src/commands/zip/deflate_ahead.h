@@ -9,7 +9,7 @@
 // that: many small files run ahead as far as a few large ones, so a slow piece does not leave
 // the pool idle. Whatever the size of the tree or of its files, their output buffers hold about
 // `pieces_ahead()` × 1 MiB at most, plus one piece's read buffer and one zlib state (about
-// 400 KiB) per thread that deflates.
+// 400 KiB) per thread that deflates; the buffers of whole pieces are used again.
 //
 // Given a passphrase, the pieces also come encrypted as the WinZip AES extension stores an
 // entry with AES-256 (see `AesSealer`): the thread that deflates a piece encrypts it too once
@@ -76,6 +76,7 @@ class DeflateAhead {
   struct Source;
   struct Job;
   struct Chain;
+  class Buffers;
   static constexpr std::size_t kSmallPieces = 32;
   bool window_has_room() const;
   std::shared_ptr<Job> pop_front();
@@ -87,6 +88,7 @@ class DeflateAhead {
   std::size_t piece_;
   std::size_t window_;
   std::string passphrase_;
+  std::shared_ptr<Buffers> buffers_;
   std::shared_ptr<Chain> chain_;  // of the entry whose pieces are being queued, when encrypting
   std::vector<std::shared_ptr<Source>> entries_;
   std::size_t next_entry_ = 0;  // the first entry with pieces not queued yet
