@@ -4,15 +4,26 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace commands {
 namespace {
 
+// libzip writes an entry's data 8 KiB at a time and its headers a field at a time; the bytes
+// are gathered here up to `kGather` and written with one call, so that writing a large archive
+// takes a thousand system calls instead of hundreds of thousands.
+constexpr std::size_t kGather = std::size_t{1} << 20;
+
 struct Output {
+  explicit Output(int descriptor) : fd(descriptor) {}
+
   int fd;
-  std::uint64_t offset = 0;  // where the next write goes
-  std::uint64_t end = 0;     // how many bytes were written
+  std::uint64_t offset = 0;    // where the next write goes
+  std::uint64_t end = 0;       // how many bytes were written
+  std::vector<char> gathered;  // the bytes at [gathered_at, gathered_at + size), not written yet
+  std::uint64_t gathered_at = 0;
   zip_error_t error{};
 
   zip_int64_t fail(int zip_code, int system_code) {
@@ -20,14 +31,43 @@ struct Output {
     return -1;
   }
 
+  bool write_at(const char* bytes, std::size_t len, std::uint64_t at) {
+    std::size_t done = 0;
+    while (done < len) {
+      const ssize_t n = ::pwrite(fd, bytes + done, len - done, static_cast<off_t>(at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
+        return false;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool flush() {
+    const bool written = write_at(gathered.data(), gathered.size(), gathered_at);
+    gathered.clear();
+    return written;
+  }
+
   zip_int64_t write(const void* data, zip_uint64_t len) {
     const auto* bytes = static_cast<const char*>(data);
-    zip_uint64_t done = 0;
-    while (done < len) {
-      const ssize_t n = ::pwrite(fd, bytes + done, len - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
-      done += static_cast<zip_uint64_t>(n);
+    const std::uint64_t gathered_end = gathered_at + gathered.size();
+    if (offset >= gathered_at && offset + len <= gathered_end) {
+      std::memcpy(gathered.data() + (offset - gathered_at), bytes, len);  // a header written again
+    } else if (offset == gathered_end && gathered.size() + len <= kGather) {
+      gathered.insert(gathered.end(), bytes, bytes + len);
+    } else {
+      if (!flush()) return -1;
+      gathered_at = offset;
+      if (len < kGather) {
+        gathered.insert(gathered.end(), bytes, bytes + len);
+      } else if (!write_at(bytes, len, offset)) {
+        return -1;
+      } else {
+        gathered_at = offset + len;
+      }
     }
     offset += len;
     if (offset > end) end = offset;
@@ -53,9 +93,9 @@ struct Output {
 zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t command) {
   auto* out = static_cast<Output*>(state);
   switch (command) {
+    case ZIP_SOURCE_COMMIT_WRITE: return out->flush() ? 0 : -1;  // put in place by the caller
     case ZIP_SOURCE_OPEN:
     case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_COMMIT_WRITE:    // put in place by the caller
     case ZIP_SOURCE_ROLLBACK_WRITE:  // removed by the caller
     case ZIP_SOURCE_REMOVE: return 0;
     case ZIP_SOURCE_READ: return 0;
@@ -64,9 +104,13 @@ zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
     case ZIP_SOURCE_STAT: return out->stat(data);
     case ZIP_SOURCE_BEGIN_WRITE:
       if (::ftruncate(out->fd, 0) != 0) return out->fail(ZIP_ER_WRITE, errno);
-      out->offset = out->end = 0;
+      out->offset = out->end = out->gathered_at = 0;
+      out->gathered.clear();
       return 0;
-    case ZIP_SOURCE_WRITE: return out->write(data, len);
+    case ZIP_SOURCE_WRITE: try { return out->write(data, len);
+      } catch (const std::bad_alloc&) {  // never through libzip
+        return out->fail(ZIP_ER_MEMORY, 0);
+      }
     case ZIP_SOURCE_SEEK_WRITE: return out->seek(data, len);
     case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(out->offset);
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&out->error, data, len);
@@ -83,7 +127,7 @@ zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
 }  // namespace
 
 zip_source_t* archive_output_source(int fd, zip_error_t* error) {
-  auto* out = new (std::nothrow) Output{fd};
+  auto* out = new (std::nothrow) Output(fd);
   if (out == nullptr) {
     zip_error_set(error, ZIP_ER_MEMORY, 0);
     return nullptr;

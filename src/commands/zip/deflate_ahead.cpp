@@ -75,6 +75,34 @@ std::error_code crypto_failure() { return std::make_error_code(std::errc::io_err
 
 }  // namespace
 
+// Output buffers of whole pieces given back once the writer has copied them, so that the next
+// pieces deflate into memory already mapped instead of faulting in a fresh MiB each.
+class DeflateAhead::Buffers {
+ public:
+  explicit Buffers(std::size_t keep) : keep_(keep) { free_.reserve(keep_); }  // `give` never allocates
+
+  std::vector<unsigned char> take() {
+    std::lock_guard lock(mutex_);
+    if (free_.empty()) return {};
+    std::vector<unsigned char> buffer = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
+  }
+
+  void give(std::vector<unsigned char>&& buffer) {
+    if (buffer.capacity() < kDeflatePiece) return;
+    std::lock_guard lock(mutex_);
+    if (free_.size() >= keep_) return;
+    buffer.clear();
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::size_t keep_;
+  std::mutex mutex_;
+  std::vector<std::vector<unsigned char>> free_;
+};
+
 // A file being deflated: opened once, by the first of its pieces to run.
 struct DeflateAhead::Source {
   std::filesystem::path path;
@@ -102,6 +130,14 @@ struct DeflateAhead::Source {
 };
 
 struct DeflateAhead::Job {
+  Job() = default;
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+  ~Job() {
+    if (buffers) buffers->give(std::move(piece.data));
+  }
+
+  std::shared_ptr<Buffers> buffers;
   std::size_t entry = 0;
   std::shared_ptr<Source> source;  // dropped once deflated, closing the file after its last piece
   std::shared_ptr<Chain> chain;    // when encrypting; dropped once encrypted
@@ -158,6 +194,7 @@ struct DeflateAhead::Job {
     piece.crc = static_cast<std::uint32_t>(crc32(0, deflater.buffer.data(), static_cast<uInt>(got)));
     const std::size_t front = chain && offset == 0 ? AesSealer::kHeadSize : 0;
     const std::size_t back = chain && last ? AesSealer::kCodeSize : 0;
+    if (got >= kDeflatePiece / 2) piece.data = buffers->take();
     if (!deflater.deflate_into(got, last, piece.data, front, back)) {
       piece.data.clear();
       piece.error = std::make_error_code(std::errc::not_enough_memory);
@@ -234,7 +271,9 @@ DeflateAhead::DeflateAhead(std::size_t piece, std::size_t window, std::string pa
       window_(window != 0 ? window
                           : std::clamp<std::size_t>(
                                 4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 8, 64)),
-      passphrase_(std::move(passphrase)) {}
+      passphrase_(std::move(passphrase)),
+      buffers_(
+          std::make_shared<Buffers>(window_ + 2 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()))) {}
 
 DeflateAhead::~DeflateAhead() {
   stopping_.store(true);
@@ -256,10 +295,17 @@ std::size_t DeflateAhead::add(const std::filesystem::path& path, std::uint64_t s
   return entries_.size() - 1;
 }
 
+// Room while the queued pieces hold less than `window_` whole pieces' bytes and number fewer
+// than `kSmallPieces` times that.
+bool DeflateAhead::window_has_room() const {
+  return queued_.empty() || (queued_bytes_ < window_ * piece_ && queued_.size() < kSmallPieces * window_);
+}
+
 void DeflateAhead::fill_window() {
-  while (queued_.size() < window_ && next_entry_ < entries_.size()) {
+  while (next_entry_ < entries_.size() && window_has_room()) {
     auto& source = entries_[next_entry_];
     auto job = std::make_shared<Job>();
+    job->buffers = buffers_;
     job->entry = next_entry_;
     job->source = source;
     job->offset = next_offset_;
@@ -272,6 +318,7 @@ void DeflateAhead::fill_window() {
       ++next_entry_;
       next_offset_ = 0;
     }
+    queued_bytes_ += job->length;
     queued_.push_back(job);
     group_.run([job, this] {
       if (job->claim()) job->run(stopping_.load());
@@ -291,9 +338,16 @@ void DeflateAhead::chain_piece(const std::shared_ptr<Job>& job) {
   if (job->last) chain_.reset();
 }
 
+std::shared_ptr<DeflateAhead::Job> DeflateAhead::pop_front() {
+  std::shared_ptr<Job> job = std::move(queued_.front());
+  queued_.pop_front();
+  queued_bytes_ -= job->length;
+  return job;
+}
+
 // Entries before `entry` were left out of the archive: their pieces are not needed.
 void DeflateAhead::drop_before(std::size_t entry) {
-  while (!queued_.empty() && queued_.front()->entry < entry) queued_.pop_front();
+  while (!queued_.empty() && queued_.front()->entry < entry) pop_front();
   for (; next_entry_ < std::min(entry, entries_.size()); ++next_entry_) {
     entries_[next_entry_].reset();
     next_offset_ = 0;
@@ -316,8 +370,7 @@ std::shared_ptr<const DeflatedPiece> DeflateAhead::take(std::size_t entry) {
   drop_before(entry);
   fill_window();
   if (queued_.empty() || queued_.front()->entry != entry) return nullptr;
-  std::shared_ptr<Job> job = std::move(queued_.front());
-  queued_.pop_front();
+  std::shared_ptr<Job> job = pop_front();
   fill_window();
   if (job->claim()) job->run(false);
   while (!job->done() && help_ahead()) {

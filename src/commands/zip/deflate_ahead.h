@@ -3,11 +3,13 @@
 //
 // Each file is cut into pieces of `kDeflatePiece` bytes (1 MiB), each deflated on its own (raw Deflate,
 // zlib level 6); a piece ends on a byte boundary (a sync flush) and the last one with the final
-// block, so the pieces of a file joined in order are one Deflate stream. At most
-// `pieces_ahead()` pieces (4 per pool thread, 8 to 64) are read or deflated before the writer
-// takes them, whatever the size of the tree or of its files: their output buffers hold about
+// block, so the pieces of a file joined in order are one Deflate stream. Pieces are read or
+// deflated before the writer takes them while those not taken hold less than `pieces_ahead()`
+// whole pieces (4 per pool thread, 8 to 64) of the files' bytes, and number fewer than 32 times
+// that: many small files run ahead as far as a few large ones, so a slow piece does not leave
+// the pool idle. Whatever the size of the tree or of its files, their output buffers hold about
 // `pieces_ahead()` × 1 MiB at most, plus one piece's read buffer and one zlib state (about
-// 400 KiB) per thread that deflates.
+// 400 KiB) per thread that deflates; the buffers of whole pieces are used again.
 //
 // Given a passphrase, the pieces also come encrypted as the WinZip AES extension stores an
 // entry with AES-256 (see `AesSealer`): the thread that deflates a piece encrypts it too once
@@ -74,6 +76,10 @@ class DeflateAhead {
   struct Source;
   struct Job;
   struct Chain;
+  class Buffers;
+  static constexpr std::size_t kSmallPieces = 32;
+  bool window_has_room() const;
+  std::shared_ptr<Job> pop_front();
   void drop_before(std::size_t entry);
   bool help_ahead();
   void fill_window();
@@ -82,11 +88,13 @@ class DeflateAhead {
   std::size_t piece_;
   std::size_t window_;
   std::string passphrase_;
+  std::shared_ptr<Buffers> buffers_;
   std::shared_ptr<Chain> chain_;  // of the entry whose pieces are being queued, when encrypting
   std::vector<std::shared_ptr<Source>> entries_;
   std::size_t next_entry_ = 0;  // the first entry with pieces not queued yet
   std::uint64_t next_offset_ = 0;
   std::deque<std::shared_ptr<Job>> queued_;
+  std::uint64_t queued_bytes_ = 0;  // read by the pieces in `queued_`
   std::atomic<bool> stopping_{false};
   tbb::task_group group_;
 };

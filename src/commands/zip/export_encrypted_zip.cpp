@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <unistd.h>
 
 #include "commands/zip/file_id.h"
@@ -87,6 +89,32 @@ error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::s
   return items;
 }
 
+// Files are opened (as `ZipWriter::add_file` must) this many at a time side by side, so that
+// adding thousands of small files does not keep the pool waiting for their pieces.
+constexpr std::size_t kProbeBatch = 256;
+
+// `ZipWriter::probe` of the files among items [first, end); nothing for a folder.
+std::vector<std::optional<error::AppResult<struct stat>>> probe_files(const std::vector<Item>& items, std::size_t first,
+                                                                      std::size_t end, platform::FileSystem& files) {
+  std::vector<std::optional<error::AppResult<struct stat>>> probed(end - first);
+  // Isolated: while it waits, this thread runs no piece the writer has queued.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(first, end, [&](std::size_t i) {
+      if (!items[i].folder) probed[i - first].emplace(ZipWriter::probe(items[i].source, files));
+    });
+  });
+  return probed;
+}
+
+// Adds `item`; a file with what `probe_files` found of it.
+error::AppResult<error::Unit> add_item(ZipWriter& writer, const Item& item,
+                                       const std::optional<error::AppResult<struct stat>>& probed,
+                                       platform::FileSystem& files) {
+  if (item.folder) return writer.add_folder(item.name);
+  if (!probed->ok()) return error::err(probed->error());
+  return writer.add_probed(item.source, item.name, probed->value(), files);
+}
+
 void emit_progress(const EventSink& sink, std::size_t done, std::size_t total) {
   common::Json payload = common::Json::object();
   payload["done"] = done;
@@ -144,12 +172,15 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
   auto writer = ZipWriter::create(output, files, std::move(passphrase));
   if (!writer) return error::err(writer.error().to_string());
   std::size_t done = 0;
-  for (const auto& item : items.value()) {
-    auto added = item.folder ? writer.value().add_folder(item.name)
-                             : writer.value().add_file(item.source, item.name, files);
-    if (!added) return error::err(added.error().to_string());
-    ++done;
-    if (done % 20 == 0 || done == total) emit_progress(sink, done, total);
+  for (std::size_t first = 0; first < total; first += kProbeBatch) {
+    const std::size_t end = std::min(total, first + kProbeBatch);
+    const auto probed = probe_files(items.value(), first, end, files);
+    for (std::size_t i = first; i < end; ++i) {
+      auto added = add_item(writer.value(), items.value()[i], probed[i - first], files);
+      if (!added) return error::err(added.error().to_string());
+      ++done;
+      if (done % 20 == 0 || done == total) emit_progress(sink, done, total);
+    }
   }
   if (auto finished = writer.value().finish(); !finished) return error::err(finished.error().to_string());
   return text_of(output);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <nettle/hmac.h>
+#include <nettle/pbkdf2.h>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 
@@ -45,11 +47,15 @@ void xor_into(unsigned char* data, const unsigned char* stream, std::size_t size
 
 Keys::~Keys() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 
+// The HMAC state, which holds the password's, is wiped after.
 bool derive(std::string_view password, const unsigned char* salt, std::size_t key_size, Keys& keys) {
   keys.key_size = key_size;
-  return PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt,
-                                static_cast<int>(salt_size(key_size)), kIterations,
-                                static_cast<int>(2 * key_size + kCheckSize), keys.bytes.data()) == 1;
+  hmac_sha1_ctx mac{};
+  hmac_sha1_set_key(&mac, password.size(), reinterpret_cast<const std::uint8_t*>(password.data()));
+  PBKDF2(&mac, hmac_sha1_update, hmac_sha1_digest, SHA1_DIGEST_SIZE, kIterations, salt_size(key_size), salt,
+         2 * key_size + kCheckSize, keys.bytes.data());
+  OPENSSL_cleanse(&mac, sizeof mac);
+  return true;
 }
 
 bool CounterCipher::init(const unsigned char* key, std::size_t key_size) {

@@ -32,8 +32,9 @@ struct Keys {
   const unsigned char* check() const { return bytes.data() + 2 * key_size; }
 };
 
-// PBKDF2-HMAC-SHA1 (1000 rounds) of `password` and `salt` (`salt_size(key_size)` bytes);
-// false when OpenSSL fails.
+// PBKDF2-HMAC-SHA1 (1000 rounds) of `password` and `salt` (`salt_size(key_size)` bytes), by
+// Nettle, whose rounds cost half of OpenSSL's: once per entry, it is most of what a small
+// entry costs to write. Always true.
 bool derive(std::string_view password, const unsigned char* salt, std::size_t key_size, Keys& keys);
 
 // AES in the extension's counter mode; one entry, one thread at a time.

@@ -91,11 +91,21 @@ error::AppResult<error::Unit> ZipWriter::add_folder(const std::string& name) {
 
 error::AppResult<error::Unit> ZipWriter::add_file(const std::filesystem::path& source, const std::string& name,
                                                   platform::FileSystem& files) {
+  auto st = probe(source, files);
+  if (!st) return error::err(st.error());
+  return add_probed(source, name, st.value(), files);
+}
+
+error::AppResult<struct stat> ZipWriter::probe(const std::filesystem::path& source, platform::FileSystem& files) {
   auto readable = open_content(source, files);
   if (!readable) return error::err(error::AppError::from_error_code(readable.error()));
   struct stat st {};
   if (::fstat(readable.value().fd.get(), &st) != 0) return error::err(error::AppError::from_errno(errno));
-  readable.value().fd.reset();
+  return st;
+}
+
+error::AppResult<error::Unit> ZipWriter::add_probed(const std::filesystem::path& source, const std::string& name,
+                                                    const struct stat& st, platform::FileSystem& files) {
   // A file that reports no size may still hold bytes (up to the unsized limit): libzip reads
   // and deflates it to its end, as it does an empty one.
   const bool sized = st.st_size > 0;

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "commands/zip/deflate_ahead.h"
 #include "commands/zip/file_id.h"
 #include "commands/zip/zip_handle.h"
@@ -45,6 +47,11 @@ class ZipWriter {
   // refused entry gives the writer's. `files` must outlive the writer.
   error::AppResult<error::Unit> add_file(const std::filesystem::path& source, const std::string& name,
                                          platform::FileSystem& files);
+  // `add_file` in two steps: `probe` opens `source` as it does (its errors; safe on any thread, so
+  // that many files are opened side by side) and gives its metadata, `add_probed` adds it.
+  static error::AppResult<struct stat> probe(const std::filesystem::path& source, platform::FileSystem& files);
+  error::AppResult<error::Unit> add_probed(const std::filesystem::path& source, const std::string& name,
+                                           const struct stat& st, platform::FileSystem& files);
   // Writes every entry and the central directory (without entries, the 22 bytes of an empty
   // archive) and renames the archive over `dest`. "IO error: {}" with the text of the file that
   // could not be read, else the writer's or the system's.
