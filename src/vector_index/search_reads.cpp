@@ -64,71 +64,7 @@ constexpr const char* kLikeRangeStatement =
     "FROM file_chunks\n"
     "WHERE chunk_index >= 0 AND (chunk_text LIKE ?1 OR file_path LIKE ?1) AND id BETWEEN ?3 AND ?4\n"
     "LIMIT ?2";
-constexpr const char* kMatchStatement =
-    "SELECT f.file_path, f.chunk_index, rank, f.content_preview\n"
-    "FROM file_chunks_fts\n"
-    "JOIN file_chunks f ON f.id = file_chunks_fts.rowid\n"
-    "WHERE file_chunks_fts MATCH ?1\n"
-    "ORDER BY rank\n"
-    "LIMIT ?2";
-// The same over the rowids ?3 to ?4.
-constexpr const char* kMatchRangeStatement =
-    "SELECT f.file_path, f.chunk_index, rank, f.content_preview\n"
-    "FROM file_chunks_fts\n"
-    "JOIN file_chunks f ON f.id = file_chunks_fts.rowid\n"
-    "WHERE file_chunks_fts MATCH ?1 AND file_chunks_fts.rowid BETWEEN ?3 AND ?4\n"
-    "ORDER BY rank\n"
-    "LIMIT ?2";
 constexpr std::size_t kMaxScanRanges = 8;
-// Each range's MATCH first counts the rows holding each phrase in the whole table (for the
-// rank), so a MATCH range pays off only over this many times the substring scan's rows.
-constexpr std::int64_t kMatchRangeWidth = 16;
-
-// Binds ?3 and ?4 to the range's ends.
-error::AppResult<error::Unit> bind_range(sql::Statement& stmt, RowidRange range) {
-  if (auto bound = stmt.bind(3, range.first); !bound) return bound;
-  return stmt.bind(4, range.last);
-}
-
-// A MATCH row with the rank as SQLite gave it (the hit keeps it as a float).
-struct RankedHit {
-  double rank = 0;
-  ChunkHit hit;
-};
-
-// The rows of a prepared MATCH statement, best rank first as it gives them.
-error::AppResult<std::vector<RankedHit>> ranked_rows(sql::Statement& stmt) {
-  std::vector<double> ranks;
-  auto hits = collect(stmt, [&](sql::Statement& s, ChunkHit& hit) {
-    ranks.push_back(s.column_double(2).value_or(0.0));
-    hit.score = static_cast<float>(ranks.back());
-    hit.preview = s.column_text(3);
-  });
-  if (!hits) return error::err(std::move(hits).error());
-  std::vector<RankedHit> rows;
-  rows.reserve(ranks.size());
-  for (std::size_t i = 0; i < ranks.size(); ++i) rows.push_back(RankedHit{ranks[i], std::move((*hits)[i])});
-  return rows;
-}
-
-// One MATCH statement (`sql`, ranged or whole) with ?1 the query and ?2 the limit.
-error::AppResult<std::vector<RankedHit>> match_rows(sql::Connection& conn, const char* sql,
-                                                    const std::string& fts_query, std::size_t limit,
-                                                    std::optional<RowidRange> range) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return error::err(std::move(stmt).error());
-  if (auto bound = bind_text_and_limit(*stmt, fts_query, limit); !bound) return error::err(std::move(bound).error());
-  if (range)
-    if (auto bound = bind_range(*stmt, *range); !bound) return error::err(std::move(bound).error());
-  return ranked_rows(*stmt);
-}
-
-std::vector<ChunkHit> hits_of(std::vector<RankedHit> rows) {
-  std::vector<ChunkHit> hits;
-  hits.reserve(rows.size());
-  for (auto& row : rows) hits.push_back(std::move(row.hit));
-  return hits;
-}
 
 // The substring scan's rows over one rowid range.
 error::AppResult<std::vector<ChunkHit>> like_range_rows(sql::Connection& conn, const std::string& pattern,
@@ -136,7 +72,8 @@ error::AppResult<std::vector<ChunkHit>> like_range_rows(sql::Connection& conn, c
   auto stmt = conn.prepare(kLikeRangeStatement);
   if (!stmt) return error::err(std::move(stmt).error());
   if (auto bound = bind_text_and_limit(*stmt, pattern, limit); !bound) return error::err(std::move(bound).error());
-  if (auto bound = bind_range(*stmt, range); !bound) return error::err(std::move(bound).error());
+  if (auto bound = stmt->bind(3, range.first); !bound) return error::err(std::move(bound).error());
+  if (auto bound = stmt->bind(4, range.last); !bound) return error::err(std::move(bound).error());
   return collect(*stmt, [](sql::Statement& s, ChunkHit& hit) {
     hit.score = 1.0f;
     hit.preview = s.column_text(2);
@@ -205,10 +142,19 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_search(std::string_view
 error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_match_search(const std::string& fts_query,
                                                                       std::size_t limit) const {
   return with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
-    if (auto in_ranges = match_in_ranges(conn, fts_query, limit)) return std::move(in_ranges).value();
-    auto rows = match_rows(conn, kMatchStatement, fts_query, limit, std::nullopt);
-    if (!rows) return error::err(std::move(rows).error());
-    return hits_of(std::move(rows).value());
+    auto stmt = conn.prepare(
+        "SELECT f.file_path, f.chunk_index, rank, f.content_preview\n"
+        "FROM file_chunks_fts\n"
+        "JOIN file_chunks f ON f.id = file_chunks_fts.rowid\n"
+        "WHERE file_chunks_fts MATCH ?1\n"
+        "ORDER BY rank\n"
+        "LIMIT ?2");
+    if (!stmt) return error::err(std::move(stmt).error());
+    if (auto bound = bind_text_and_limit(*stmt, fts_query, limit); !bound) return error::err(std::move(bound).error());
+    return collect(*stmt, [](sql::Statement& s, ChunkHit& hit) {
+      hit.score = static_cast<float>(s.column_double(2).value_or(0.0));
+      hit.preview = s.column_text(3);
+    });
   });
 }
 
@@ -231,9 +177,8 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::like_search(std::string_vie
 // to end are the rows of the whole scan in its order, and its first `limit` are the answer.
 std::optional<std::vector<ChunkHit>> VectorIndex::like_in_ranges(sql::Connection& conn, const std::string& pattern,
                                                                  std::size_t limit) const {
-  auto lists = read_in_ranges<ChunkHit>(conn, scan_range_rows_, [&](sql::Connection& reader, RowidRange range) {
-    return like_range_rows(reader, pattern, limit, range);
-  });
+  auto lists = read_in_ranges(
+      conn, [&](sql::Connection& reader, RowidRange range) { return like_range_rows(reader, pattern, limit, range); });
   if (!lists) return std::nullopt;
   std::vector<ChunkHit> hits;
   for (auto& list : *lists) {
@@ -245,50 +190,29 @@ std::optional<std::vector<ChunkHit>> VectorIndex::like_in_ranges(sql::Connection
   return hits;
 }
 
-// The MATCH's rank is bm25 of the row: its own column sizes and phrase hits weighed by the
-// table's statistics (row count, mean column size, rows holding each phrase), which FTS5 reads
-// for the whole table whatever the rowid constraint. So a row ranks the same in its range's
-// statement as in the whole one, the whole statement's first `limit` rows are among the
-// ranges' first `limit` each, and merging the ranges' lists by rank gives them in its order
-// (rows of equal rank, which SQLite leaves in no stated order, in rowid order).
-std::optional<std::vector<ChunkHit>> VectorIndex::match_in_ranges(sql::Connection& conn, const std::string& fts_query,
-                                                                  std::size_t limit) const {
-  auto lists = read_in_ranges<RankedHit>(conn, scan_range_rows_ * kMatchRangeWidth,
-                                         [&](sql::Connection& reader, RowidRange range) {
-                                           return match_rows(reader, kMatchRangeStatement, fts_query, limit, range);
-                                         });
-  if (!lists) return std::nullopt;
-  std::vector<RankedHit> rows;
-  for (auto& list : *lists) std::move(list.begin(), list.end(), std::back_inserter(rows));
-  std::stable_sort(rows.begin(), rows.end(), [](const RankedHit& a, const RankedHit& b) { return a.rank < b.rank; });
-  if (rows.size() > limit) rows.resize(limit);
-  return hits_of(std::move(rows));
-}
-
 // The ranges read on connections of their own, each its own snapshot: reading the read-only
 // connection's data version before and after shows that no commit landed in between, so
 // every range saw the state one statement on it would have seen.
-template <class Row>
-std::optional<std::vector<std::vector<Row>>> VectorIndex::read_in_ranges(sql::Connection& conn, std::int64_t min_rows,
-                                                                         const RangeRead<Row>& read) const {
+std::optional<std::vector<std::vector<ChunkHit>>> VectorIndex::read_in_ranges(sql::Connection& conn,
+                                                                              const RangeRead& read) const {
   const auto version = conn.single_count("PRAGMA data_version");
   const auto bounds = rowid_bounds(conn);
   if (!version || !bounds) return std::nullopt;
   const auto parts = std::clamp<std::size_t>(static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 2,
                                              kMaxScanRanges);
-  const auto ranges = split_rowids(bounds->first, bounds->last, parts, min_rows);
+  const auto ranges = split_rowids(bounds->first, bounds->last, parts, scan_range_rows_);
   if (ranges.size() < 2) return std::nullopt;
   const auto readers = read_pool_.connections(ranges.size());
   if (readers.size() < ranges.size()) return std::nullopt;
 
-  std::vector<std::optional<error::AppResult<std::vector<Row>>>> found(ranges.size());
+  std::vector<std::optional<error::AppResult<std::vector<ChunkHit>>>> found(ranges.size());
   // Isolated: while it waits, the caller (holding the connection lock) takes none of the
   // pool's other work.
   tbb::this_task_arena::isolate([&] {
     tbb::parallel_for(std::size_t{0}, ranges.size(), [&](std::size_t i) { found[i] = read(readers[i], ranges[i]); });
   });
   if (conn.single_count("PRAGMA data_version") != version) return std::nullopt;
-  std::vector<std::vector<Row>> lists;
+  std::vector<std::vector<ChunkHit>> lists;
   for (auto& range : found) {
     if (!*range) return std::nullopt;
     lists.push_back(std::move(range->value()));

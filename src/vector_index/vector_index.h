@@ -200,15 +200,9 @@ class VectorIndex {
   // the ranges' reads (the caller then runs the one statement).
   std::optional<std::vector<ChunkHit>> like_in_ranges(sql::Connection& conn, const std::string& pattern,
                                                       std::size_t limit) const;
-  // The MATCH in rowid ranges on the pool's connections, merged by rank; none as above.
-  std::optional<std::vector<ChunkHit>> match_in_ranges(sql::Connection& conn, const std::string& fts_query,
-                                                       std::size_t limit) const;
-  // `read` of every range (none narrower than `min_rows`), side by side; the lists in range order.
-  template <class Row>
-  using RangeRead = std::function<error::AppResult<std::vector<Row>>(sql::Connection&, RowidRange)>;
-  template <class Row>
-  std::optional<std::vector<std::vector<Row>>> read_in_ranges(sql::Connection& conn, std::int64_t min_rows,
-                                                              const RangeRead<Row>& read) const;
+  // `read` of every range, side by side; the lists in range order.
+  using RangeRead = std::function<error::AppResult<std::vector<ChunkHit>>(sql::Connection&, RowidRange)>;
+  std::optional<std::vector<std::vector<ChunkHit>>> read_in_ranges(sql::Connection& conn, const RangeRead& read) const;
 
   SharedEmbedder embedder_;
   PassageEncoder passage_encoder_;  // empty: the engine's

@@ -198,35 +198,6 @@ TEST_F(FullTextSide, ScanInRowidRangesKeepsTheScansRowsAndOrder) {
   }
 }
 
-TEST_F(FullTextSide, MatchInRowidRangesKeepsTheStatementsRowsAndOrder) {
-  {
-    auto conn = inspect(db_);
-    ASSERT_TRUE(conn.exec("BEGIN"));
-    // Every row a different length, so no two rows rank alike.
-    for (int i = 0; i < 400; ++i) {
-      std::string text = fmt::format("row {} ", i);
-      for (int w = 0; w <= i % 4; ++w) text += i % 3 == 0 ? "common " : "filler ";
-      if (i % 11 == 0) text += "rarest ";
-      text += std::string(static_cast<std::size_t>(i), 'z');
-      add(conn, fmt::format("/d/f{}.txt", i / 3), i % 3 == 2 ? -1 : i % 3, text);
-      if (i % 50 == 0) ASSERT_TRUE(conn.exec(fmt::format("DELETE FROM file_chunks WHERE id = {}", i / 2 + 1)));
-    }
-    ASSERT_TRUE(conn.exec("COMMIT"));
-  }
-  index_->set_scan_range_rows(4);  // MATCH ranges are wider than the scan's
-  auto conn = inspect(db_);
-  for (const std::string query : {"\"common\"", "\"rarest\" OR \"filler\"", "\"row 1\"", "\"nowhere\"", "\"f1\""}) {
-    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{60}, SIZE_MAX}) {
-      seen_holding("");
-      EXPECT_EQ(shown(index_->fts_match_search(query, limit)), plain_rows(conn, kMatch, query, limit, true))
-          << query << " " << limit;
-      EXPECT_GE(seen_holding("rowid BETWEEN ?3 AND ?4"), 2u) << query << " " << limit;
-    }
-  }
-  // A query FTS5 refuses fails as the one statement does.
-  EXPECT_EQ(shown(index_->fts_match_search("\"unclosed", 5)), plain_rows(conn, kMatch, "\"unclosed", 5, true));
-}
-
 TEST_F(FullTextSide, CommitDuringTheRangesFallsBackToTheOneStatement) {
   {
     auto conn = inspect(db_);
