@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "vector_index/like_match.h"
+
 namespace vector_index {
 namespace {
 
@@ -18,6 +20,7 @@ error::AppResult<sql::Connection> open_reader(const std::filesystem::path& db_pa
   if (!conn) return conn;
   conn->busy_timeout(kBusyTimeoutMs);
   (void)conn->exec(kMapWholeFile);
+  (void)conn->replace_like(like_matches);  // the built-in one answers alike, only slower
   return conn;
 }
 

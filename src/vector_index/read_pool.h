@@ -15,8 +15,9 @@
 
 namespace vector_index {
 
-// Opens `db_path` read-only (READONLY alone) with a 5 s busy timeout and as much of the file
-// memory-mapped as SQLite allows. A failing pragma is ignored.
+// Opens `db_path` read-only (READONLY alone) with a 5 s busy timeout, as much of the file
+// memory-mapped as SQLite allows and LIKE answered by `like_matches`. A failing pragma is
+// ignored.
 error::AppResult<sql::Connection> open_reader(const std::filesystem::path& db_path);
 
 class ReadPool {

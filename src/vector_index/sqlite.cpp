@@ -202,6 +202,40 @@ std::size_t Connection::like_pattern_limit() const {
   return static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
 }
 
+namespace {
+
+struct LikeFunction {
+  Connection::LikeMatcher matches;
+};
+
+// like(pattern, text), as SQLite calls it for `text LIKE pattern`.
+void call_like(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
+  const int pattern_bytes = sqlite3_value_bytes(argv[0]);
+  if (pattern_bytes > sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+    sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+    return;
+  }
+  const auto* pattern = sqlite3_value_text(argv[0]);
+  const auto* text = sqlite3_value_text(argv[1]);
+  if (pattern == nullptr || text == nullptr) return;  // NULL
+  const auto* like = static_cast<const LikeFunction*>(sqlite3_user_data(context));
+  const std::string_view p(reinterpret_cast<const char*>(pattern),
+                           static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+  const std::string_view t(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(argv[1])));
+  sqlite3_result_int(context, like->matches(p, t) ? 1 : 0);
+}
+
+}  // namespace
+
+AppResult<Unit> Connection::replace_like(LikeMatcher matches) {
+  auto* like = new LikeFunction{matches};
+  const int rc = sqlite3_create_function_v2(db_, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, like, call_like,
+                                            nullptr, nullptr,
+                                            [](void* data) { delete static_cast<LikeFunction*>(data); });
+  if (rc != SQLITE_OK) return error::err(db_error(db_));
+  return Unit{};
+}
+
 void Connection::observe_statements(StatementObserver observer) {
   if (!observer) {
     sqlite3_trace_v2(db_, 0, nullptr, nullptr);

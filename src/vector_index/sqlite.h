@@ -112,6 +112,10 @@ class Connection {
 
   // The longest LIKE pattern, in bytes, this connection accepts.
   std::size_t like_pattern_limit() const;
+  // Answers `text LIKE pattern` (without ESCAPE) with `matches` in place of SQLite's built-in
+  // function; NULLs and patterns over the limit are handled as the built-in one does.
+  using LikeMatcher = bool (*)(std::string_view pattern, std::string_view text);
+  AppResult<Unit> replace_like(LikeMatcher matches);
 
   // Calls `observer` with the text of every statement as it starts (tests watch which
   // statements ran); an empty function stops it. Called on the thread that runs the statement.

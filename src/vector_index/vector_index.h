@@ -213,7 +213,7 @@ class VectorIndex {
   mutable sql::Connection read_conn_;
   mutable VectorCache vector_cache_;  // guarded by read_mutex_
   mutable ReadPool read_pool_;        // guarded by read_mutex_
-  std::int64_t scan_range_rows_ = 32768;
+  std::int64_t scan_range_rows_ = 8192;
   bool use_int8_;
 };
 
