@@ -29,4 +29,17 @@ TEST(HeadlessStartup, FirstSyncAnswerNeedsNoPoolThreadAndNoLibcurl) {
   EXPECT_GT(thread_count(host.proc()), 1u) << "an async command starts the worker pool";
 }
 
+// qpdf, and the TLS libraries it links, come with the first PDF read: listing a folder, even one
+// with a PDF in it, maps none of them.
+TEST(HeadlessStartup, QpdfIsMappedOnlyWhenAPdfIsRead) {
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "paper.pdf", "%PDF-1.4\n");
+  RunningHost host;
+  const std::string listing = R"({"id":1,"cmd":"list_directory","args":{"path":")" + dir.path().string() + R"("}})";
+  EXPECT_EQ(host.ask(listing).rfind(R"({"id":1,"ok":)", 0), 0u);
+  const std::string maps = testsupport::read_file(host.proc() / "maps");
+  EXPECT_EQ(maps.find("libqpdf"), std::string::npos);
+  EXPECT_EQ(maps.find("libgnutls"), std::string::npos);
+}
+
 }  // namespace
