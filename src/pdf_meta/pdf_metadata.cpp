@@ -1,6 +1,8 @@
 #include "pdf_meta/pdf_metadata.h"
 
-#include "pdf_meta/info_dict.h"
+#include "common/text.h"
+#include "pdf_meta/pdf_string.h"
+#include "pdf_meta/qpdf_reader.h"
 #include "platform/file_ops.h"
 #include "platform/regular_file.h"
 
@@ -9,34 +11,18 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 namespace pdf_meta {
 namespace {
 
-std::uint64_t count_pages(QPDF& pdf) {
-  try {
-    return QPDFPageDocumentHelper(pdf).getAllPages().size();
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
-PdfMetadata read_document(QPDF& pdf) {
-  PdfMetadata meta;
-  meta.page_count = count_pages(pdf);
-  QPDFObjectHandle trailer = pdf.getTrailer();
-  if (trailer.hasKey("/Encrypt")) return meta;
-  QPDFObjectHandle info = trailer.getKey("/Info");
-  if (!info.isDictionary()) return meta;
-  meta.title = get_dict_string(info, "/Title");
-  meta.author = get_dict_string(info, "/Author");
-  meta.subject = get_dict_string(info, "/Subject");
-  meta.keywords = get_dict_string(info, "/Keywords");
-  meta.creator = get_dict_string(info, "/Creator");
-  meta.producer = get_dict_string(info, "/Producer");
-  return meta;
+// The trimmed text of a PDF text string; nothing for an absent one or one that is empty once
+// trimmed.
+std::optional<std::string> text_of(const std::optional<std::string>& bytes) {
+  if (!bytes) return std::nullopt;
+  const std::string text = decode_pdf_text_string(*bytes);
+  const auto trimmed = common::trim_white_space(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
 }
 
 }  // namespace
@@ -56,17 +42,22 @@ std::optional<PdfMetadata> extract_pdf_metadata(const std::filesystem::path& pat
   // Only a regular file is opened, so a FIFO or a device never blocks the reader.
   auto file = files.open_regular(path);
   if (!file || file.value().size > kMaxPdfBytes) return std::nullopt;
+  const QpdfModule* qpdf = qpdf_module();
+  if (qpdf == nullptr) return std::nullopt;
   std::FILE* stream = ::fdopen(file.value().fd.get(), "rb");
   if (stream == nullptr) return std::nullopt;
   file.value().fd.release();  // the stream owns it now
-  try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processFile(path.c_str(), stream, /*close_file=*/true);
-    return read_document(pdf);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  RawPdf raw;
+  if (!qpdf->read(stream, path.c_str(), raw)) return std::nullopt;
+  PdfMetadata meta;
+  meta.page_count = raw.page_count;
+  meta.title = text_of(raw.info[0]);
+  meta.author = text_of(raw.info[1]);
+  meta.subject = text_of(raw.info[2]);
+  meta.keywords = text_of(raw.info[3]);
+  meta.creator = text_of(raw.info[4]);
+  meta.producer = text_of(raw.info[5]);
+  return meta;
 }
 
 }  // namespace pdf_meta

@@ -1,13 +1,11 @@
-#define POINTERHOLDER_TRANSITION 4
 #include "pdf_meta/pdf_string.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include <qpdf/QUtil.hh>
-
 #include "common/text.h"
+#include "pdf_meta/qpdf_reader.h"
 
 namespace pdf_meta {
 namespace {
@@ -48,7 +46,8 @@ std::string decode_pdf_text_string(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return utf16_to_utf8(bytes.substr(2), false).value_or("");
   if (bytes.starts_with("\xEF\xBB\xBF")) return common::lossy_utf8(bytes.substr(3));
   if (has_non_ascii(bytes) && common::is_valid_utf8(bytes)) return std::string(bytes);
-  return QUtil::pdf_doc_to_utf8(std::string(bytes));
+  const QpdfModule* qpdf = qpdf_module();
+  return qpdf != nullptr ? qpdf->pdf_doc_to_utf8(std::string(bytes)) : common::lossy_utf8(bytes);
 }
 
 }  // namespace pdf_meta

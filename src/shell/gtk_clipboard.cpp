@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -130,38 +131,75 @@ void post_to_main(std::function<void()> work) {
 
 std::shared_ptr<platform::Clipboard> gtk_clipboard() { return std::make_shared<GtkFileClipboard>(); }
 
-error::Result<std::shared_ptr<platform::Clipboard>, std::string> open_gtk_clipboard() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
-    return error::err(std::string("The clipboard needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set"));
-  }
-  // Only the clipboard is used: no GL driver is loaded (a sanitized build hangs in one).
-  g_setenv("GDK_GL", "disable", FALSE);
-  if (!gtk_init_check(nullptr, nullptr)) {
-    return error::err(
-        fmt::format("The clipboard needs a display: cannot open display {}", display ? display : wayland));
-  }
-  return gtk_clipboard();
+namespace {
+
+// Runs `work` on the GTK main thread and waits until it has run.
+void run_on_main(const std::function<void()>& work) {
+  std::promise<void> done;
+  post_to_main([&] {
+    work();
+    done.set_value();
+  });
+  done.get_future().wait();
 }
 
-int serve_beside_gtk_main_loop(const std::function<int(const RunOnMain&)>& serve) {
-  const RunOnMain run_on_main = [](const std::function<void()>& work) {
-    std::promise<void> done;
-    post_to_main([&] {
-      work();
-      done.set_value();
-    });
-    done.get_future().wait();
-  };
-  int result = 0;
-  std::thread server([&] {
-    result = serve(run_on_main);
-    post_to_main([] { gtk_main_quit(); });
+// The GTK clipboard reached from other threads.
+class OnGtkThread final : public platform::Clipboard {
+ public:
+  error::Result<platform::ClipboardFiles, std::string> read_files() override {
+    std::optional<error::Result<platform::ClipboardFiles, std::string>> out;
+    run_on_main([&] { out.emplace(inner_.read_files()); });
+    return std::move(*out);
+  }
+
+  error::Result<error::Unit, std::string> write_files(const std::vector<std::string>& paths) override {
+    std::optional<error::Result<error::Unit, std::string>> out;
+    run_on_main([&] { out.emplace(inner_.write_files(paths)); });
+    return std::move(*out);
+  }
+
+ private:
+  GtkFileClipboard inner_;
+};
+
+// Never destroyed: a process that ends without `stop_gtk_clipboard_thread` must not abort.
+std::thread& gtk_thread() {
+  static auto* thread = new std::thread;
+  return *thread;
+}
+
+}  // namespace
+
+error::Result<std::shared_ptr<platform::Clipboard>, std::string> start_gtk_clipboard_thread() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  // Only the clipboard is used: no GL driver is loaded (a sanitized build hangs in one). The
+  // process's locale is left alone: other threads run, and the clipboard's texts are UTF-8.
+  g_setenv("GDK_GL", "disable", FALSE);
+  gtk_disable_setlocale();
+  auto opened = std::make_shared<std::promise<bool>>();
+  auto ready = opened->get_future();
+  std::thread thread([opened] {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      opened->set_value(false);
+      return;
+    }
+    opened->set_value(true);
+    gtk_main();
   });
-  gtk_main();
-  server.join();
-  return result;
+  if (!ready.get()) {
+    thread.join();
+    return error::err(fmt::format("The clipboard needs a display: cannot open display {}",
+                                  display != nullptr && *display != '\0' ? display : wayland));
+  }
+  gtk_thread() = std::move(thread);
+  return std::shared_ptr<platform::Clipboard>(std::make_shared<OnGtkThread>());
+}
+
+void stop_gtk_clipboard_thread() {
+  if (!gtk_thread().joinable()) return;
+  post_to_main([] { gtk_main_quit(); });
+  gtk_thread().join();
 }
 
 }  // namespace shell

@@ -13,6 +13,7 @@
 
 #include "platform/child_process.h"
 #include "support/headless_session.h"
+#include "support/running_host.h"
 #include "support/temp_home.h"
 #include "support/xvfb.h"
 
@@ -29,6 +30,15 @@ bool on_path(const std::string& program) {
 std::string getenv_or_empty(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// Whether the host has mapped a file whose name holds `name`.
+bool has_loaded(const testsupport::RunningHost& host, const std::string& name) {
+  return testsupport::read_file(host.proc() / "maps").find(name) != std::string::npos;
+}
+
+std::string request(int id, const std::string& cmd, const Json& args) {
+  return common::dump_json(Json{{"id", id}, {"cmd", cmd}, {"args", args}});
 }
 
 void restore(const char* name, const std::string& value) {
@@ -154,6 +164,17 @@ TEST_F(ClipboardOnADisplay, AnotherProgramPastesWhatWeCopied) {
   EXPECT_EQ(outcome->out, "{\"id\":1,\"ok\":null}\n");
 }
 
+// GTK is loaded by the first clipboard command, not before: a host that lists folders only
+// never holds it.
+TEST_F(ClipboardOnADisplay, GtkIsLoadedByTheFirstClipboardCommand) {
+  testsupport::RunningHost host;
+  EXPECT_NE(host.ask(request(1, "list_directory", {{"path", dir_.path().string()}})).find("\"ok\""), std::string::npos);
+  EXPECT_FALSE(has_loaded(host, "libgtk-3"));
+  EXPECT_EQ(host.ask(request(2, "clipboard_write_files", {{"paths", {a_}}})), R"({"id":2,"ok":null})");
+  EXPECT_TRUE(has_loaded(host, "libgtk-3"));
+  EXPECT_EQ(xclip_read("UTF8_STRING"), a_);
+}
+
 TEST(ClipboardWithoutADisplay, TheHeadlessHostSaysSo) {
   const std::string saved = getenv_or_empty("DISPLAY");
   ::unsetenv("DISPLAY");
@@ -166,6 +187,16 @@ TEST(ClipboardWithoutADisplay, TheHeadlessHostSaysSo) {
   const std::string text = "The clipboard needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
   EXPECT_EQ(answers.at(1).at("err"), text);
   EXPECT_EQ(answers.at(2).at("err"), text);
+}
+
+TEST(ClipboardWithoutADisplay, GtkIsNeverLoaded) {
+  const std::string saved = getenv_or_empty("DISPLAY");
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  testsupport::RunningHost host;
+  restore("DISPLAY", saved);
+  EXPECT_NE(host.ask(request(1, "clipboard_read_files", Json::object())).find("\"err\""), std::string::npos);
+  EXPECT_FALSE(has_loaded(host, "libgtk-3"));
 }
 
 }  // namespace

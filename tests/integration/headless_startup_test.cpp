@@ -1,64 +1,15 @@
 // What the headless host has set up by the time it answers its first sync command.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/running_host.h"
 #include "support/temp_home.h"
-
-extern char** environ;
 
 namespace {
 
-// The host, running, with a pipe to its standard input and one from its standard output.
-class RunningHost {
- public:
-  RunningHost() {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    char* argv[] = {const_cast<char*>(SORVANTA_HEADLESS_BIN), nullptr};
-    const int rc = posix_spawn(&pid_, SORVANTA_HEADLESS_BIN, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    to_host_ = in[1];
-    from_host_ = out[0];
-    if (rc != 0) throw std::runtime_error("cannot start sorvanta-headless");
-  }
-  ~RunningHost() {
-    close(to_host_);
-    close(from_host_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
-  // Sends one request line and reads the answer line.
-  std::string ask(const std::string& line) {
-    const std::string request = line + "\n";
-    if (write(to_host_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) return {};
-    std::string answer;
-    char c = 0;
-    while (read(from_host_, &c, 1) == 1 && c != '\n') answer.push_back(c);
-    return answer;
-  }
-
-  std::filesystem::path proc() const { return "/proc/" + std::to_string(pid_); }
-
- private:
-  pid_t pid_ = -1;
-  int to_host_ = -1;
-  int from_host_ = -1;
-};
+using testsupport::RunningHost;
 
 std::size_t thread_count(const std::filesystem::path& proc) {
   std::size_t n = 0;
@@ -76,6 +27,19 @@ TEST(HeadlessStartup, FirstSyncAnswerNeedsNoPoolThreadAndNoLibcurl) {
 
   EXPECT_EQ(host.ask(R"({"id":2,"cmd":"get_file_info","args":{"path":"/"}})").rfind(R"({"id":2,)", 0), 0u);
   EXPECT_GT(thread_count(host.proc()), 1u) << "an async command starts the worker pool";
+}
+
+// qpdf, and the TLS libraries it links, come with the first PDF read: listing a folder, even one
+// with a PDF in it, maps none of them.
+TEST(HeadlessStartup, QpdfIsMappedOnlyWhenAPdfIsRead) {
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "paper.pdf", "%PDF-1.4\n");
+  RunningHost host;
+  const std::string listing = R"({"id":1,"cmd":"list_directory","args":{"path":")" + dir.path().string() + R"("}})";
+  EXPECT_EQ(host.ask(listing).rfind(R"({"id":1,"ok":)", 0), 0u);
+  const std::string maps = testsupport::read_file(host.proc() / "maps");
+  EXPECT_EQ(maps.find("libqpdf"), std::string::npos);
+  EXPECT_EQ(maps.find("libgnutls"), std::string::npos);
 }
 
 }  // namespace

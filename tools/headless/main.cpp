@@ -10,10 +10,10 @@
 
 #include "services/index_registry.h"
 #include "headless/host.h"
+#include "headless/lazy_clipboard.h"
 #include "platform/executable.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops_fwd.h"
-#include "shell/gtk_clipboard.h"
 #include "vector_index/ort_runtime.h"
 
 namespace {
@@ -48,14 +48,11 @@ int main() {
 
   const auto resource_dir = platform::resource_dir().value_or(std::filesystem::path());
   auto out = std::make_shared<headless::LineWriter>(std::cout);
-  // With a display the clipboard is the desktop's, served by GTK on this thread while
-  // requests are read on another; without one the clipboard commands say so.
-  auto clipboard = shell::open_gtk_clipboard();
+  // With a display the clipboard is the desktop's, served by GTK on a thread of its own from
+  // the first clipboard command on; without one the clipboard commands say so.
   app::ServiceOptions options;
-  options.clipboard = clipboard ? clipboard.value() : platform::unavailable_clipboard(clipboard.error());
+  options.clipboard = std::make_shared<headless::LazyClipboard>(resource_dir);
   const app::Services services = app::make_services(
       std::make_shared<headless::HeadlessHandle>(out, resource_dir, build_hold_from_environment()), state, options);
-  if (!clipboard) return headless::serve(std::cin, out, services);
-  return shell::serve_beside_gtk_main_loop(
-      [&](const shell::RunOnMain& on_main) { return headless::serve(std::cin, out, services, on_main); });
+  return headless::serve(std::cin, out, services);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
+#include <cstring>
 
 #include "commands/files/system_entries.h"
 #include "common/json_write.h"
@@ -17,33 +17,59 @@
 namespace commands {
 namespace {
 
-constexpr std::uint32_t kAsciiName = std::numeric_limits<std::uint32_t>::max();
-
-// An entry as listed, without its path (the folder's and the name's): a million of them are
-// held while they are sorted and written.
-struct Row {
-  std::string name;  // lossy UTF-8
-  std::string_view kind;
+// An entry as listed, packed beside the others: this head, its name (lossy UTF-8) and, for a
+// name that is not ASCII, its lower-cased form (the sort key). The path is the folder's and the
+// name's, written, never kept.
+struct Head {
   std::uint64_t size = 0;
   std::uint64_t modified = 0;
-  std::uint32_t key = kAsciiName;  // index of the lower-cased name in `Listing::keys`
+  const char* kind = nullptr;  // a kind id, which lives as long as the program
+  std::uint32_t kind_size = 0;
+  std::uint32_t name_size = 0;
+  std::uint32_t key_size = 0;  // 0: the name is ASCII and its own key
   bool is_dir = false;
 };
+// A head and a name take less room than the name's JSON, which holds the name twice in a text
+// of more than 64 bytes: the text can be written over them (see `answer_text`).
+static_assert(sizeof(Head) <= 64);
+
+struct Packed {
+  Head head;
+  std::string_view name;
+  std::string_view key;
+};
+
+Packed unpack(std::string_view buffer, std::size_t at) {
+  Packed p;
+  std::memcpy(&p.head, buffer.data() + at, sizeof(Head));
+  p.name = buffer.substr(at + sizeof(Head), p.head.name_size);
+  p.key = p.head.key_size == 0 ? p.name : buffer.substr(at + sizeof(Head) + p.head.name_size, p.head.key_size);
+  return p;
+}
 
 struct Listing {
-  std::string prefix;  // the folder as lossy UTF-8, ending in "/"
-  std::vector<Row> rows;
-  std::vector<std::string> keys;  // lower-cased names that are not ASCII
+  std::string prefix;              // the folder as lossy UTF-8, ending in "/"
+  std::string packed;              // the entries, in the folder's order
+  std::vector<std::size_t> order;  // where each entry starts in `packed`, in answer order
+  std::size_t text_size = 2;       // the answer text's length: "[]", the entries' texts and commas
 
-  FileEntry entry(const Row& row) const {
-    return FileEntry{.name = row.name,
-                     .path = prefix + row.name,
-                     .is_dir = row.is_dir,
-                     .size = row.size,
-                     .modified = row.modified,
-                     .kind = std::string(row.kind)};
+  // `entry` set to the entry `p` (its strings' room reused).
+  void fill(FileEntry& entry, const Packed& p) const {
+    entry.name.assign(p.name);
+    entry.path.assign(prefix).append(p.name);
+    entry.is_dir = p.head.is_dir;
+    entry.size = p.head.size;
+    entry.modified = p.head.modified;
+    entry.kind.assign(p.head.kind, p.head.kind_size);
   }
 };
+
+// `entry`'s JSON text in `out` (cleared first).
+void write_entry(std::string& out, const FileEntry& entry) {
+  out.clear();
+  common::JsonWriter writer(out);
+  common::write_json(writer, entry);
+}
 
 bool is_ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -55,36 +81,41 @@ unsigned char ascii_lower(char c) {
 }
 
 // Folders first, then by lower-cased name (bytes), stable; ASCII names compared without copies.
-void sort_rows(Listing& listing) {
-  const auto key_of = [&](const Row& r) {
-    return r.key == kAsciiName ? std::string_view(r.name) : std::string_view(listing.keys[r.key]);
-  };
-  std::stable_sort(listing.rows.begin(), listing.rows.end(), [&](const Row& a, const Row& b) {
-    if (a.is_dir != b.is_dir) return a.is_dir;
-    const std::string_view ka = key_of(a);
-    const std::string_view kb = key_of(b);
-    return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end(),
-                                        [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
+void sort_entries(Listing& listing) {
+  const std::string_view packed = listing.packed;
+  std::stable_sort(listing.order.begin(), listing.order.end(), [&](std::size_t x, std::size_t y) {
+    const Packed a = unpack(packed, x);
+    const Packed b = unpack(packed, y);
+    if (a.head.is_dir != b.head.is_dir) return a.head.is_dir;
+    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
+                                        [](char p, char q) { return ascii_lower(p) < ascii_lower(q); });
   });
 }
 
-// The row of a folder entry; its name as lossy UTF-8. The kind of a name is that of any path
-// ending in it.
-Row row_of(const platform::DirEntry& d, std::string name, Listing& listing) {
-  Row row;
-  row.name = std::move(name);
-  row.is_dir = S_ISDIR(d.status.st_mode);
-  row.size = static_cast<std::uint64_t>(d.status.st_size);
-  row.modified = file_entry_from_status({}, d.status).modified;
-  row.kind = classify_kind(d.name, row.is_dir);
-  if (!is_ascii(row.name)) {
-    row.key = static_cast<std::uint32_t>(listing.keys.size());
-    listing.keys.push_back(common::to_lower(row.name));
-  }
-  return row;
+// Packs a folder entry named `name` (lossy UTF-8) and counts its text. The kind of a name is
+// that of any path ending in it.
+void add_entry(Listing& listing, const platform::DirEntry& d, const std::string& name, FileEntry& scratch,
+               std::string& text) {
+  Head head;
+  head.is_dir = S_ISDIR(d.status.st_mode);
+  head.size = static_cast<std::uint64_t>(d.status.st_size);
+  head.modified = file_entry_from_status({}, d.status).modified;
+  const std::string_view kind = classify_kind(d.name, head.is_dir);
+  head.kind = kind.data();
+  head.kind_size = static_cast<std::uint32_t>(kind.size());
+  head.name_size = static_cast<std::uint32_t>(name.size());
+  const std::string key = is_ascii(name) ? std::string() : common::to_lower(name);
+  head.key_size = static_cast<std::uint32_t>(key.size());
+
+  const std::size_t at = listing.packed.size();
+  listing.packed.append(reinterpret_cast<const char*>(&head), sizeof head).append(name).append(key);
+  listing.order.push_back(at);
+  listing.fill(scratch, unpack(listing.packed, at));
+  write_entry(text, scratch);
+  listing.text_size += text.size() + (listing.order.size() > 1 ? 1 : 0);
 }
 
-error::AppResult<Listing> list_rows(const std::string& path, platform::FileSystem& files) {
+error::AppResult<Listing> list_entries(const std::string& path, platform::FileSystem& files) {
   const std::string folder = normalize_volume_path(path).native();
   if (!files.status(folder, true)) return error::err(error::AppError::NotFound(path));
   const std::string parent_text = common::lossy_utf8(folder);
@@ -95,6 +126,8 @@ error::AppResult<Listing> list_rows(const std::string& path, platform::FileSyste
   Listing listing;
   // The path's text is the folder's and the name's: "/" never continues a UTF-8 sequence.
   listing.prefix = common::lossy_utf8(join_path(folder, ""));
+  FileEntry scratch;
+  std::string text;
   for (;;) {
     auto next = reader->next();
     if (!next) {
@@ -105,53 +138,64 @@ error::AppResult<Listing> list_rows(const std::string& path, platform::FileSyste
     }
     if (!next.value()) break;
     const platform::DirEntry& d = **next;
-    std::string name = common::lossy_utf8(d.name);
+    const std::string name = common::lossy_utf8(d.name);
     if (name.starts_with('.')) continue;
     if (is_system_protected_entry(name, S_ISDIR(d.status.st_mode), parent_text)) continue;
-    listing.rows.push_back(row_of(d, std::move(name), listing));
+    add_entry(listing, d, name, scratch, text);
   }
-  sort_rows(listing);
+  sort_entries(listing);
   return listing;
 }
 
-std::size_t digits(std::uint64_t v) {
-  std::size_t n = 1;
-  for (; v >= 10; v /= 10) ++n;
-  return n;
-}
-
-// The text's length when no character needs escaping, and a little more.
-std::size_t expected_length(const Listing& listing) {
-  constexpr std::size_t kFixed = sizeof(R"({"name":"","path":"","is_dir":false,"size":,"modified":,"kind":""},)") - 1;
-  std::size_t total = 2;
-  for (const Row& row : listing.rows) {
-    total += kFixed + 2 * row.name.size() + listing.prefix.size() + digits(row.size) + digits(row.modified) +
-             row.kind.size();
+// The answer text in one buffer of its exact length, and no other copy of the entries beside
+// it: the heads and names go to the buffer's front in answer order and the packed entries are
+// freed; then each entry's JSON is written from the back, the last entry first. An entry's
+// text is longer than its head and name, so it never reaches an entry not yet written.
+common::JsonText answer_text(Listing listing) {
+  common::JsonText answer;
+  std::string& text = answer.text;
+  text.reserve(listing.text_size);
+  text += '[';
+  for (std::size_t& at : listing.order) {
+    const Packed p = unpack(listing.packed, at);
+    Head head = p.head;
+    head.key_size = 0;
+    at = text.size();
+    text.append(reinterpret_cast<const char*>(&head), sizeof head).append(p.name);
   }
-  return total + total / 256;
+  std::string().swap(listing.packed);
+  text.resize(listing.text_size);
+
+  std::size_t end = text.size() - 1;
+  text[end] = ']';
+  FileEntry scratch;
+  std::string piece;
+  for (std::size_t i = listing.order.size(); i-- > 0;) {
+    listing.fill(scratch, unpack(text, listing.order[i]));
+    write_entry(piece, scratch);
+    end -= piece.size();
+    std::memcpy(text.data() + end, piece.data(), piece.size());
+    if (i > 0) text[--end] = ',';
+  }
+  return answer;
 }
 
 }  // namespace
 
 error::AppResult<std::vector<FileEntry>> list_directory_entries(const std::string& path, platform::FileSystem& files) {
-  auto listing = list_rows(path, files);
+  auto listing = list_entries(path, files);
   if (!listing) return error::err(listing.error());
-  std::vector<FileEntry> out;
-  out.reserve(listing.value().rows.size());
-  for (const Row& row : listing.value().rows) out.push_back(listing.value().entry(row));
+  std::vector<FileEntry> out(listing.value().order.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    listing.value().fill(out[i], unpack(listing.value().packed, listing.value().order[i]));
+  }
   return out;
 }
 
 error::AppResult<common::JsonText> list_directory(const std::string& path, platform::FileSystem& files) {
-  auto listing = list_rows(path, files);
+  auto listing = list_entries(path, files);
   if (!listing) return error::err(listing.error());
-  common::JsonText text;
-  text.text.reserve(expected_length(listing.value()));
-  common::JsonWriter writer(text.text);
-  writer.begin_array();
-  for (const Row& row : listing.value().rows) common::write_json(writer, listing.value().entry(row));
-  writer.end_array();
-  return text;
+  return answer_text(std::move(listing.value()));
 }
 
 }  // namespace commands

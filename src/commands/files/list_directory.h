@@ -19,8 +19,8 @@ namespace commands {
 // "IO error: {}" when it cannot be opened or read, or an entry's own metadata cannot be
 // read (nothing partial is answered). An entry removed while the folder is read is left out.
 // The answer is the entries' JSON text (`common::to_json_text` of `list_directory_entries`),
-// written from a lean form of the entries into a buffer reserved from their sizes: about one
-// text's worth of memory beside the entries, never a copy of the text as it grows.
+// written over a packed form of the entries in one buffer of the text's exact length: at its
+// peak about one text's worth of memory, never the entries and the text side by side.
 error::AppResult<common::JsonText> list_directory(const std::string& path, platform::FileSystem& files);
 
 // The same listing as entries.

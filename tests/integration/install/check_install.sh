@@ -50,6 +50,8 @@ for file in lib/sorvanta/bin/iconpeek lib/sorvanta/bin/pdfglean; do
   [[ -x "$PREFIX/$file" ]] || fail "$file is not installed"
 done
 [[ -f "$PREFIX/lib/sorvanta/libonnxruntime.so.1" ]] || fail "ONNX Runtime is not installed in lib/sorvanta"
+[[ -f "$PREFIX/lib/sorvanta/libsorvanta-gtk-clipboard.so" ]] || fail "the clipboard module is not installed in lib/sorvanta"
+[[ -f "$PREFIX/lib/sorvanta/libsorvanta-qpdf.so" ]] || fail "the qpdf module is not installed in lib/sorvanta"
 
 # The installed host answers a PDF probe and an icon. It runs in a mount namespace of its own
 # where the build folder and the bootstrap's .deps are empty, so nothing can come from the build

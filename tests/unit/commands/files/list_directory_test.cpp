@@ -136,9 +136,9 @@ TEST(ListDirectory, RootAndUsrLocalHideTheirSystemFolders) {
   }
 }
 
-// The answer text is the listing's JSON, byte for byte, written into a buffer reserved once:
-// at most a little room left, never the half-empty one a doubling leaves.
-TEST(ListDirectory, AnswerIsTheEntriesJsonInAReservedBuffer) {
+// The answer text is the listing's JSON, byte for byte, written into a buffer of its exact
+// length (beyond the short texts a string holds in place): no room left, no copy as it grows.
+TEST(ListDirectory, AnswerIsTheEntriesJsonInABufferOfItsLength) {
   testsupport::TempDir dir;
   const fs::path& d = dir.path();
   for (const char* name : {"quote\"d", "back\\slash", "tab\tname", "\xc3\x89t\xc3\xa9.TXT",
@@ -154,13 +154,13 @@ TEST(ListDirectory, AnswerIsTheEntriesJsonInAReservedBuffer) {
   const struct {
     const char* what;
     std::string path;
-    bool reserved;
+    bool exact;
   } cases[] = {
-      {"names to escape, to lower-case and to replace", (d / "mixed").string(), false},
-      {"a trailing separator", (d / "mixed").string() + "/", false},
+      {"names to escape, to lower-case and to replace", (d / "mixed").string(), true},
+      {"a trailing separator", (d / "mixed").string() + "/", true},
       {"an empty folder", (d / "empty").string(), false},
       {"many entries", (d / "many").string(), true},
-      {"the root", "/", false},
+      {"the root", "/", true},
       {"nothing there", (d / "absent").string(), false},
   };
   for (const auto& c : cases) {
@@ -173,8 +173,9 @@ TEST(ListDirectory, AnswerIsTheEntriesJsonInAReservedBuffer) {
     }
     EXPECT_EQ(text.value(), common::to_json_text(listed.value())) << c.what;
     const std::size_t size = text.value().text.size();
-    if (c.reserved) {
-      EXPECT_LE(text.value().text.capacity(), size + size / 32 + 64) << c.what;
+    // The text holds no room beyond its bytes.
+    if (c.exact) {
+      EXPECT_EQ(text.value().text.capacity(), size) << c.what;
     }
   }
 }
