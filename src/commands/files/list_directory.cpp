@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <limits>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "commands/files/system_entries.h"
 #include "common/json_write.h"
 #include "common/text.h"
@@ -84,6 +88,30 @@ Row row_of(const platform::DirEntry& d, std::string name, Listing& listing) {
   return row;
 }
 
+// Names read at a time: their metadata is read on the pool, a batch's worth held at once.
+constexpr std::size_t kBatch = 4096;
+constexpr std::size_t kStatusGrain = 64;
+
+struct Status {
+  struct stat status {};
+  std::error_code failure;
+};
+
+// The metadata of `names` in the reader's folder, in their order.
+std::vector<Status> read_statuses(const platform::DirReader& reader, const std::vector<std::string>& names) {
+  std::vector<Status> out(names.size());
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, names.size(), kStatusGrain), [&](const auto& range) {
+      for (std::size_t i = range.begin(); i != range.end(); ++i) {
+        auto status = reader.status_of(names[i]);
+        if (status) out[i].status = status.value();
+        else out[i].failure = status.error();
+      }
+    });
+  });
+  return out;
+}
+
 error::AppResult<Listing> list_rows(const std::string& path, platform::FileSystem& files) {
   const std::string folder = normalize_volume_path(path).native();
   if (!files.status(folder, true)) return error::err(error::AppError::NotFound(path));
@@ -96,19 +124,20 @@ error::AppResult<Listing> list_rows(const std::string& path, platform::FileSyste
   // The path's text is the folder's and the name's: "/" never continues a UTF-8 sequence.
   listing.prefix = common::lossy_utf8(join_path(folder, ""));
   for (;;) {
-    auto next = reader->next();
-    if (!next) {
-      const auto& failure = next.error();
+    auto names = reader->next_names(kBatch);
+    if (!names) return error::err(error::AppError::from_error_code(names.error()));
+    if (names->empty()) break;
+    const std::vector<Status> statuses = read_statuses(*reader, *names);
+    for (std::size_t i = 0; i < names->size(); ++i) {
       // Removed between reading the folder and reading its metadata: no longer there.
-      if (failure.entry && failure.code == std::errc::no_such_file_or_directory) continue;
-      return error::err(error::AppError::from_error_code(failure.code));
+      if (statuses[i].failure == std::errc::no_such_file_or_directory) continue;
+      if (statuses[i].failure) return error::err(error::AppError::from_error_code(statuses[i].failure));
+      const platform::DirEntry d{std::move((*names)[i]), statuses[i].status};
+      std::string name = common::lossy_utf8(d.name);
+      if (name.starts_with('.')) continue;
+      if (is_system_protected_entry(name, S_ISDIR(d.status.st_mode), parent_text)) continue;
+      listing.rows.push_back(row_of(d, std::move(name), listing));
     }
-    if (!next.value()) break;
-    const platform::DirEntry& d = **next;
-    std::string name = common::lossy_utf8(d.name);
-    if (name.starts_with('.')) continue;
-    if (is_system_protected_entry(name, S_ISDIR(d.status.st_mode), parent_text)) continue;
-    listing.rows.push_back(row_of(d, std::move(name), listing));
   }
   sort_rows(listing);
   return listing;

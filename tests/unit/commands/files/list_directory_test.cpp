@@ -138,6 +138,20 @@ TEST(ListDirectory, RootAndUsrLocalHideTheirSystemFolders) {
 
 // The answer text is the listing's JSON, byte for byte, written into a buffer reserved once:
 // at most a little room left, never the half-empty one a doubling leaves.
+TEST(ListDirectory, AFolderOfSeveralBatchesListsEachEntryOnceWithItsOwnSize) {
+  testsupport::TempDir dir;
+  constexpr int kCount = 9000;
+  for (int i = 0; i < kCount; ++i) write_file(dir.path() / ("n" + std::to_string(i)), std::string(i % 7, 'x'));
+  const auto listed = commands::list_directory_entries(dir.path().string(), platform::host_file_system());
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed.value().size(), static_cast<std::size_t>(kCount));
+  std::vector<std::string> expected;
+  for (int i = 0; i < kCount; ++i) expected.push_back("n" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_of(listed.value()), expected);
+  for (const FileEntry& e : listed.value()) EXPECT_EQ(e.size, std::stoul(e.name.substr(1)) % 7) << e.name;
+}
+
 TEST(ListDirectory, AnswerIsTheEntriesJsonInAReservedBuffer) {
   testsupport::TempDir dir;
   const fs::path& d = dir.path();
