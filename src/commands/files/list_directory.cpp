@@ -1,11 +1,13 @@
 #include "commands/files/list_directory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
+#include <memory>
+#include <optional>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
 #include "commands/files/system_entries.h"
@@ -88,28 +90,84 @@ Row row_of(const platform::DirEntry& d, std::string name, Listing& listing) {
   return row;
 }
 
-// Names read at a time: their metadata is read on the pool, a batch's worth held at once.
-constexpr std::size_t kBatch = 4096;
-constexpr std::size_t kStatusGrain = 64;
+// Names read at a time, and batches in flight: their metadata is read on the pool while the
+// folder is read on and the rows are made in order; at most a few MiB held at once.
+constexpr std::size_t kBatch = 1024;
+constexpr std::size_t kBatchesInFlight = 8;
 
 struct Status {
   struct stat status {};
   std::error_code failure;
 };
 
-// The metadata of `names` in the reader's folder, in their order.
-std::vector<Status> read_statuses(const platform::DirReader& reader, const std::vector<std::string>& names) {
-  std::vector<Status> out(names.size());
+struct Batch {
+  std::vector<std::string> names;
+  std::vector<Status> statuses;
+};
+
+// The metadata of the batch's names in the reader's folder, in their order.
+void read_statuses(const platform::DirReader& reader, Batch& batch) {
+  batch.statuses.resize(batch.names.size());
+  for (std::size_t i = 0; i < batch.names.size(); ++i) {
+    auto status = reader.status_of(batch.names[i]);
+    if (status) batch.statuses[i].status = status.value();
+    else batch.statuses[i].failure = status.error();
+  }
+}
+
+// Makes the rows of the batch's entries; the first failure in the folder's order stops it.
+std::optional<std::error_code> add_rows(Batch& batch, const std::string& parent_text, Listing& listing) {
+  for (std::size_t i = 0; i < batch.names.size(); ++i) {
+    const Status& s = batch.statuses[i];
+    // Removed between reading the folder and reading its metadata: no longer there.
+    if (s.failure == std::errc::no_such_file_or_directory) continue;
+    if (s.failure) return s.failure;
+    const platform::DirEntry d{std::move(batch.names[i]), s.status};
+    std::string name = common::lossy_utf8(d.name);
+    if (name.starts_with('.')) continue;
+    if (is_system_protected_entry(name, S_ISDIR(d.status.st_mode), parent_text)) continue;
+    listing.rows.push_back(row_of(d, std::move(name), listing));
+  }
+  return std::nullopt;
+}
+
+// Reads the folder's entries into rows: names in order, their metadata on the pool, the rows
+// made in the folder's order. The error is the first one in that order.
+std::optional<std::error_code> read_rows(platform::DirReader& reader, const std::string& parent_text,
+                                         Listing& listing) {
+  std::optional<std::error_code> failure;       // of an entry, in order
+  std::optional<std::error_code> read_failure;  // of the folder, after the names read before it
+  std::atomic<bool> stopped = false;
+  const auto next_batch = [&](tbb::flow_control& control) -> std::shared_ptr<Batch> {
+    if (stopped) {
+      control.stop();
+      return nullptr;
+    }
+    auto names = reader.next_names(kBatch);
+    if (!names) read_failure = names.error();
+    if (!names || names->empty()) {
+      control.stop();
+      return nullptr;
+    }
+    return std::make_shared<Batch>(Batch{std::move(names).value(), {}});
+  };
+  const auto read_batch = [&](std::shared_ptr<Batch> batch) {
+    if (!stopped) read_statuses(reader, *batch);
+    return batch;
+  };
+  const auto add_batch = [&](const std::shared_ptr<Batch>& batch) {
+    if (failure) return;
+    failure = add_rows(*batch, parent_text, listing);
+    if (failure) stopped = true;
+  };
   tbb::this_task_arena::isolate([&] {
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, names.size(), kStatusGrain), [&](const auto& range) {
-      for (std::size_t i = range.begin(); i != range.end(); ++i) {
-        auto status = reader.status_of(names[i]);
-        if (status) out[i].status = status.value();
-        else out[i].failure = status.error();
-      }
-    });
+    tbb::parallel_pipeline(
+        kBatchesInFlight,
+        tbb::make_filter<void, std::shared_ptr<Batch>>(tbb::filter_mode::serial_in_order, next_batch) &
+            tbb::make_filter<std::shared_ptr<Batch>, std::shared_ptr<Batch>>(tbb::filter_mode::parallel, read_batch) &
+            tbb::make_filter<std::shared_ptr<Batch>, void>(tbb::filter_mode::serial_in_order, add_batch));
   });
-  return out;
+  return failure ? failure : read_failure;
 }
 
 error::AppResult<Listing> list_rows(const std::string& path, platform::FileSystem& files) {
@@ -123,21 +181,8 @@ error::AppResult<Listing> list_rows(const std::string& path, platform::FileSyste
   Listing listing;
   // The path's text is the folder's and the name's: "/" never continues a UTF-8 sequence.
   listing.prefix = common::lossy_utf8(join_path(folder, ""));
-  for (;;) {
-    auto names = reader->next_names(kBatch);
-    if (!names) return error::err(error::AppError::from_error_code(names.error()));
-    if (names->empty()) break;
-    const std::vector<Status> statuses = read_statuses(*reader, *names);
-    for (std::size_t i = 0; i < names->size(); ++i) {
-      // Removed between reading the folder and reading its metadata: no longer there.
-      if (statuses[i].failure == std::errc::no_such_file_or_directory) continue;
-      if (statuses[i].failure) return error::err(error::AppError::from_error_code(statuses[i].failure));
-      const platform::DirEntry d{std::move((*names)[i]), statuses[i].status};
-      std::string name = common::lossy_utf8(d.name);
-      if (name.starts_with('.')) continue;
-      if (is_system_protected_entry(name, S_ISDIR(d.status.st_mode), parent_text)) continue;
-      listing.rows.push_back(row_of(d, std::move(name), listing));
-    }
+  if (auto failure = read_rows(*reader, parent_text, listing)) {
+    return error::err(error::AppError::from_error_code(*failure));
   }
   sort_rows(listing);
   return listing;
