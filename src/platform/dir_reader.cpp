@@ -30,7 +30,8 @@ DirReader::~DirReader() {
   if (dir_ != nullptr) ::closedir(dir_);
 }
 
-DirReader::DirReader(DirReader&& other) noexcept : dir_(std::exchange(other.dir_, nullptr)) {}
+DirReader::DirReader(DirReader&& other) noexcept
+    : dir_(std::exchange(other.dir_, nullptr)), pending_(std::exchange(other.pending_, {})) {}
 
 error::Result<std::optional<DirEntry>, DirReader::Failure> DirReader::next() {
   for (;;) {
@@ -48,6 +49,31 @@ error::Result<std::optional<DirEntry>, DirReader::Failure> DirReader::next() {
     }
     return std::optional<DirEntry>(std::move(entry));
   }
+}
+
+error::Result<std::vector<std::string>, std::error_code> DirReader::next_names(std::size_t count) {
+  if (pending_) return error::err(std::exchange(pending_, {}));
+  std::vector<std::string> names;
+  names.reserve(count);
+  while (names.size() < count) {
+    errno = 0;
+    const dirent* d = ::readdir(dir_);
+    if (d == nullptr) {
+      if (errno == 0) break;
+      if (names.empty()) return error::err(errno_code());
+      pending_ = errno_code();
+      break;
+    }
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    names.emplace_back(d->d_name);
+  }
+  return names;
+}
+
+error::Result<struct stat, std::error_code> DirReader::status_of(const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(::dirfd(dir_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return error::err(errno_code());
+  return st;
 }
 
 namespace {

@@ -40,9 +40,18 @@ class DirReader {
   };
   error::Result<std::optional<DirEntry>, Failure> next();
 
+  // The names of the next `count` entries in the system's order, without their metadata; fewer
+  // only at the end. A failure to read the folder after some names comes with the next call.
+  error::Result<std::vector<std::string>, std::error_code> next_names(std::size_t count);
+
+  // The metadata of the entry `name` (links not followed); safe from several threads at once,
+  // and beside `next_names`.
+  error::Result<struct stat, std::error_code> status_of(const std::string& name) const;
+
  private:
   explicit DirReader(DIR* dir) : dir_(dir) {}
   DIR* dir_ = nullptr;
+  std::error_code pending_;  // a read failure not yet reported
 };
 
 // One entry of a folder read whole: its name and the type the directory read gives

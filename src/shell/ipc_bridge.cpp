@@ -43,7 +43,7 @@ app::Responder page_responder(std::shared_ptr<PageLink> page, common::Json id) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   return [page = std::move(page), id = std::move(id), answered](app::Answer answer) {
     if (answered->exchange(true)) return;
-    std::string message = answer ? shell_core::answer_message(id, true, answer.value())
+    std::string message = answer ? shell_core::answer_message(id, true, std::move(answer).value())
                                  : shell_core::answer_message(id, false, common::to_json_text(answer.error()));
     send_from_any_thread(page, std::move(message));
   };

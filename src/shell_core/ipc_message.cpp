@@ -38,6 +38,13 @@ std::string answer_message(const Json& id, bool ok, const common::JsonText& valu
   return fmt::format(R"({{"id":{},"ok":{},"value":{}}})", script_json(id), ok ? "true" : "false", value.text);
 }
 
+std::string answer_message(const Json& id, bool ok, common::JsonText&& value) {
+  std::string text = std::move(value.text);
+  text.insert(0, fmt::format(R"({{"id":{},"ok":{},"value":)", script_json(id), ok ? "true" : "false"));
+  text.push_back('}');
+  return text;
+}
+
 std::string event_message(std::string_view event, const Json& payload) {
   return fmt::format(R"({{"event":{},"payload":{}}})", script_json(Json(event)), script_json(payload));
 }

@@ -34,6 +34,8 @@ std::string script_json(const common::Json& value);
 
 // The message answering request `id`: {"id": <id>, "ok": <ok>, "value": <value>}.
 std::string answer_message(const common::Json& id, bool ok, const common::JsonText& value);
+// The same, written into `value`'s own buffer: a large answer is not copied.
+std::string answer_message(const common::Json& id, bool ok, common::JsonText&& value);
 
 // The message of one event: {"event": <name>, "payload": <payload>}.
 std::string event_message(std::string_view event, const common::Json& payload);

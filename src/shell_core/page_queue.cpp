@@ -30,13 +30,16 @@ bool PageQueue::delivered() {
   return state_ == State::Scheduled;
 }
 
+// The first message's buffer becomes the batch's: a large answer is not copied.
 std::string PageQueue::take_batch() {
-  std::string batch = "[";
-  do {
-    if (batch.size() > 1) batch += ',';
+  std::string batch = std::move(messages_.front());
+  messages_.pop_front();
+  batch.insert(batch.begin(), '[');
+  while (!messages_.empty() && batch.size() + messages_.front().size() < batch_bytes_) {
+    batch += ',';
     batch += messages_.front();
     messages_.pop_front();
-  } while (!messages_.empty() && batch.size() + messages_.front().size() < batch_bytes_);
+  }
   batch += ']';
   return batch;
 }

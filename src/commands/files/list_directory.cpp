@@ -1,8 +1,14 @@
 #include "commands/files/list_directory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
+
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
 
 #include "commands/files/system_entries.h"
 #include "common/json_write.h"
@@ -115,6 +121,89 @@ void add_entry(Listing& listing, const platform::DirEntry& d, const std::string&
   listing.text_size += text.size() + (listing.order.size() > 1 ? 1 : 0);
 }
 
+// Names read at a time, and batches in flight: their metadata is read on the pool while the
+// folder is read on and the rows are made in order; at most a few MiB held at once.
+constexpr std::size_t kBatch = 1024;
+constexpr std::size_t kBatchesInFlight = 8;
+
+struct Status {
+  struct stat status {};
+  std::error_code failure;
+};
+
+struct Batch {
+  std::vector<std::string> names;
+  std::vector<Status> statuses;
+};
+
+// The metadata of the batch's names in the reader's folder, in their order.
+void read_statuses(const platform::DirReader& reader, Batch& batch) {
+  batch.statuses.resize(batch.names.size());
+  for (std::size_t i = 0; i < batch.names.size(); ++i) {
+    auto status = reader.status_of(batch.names[i]);
+    if (status) batch.statuses[i].status = status.value();
+    else batch.statuses[i].failure = status.error();
+  }
+}
+
+// Packs the batch's entries; the first failure in the folder's order stops it.
+std::optional<std::error_code> add_rows(Batch& batch, const std::string& parent_text, Listing& listing,
+                                        FileEntry& scratch, std::string& text) {
+  for (std::size_t i = 0; i < batch.names.size(); ++i) {
+    const Status& s = batch.statuses[i];
+    // Removed between reading the folder and reading its metadata: no longer there.
+    if (s.failure == std::errc::no_such_file_or_directory) continue;
+    if (s.failure) return s.failure;
+    const platform::DirEntry d{std::move(batch.names[i]), s.status};
+    const std::string name = common::lossy_utf8(d.name);
+    if (name.starts_with('.')) continue;
+    if (is_system_protected_entry(name, S_ISDIR(d.status.st_mode), parent_text)) continue;
+    add_entry(listing, d, name, scratch, text);
+  }
+  return std::nullopt;
+}
+
+// Reads the folder's entries into rows: names in order, their metadata on the pool, the rows
+// made in the folder's order. The error is the first one in that order.
+std::optional<std::error_code> read_rows(platform::DirReader& reader, const std::string& parent_text,
+                                         Listing& listing) {
+  std::optional<std::error_code> failure;       // of an entry, in order
+  std::optional<std::error_code> read_failure;  // of the folder, after the names read before it
+  std::atomic<bool> stopped = false;
+  FileEntry scratch;
+  std::string text;
+  const auto next_batch = [&](tbb::flow_control& control) -> std::shared_ptr<Batch> {
+    if (stopped) {
+      control.stop();
+      return nullptr;
+    }
+    auto names = reader.next_names(kBatch);
+    if (!names) read_failure = names.error();
+    if (!names || names->empty()) {
+      control.stop();
+      return nullptr;
+    }
+    return std::make_shared<Batch>(Batch{std::move(names).value(), {}});
+  };
+  const auto read_batch = [&](std::shared_ptr<Batch> batch) {
+    if (!stopped) read_statuses(reader, *batch);
+    return batch;
+  };
+  const auto add_batch = [&](const std::shared_ptr<Batch>& batch) {
+    if (failure) return;
+    failure = add_rows(*batch, parent_text, listing, scratch, text);
+    if (failure) stopped = true;
+  };
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_pipeline(
+        kBatchesInFlight,
+        tbb::make_filter<void, std::shared_ptr<Batch>>(tbb::filter_mode::serial_in_order, next_batch) &
+            tbb::make_filter<std::shared_ptr<Batch>, std::shared_ptr<Batch>>(tbb::filter_mode::parallel, read_batch) &
+            tbb::make_filter<std::shared_ptr<Batch>, void>(tbb::filter_mode::serial_in_order, add_batch));
+  });
+  return failure ? failure : read_failure;
+}
+
 error::AppResult<Listing> list_entries(const std::string& path, platform::FileSystem& files) {
   const std::string folder = normalize_volume_path(path).native();
   if (!files.status(folder, true)) return error::err(error::AppError::NotFound(path));
@@ -126,22 +215,8 @@ error::AppResult<Listing> list_entries(const std::string& path, platform::FileSy
   Listing listing;
   // The path's text is the folder's and the name's: "/" never continues a UTF-8 sequence.
   listing.prefix = common::lossy_utf8(join_path(folder, ""));
-  FileEntry scratch;
-  std::string text;
-  for (;;) {
-    auto next = reader->next();
-    if (!next) {
-      const auto& failure = next.error();
-      // Removed between reading the folder and reading its metadata: no longer there.
-      if (failure.entry && failure.code == std::errc::no_such_file_or_directory) continue;
-      return error::err(error::AppError::from_error_code(failure.code));
-    }
-    if (!next.value()) break;
-    const platform::DirEntry& d = **next;
-    const std::string name = common::lossy_utf8(d.name);
-    if (name.starts_with('.')) continue;
-    if (is_system_protected_entry(name, S_ISDIR(d.status.st_mode), parent_text)) continue;
-    add_entry(listing, d, name, scratch, text);
+  if (auto failure = read_rows(*reader, parent_text, listing)) {
+    return error::err(error::AppError::from_error_code(*failure));
   }
   sort_entries(listing);
   return listing;

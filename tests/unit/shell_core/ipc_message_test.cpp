@@ -1,5 +1,6 @@
 #include "shell_core/ipc_message.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace shell_core {
@@ -46,6 +47,17 @@ TEST(IpcMessage, DeeplyNestedArgsAreRefusedWithTheirId) {
     ASSERT_FALSE(m) << depth;
     EXPECT_EQ(m.error().id, Json(11));
     EXPECT_EQ(m.error().text, "request is not JSON: JSON nests deeper than 128 levels");
+  }
+}
+
+TEST(IpcMessage, AnAnswerIsWrittenIntoItsValuesBuffer) {
+  for (const bool ok : {true, false}) {
+    common::JsonText value{R"(["a large answer"])"};
+    value.text.reserve(value.text.size() + 64);
+    const char* buffer = value.text.data();
+    const std::string message = answer_message(Json(7), ok, std::move(value));
+    EXPECT_EQ(message.data(), buffer) << ok;
+    EXPECT_EQ(message, fmt::format(R"({{"id":7,"ok":{},"value":["a large answer"]}})", ok)) << ok;
   }
 }
 

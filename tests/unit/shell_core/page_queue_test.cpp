@@ -66,6 +66,19 @@ TEST(PageQueue, BatchesStayWithinTheirBytesAndAnOversizedMessageGoesAlone) {
   }
 }
 
+TEST(PageQueue, ALargeMessageBecomesItsBatchWithoutACopy) {
+  PageQueue queue(1000);
+  std::string large = message(1);
+  large.reserve(large.size() + 64);
+  const char* buffer = large.data();
+  queue.push(std::move(large));
+  queue.push(message(2));
+  const auto batch = queue.take();
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->data(), buffer);
+  EXPECT_EQ(*batch, "[" + message(1) + "," + message(2) + "]");
+}
+
 TEST(PageQueue, TheBatchIsTheMessagesTextUnchangedSaveForBytesThatAreNotUtf8) {
   struct Case {
     std::string payload_text;  // the string inside the message, as JSON text

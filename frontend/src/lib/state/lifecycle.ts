@@ -25,15 +25,30 @@ export function useStartup(store: AppStore, options: StartupOptions): void {
   }, [store]);
 }
 
-/** The volume list follows a 15 s timer and every return of focus to the window. */
+/**
+ * The volume list follows a 15 s timer and every return of focus to the window. The window
+ * gains focus once until it loses it, however many focus events it receives meanwhile (a
+ * shown window gets several at once).
+ */
 export function useVolumeRefresh(store: AppStore): void {
   useEffect(() => {
     const refresh = () => void refreshVolumes(store);
+    let focused = false;
+    const onFocus = () => {
+      if (focused) return;
+      focused = true;
+      refresh();
+    };
+    const onBlur = () => {
+      focused = false;
+    };
     const timer = setInterval(refresh, VOLUME_REFRESH_MS);
-    window.addEventListener('focus', refresh);
+    window.addEventListener('focus', onFocus);
+    window.addEventListener('blur', onBlur);
     return () => {
       clearInterval(timer);
-      window.removeEventListener('focus', refresh);
+      window.removeEventListener('focus', onFocus);
+      window.removeEventListener('blur', onBlur);
     };
   }, [store]);
 }

@@ -75,6 +75,21 @@ describe('startUp', () => {
     expect(bridge.commands('disk_info')[0].args).toEqual({ path: '/home/u' });
   });
 
+  it('asks for the platform beside the system locale and uses it once the language is settled', async () => {
+    const locale = deferred<unknown>();
+    const bridge = fullBackend({ get_os_locale: () => locale.promise });
+    setShell(bridge.shell);
+    const store = createAppStore();
+    const starting = startUp(store, { storage: noStorage, browserLanguage: 'en' });
+    await settle();
+    expect(bridge.commands('get_platform_info')).toHaveLength(1);
+    expect([store.get().platform, store.get().localeVersion]).toEqual([null, 0]);
+    locale.resolve('en-US');
+    await starting;
+    expect(store.get().platform?.home).toBe('/home/u');
+    expect(bridge.commands('get_platform_info')).toHaveLength(1);
+  });
+
   it('labels the default tags in the language settled at start-up', async () => {
     setShell(fullBackend({ get_os_locale: () => 'zh-CN' }).shell);
     const store = createAppStore();
@@ -221,9 +236,15 @@ describe('volume refresh', () => {
       await settle();
     });
     expect(count()).toBe(2);
+    await act(async () => {
+      for (const name of ['focus', 'focus', 'blur', 'focus']) window.dispatchEvent(new Event(name));
+      await settle();
+    });
+    expect(count()).toBe(3);
     view.unmount();
     vi.advanceTimersByTime(VOLUME_REFRESH_MS * 3);
+    window.dispatchEvent(new Event('blur'));
     window.dispatchEvent(new Event('focus'));
-    expect(count()).toBe(2);
+    expect(count()).toBe(3);
   });
 });

@@ -41,28 +41,42 @@ async function readHomeDisk(store: AppStore, home: string): Promise<void> {
   }
 }
 
+/** The platform's answer, asked for now and read later: a failure is kept, not thrown. */
+function askPlatform(): Promise<{ answer: unknown } | { failed: unknown }> {
+  return callCommand('get_platform_info').then(
+    (answer) => ({ answer }),
+    (failed: unknown) => ({ failed }),
+  );
+}
+
 /**
  * The page's start-up, once per load: show the window, settle the language, seed
  * the tags, learn the platform, list the first folder (the home folder when that
  * fails), then the home disk and the volumes; the index status is asked for last,
  * without waiting, and then come the first-run dialogs whose markers are missing.
  * When the platform cannot be learned
- * the root folder is listed instead.
+ * the root folder is listed instead. The platform is asked for beside the language,
+ * so that the first listing does not wait for a round trip of its own; its answer
+ * is used once the language is settled.
  */
 export async function startUp(store: AppStore, options: StartupOptions = {}): Promise<void> {
   showWindow().catch(() => {});
 
-  await initLocale({
+  const settling = initLocale({
     storage: options.storage,
     browserLanguage: options.browserLanguage,
     osLocale: () => callCommand('get_os_locale'),
   });
+  const platformAsked = askPlatform();
+  await settling;
   store.set((s) => ({ localeVersion: s.localeVersion + 1, tags: defaultTags() }));
   void refreshTags(store);
 
   let platform: PlatformInfo;
   try {
-    const answer = await callCommand('get_platform_info');
+    const asked = await platformAsked;
+    if ('failed' in asked) throw asked.failed;
+    const answer = asked.answer;
     if (!isPlatformInfo(answer)) throw new Error('bad platform record');
     platform = { ...answer, quick_access: Array.isArray(answer.quick_access) ? answer.quick_access : [] };
   } catch {

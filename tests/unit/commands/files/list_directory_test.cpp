@@ -136,6 +136,20 @@ TEST(ListDirectory, RootAndUsrLocalHideTheirSystemFolders) {
   }
 }
 
+TEST(ListDirectory, AFolderOfSeveralBatchesListsEachEntryOnceWithItsOwnSize) {
+  testsupport::TempDir dir;
+  constexpr int kCount = 9000;
+  for (int i = 0; i < kCount; ++i) write_file(dir.path() / ("n" + std::to_string(i)), std::string(i % 7, 'x'));
+  const auto listed = commands::list_directory_entries(dir.path().string(), platform::host_file_system());
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed.value().size(), static_cast<std::size_t>(kCount));
+  std::vector<std::string> expected;
+  for (int i = 0; i < kCount; ++i) expected.push_back("n" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_of(listed.value()), expected);
+  for (const FileEntry& e : listed.value()) EXPECT_EQ(e.size, std::stoul(e.name.substr(1)) % 7) << e.name;
+}
+
 // The answer text is the listing's JSON, byte for byte, written into a buffer of its exact
 // length (beyond the short texts a string holds in place): no room left, no copy as it grows.
 TEST(ListDirectory, AnswerIsTheEntriesJsonInABufferOfItsLength) {
