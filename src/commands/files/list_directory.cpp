@@ -123,7 +123,7 @@ void add_entry(Listing& listing, const platform::DirEntry& d, const std::string&
 
 // Names read at a time, and batches in flight: their metadata is read on the pool while the
 // folder is read on and the rows are made in order; at most a few MiB held at once.
-constexpr std::size_t kBatch = 1024;
+constexpr std::size_t kBatch = 256;
 constexpr std::size_t kBatchesInFlight = 8;
 
 struct Status {
