@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -68,16 +69,25 @@ error::AppResult<Embedding> VectorIndex::encode_text(std::string_view text) cons
 
 error::AppResult<std::vector<SearchResult>> VectorIndex::search(std::string_view query, std::size_t max_results) const {
   const std::size_t list_length = max_results > SIZE_MAX / kListsPerResult ? SIZE_MAX : kListsPerResult * max_results;
+  const auto parts = split_query_parts(query);
+  // The full-text lookups run beside the embeddings, which take no database lock; the lists
+  // are still taken in the order vector, full text, part by part.
+  std::vector<std::future<error::AppResult<std::vector<ChunkHit>>>> text_side;
+  for (const auto& part : parts)
+    text_side.push_back(
+        std::async(std::launch::async, [this, &part, list_length] { return fts_search(part, list_length); }));
+
   std::vector<std::vector<ChunkHit>> lists;
   std::vector<std::string> errors;
-  for (const auto& part : split_query_parts(query)) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto& part = parts[i];
     auto embedding = encode_text(std::string(kQueryPrefix) + part);
     auto vector_hits = embedding ? vector_search(embedding.value(), list_length)
                                  : error::AppResult<std::vector<ChunkHit>>(error::err(std::move(embedding).error()));
     if (vector_hits) lists.push_back(std::move(vector_hits).value());
     else errors.push_back(fmt::format("vector[{}]: {}", part, vector_hits.error().to_string()));
 
-    auto text_hits = fts_search(part, list_length);
+    auto text_hits = text_side[i].get();
     if (text_hits) lists.push_back(std::move(text_hits).value());
     else errors.push_back(fmt::format("FTS[{}]: {}", part, text_hits.error().to_string()));
   }
