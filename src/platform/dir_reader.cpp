@@ -42,12 +42,10 @@ error::Result<std::optional<DirEntry>, DirReader::Failure> DirReader::next() {
       return std::optional<DirEntry>();
     }
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    DirEntry entry;
-    entry.name = d->d_name;
-    if (::fstatat(::dirfd(dir_), d->d_name, &entry.status, AT_SYMLINK_NOFOLLOW) != 0) {
-      return error::err(Failure{std::error_code(errno, std::generic_category()), std::move(entry.name)});
-    }
-    return std::optional<DirEntry>(std::move(entry));
+    std::string name = d->d_name;
+    auto status = status_of(name);
+    if (!status) return error::err(Failure{status.error(), std::move(name)});
+    return std::optional<DirEntry>(DirEntry{std::move(name), status.value()});
   }
 }
 

@@ -157,7 +157,7 @@ bool read_line(std::istream& in, std::size_t limit, Line& line) {
 
 }  // namespace
 
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services, const Deliver& deliver) {
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services) {
   Line line;
   while (read_line(in, kMaxRequestBytes, line)) {
     if (line.too_long) {
@@ -166,11 +166,7 @@ int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services
       continue;
     }
     if (line.text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    if (deliver) {
-      deliver([&] { handle_line(line.text, out, services); });
-    } else {
-      handle_line(line.text, out, services);
-    }
+    handle_line(line.text, out, services);
   }
   services.runtime->wait_idle();
   return 0;

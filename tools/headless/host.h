@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -52,13 +51,9 @@ class HeadlessHandle final : public runtime::AppHandle {
   BuildHold hold_;
 };
 
-// Runs one request's delivery on the thread that delivers requests.
-using Deliver = std::function<void(const std::function<void()>& delivery)>;
-
 // Serves requests from `in` until its end, then waits for every command and the background
-// work they started. Requests are delivered (and sync commands run) through `deliver`, on the
-// calling thread when it is empty. Returns the exit status.
-int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services,
-          const Deliver& deliver = {});
+// work they started. Requests are delivered (and sync commands run) on the calling thread.
+// Returns the exit status.
+int serve(std::istream& in, std::shared_ptr<LineWriter> out, const app::Services& services);
 
 }  // namespace headless

@@ -1,10 +1,10 @@
 #include "headless/lazy_clipboard.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include <fmt/format.h>
+
+#include "platform/module_entry.h"
 
 namespace headless {
 namespace {
@@ -17,15 +17,9 @@ bool has_display() {
 
 // The module's entry; the error is the loader's text. The module stays loaded.
 error::Result<const shell::GtkClipboardModule*, std::string> open_module(const std::filesystem::path& dir) {
-  const std::string path = (dir / shell::kGtkClipboardModuleFile).string();
-  dlerror();
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  const void* entry = library != nullptr ? dlsym(library, shell::kGtkClipboardModuleEntry) : nullptr;
-  if (entry == nullptr) {
-    const char* text = dlerror();
-    return error::err(fmt::format("The clipboard's module cannot be loaded: {}", text ? text : path));
-  }
-  return static_cast<const shell::GtkClipboardModule*>(entry);
+  auto entry = platform::open_module_entry(dir / shell::kGtkClipboardModuleFile, shell::kGtkClipboardModuleEntry);
+  if (!entry) return error::err(fmt::format("The clipboard's module cannot be loaded: {}", entry.error()));
+  return static_cast<const shell::GtkClipboardModule*>(entry.value());
 }
 
 }  // namespace

@@ -1,22 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { setLocale } from '../i18n';
-import type { IndexProgressPayload } from '../shell';
+import { indexProgress } from '../../test/indexProgress';
 import { buildOutcome, etaText, isBuildComplete, outcomeToast, progressPercent, progressText } from './progress';
 import { overlapsIndexedRoot, rootLabel } from './roots';
-
-function event(patch: Partial<IndexProgressPayload>): IndexProgressPayload {
-  return {
-    processed: 0,
-    total: 0,
-    file_count: 0,
-    chunk_count: 0,
-    errors: 0,
-    elapsed_secs: 0,
-    estimated_remaining_secs: 0,
-    phase: 'scan',
-    ...patch,
-  };
-}
 
 beforeEach(() => setLocale('en', null));
 afterEach(() => setLocale('en', null));
@@ -25,30 +11,30 @@ describe('index progress line', () => {
   it.each([
     [
       'native with minutes left',
-      event({ processed: 40, total: 120, estimated_remaining_secs: 75.2, phase: 'native' }),
+      indexProgress({ processed: 40, total: 120, estimated_remaining_secs: 75.2, phase: 'native' }),
       'Extracting full-text (native index first) 40/120 (33%)  ⏱ ~2 min',
       33,
     ],
-    ['a walk before the total is known', event({ processed: 2000, total: 0, phase: 'scan' }), 'Creating index…… 2000', 0],
+    ['a walk before the total is known', indexProgress({ processed: 2000, total: 0, phase: 'scan' }), 'Creating index…… 2000', 0],
     [
       'metadata with seconds left',
-      event({ processed: 1, total: 3, estimated_remaining_secs: 59.2, phase: 'metadata' }),
+      indexProgress({ processed: 1, total: 3, estimated_remaining_secs: 59.2, phase: 'metadata' }),
       'Extracting file metadata… 1/3 (33%)  ⏱ ~60s',
       33,
     ],
     [
       'under a second left shows no time',
-      event({ processed: 9, total: 10, estimated_remaining_secs: 0.4, phase: 'fulltext' }),
+      indexProgress({ processed: 9, total: 10, estimated_remaining_secs: 0.4, phase: 'fulltext' }),
       'Creating index… 9/10 (90%)',
       90,
     ],
     [
       'exactly one minute reads in minutes',
-      event({ processed: 1, total: 2, estimated_remaining_secs: 60, phase: 'fulltext' }),
+      indexProgress({ processed: 1, total: 2, estimated_remaining_secs: 60, phase: 'fulltext' }),
       'Creating index… 1/2 (50%)  ⏱ ~1 min',
       50,
     ],
-    ['percent rounds half up', event({ processed: 1, total: 8, phase: 'fulltext' }), 'Creating index… 1/8 (13%)', 13],
+    ['percent rounds half up', indexProgress({ processed: 1, total: 8, phase: 'fulltext' }), 'Creating index… 1/8 (13%)', 13],
   ])('%s', (_name, p, text, percent) => {
     expect(progressText(p)).toBe(text);
     expect(progressPercent(p)).toBe(percent);
@@ -68,7 +54,7 @@ describe('index progress line', () => {
 
   it('follows the language', () => {
     setLocale('zh', null);
-    expect(progressText(event({ processed: 1, total: 2, estimated_remaining_secs: 5, phase: 'fulltext' }))).toBe(
+    expect(progressText(indexProgress({ processed: 1, total: 2, estimated_remaining_secs: 5, phase: 'fulltext' }))).toBe(
       '正在创建索引… 1/2 (50%)  ⏱ 约 5 秒',
     );
   });
@@ -76,11 +62,11 @@ describe('index progress line', () => {
 
 describe('end of a build', () => {
   it.each([
-    ['the text phase with everything processed', event({ phase: 'fulltext', processed: 5, total: 5 }), true],
-    ['more processed than counted', event({ phase: 'fulltext', processed: 6, total: 5 }), true],
-    ['the text phase still running', event({ phase: 'fulltext', processed: 4, total: 5 }), false],
-    ['another phase at its end', event({ phase: 'native', processed: 5, total: 5 }), false],
-    ['nothing to count', event({ phase: 'fulltext', processed: 0, total: 0 }), false],
+    ['the text phase with everything processed', indexProgress({ phase: 'fulltext', processed: 5, total: 5 }), true],
+    ['more processed than counted', indexProgress({ phase: 'fulltext', processed: 6, total: 5 }), true],
+    ['the text phase still running', indexProgress({ phase: 'fulltext', processed: 4, total: 5 }), false],
+    ['another phase at its end', indexProgress({ phase: 'native', processed: 5, total: 5 }), false],
+    ['nothing to count', indexProgress({ phase: 'fulltext', processed: 0, total: 0 }), false],
   ])('%s: %s', (_name, p, done) => {
     expect(isBuildComplete(p)).toBe(done);
   });
@@ -88,17 +74,17 @@ describe('end of a build', () => {
   it.each([
     [
       'one item with errors is a failed build',
-      event({ total: 1, processed: 1, errors: 1 }),
+      indexProgress({ total: 1, processed: 1, errors: 1 }),
       'Index build failed: 1 error occurred during indexing',
     ],
     [
       'errors among many items still count as built',
-      event({ total: 9, processed: 9, errors: 2, file_count: 7, chunk_count: 30 }),
+      indexProgress({ total: 9, processed: 9, errors: 2, file_count: 7, chunk_count: 30 }),
       'Index built: 7 files, 30 chunks',
     ],
     [
       'one item without errors is built',
-      event({ total: 1, processed: 1, file_count: 0, chunk_count: 0 }),
+      indexProgress({ total: 1, processed: 1, file_count: 0, chunk_count: 0 }),
       'Index built: 0 files, 0 chunks',
     ],
   ])('%s', (_name, p, toast) => {

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeBridge, settle, type Handler } from '../../../../test/fakeBridge';
+import { indexProgress } from '../../../../test/indexProgress';
 import { setLocale } from '../../../i18n';
 import { setShell, type IndexProgressPayload } from '../../../shell';
 import { createAppStore, openModal, type AppStore } from '../..';
@@ -35,17 +36,7 @@ function status(roots: string[] = [], patch: Partial<VectorIndexStatus> = {}): V
 }
 
 function progress(patch: Partial<IndexProgressPayload>): IndexProgressPayload {
-  return {
-    processed: 0,
-    total: 0,
-    file_count: 0,
-    chunk_count: 0,
-    errors: 0,
-    elapsed_secs: 0,
-    estimated_remaining_secs: 0,
-    phase: 'fulltext',
-    ...patch,
-  };
+  return indexProgress({ phase: 'fulltext', ...patch });
 }
 
 function setup(handlers: Record<string, Handler> = {}, state: Parameters<typeof createAppStore>[0] = {}) {
