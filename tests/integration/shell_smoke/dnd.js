@@ -15,6 +15,11 @@
     return Math.round(r.x + r.width / 2) + ' ' + Math.round(r.y + r.height / 2);
   };
   const row = (path) => document.querySelector(`.zq-list-row[data-path="${CSS.escape(path)}"]`);
+  // The name of a row as laid out now (a row replaced by a new listing has no box).
+  const nameOf = (path) => {
+    const el = row(path)?.querySelector('.zq-name-text');
+    return el && el.getBoundingClientRect().width > 0 ? el : null;
+  };
   const listed = async (call, name) => {
     const answer = await call('list_directory', { path: SMOKE.dir });
     return answer.ok && answer.value.some((e) => e.name === name);
@@ -44,10 +49,12 @@
     report('drop-at ' + centre(document.querySelector('.zq-content')));
     report('drop-zone ' + ((await until(() => document.querySelector('.zq-app.zq-drag-over .zq-drop-zone'))) !== null));
     report('dropped ' + ((await until(() => listed(call, SMOKE.droppedName))) !== null));
+    // The page lists the folder again after the copy: the rows are read once that listing shows.
+    await until(() => row(SMOKE.dir + '/' + SMOKE.droppedName));
 
     // A file dragged onto a folder of the list moves there: the page reads its own payload.
-    const moving = await until(() => row(SMOKE.moved)?.querySelector('.zq-name-text'));
-    const into = await until(() => row(SMOKE.folder)?.querySelector('.zq-name-text'));
+    const moving = await until(() => nameOf(SMOKE.moved));
+    const into = await until(() => nameOf(SMOKE.folder));
     report('move-from ' + (moving ? centre(moving) : 'none'));
     report('move-to ' + (into ? centre(into) : 'none'));
     const movedName = SMOKE.moved.slice(SMOKE.moved.lastIndexOf('/') + 1);
@@ -58,9 +65,10 @@
     report('move-over ' + ((await until(() => row(SMOKE.folder)?.classList.contains('zq-drop-target'))) !== null));
     report('moved ' + ((await until(inFolder)) !== null));
 
-    // A file dragged out onto another program's window.
+    // A file dragged out onto another program's window, once the listing after the move shows.
     // The folder is listed again after the drop.
-    const dragged = await until(() => row(SMOKE.dragged)?.querySelector('.zq-name-text'));
+    await until(() => row(SMOKE.moved) === null);
+    const dragged = await until(() => nameOf(SMOKE.dragged));
     report('drag-from ' + (dragged ? centre(dragged) : 'none'));
     report('finished ' + ((await until(() => listed(call, 'finished'), 60000)) !== null));
   } catch (e) {
