@@ -10,6 +10,7 @@
 #include "commands/zip/entry_overlap.h"
 #include "commands/zip/file_source.h"
 #include "common/text.h"
+#include "platform/replacement_file.h"
 
 namespace commands {
 namespace {
@@ -63,6 +64,7 @@ error::AppResult<error::Unit> add_dir(ZipWriter& writer, const fs::path& base, c
     auto next = reader.value().next();
     if (!next) return error::err(AppError::from_error_code(next.error().code));
     if (!next.value()) return error::Unit{};
+    if (platform::is_replacement_temporary(next.value()->name)) continue;  // another write's archive
     const fs::path full = dir / next.value()->name;
     const std::string name = relative_name(base, full);
     auto st = files.status(full, true);
@@ -120,7 +122,12 @@ error::AppResult<ZipPtr> open_archive(const fs::path& path, platform::FileSystem
   auto opened = files.open_regular(path);
   if (!opened) return error::err(AppError::from_error_code(opened.error()));
   const int fd = opened.value().fd.get();
-  if (auto overlap = overlapping_entries(fd)) return error::err(AppError::Io(*overlap));
+  FileWindow file(fd);
+  auto directory = find_central_directory(file);
+  if (!directory) return error::err(reader_error(std::move(directory.error())));
+  if (directory.value()) {
+    if (auto overlap = overlapping_entries(file, *directory.value())) return error::err(AppError::Io(*overlap));
+  }
   int code = 0;
   ZipPtr archive(zip_fdopen(fd, 0, &code));
   if (!archive) return error::err(reader_error(zip_code_text(code)));
