@@ -203,8 +203,8 @@ std::string zip64_end_records(std::uint64_t at, std::uint64_t entries, std::uint
   return r.u32(0x07064b50).u32(0).u64(at).u32(1).out;
 }
 
-// One stored entry "a" at offset 0 and `records` directory records that all name its data: a
-// bomb that expands the entry `records` times.
+// One stored entry "copy0" at offset 0 and `records` directory records "copy{i}" that all name
+// its data: a bomb that expands the entry `records` times.
 struct SharedEntry {
   std::string local;
   std::string directory;
@@ -214,7 +214,7 @@ SharedEntry shared_entry(std::uint64_t records, const std::string& content) {
   const auto crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), content.size());
   RecordBytes local;
   local.u32(0x04034b50).u16(20).u16(0).u16(0).u16(0).u16(0x21).u32(crc).u32(content.size()).u32(content.size());
-  local.u16(1).u16(0).text("a").text(content);
+  local.u16(5).u16(0).text("copy0").text(content);
   RecordBytes directory;
   for (std::uint64_t i = 0; i < records; ++i) {
     const std::string name = "copy" + std::to_string(i);
@@ -1102,7 +1102,7 @@ TEST_F(ZipArchiveTest, ChecksTheDirectoryLibzipReads) {
            end_record(3, bomb.directory.size(), bomb.local.size()),
        "Parse error: the archive has more than one end of central directory record"},
       {"an empty archive stored as the last entry", shared_entry(1, end_record(0, 0, 0)).local +
-       shared_entry(1, end_record(0, 0, 0)).directory + end_record(1, 51, 53), "ok"},
+       shared_entry(1, end_record(0, 0, 0)).directory + end_record(1, 51, 57), "ok"},
       {"ZIP64 records behind an end record of all ones, one entry", zip64(one, one_end) + end_record(0xFFFF, ~0u, ~0u),
        "ok"},
       {"ZIP64 records behind an end record of the same values", zip64(one, one_end) +
@@ -1121,7 +1121,7 @@ TEST_F(ZipArchiveTest, ChecksTheDirectoryLibzipReads) {
 
 // Runs `body` in a child process whose address space may grow by at most `room` bytes beyond
 // what it holds (not under ASan, which reserves far more and stops a huge allocation itself);
-// true when the child ends normally and `body` answered true.
+// true when the child ends normally and `body` answered true without throwing.
 bool in_bounded_child(std::uint64_t room, const std::function<bool()>& body) {
   const pid_t pid = fork();
   if (pid < 0) return false;
@@ -1135,7 +1135,12 @@ bool in_bounded_child(std::uint64_t room, const std::function<bool()>& body) {
     const rlimit bound{held_kib * 1024 + room, held_kib * 1024 + room};
     if (held_kib == 0 || setrlimit(RLIMIT_AS, &bound) != 0) _exit(3);
 #endif
-    _exit(body() ? 0 : 1);
+    bool passed = false;
+    try {
+      passed = body();
+    } catch (...) {  // never back into the test runner from the child
+    }
+    _exit(passed ? 0 : 1);
   }
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -1191,10 +1196,10 @@ TEST_F(ZipArchiveTest, CompressLeavesOtherWritesTemporariesOut) {
   const int held = ::open(at("sel/.sel.zip.sorvanta-wzYTxp").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  ASSERT_EQ(outcome(commands::compress({at("sel")}, at("sel/sel.zip"), platform::host_file_system())), "ok");
   const std::string key = "Secret-pass9";
   ASSERT_TRUE(commands::build_encrypted_zip({at("sel")}, key, at("secret.zip"), testsupport::RecordingSink(),
                                             platform::host_file_system()));
+  ASSERT_EQ(outcome(commands::compress({at("sel")}, at("sel/sel.zip"), platform::host_file_system())), "ok");
   ::close(held);
   EXPECT_EQ(read_entries(at("sel/sel.zip")), (std::vector<ReadEntry>{{"a.txt", "alpha", ZIP_CM_DEFLATE}}));
   const auto out = commands::decrypt_zip(at("secret.zip"), key, platform::host_file_system());
