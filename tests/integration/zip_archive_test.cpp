@@ -1101,12 +1101,14 @@ TEST_F(ZipArchiveTest, ChecksTheDirectoryLibzipReads) {
        bomb.local + bomb.directory + end_record(3, bomb.directory.size(), bomb.local.size()) +
            end_record(3, bomb.directory.size(), bomb.local.size()),
        "Parse error: the archive has more than one end of central directory record"},
-      {"an empty archive stored as the last entry", shared_entry(1, end_record(0, 0, 0)).local +
-       shared_entry(1, end_record(0, 0, 0)).directory + end_record(1, 51, 57), "ok"},
+      {"an empty archive stored as the last entry",
+       shared_entry(1, end_record(0, 0, 0)).local + shared_entry(1, end_record(0, 0, 0)).directory +
+           end_record(1, 51, 57),
+       "ok"},
       {"ZIP64 records behind an end record of all ones, one entry", zip64(one, one_end) + end_record(0xFFFF, ~0u, ~0u),
        "ok"},
-      {"ZIP64 records behind an end record of the same values", zip64(one, one_end) +
-       end_record(1, one.directory.size(), one.local.size()), "ok"},
+      {"ZIP64 records behind an end record of the same values",
+       zip64(one, one_end) + end_record(1, one.directory.size(), one.local.size()), "ok"},
   };
   for (const auto& [what, bytes, answer] : cases) {
     write_file(at("archive.zip"), bytes);
@@ -1151,7 +1153,7 @@ bool in_bounded_child(std::uint64_t room, const std::function<bool()>& body) {
 TEST_F(ZipArchiveTest, ADirectoryLargerThanTheFileIsRefusedWithoutMemoryForIt) {
   const std::string refused = "the archive's central directory lies past its end record";
   const std::pair<const char*, std::string> cases[] = {
-      {"huge.zip", end_record(0, 0xF0000000, 0)},                                               // 22 bytes
+      {"huge.zip", end_record(0, 0xF0000000, 0)},                                                         // 22 bytes
       {"huge64.zip", zip64_end_records(0, 0, std::uint64_t{1} << 40, 0) + end_record(0xFFFF, ~0u, ~0u)},  // 98 bytes
   };
   for (const auto& [name, bytes] : cases) {

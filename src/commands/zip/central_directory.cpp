@@ -9,11 +9,9 @@
 namespace commands {
 namespace {
 
-namespace L = zip_layout;
-
 constexpr std::uint64_t kInt64Max = INT64_MAX;
 // libzip reads this much of the file's end: the longest comment, an end record and a locator.
-constexpr std::size_t kTailSize = L::end::kLongestComment + L::end::kSize + L::locator::kSize;
+constexpr std::size_t kTailSize = ZipEnd::kLongestComment + ZipEnd::kSize + ZipLocator::kSize;
 // Without ZIP64 libzip takes 65536 entries more each time it meets more records than the end
 // record names (Info-ZIP writes the count modulo 65536).
 constexpr std::uint64_t kEntryStep = 0x10000;
@@ -42,53 +40,53 @@ Candidate bounded(const CentralDirectory& directory, std::uint64_t limit) {
 
 // The directory a 32-bit end record at `end_at` names.
 Candidate from_end_record(std::string_view end, std::uint64_t end_at) {
-  if (L::read(end, L::end::kThisDisk) != 0 || L::read(end, L::end::kDirectoryDisk) != 0) return {};
-  const std::uint64_t entries = L::read(end, L::end::kEntries);
-  if (L::read(end, L::end::kEntriesHere) != entries) return {};
-  return bounded({L::read(end, L::end::kDirectoryOffset), L::read(end, L::end::kDirectorySize), entries, false},
+  if (read_field(end, ZipEnd::kThisDisk) != 0 || read_field(end, ZipEnd::kDirectoryDisk) != 0) return {};
+  const std::uint64_t entries = read_field(end, ZipEnd::kEntries);
+  if (read_field(end, ZipEnd::kEntriesHere) != entries) return {};
+  return bounded({read_field(end, ZipEnd::kDirectoryOffset), read_field(end, ZipEnd::kDirectorySize), entries, false},
                  end_at);
 }
 
 // Whether each 32-bit field of `end` holds all ones or the ZIP64 value.
 bool agree(std::string_view end, std::string_view end64) {
-  const std::pair<L::Field, L::Field> pairs[] = {{L::end::kEntriesHere, L::end64::kEntriesHere},
-                                                 {L::end::kEntries, L::end64::kEntries},
-                                                 {L::end::kDirectorySize, L::end64::kDirectorySize},
-                                                 {L::end::kDirectoryOffset, L::end64::kDirectoryOffset}};
+  const std::pair<ZipField, ZipField> pairs[] = {{ZipEnd::kEntriesHere, ZipEnd64::kEntriesHere},
+                                                 {ZipEnd::kEntries, ZipEnd64::kEntries},
+                                                 {ZipEnd::kDirectorySize, ZipEnd64::kDirectorySize},
+                                                 {ZipEnd::kDirectoryOffset, ZipEnd64::kDirectoryOffset}};
   return std::all_of(std::begin(pairs), std::end(pairs), [&](const auto& pair) {
-    const std::uint64_t narrow = L::read(end, pair.first);
-    return narrow == L::all_ones(pair.first) || narrow == L::read(end64, pair.second);
+    const std::uint64_t narrow = read_field(end, pair.first);
+    return narrow == all_ones(pair.first) || narrow == read_field(end64, pair.second);
   });
 }
 
 // A disk number of the locator, or the ZIP64 record's when it holds all ones (as libzip reads them).
-std::uint64_t disk(std::string_view locator, L::Field field, std::string_view end64, L::Field field64) {
-  const std::uint64_t value = L::read(locator, field);
-  return value == L::all_ones(field) ? L::read(end64, field64) : value;
+std::uint64_t disk(std::string_view locator, ZipField field, std::string_view end64, ZipField field64) {
+  const std::uint64_t value = read_field(locator, field);
+  return value == all_ones(field) ? read_field(end64, field64) : value;
 }
 
 // The directory named by the ZIP64 end record that the locator before `end_at` points to.
 Checked from_zip64_records(FileWindow& file, std::string_view end, std::string_view locator, std::uint64_t end_at,
                            std::uint64_t tail_at) {
-  const std::uint64_t end64_at = L::read(locator, L::locator::kEndOffset);
-  if (end64_at > kInt64Max || !ends_by(end64_at, L::end64::kSize, end_at - L::locator::kSize)) return Candidate{};
-  const auto bytes = file.bytes(end64_at, L::end64::kSize);
-  if (!bytes || L::read(*bytes, L::kSignature) != L::end64::kMagic) return Candidate{};
+  const std::uint64_t end64_at = read_field(locator, ZipLocator::kEndOffset);
+  if (end64_at > kInt64Max || !ends_by(end64_at, ZipEnd64::kSize, end_at - ZipLocator::kSize)) return Candidate{};
+  const auto bytes = file.bytes(end64_at, ZipEnd64::kSize);
+  if (!bytes || read_field(*bytes, kZipSignature) != ZipEnd64::kMagic) return Candidate{};
   const std::string end64(*bytes);
   if (!agree(end, end64)) return error::err(std::string(kDisagree));
-  if (disk(locator, L::locator::kEndDiskLow, end64, L::end64::kThisDisk) != 0 ||
-      disk(locator, L::locator::kEndDiskHigh, end64, L::end64::kDirectoryDisk) != 0) {
+  if (disk(locator, ZipLocator::kEndDiskLow, end64, ZipEnd64::kThisDisk) != 0 ||
+      disk(locator, ZipLocator::kEndDiskHigh, end64, ZipEnd64::kDirectoryDisk) != 0) {
     return Candidate{};
   }
-  const std::uint64_t entries = L::read(end64, L::end64::kEntries);
-  if (L::read(end64, L::end64::kEntriesHere) != entries) return Candidate{};
-  const CentralDirectory directory{L::read(end64, L::end64::kDirectoryOffset),
-                                   L::read(end64, L::end64::kDirectorySize), entries, true};
+  const std::uint64_t entries = read_field(end64, ZipEnd64::kEntries);
+  if (read_field(end64, ZipEnd64::kEntriesHere) != entries) return Candidate{};
+  const CentralDirectory directory{read_field(end64, ZipEnd64::kDirectoryOffset),
+                                   read_field(end64, ZipEnd64::kDirectorySize), entries, true};
   if (directory.offset > kInt64Max || directory.size > UINT64_MAX - directory.offset) return Candidate{};
   // libzip bounds it by the ZIP64 record's offset counted from the tail it read, and by the end record.
   const std::uint64_t limit = std::min(end_at, end64_at > UINT64_MAX - tail_at ? UINT64_MAX : tail_at + end64_at);
   const Candidate candidate = bounded(directory, limit);
-  if (candidate.verdict == Verdict::Readable && entries > directory.size / L::central::kSize) return Candidate{};
+  if (candidate.verdict == Verdict::Readable && entries > directory.size / ZipCentral::kSize) return Candidate{};
   return candidate;
 }
 
@@ -101,12 +99,12 @@ bool holds_its_records(FileWindow& file, const CentralDirectory& directory) {
 
 // The end record at `at` in `tail`, the file's last bytes from `tail_at`, read as libzip does.
 Checked read_candidate(FileWindow& file, std::string_view tail, std::size_t at, std::uint64_t tail_at) {
-  const std::string_view end = tail.substr(at, L::end::kSize);
+  const std::string_view end = tail.substr(at, ZipEnd::kSize);
   const std::uint64_t end_at = tail_at + at;
-  if (L::read(end, L::end::kCommentLength) > tail.size() - at - L::end::kSize) return Candidate{};
-  const std::string_view locator = at >= L::locator::kSize ? tail.substr(at - L::locator::kSize, L::locator::kSize)
-                                                            : std::string_view();
-  const bool zip64 = !locator.empty() && L::read(locator, L::kSignature) == L::locator::kMagic;
+  if (read_field(end, ZipEnd::kCommentLength) > tail.size() - at - ZipEnd::kSize) return Candidate{};
+  const std::string_view locator = at >= ZipLocator::kSize ? tail.substr(at - ZipLocator::kSize, ZipLocator::kSize)
+                                                           : std::string_view();
+  const bool zip64 = !locator.empty() && read_field(locator, kZipSignature) == ZipLocator::kMagic;
   Checked candidate = zip64 ? from_zip64_records(file, end, locator, end_at, tail_at)
                             : Checked(from_end_record(end, end_at));
   if (candidate && candidate->verdict == Verdict::Readable && !holds_its_records(file, candidate->directory)) {
@@ -120,15 +118,15 @@ Checked read_candidate(FileWindow& file, std::string_view tail, std::size_t at, 
 error::Result<std::optional<CentralDirectory>, std::string> find_central_directory(FileWindow& file) {
   const std::size_t tail_size = static_cast<std::size_t>(std::min<std::uint64_t>(file.length(), kTailSize));
   const std::uint64_t tail_at = file.length() - tail_size;
-  const auto bytes = tail_size >= L::end::kSize ? file.bytes(tail_at, tail_size) : std::nullopt;
+  const auto bytes = tail_size >= ZipEnd::kSize ? file.bytes(tail_at, tail_size) : std::nullopt;
   if (!bytes) return std::optional<CentralDirectory>{};
   const std::string tail(*bytes);
   std::optional<CentralDirectory> found;
   std::optional<CentralDirectory> empty;  // whichever libzip takes, nothing is extracted from it
   bool beyond = false;
   // With a whole tail libzip leaves room for a locator before the first end record it tries.
-  const std::size_t first = tail_size == kTailSize ? L::locator::kSize : 0;
-  for (auto at = tail.find(kEndMagic, first); at != std::string::npos && at + L::end::kSize <= tail.size();
+  const std::size_t first = tail_size == kTailSize ? ZipLocator::kSize : 0;
+  for (auto at = tail.find(kEndMagic, first); at != std::string::npos && at + ZipEnd::kSize <= tail.size();
        at = tail.find(kEndMagic, at + 1)) {
     auto candidate = read_candidate(file, tail, at, tail_at);
     if (!candidate) return error::err(std::move(candidate.error()));
@@ -151,11 +149,11 @@ RecordWalk walk_central_records(FileWindow& file, const CentralDirectory& direct
   if (directory.size > UINT64_MAX - directory.offset) return walk;
   const std::uint64_t end = directory.offset + directory.size;
   for (std::uint64_t at = directory.offset; at < end;) {
-    const auto fixed = end - at >= L::central::kSize ? file.bytes(at, L::central::kSize) : std::nullopt;
-    if (!fixed || L::read(*fixed, L::kSignature) != L::central::kMagic) return walk;
-    const std::uint64_t length = L::central::kSize + L::read(*fixed, L::central::kNameLength) +
-                                 L::read(*fixed, L::central::kExtraLength) +
-                                 L::read(*fixed, L::central::kCommentLength);
+    const auto fixed = end - at >= ZipCentral::kSize ? file.bytes(at, ZipCentral::kSize) : std::nullopt;
+    if (!fixed || read_field(*fixed, kZipSignature) != ZipCentral::kMagic) return walk;
+    const std::uint64_t length = ZipCentral::kSize + read_field(*fixed, ZipCentral::kNameLength) +
+                                 read_field(*fixed, ZipCentral::kExtraLength) +
+                                 read_field(*fixed, ZipCentral::kCommentLength);
     const auto record = length <= end - at ? file.bytes(at, static_cast<std::size_t>(length)) : std::nullopt;
     if (!record) return walk;
     visit(*record);

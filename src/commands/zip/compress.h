@@ -30,7 +30,8 @@ error::AppResult<std::string> compress(const std::vector<std::string>& paths, co
 
 // Adds every entry below `dir`, depth first in listing order, named by its path relative to
 // `base` ("/" after folders), leaving out names of the writers' hidden temporaries; links to
-// folders are followed except back into a folder being walked. "IO error: {}" for a folder that cannot be listed or a file that cannot be read.
+// folders are followed except back into a folder being walked. "IO error: {}" for a folder that
+// cannot be listed or a file that cannot be read.
 error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const std::filesystem::path& base,
                                              const std::filesystem::path& dir, platform::FileSystem& files);
 

@@ -11,8 +11,6 @@
 namespace commands {
 namespace {
 
-namespace L = zip_layout;
-
 constexpr std::uint64_t kAllOnes32 = 0xFFFFFFFF;
 constexpr std::size_t kZip64Value = 8;
 
@@ -28,7 +26,7 @@ void read_zip64_values(std::string_view values, bool content_first, std::uint64_
   std::size_t at = 0;
   auto next = [&](std::uint64_t& value) {
     if (at + kZip64Value > values.size()) return;
-    value = L::read(values, {at, kZip64Value});
+    value = read_field(values, {at, kZip64Value});
     at += kZip64Value;
   };
   std::uint64_t content = 0;
@@ -39,26 +37,26 @@ void read_zip64_values(std::string_view values, bool content_first, std::uint64_
 
 // Applies the ZIP64 block of a record's extra field, if it has one.
 void apply_zip64(std::string_view extra, bool content_first, std::uint64_t& stored, std::uint64_t& offset) {
-  for (std::size_t at = 0; at + L::extra::kHeaderSize <= extra.size();) {
+  for (std::size_t at = 0; at + ZipExtraBlock::kHeaderSize <= extra.size();) {
     const std::string_view block = extra.substr(at);
-    const std::size_t length = L::read(block, L::extra::kLength);
-    if (L::extra::kHeaderSize + length > block.size()) return;
-    if (L::read(block, L::extra::kId) == L::extra::kZip64Id) {
-      return read_zip64_values(block.substr(L::extra::kHeaderSize, length), content_first, stored, offset);
+    const std::size_t length = read_field(block, ZipExtraBlock::kLength);
+    if (ZipExtraBlock::kHeaderSize + length > block.size()) return;
+    if (read_field(block, ZipExtraBlock::kId) == ZipExtraBlock::kZip64Id) {
+      return read_zip64_values(block.substr(ZipExtraBlock::kHeaderSize, length), content_first, stored, offset);
     }
-    at += L::extra::kHeaderSize + length;
+    at += ZipExtraBlock::kHeaderSize + length;
   }
 }
 
 // The bytes one central record's entry takes from its local header on.
 Span span_of(std::string_view record) {
-  std::uint64_t stored = L::read(record, L::central::kStoredSize);
-  std::uint64_t offset = L::read(record, L::central::kLocalOffset);
-  const std::size_t name = L::read(record, L::central::kNameLength);
-  const std::size_t extra = L::read(record, L::central::kExtraLength);
-  apply_zip64(record.substr(L::central::kSize + name, extra), L::read(record, L::central::kContentSize) == kAllOnes32,
-              stored, offset);
-  const std::uint64_t length = L::local::kSize + std::min<std::uint64_t>(stored, UINT64_MAX - L::local::kSize);
+  std::uint64_t stored = read_field(record, ZipCentral::kStoredSize);
+  std::uint64_t offset = read_field(record, ZipCentral::kLocalOffset);
+  const std::size_t name = read_field(record, ZipCentral::kNameLength);
+  const std::size_t extra = read_field(record, ZipCentral::kExtraLength);
+  apply_zip64(record.substr(ZipCentral::kSize + name, extra),
+              read_field(record, ZipCentral::kContentSize) == kAllOnes32, stored, offset);
+  const std::uint64_t length = ZipLocal::kSize + std::min<std::uint64_t>(stored, UINT64_MAX - ZipLocal::kSize);
   return {offset, offset > UINT64_MAX - length ? UINT64_MAX : offset + length};
 }
 

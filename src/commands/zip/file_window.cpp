@@ -25,8 +25,8 @@ std::optional<std::string_view> FileWindow::bytes(std::uint64_t offset, std::siz
   if (!held) {
     block_.resize(static_cast<std::size_t>(std::min(std::max<std::uint64_t>(size, kBlock), length_ - offset)));
     std::size_t got = 0;
-    const auto ec = platform::read_full_at(fd_, reinterpret_cast<unsigned char*>(block_.data()), block_.size(),
-                                           offset, got);
+    const auto ec = platform::read_full_at(fd_, reinterpret_cast<unsigned char*>(block_.data()), block_.size(), offset,
+                                           got);
     block_.resize(got);
     block_at_ = offset;
     if (ec || got < size) return std::nullopt;

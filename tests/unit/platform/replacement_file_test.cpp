@@ -35,13 +35,13 @@ TEST(ReplacementFile, AWriteRemovesOnlyLeftoversOfItsOwnFileThatThisUserOwns) {
     bool removed;
   };
   const Planted planted[] = {
-      {".out.zip.sorvanta-Ab12Cd", true},      // a killed write of out.zip
-      {".notes.txt.sorvanta-abc123", false},   // a user's own file of that form
-      {".other.zip.sorvanta-Ef34Gh", false},   // a leftover of another archive
-      {".out.zip.sorvanta-Gh56Ij", false},     // another user's (when the test may give it away)
-      {".out.zip.sorvanta-Kl78Mn", false},     // held by a writer
-      {".out.zip.sorvanta-Toolong", false},    // not of the form
-      {"out.zip.sorvanta-Op90Qr", false},      // not hidden
+      {".out.zip.sorvanta-Ab12Cd", true},     // a killed write of out.zip
+      {".notes.txt.sorvanta-abc123", false},  // a user's own file of that form
+      {".other.zip.sorvanta-Ef34Gh", false},  // a leftover of another archive
+      {".out.zip.sorvanta-Gh56Ij", false},    // another user's (when the test may give it away)
+      {".out.zip.sorvanta-Kl78Mn", false},    // held by a writer
+      {".out.zip.sorvanta-Toolong", false},   // not of the form
+      {"out.zip.sorvanta-Op90Qr", false},     // not hidden
   };
   for (const auto& [name, removed] : planted) write_file(dir.path() / name, name);
   const bool may_give_away = ::chown((dir.path() / ".out.zip.sorvanta-Gh56Ij").c_str(), 65534, 65534) == 0;
