@@ -1121,22 +1121,31 @@ TEST_F(ZipArchiveTest, ChecksTheDirectoryLibzipReads) {
   }
 }
 
-// Runs `body` in a child process whose address space may grow by at most `room` bytes beyond
-// what it holds (not under ASan, which reserves far more and stops a huge allocation itself);
-// true when the child ends normally and `body` answered true without throwing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
+// Lets this process's address space grow by at most `room` bytes beyond what it holds.
+bool bound_address_space(std::uint64_t room) {
+  std::ifstream status("/proc/self/status");
+  std::uint64_t held_kib = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) held_kib = std::stoull(line.substr(7));
+  }
+  const rlimit bound{held_kib * 1024 + room, held_kib * 1024 + room};
+  return held_kib != 0 && setrlimit(RLIMIT_AS, &bound) == 0;
+}
+
+// Runs `body` in a child process whose address space may grow by at most `room` bytes (not
+// under ASan, which reserves far more and stops a huge allocation itself); true when the child
+// ends normally and `body` answered true without throwing.
 bool in_bounded_child(std::uint64_t room, const std::function<bool()>& body) {
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
-    std::ifstream status("/proc/self/status");
-    std::uint64_t held_kib = 0;
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("VmSize:")) held_kib = std::stoull(line.substr(7));
-    }
-    const rlimit bound{held_kib * 1024 + room, held_kib * 1024 + room};
-    if (held_kib == 0 || setrlimit(RLIMIT_AS, &bound) != 0) _exit(3);
-#endif
+    if (!kUnderAsan && !bound_address_space(room)) _exit(3);
     bool passed = false;
     try {
       passed = body();
