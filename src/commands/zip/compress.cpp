@@ -1,5 +1,6 @@
 #include "commands/zip/compress.h"
 
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -52,6 +53,17 @@ error::AppResult<error::Unit> check_readable(const std::vector<fs::path>& select
     if (ec) return error::err(AppError::from_error_code(ec));
   }
   return error::Unit{};
+}
+
+// Why the archive open at `fd` is refused before libzip reads it: its end records or directory
+// (through `reader_error`), or entries whose data overlap. Nothing when it is not.
+std::optional<AppError> refuse_layout(int fd, AppError (*reader_error)(std::string)) {
+  FileWindow file(fd);
+  auto directory = find_central_directory(file);
+  if (!directory) return reader_error(std::move(directory.error()));
+  if (!directory.value()) return std::nullopt;
+  if (auto overlap = overlapping_entries(file, *directory.value())) return AppError::Io(*overlap);
+  return std::nullopt;
 }
 
 using Ancestors = std::set<std::pair<dev_t, ino_t>>;
@@ -122,12 +134,7 @@ error::AppResult<ZipPtr> open_archive(const fs::path& path, platform::FileSystem
   auto opened = files.open_regular(path);
   if (!opened) return error::err(AppError::from_error_code(opened.error()));
   const int fd = opened.value().fd.get();
-  FileWindow file(fd);
-  auto directory = find_central_directory(file);
-  if (!directory) return error::err(reader_error(std::move(directory.error())));
-  if (directory.value()) {
-    if (auto overlap = overlapping_entries(file, *directory.value())) return error::err(AppError::Io(*overlap));
-  }
+  if (auto refused = refuse_layout(fd, reader_error)) return error::err(std::move(*refused));
   int code = 0;
   ZipPtr archive(zip_fdopen(fd, 0, &code));
   if (!archive) return error::err(reader_error(zip_code_text(code)));
