@@ -39,18 +39,20 @@ $(FUZZ_BUILD)/build.ninja:
 # The libFuzzer harnesses, built with clang when it is installed.
 fuzz-build: setup
 	@if [ -z "$(CLANGXX)" ]; then echo "fuzz: clang++ is not installed; harnesses not built"; exit 0; fi; \
-	  $(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja && cmake --build $(FUZZ_BUILD) -j $(JOBS) --target request_fuzz
+	  $(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja && cmake --build $(FUZZ_BUILD) -j $(JOBS) --target request_fuzz archive_fuzz
 
 # A short run of each harness over its seeds (part of `make test`); `make fuzz` runs long.
 fuzz-brief: fuzz-build
 	@if [ -n "$(CLANGXX)" ]; then \
-	  mkdir -p $(FUZZ_BUILD)/corpus/requests && \
-	  $(FUZZ_BUILD)/request_fuzz -artifact_prefix=$(FUZZ_BUILD)/ -runs=20000 -max_len=2048 $(FUZZ_BUILD)/corpus/requests tests/fuzz/corpus/requests; fi
+	  mkdir -p $(FUZZ_BUILD)/corpus/requests $(FUZZ_BUILD)/corpus/archives && \
+	  $(FUZZ_BUILD)/request_fuzz -artifact_prefix=$(FUZZ_BUILD)/ -runs=20000 -max_len=2048 $(FUZZ_BUILD)/corpus/requests tests/fuzz/corpus/requests && \
+	  $(FUZZ_BUILD)/archive_fuzz -artifact_prefix=$(FUZZ_BUILD)/ -runs=20000 -max_len=4096 $(FUZZ_BUILD)/corpus/archives tests/fuzz/corpus/archives; fi
 
 fuzz: fuzz-build
 	@if [ -n "$(CLANGXX)" ]; then \
-	  mkdir -p $(FUZZ_BUILD)/corpus/requests && \
-	  $(FUZZ_BUILD)/request_fuzz -artifact_prefix=$(FUZZ_BUILD)/ -max_total_time=$(FUZZ_TIME) $(FUZZ_BUILD)/corpus/requests tests/fuzz/corpus/requests; fi
+	  mkdir -p $(FUZZ_BUILD)/corpus/requests $(FUZZ_BUILD)/corpus/archives && \
+	  $(FUZZ_BUILD)/request_fuzz -artifact_prefix=$(FUZZ_BUILD)/ -max_total_time=$(FUZZ_TIME) $(FUZZ_BUILD)/corpus/requests tests/fuzz/corpus/requests && \
+	  $(FUZZ_BUILD)/archive_fuzz -artifact_prefix=$(FUZZ_BUILD)/ -max_total_time=$(FUZZ_TIME) $(FUZZ_BUILD)/corpus/archives tests/fuzz/corpus/archives; fi
 
 # The page: exactly one HTML, one script and one style sheet in frontend/dist/.
 frontend: setup

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -21,6 +22,8 @@ class FsCategory final : public std::error_category {
       case FsErrc::not_regular_file: return "not a regular file";
       case FsErrc::nul_in_path: return "the path contains a NUL byte";
       case FsErrc::name_not_utf8: return "a name on the path is not valid UTF-8 and cannot be told apart";
+      case FsErrc::temporary_removed:
+        return "the temporary file was removed by another program before it was put in place";
     }
     return "unknown file-system error";
   }
@@ -162,18 +165,24 @@ std::error_code write_all(int fd, std::string_view bytes) {
 }
 
 error::Result<std::string, std::string> read_at(int fd, std::uint64_t offset, std::uint64_t length) {
-  std::string out(length, '\0');
-  std::uint64_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::pread(fd, out.data() + done, length - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error::err(std::string(std::strerror(errno)));
-    }
-    if (n == 0) break;
-    done += static_cast<std::uint64_t>(n);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    length = offset < size ? std::min(length, size - offset) : 0;
   }
-  out.resize(done);
+  // Grown a step at a time as bytes arrive, never sized from `length` alone.
+  constexpr std::uint64_t kStep = std::uint64_t{1} << 20;
+  std::string out;
+  while (out.size() < length) {
+    const std::size_t done = out.size();
+    out.resize(done + static_cast<std::size_t>(std::min(kStep, length - done)));
+    const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    const int failure = n < 0 ? errno : 0;
+    out.resize(done + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (failure == EINTR) continue;
+    if (failure != 0) return error::err(std::string(std::strerror(failure)));
+    if (n == 0) break;
+  }
   return out;
 }
 

@@ -23,6 +23,7 @@ enum class FsErrc {
   not_regular_file = 1,  // "not a regular file"
   nul_in_path,           // "the path contains a NUL byte"
   name_not_utf8,         // "a name on the path is not valid UTF-8 and cannot be told apart"
+  temporary_removed,     // "the temporary file was removed by another program before it was put in place"
 };
 const std::error_category& fs_category();
 std::error_code make_error_code(FsErrc e);
@@ -82,7 +83,8 @@ std::error_code read_full_at(int fd, unsigned char* buffer, std::size_t size, st
 // Writes all of `bytes`, retrying EINTR and short writes.
 std::error_code write_all(int fd, std::string_view bytes);
 
-// Reads up to `length` bytes at `offset`; short only at the end of the file.
+// Reads up to `length` bytes at `offset`; short only at the end of the file. Never asks for
+// more memory than a regular file holds past `offset` (other files: than they give).
 error::Result<std::string, std::string> read_at(int fd, std::uint64_t offset, std::uint64_t length);
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,13 +22,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kMarker = ".sorvanta-";
 constexpr std::size_t kUniqueSize = 6;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-// Creating a temporary and removing leftovers take turns in this process: a temporary is
-// locked before another writer's clean-up can open it.
-std::mutex& turns() {
-  static std::mutex mutex;
-  return mutex;
-}
+constexpr int kAttempts = 100;
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -76,22 +70,30 @@ std::string temporary_prefix(const fs::path& path) {
   return "." + name + std::string(kMarker);
 }
 
-// Removes the leftover `name` of `dir` when it is a regular file no writer holds.
+// Whether `name` is `prefix` followed by a unique part.
+bool is_temporary_of(std::string_view name, std::string_view prefix) {
+  return name.size() == prefix.size() + kUniqueSize && name.starts_with(prefix) &&
+         name.find_first_not_of(kLetters, prefix.size()) == std::string_view::npos;
+}
+
+// Removes the leftover `name` of `dir` when it is a regular file of this user that no writer
+// holds.
 void remove_if_left_over(int dir, const char* name) {
+  struct stat seen {};
+  if (::fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) return;
+  if (seen.st_uid != ::geteuid()) return;
   const UniqueFd fd(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) return;
   struct stat held {};
-  if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) return;
+  if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !same_file(seen, held)) return;
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;  // being written
   struct stat named {};
   if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(held, named)) return;
   ::unlinkat(dir, name, 0);
 }
 
-void remove_leftovers_unlocked(const fs::path& folder) {
-  const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.valid()) return;
-  const int listed = ::dup(dir.get());
+// Removes the leftovers named `{prefix}XXXXXX` from the open folder `dir`.
+void remove_leftovers_in(int dir, std::string_view prefix) {
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* stream = ::fdopendir(listed);
   if (stream == nullptr) {
@@ -99,9 +101,72 @@ void remove_leftovers_unlocked(const fs::path& folder) {
     return;
   }
   while (const dirent* entry = ::readdir(stream)) {
-    if (is_replacement_temporary(entry->d_name)) remove_if_left_over(dir.get(), entry->d_name);
+    if (is_temporary_of(entry->d_name, prefix)) remove_if_left_over(dir, entry->d_name);
   }
   ::closedir(stream);
+}
+
+struct Temporary {
+  std::string name;
+  UniqueFd fd;
+};
+using Made = error::Result<Temporary, std::error_code>;
+
+bool names_file(int dir, const std::string& name, int fd) {
+  struct stat named {};
+  struct stat held {};
+  return ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
+         same_file(named, held);
+}
+
+// Gives the unnamed file open at `fd` a free name `{prefix}XXXXXX` in `dir`. ENOENT when
+// /proc cannot name it.
+Made name_unnamed(int dir, UniqueFd fd, const std::string& prefix) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string name = prefix + unique_part();
+    if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return Temporary{std::move(name), std::move(fd)};
+    }
+    if (errno != EEXIST) return error::err(errno_code(errno));
+  }
+  return error::err(errno_code(EEXIST));
+}
+
+// An unnamed file, locked before it gets its name; nothing where the file system (or a missing
+// /proc) offers no unnamed files.
+std::optional<Made> create_unnamed(int dir, const std::string& prefix) {
+  UniqueFd fd(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  if (!fd.valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return std::nullopt;
+  if (!fd.valid()) return Made(error::err(errno_code(errno)));
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Made(error::err(errno_code(errno)));
+  Made named = name_unnamed(dir, std::move(fd), prefix);
+  if (!named && named.error() == std::errc::no_such_file_or_directory) return std::nullopt;
+  return named;
+}
+
+// A named file, locked once created. A clean-up of another writer may take it between the two
+// (it holds or has removed it by the time of the lock): then another name is tried.
+Made create_named(int dir, const std::string& prefix) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string name = prefix + unique_part();
+    UniqueFd fd(::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid() && errno == EEXIST) continue;
+    if (!fd.valid()) return error::err(errno_code(errno));
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) continue;
+      return error::err(errno_code(errno));
+    }
+    if (names_file(dir, name, fd.get())) return Temporary{std::move(name), std::move(fd)};
+  }
+  return error::err(errno_code(EEXIST));
+}
+
+Made create_temporary(int dir, const std::string& prefix, NewTemporary how) {
+  if (how == NewTemporary::UnnamedFirst) {
+    if (auto made = create_unnamed(dir, prefix)) return std::move(*made);
+  }
+  return create_named(dir, prefix);
 }
 
 }  // namespace
@@ -113,9 +178,9 @@ bool is_replacement_temporary(const std::string& name) {
   return name.find_first_not_of(kLetters, marker + kMarker.size()) == std::string::npos;
 }
 
-void remove_leftovers(const fs::path& folder) {
-  const std::lock_guard lock(turns());
-  remove_leftovers_unlocked(folder);
+void remove_leftovers(const fs::path& path) {
+  const UniqueFd dir(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) remove_leftovers_in(dir.get(), temporary_prefix(path));
 }
 
 ReplacementFile::ReplacementFile(fs::path path, fs::path temporary, UniqueFd fd, std::optional<struct stat> replaced)
@@ -133,33 +198,31 @@ void ReplacementFile::discard() {
   if (::lstat(temporary_path_.c_str(), &named) == 0 && same_file(named, temporary_)) ::unlink(temporary_path_.c_str());
 }
 
-error::Result<ReplacementFile, std::error_code> ReplacementFile::create(const fs::path& path) {
+error::Result<ReplacementFile, std::error_code> ReplacementFile::create(const fs::path& path, NewTemporary how) {
   auto replaced = check_target(path);
   if (!replaced) return error::err(replaced.error());
   const fs::path folder = folder_of(path);
+  const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return error::err(errno_code(errno));
   const std::string prefix = temporary_prefix(path);
-  const std::lock_guard lock(turns());
-  remove_leftovers_unlocked(folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path temporary = folder / (prefix + unique_part());
-    UniqueFd fd(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd.valid()) {
-      if (errno == EEXIST) continue;
-      return error::err(errno_code(errno));
-    }
-    ReplacementFile file(path, temporary, std::move(fd), replaced.value());
-    if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) return error::err(errno_code(errno));
-    if (replaced.value() && ::fchmod(file.fd(), replaced.value()->st_mode & 07777) != 0) {
-      return error::err(errno_code(errno));
-    }
-    return file;
+  remove_leftovers_in(dir.get(), prefix);
+  auto made = create_temporary(dir.get(), prefix, how);
+  if (!made) return error::err(made.error());
+  ReplacementFile file(path, folder / made.value().name, std::move(made.value().fd), replaced.value());
+  if (replaced.value() && ::fchmod(file.fd(), replaced.value()->st_mode & 07777) != 0) {
+    return error::err(errno_code(errno));
   }
-  return error::err(errno_code(EEXIST));
+  return file;
 }
 
 std::error_code ReplacementFile::commit() {
   if (::fsync(fd_.get()) != 0) return errno_code(errno);
-  if (::rename(temporary_path_.c_str(), path_.c_str()) != 0) return errno_code(errno);
+  if (::rename(temporary_path_.c_str(), path_.c_str()) != 0) {
+    const int failure = errno;
+    struct stat named {};
+    const bool removed = ::lstat(temporary_path_.c_str(), &named) != 0 && errno == ENOENT;
+    return failure == ENOENT && removed ? make_error_code(FsErrc::temporary_removed) : errno_code(failure);
+  }
   done_ = true;
   const UniqueFd folder(::open(folder_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.valid()) ::fsync(folder.get());

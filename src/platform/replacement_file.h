@@ -2,7 +2,10 @@
 // place by rename once complete: a crash leaves either what was at the name or nothing new
 // there, and a link at the name is replaced, never written through. The temporary is named
 // `.{name}.sorvanta-XXXXXX` and held under an exclusive lock (flock) while it is written, so a
-// leftover of a writer that was killed is told from one being written.
+// leftover of a writer that was killed is told from one being written. It is made unnamed
+// (O_TMPFILE) and locked before it gets its name, so that no writer in any process ever finds
+// it unlocked; where the file system has no unnamed files it is locked just after it is made,
+// and made again under another name when another writer's clean-up took it in between.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,15 +19,21 @@
 
 namespace platform {
 
+// How the temporary is made: unnamed, then named, where the file system allows; else named
+// at once.
+enum class NewTemporary { UnnamedFirst, NamedOnly };
+
 class ReplacementFile {
  public:
   // Checks `path` without creating anything there: nothing or a link (to be replaced) is fine;
   // a regular file must be writable by this process (EACCES otherwise); a folder is EISDIR,
   // a FIFO, device or socket FsErrc::not_regular_file (never opened). Then removes the
-  // leftover temporaries of its folder (`remove_leftovers`) and creates the temporary, empty,
-  // with the permission bits of the file it replaces (else 0666 before the umask). The
-  // system's errors otherwise. Safe from any thread.
-  static error::Result<ReplacementFile, std::error_code> create(const std::filesystem::path& path);
+  // leftover temporaries of earlier writes to `path` (`remove_leftovers`) and creates the
+  // temporary, empty, with the permission bits of the file it replaces (else 0666 before the
+  // umask). The system's errors otherwise. Safe from any thread and any process. `how` is for
+  // tests of the fallback.
+  static error::Result<ReplacementFile, std::error_code> create(const std::filesystem::path& path,
+                                                                NewTemporary how = NewTemporary::UnnamedFirst);
   // Removes the temporary unless it was put in place.
   ~ReplacementFile();
   ReplacementFile(ReplacementFile&&) noexcept = default;
@@ -43,7 +52,8 @@ class ReplacementFile {
   void discard();
 
   // Flushes the temporary to the disk and renames it over the path (the folder flushed too).
-  // On failure the temporary is removed by the destructor and the path is left as it was.
+  // On failure the temporary is removed by the destructor and the path is left as it was;
+  // FsErrc::temporary_removed when another program removed the temporary.
   std::error_code commit();
 
  private:
@@ -58,11 +68,12 @@ class ReplacementFile {
   bool done_ = false;
 };
 
-// Whether `name` has the form of a `ReplacementFile` temporary.
+// Whether `name` has the form of a `ReplacementFile` temporary, of any file.
 bool is_replacement_temporary(const std::string& name);
 
-// Removes from `folder` the regular files named as `ReplacementFile` temporaries that no writer
-// holds (their writer was killed); links and anything else stay. Errors are ignored.
-void remove_leftovers(const std::filesystem::path& folder);
+// Removes the leftover temporaries of writes to `path` (their writer was killed): the regular
+// files beside it named `.{name}.sorvanta-XXXXXX` that this user owns and no writer holds.
+// Links, other users' files and temporaries of other names stay. Errors are ignored.
+void remove_leftovers(const std::filesystem::path& path);
 
 }  // namespace platform

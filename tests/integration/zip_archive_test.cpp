@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include "runtime/runtime.h"
 #include "support/dispatch.h"
 #include "support/fault_fs.h"
+#include "support/folder_names.h"
 #include "support/recording_sink.h"
 #include "support/temp_home.h"
 #include "support/zip_maker.h"
@@ -38,6 +41,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::names_in;
 using testsupport::outcome;
 using testsupport::read_file;
 using testsupport::TempDir;
@@ -130,13 +134,6 @@ std::set<std::string> files_below(const fs::path& root) {
   return found;
 }
 
-// The names in `folder` (not below it).
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 // The archive temporaries in `folder`: hidden names holding ".sorvanta-".
 std::set<std::string> temporaries_in(const fs::path& folder) {
   std::set<std::string> found;
@@ -175,6 +172,57 @@ std::set<unsigned> level_bits(const std::string& archive) {
     at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
   }
   return bits;
+}
+
+// Little-endian records written field by field, for archives no tool writes.
+struct RecordBytes {
+  std::string out;
+  RecordBytes& put(std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) out += char((value >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  RecordBytes& u16(std::uint64_t value) { return put(value, 2); }
+  RecordBytes& u32(std::uint64_t value) { return put(value, 4); }
+  RecordBytes& u64(std::uint64_t value) { return put(value, 8); }
+  RecordBytes& text(const std::string& text) {
+    out += text;
+    return *this;
+  }
+};
+
+// An end record naming `entries` records of `size` bytes at `offset` (all ones: see ZIP64).
+std::string end_record(std::uint64_t entries, std::uint64_t size, std::uint64_t offset) {
+  return RecordBytes().u32(0x06054b50).u16(0).u16(0).u16(entries).u16(entries).u32(size).u32(offset).u16(0).out;
+}
+
+// A ZIP64 end record at `at` naming `entries` records of `size` bytes at `offset`, and its
+// locator, which an end record must follow.
+std::string zip64_end_records(std::uint64_t at, std::uint64_t entries, std::uint64_t size, std::uint64_t offset) {
+  RecordBytes r;
+  r.u32(0x06064b50).u64(44).u16(45).u16(45).u32(0).u32(0).u64(entries).u64(entries).u64(size).u64(offset);
+  return r.u32(0x07064b50).u32(0).u64(at).u32(1).out;
+}
+
+// One stored entry "copy0" at offset 0 and `records` directory records "copy{i}" that all name
+// its data: a bomb that expands the entry `records` times.
+struct SharedEntry {
+  std::string local;
+  std::string directory;
+  std::uint64_t records;
+};
+SharedEntry shared_entry(std::uint64_t records, const std::string& content) {
+  const auto crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), content.size());
+  RecordBytes local;
+  local.u32(0x04034b50).u16(20).u16(0).u16(0).u16(0).u16(0x21).u32(crc).u32(content.size()).u32(content.size());
+  local.u16(5).u16(0).text("copy0").text(content);
+  RecordBytes directory;
+  for (std::uint64_t i = 0; i < records; ++i) {
+    const std::string name = "copy" + std::to_string(i);
+    directory.u32(0x02014b50).u16(20).u16(20).u16(0).u16(0).u16(0).u16(0x21).u32(crc);
+    directory.u32(content.size()).u32(content.size()).u16(name.size()).u16(0).u16(0).u16(0).u16(0).u32(0).u32(0);
+    directory.text(name);
+  }
+  return {local.out, directory.out, records};
 }
 
 class ZipArchiveTest : public ::testing::Test {
@@ -891,8 +939,8 @@ TEST_F(ZipArchiveTest, AFailedCompressLeavesTheArchiveAnotherOneFinished) {
 }
 
 // A compress killed while libzip writes leaves `dest` as it was (nothing where nothing was) and
-// only a hidden temporary, which the next write into the folder removes; a temporary another
-// writer holds, a link and other hidden files stay.
+// only a hidden temporary, which the next write of the same archive removes; temporaries of
+// other archives, a temporary another writer holds, a link and other hidden files stay.
 TEST_F(ZipArchiveTest, AKilledCompressLeavesDestAsItWasAndTheNextWriteRemovesItsTemporary) {
   write_file(at("photos/empty.txt"), "");
   write_file(at("kept.zip"), "older");
@@ -916,22 +964,25 @@ TEST_F(ZipArchiveTest, AKilledCompressLeavesDestAsItWasAndTheNextWriteRemovesIts
   }
   EXPECT_FALSE(fs::exists(at("new.zip")));
   EXPECT_EQ(read_file(at("kept.zip")), "older");
-  // The second write removed what the first one left.
+  EXPECT_EQ(temporaries_in(dir.path()).size(), 2u);
+  // The next write of new.zip removed what its killed write left, and only that.
+  ASSERT_EQ(outcome(commands::compress({at("photos")}, at("new.zip"), platform::host_file_system())), "ok");
   const auto left = temporaries_in(dir.path());
-  EXPECT_EQ(names_in(dir.path()).size(), 2u + left.size());
+  EXPECT_EQ(names_in(dir.path()).size(), 3u + left.size());
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(left.begin()->starts_with(".kept.zip.sorvanta-")) << *left.begin();
 
-  write_file(at(".held.zip.sorvanta-Ab12Cd"), "another writer's");
-  const int held = ::open(at(".held.zip.sorvanta-Ab12Cd").c_str(), O_RDONLY | O_CLOEXEC);
+  write_file(at(".next.zip.sorvanta-Ab12Cd"), "another writer's");
+  const int held = ::open(at(".next.zip.sorvanta-Ab12Cd").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  fs::create_symlink("kept.zip", at(".link.zip.sorvanta-Ef34Gh"));
+  fs::create_symlink("kept.zip", at(".next.zip.sorvanta-Ef34Gh"));
   write_file(at(".notes.txt"), "hidden");
   ASSERT_EQ(outcome(commands::compress({at("photos")}, at("next.zip"), platform::host_file_system())), "ok");
   ::close(held);
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"photos", "kept.zip", "next.zip", ".held.zip.sorvanta-Ab12Cd",
-                                                         ".link.zip.sorvanta-Ef34Gh", ".notes.txt"}));
+  EXPECT_EQ(names_in(dir.path()),
+            (std::set<std::string>{"photos", "kept.zip", "new.zip", "next.zip", ".next.zip.sorvanta-Ab12Cd",
+                                   ".next.zip.sorvanta-Ef34Gh", ".notes.txt", *left.begin()}));
   EXPECT_EQ(read_file(at("kept.zip")), "older");
 }
 
@@ -1018,6 +1069,154 @@ TEST_F(EncryptedZipTest, ADamagedEntryIsNotAWrongPasswordAndKeepsWhatWasExtracte
   }
   EXPECT_EQ(outcome(commands::decrypt_zip(at("two.zip"), "secreT", platform::host_file_system())), "wrong_password");
   EXPECT_FALSE(fs::exists(at("two")));
+}
+
+// The directory checked before libzip opens an archive is the one libzip reads: the ZIP64 end
+// record when a locator stands before the end record, and only when the two agree; where
+// libzip could choose between end records, the one that names entries (libzip extracts nothing
+// from an empty one), and the archive is refused when two do. Each bomb names one stored entry
+// three times; sound archives still open.
+TEST_F(ZipArchiveTest, ChecksTheDirectoryLibzipReads) {
+  const SharedEntry bomb = shared_entry(3, std::string(64, 'z'));
+  const SharedEntry one = shared_entry(1, "one entry");
+  const std::uint64_t bomb_end = bomb.local.size() + bomb.directory.size();
+  const std::uint64_t one_end = one.local.size() + one.directory.size();
+  auto zip64 = [](const SharedEntry& e, std::uint64_t directory_end) {
+    return e.local + e.directory + zip64_end_records(directory_end, e.records, e.directory.size(), e.local.size());
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"ZIP64 records behind an end record naming an empty directory", zip64(bomb, bomb_end) + end_record(0, 0, 0),
+       "Parse error: the archive's end record and its ZIP64 end record disagree"},
+      {"ZIP64 records behind an end record of all ones", zip64(bomb, bomb_end) + end_record(0xFFFF, ~0u, ~0u),
+       "IO error: the archive has entries whose data overlap"},
+      {"the bomb's end record followed by one naming an empty directory",
+       bomb.local + bomb.directory + end_record(3, bomb.directory.size(), bomb.local.size()) + end_record(0, 0, 0),
+       "IO error: the archive has entries whose data overlap"},
+      {"the bomb's end record followed by one naming the same directory",
+       bomb.local + bomb.directory + end_record(3, bomb.directory.size(), bomb.local.size()) +
+           end_record(3, bomb.directory.size(), bomb.local.size()),
+       "Parse error: the archive has more than one end of central directory record"},
+      {"an empty archive stored as the last entry",
+       shared_entry(1, end_record(0, 0, 0)).local + shared_entry(1, end_record(0, 0, 0)).directory +
+           end_record(1, 51, 57),
+       "ok"},
+      {"ZIP64 records behind an end record of all ones, one entry", zip64(one, one_end) + end_record(0xFFFF, ~0u, ~0u),
+       "ok"},
+      {"ZIP64 records behind an end record of the same values",
+       zip64(one, one_end) + end_record(1, one.directory.size(), one.local.size()), "ok"},
+  };
+  for (const auto& [what, bytes, answer] : cases) {
+    write_file(at("archive.zip"), bytes);
+    fs::remove_all(at("dest"));
+    EXPECT_EQ(outcome(commands::decompress(at("archive.zip"), at("dest"), platform::host_file_system())), answer)
+        << what;
+    // Extracted whole, or nothing made at all.
+    EXPECT_EQ(fs::is_regular_file(at("dest/copy0")), answer == "ok") << what;
+    EXPECT_EQ(fs::exists(at("dest")), answer == "ok") << what;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
+// Lets this process's address space grow by at most `room` bytes beyond what it holds.
+bool bound_address_space(std::uint64_t room) {
+  std::ifstream status("/proc/self/status");
+  std::uint64_t held_kib = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) held_kib = std::stoull(line.substr(7));
+  }
+  const rlimit bound{held_kib * 1024 + room, held_kib * 1024 + room};
+  return held_kib != 0 && setrlimit(RLIMIT_AS, &bound) == 0;
+}
+
+// Runs `body` in a child process whose address space may grow by at most `room` bytes (not
+// under ASan, which reserves far more and stops a huge allocation itself); true when the child
+// ends normally and `body` answered true without throwing.
+bool in_bounded_child(std::uint64_t room, const std::function<bool()>& body) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (!kUnderAsan && !bound_address_space(room)) _exit(3);
+    bool passed = false;
+    try {
+      passed = body();
+    } catch (...) {  // never back into the test runner from the child
+    }
+    _exit(passed ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An end record naming a directory far larger than the file is refused before anything is
+// read, with memory bounded to a fraction of what the directory names.
+TEST_F(ZipArchiveTest, ADirectoryLargerThanTheFileIsRefusedWithoutMemoryForIt) {
+  const std::string refused = "the archive's central directory lies past its end record";
+  const std::pair<const char*, std::string> cases[] = {
+      {"huge.zip", end_record(0, 0xF0000000, 0)},                                                         // 22 bytes
+      {"huge64.zip", zip64_end_records(0, 0, std::uint64_t{1} << 40, 0) + end_record(0xFFFF, ~0u, ~0u)},  // 98 bytes
+  };
+  for (const auto& [name, bytes] : cases) {
+    write_file(at(name), bytes);
+    std::string answers;
+    const bool bounded = in_bounded_child(std::uint64_t{256} << 20, [&] {
+      const auto plain = commands::decompress(at(name), at("dest"), platform::host_file_system());
+      const auto secret = commands::decrypt_zip(at(name), "Secret-pass9", platform::host_file_system());
+      return outcome(plain) == "Parse error: " + refused && outcome(secret) == "IO error: " + refused &&
+             !fs::exists(at("dest"));
+    });
+    EXPECT_TRUE(bounded) << name;
+  }
+}
+
+// A passphrase holding a NUL byte would write an archive that can never be opened (the reader
+// takes the passphrase up to the NUL): refused at export and at decryption, before anything is
+// made.
+TEST_F(EncryptedZipTest, APassphraseHoldingANulByteIsRefused) {
+  write_file(at("Docs/a.txt"), "alpha");
+  const std::string key = std::string("Correct-Horse-9\0ZZZ", 19);
+  const std::string refused = "the passphrase contains a NUL byte";
+  auto sink = std::make_shared<testsupport::RecordingSink>();
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
+  auto files = std::make_shared<testsupport::FaultFs>();
+  EXPECT_EQ(outcome(commands::export_encrypted_zip(sink, runtime, files, {at("Docs")}, key)), refused);
+  const auto built = commands::build_encrypted_zip({at("Docs")}, key, at("built.zip"), *sink, *files);
+  EXPECT_EQ(built ? "ok" : built.error(), refused);
+  runtime->wait_idle();
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"Docs"});
+  testsupport::write_zip(at("secret.zip"), {{.name = "a.txt", .content = "alpha", .encrypted = true}});
+  EXPECT_EQ(outcome(commands::decrypt_zip(at("secret.zip"), key, *files)), refused);
+  EXPECT_FALSE(fs::exists(at("secret")));
+}
+
+// Names of the writers' hidden temporaries are left out of a folder's walk: one another
+// request is writing (held under its lock) is never packed, nor a user's own file of that form.
+TEST_F(ZipArchiveTest, CompressLeavesOtherWritesTemporariesOut) {
+  write_file(at("sel/a.txt"), "alpha");
+  write_file(at("sel/.sel.zip.sorvanta-wzYTxp"), "another request's archive");
+  write_file(at("sel/.notes.txt.sorvanta-abc123"), "a user's own");
+  const int held = ::open(at("sel/.sel.zip.sorvanta-wzYTxp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string key = "Secret-pass9";
+  ASSERT_TRUE(commands::build_encrypted_zip({at("sel")}, key, at("secret.zip"), testsupport::RecordingSink(),
+                                            platform::host_file_system()));
+  ASSERT_EQ(outcome(commands::compress({at("sel")}, at("sel/sel.zip"), platform::host_file_system())), "ok");
+  ::close(held);
+  EXPECT_EQ(read_entries(at("sel/sel.zip")), (std::vector<ReadEntry>{{"a.txt", "alpha", ZIP_CM_DEFLATE}}));
+  const auto out = commands::decrypt_zip(at("secret.zip"), key, platform::host_file_system());
+  ASSERT_EQ(outcome(out), "ok");
+  EXPECT_EQ(files_below(out.value()), std::set<std::string>{"sel/a.txt"});
+  EXPECT_TRUE(fs::exists(at("sel/.notes.txt.sorvanta-abc123")));
 }
 
 }  // namespace

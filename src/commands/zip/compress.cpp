@@ -1,5 +1,6 @@
 #include "commands/zip/compress.h"
 
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "commands/zip/entry_overlap.h"
 #include "commands/zip/file_source.h"
 #include "common/text.h"
+#include "platform/replacement_file.h"
 
 namespace commands {
 namespace {
@@ -53,6 +55,17 @@ error::AppResult<error::Unit> check_readable(const std::vector<fs::path>& select
   return error::Unit{};
 }
 
+// Why the archive open at `fd` is refused before libzip reads it: its end records or directory
+// (through `reader_error`), or entries whose data overlap. Nothing when it is not.
+std::optional<AppError> refuse_layout(int fd, AppError (*reader_error)(std::string)) {
+  FileWindow file(fd);
+  auto directory = find_central_directory(file);
+  if (!directory) return reader_error(std::move(directory.error()));
+  if (!directory.value()) return std::nullopt;
+  if (auto overlap = overlapping_entries(file, *directory.value())) return AppError::Io(*overlap);
+  return std::nullopt;
+}
+
 using Ancestors = std::set<std::pair<dev_t, ino_t>>;
 
 error::AppResult<error::Unit> add_dir(ZipWriter& writer, const fs::path& base, const fs::path& dir,
@@ -63,6 +76,7 @@ error::AppResult<error::Unit> add_dir(ZipWriter& writer, const fs::path& base, c
     auto next = reader.value().next();
     if (!next) return error::err(AppError::from_error_code(next.error().code));
     if (!next.value()) return error::Unit{};
+    if (platform::is_replacement_temporary(next.value()->name)) continue;  // another write's archive
     const fs::path full = dir / next.value()->name;
     const std::string name = relative_name(base, full);
     auto st = files.status(full, true);
@@ -120,7 +134,7 @@ error::AppResult<ZipPtr> open_archive(const fs::path& path, platform::FileSystem
   auto opened = files.open_regular(path);
   if (!opened) return error::err(AppError::from_error_code(opened.error()));
   const int fd = opened.value().fd.get();
-  if (auto overlap = overlapping_entries(fd)) return error::err(AppError::Io(*overlap));
+  if (auto refused = refuse_layout(fd, reader_error)) return error::err(std::move(*refused));
   int code = 0;
   ZipPtr archive(zip_fdopen(fd, 0, &code));
   if (!archive) return error::err(reader_error(zip_code_text(code)));

@@ -23,19 +23,21 @@ namespace commands {
 // cannot be created or is not a regular file (a FIFO is never opened), or for any entry the
 // writer refuses or cannot write. The archive is written under a hidden name beside `dest`
 // and renamed over it once finished: a failed (or killed) compress leaves `dest` as it was, and
-// a link at `dest` is replaced. The archive being written and the file it replaces are left
-// out of the walk.
+// a link at `dest` is replaced. The archive being written, the file it replaces and every name
+// of the hidden temporaries' form (another write's archive) are left out of the walk.
 error::AppResult<std::string> compress(const std::vector<std::string>& paths, const std::string& dest,
                                        platform::FileSystem& files);
 
 // Adds every entry below `dir`, depth first in listing order, named by its path relative to
-// `base` ("/" after folders); links to folders are followed except back into a folder being
-// walked. "IO error: {}" for a folder that cannot be listed or a file that cannot be read.
+// `base` ("/" after folders), leaving out names of the writers' hidden temporaries; links to
+// folders are followed except back into a folder being walked. "IO error: {}" for a folder that
+// cannot be listed or a file that cannot be read.
 error::AppResult<error::Unit> add_dir_to_zip(ZipWriter& writer, const std::filesystem::path& base,
                                              const std::filesystem::path& dir, platform::FileSystem& files);
 
 // Opens the archive at `path` for reading, or "IO error: {}" (the system's text) / the reader's
-// text through `reader_error`; "IO error: the archive has entries whose data overlap" for an
+// text through `reader_error`, also for an end record refused before libzip reads it (see
+// find_central_directory); "IO error: the archive has entries whose data overlap" for an
 // archive whose entries share stored bytes.
 error::AppResult<ZipPtr> open_archive(const std::filesystem::path& path, platform::FileSystem& files,
                                       error::AppError (*reader_error)(std::string));

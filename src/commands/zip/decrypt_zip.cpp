@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "commands/zip/compress.h"
+#include "commands/zip/passphrase.h"
 #include "commands/zip/zip_writer.h"
 #include "common/text.h"
 
@@ -46,6 +47,10 @@ error::AppResult<std::string> extract_into(const std::string& archive, const fs:
 
 error::AppResult<std::string> decrypt_zip(const std::string& archive, std::string passphrase,
                                           platform::FileSystem& files, const ExtractLimits& limits) {
+  if (auto refused = refuse_passphrase_nul(passphrase)) {
+    wipe(passphrase);
+    return error::err(AppError::Other(*refused));
+  }
   auto output = create_output_folder(archive, files);
   if (!output) {
     wipe(passphrase);

@@ -14,7 +14,8 @@ namespace commands {
 // answers that folder's path. "wrong_password" when the passphrase does not open an entry (for
 // an AES entry: its check bytes or authentication code do not match); after that, or any other
 // entry that cannot be opened, the folder is removed again. "IO error: {}" otherwise (the
-// folder stays), also for an archive beyond `limits` or larger than the free space.
+// folder stays), also for an archive beyond `limits` or larger than the free space. "the
+// passphrase contains a NUL byte" for one that does, before anything is made.
 error::AppResult<std::string> decrypt_zip(const std::string& archive, std::string passphrase,
                                           platform::FileSystem& files, const ExtractLimits& limits = {});
 

@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "commands/zip/central_directory.h"
+#include "commands/zip/file_window.h"
+
 namespace commands {
 
-// Reads the central directory of the archive open at `fd` (read with pread: the file offset is
-// left alone) and answers why it is refused, "the archive has entries whose data overlap", when
-// the spans of two entries meet. An entry spans from its local header over at least the
-// header's fixed 30 bytes and its stored bytes. Nothing when they do not, and nothing when the
-// directory cannot be read here (the archive reader then answers for it).
-std::optional<std::string> overlapping_entries(int fd);
+// Reads the records of `directory` (see find_central_directory) and answers why the archive
+// is refused, "the archive has entries whose data overlap", when the spans of two entries
+// meet. An entry spans from its local header over at least the header's fixed 30 bytes and its
+// stored bytes. Nothing when they do not.
+std::optional<std::string> overlapping_entries(FileWindow& file, const CentralDirectory& directory);
 
 }  // namespace commands

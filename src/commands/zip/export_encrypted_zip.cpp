@@ -18,6 +18,7 @@
 #include "commands/zip/passphrase.h"
 #include "commands/zip/zip_writer.h"
 #include "common/text.h"
+#include "platform/replacement_file.h"
 
 namespace commands {
 namespace {
@@ -35,6 +36,12 @@ struct Item {
 
 std::string text_of(const fs::path& path) { return common::lossy_utf8(path.native()); }
 
+// A passphrase holding a NUL byte, else a code of the passphrase rule.
+std::optional<std::string> refuse_passphrase(std::string_view passphrase) {
+  if (auto refused = refuse_passphrase_nul(passphrase)) return refused;
+  return check_passphrase_strength(passphrase);
+}
+
 // The path without "." and ".." steps or a trailing "/", so its last component is the one named.
 fs::path named_path(const std::string& text) {
   fs::path path = fs::path(text).lexically_normal();
@@ -43,7 +50,7 @@ fs::path named_path(const std::string& text) {
 }
 
 // Every entry below `dir`, each folder's entries sorted by name bytes, depth first, links not
-// followed; the archive being written (`output`) is left out.
+// followed; the archive being written (`output`) and other writes' hidden temporaries are left out.
 error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::string& prefix, std::vector<Item>& items,
                                              const std::vector<FileId>& output, platform::FileSystem& files) {
   auto reader = files.read_dir(dir);
@@ -57,7 +64,7 @@ error::Result<error::Unit, std::string> walk(const fs::path& dir, const std::str
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& entry : entries) {
-    if (is_one_of(entry.status, output)) continue;
+    if (is_one_of(entry.status, output) || platform::is_replacement_temporary(entry.name)) continue;
     const bool folder = S_ISDIR(entry.status.st_mode);
     const std::string name = prefix + "/" + common::lossy_utf8(entry.name);
     items.push_back({dir / entry.name, name, folder});
@@ -159,9 +166,9 @@ error::Result<std::string, std::string> build_encrypted_zip(const std::vector<st
                                                             std::string passphrase, const fs::path& output,
                                                             const EventSink& sink, platform::FileSystem& files) {
   if (paths.empty()) return error::err(std::string("No files selected"));
-  if (auto code = check_passphrase_strength(passphrase)) {
+  if (auto refused = refuse_passphrase(passphrase)) {
     wipe(passphrase);
-    return error::err(*code);
+    return error::err(*refused);
   }
   auto items = item_list(paths, output, files);
   if (!items) {
@@ -191,9 +198,9 @@ error::AppResult<std::vector<std::string>> export_encrypted_zip(std::shared_ptr<
                                                                 const std::shared_ptr<platform::FileSystem>& files,
                                                                 const std::vector<std::string>& paths,
                                                                 std::string passphrase) {
-  if (auto code = check_passphrase_strength(passphrase)) {
+  if (auto refused = refuse_passphrase(passphrase)) {
     wipe(passphrase);
-    return error::err(AppError::Other(*code));
+    return error::err(AppError::Other(*refused));
   }
   const auto first = std::find_if(paths.begin(), paths.end(),
                                   [&](const auto& p) { return files->status(p, true).ok(); });

@@ -28,4 +28,9 @@ std::optional<std::string> check_passphrase_strength(std::string_view passphrase
   return std::nullopt;
 }
 
+std::optional<std::string> refuse_passphrase_nul(std::string_view passphrase) {
+  if (passphrase.find('\0') == std::string_view::npos) return std::nullopt;
+  return "the passphrase contains a NUL byte";
+}
+
 }  // namespace commands

@@ -12,4 +12,8 @@ namespace commands {
 // occur; nothing for a passphrase that passes. A letter without case counts in no class.
 std::optional<std::string> check_passphrase_strength(std::string_view passphrase);
 
+// "the passphrase contains a NUL byte" when it does: the archive reader takes a passphrase up
+// to its first NUL, so an archive written with it could never be opened again. Else nothing.
+std::optional<std::string> refuse_passphrase_nul(std::string_view passphrase);
+
 }  // namespace commands

@@ -26,6 +26,7 @@ TEST(RegularFile, OpensRegularFilesAndLinksToThem) {
     EXPECT_EQ(file->size, 11u);
     EXPECT_EQ(read_at(file->fd.get(), 6, 5).value(), "world");
     EXPECT_EQ(read_at(file->fd.get(), 6, 100).value(), "world");
+    EXPECT_EQ(read_at(file->fd.get(), 6, std::uint64_t{1} << 40).value(), "world");  // memory for what is there
     EXPECT_EQ(read_at(file->fd.get(), 50, 10).value(), "");
   }
 }
