@@ -49,8 +49,11 @@ FileWork make_work(const IndexItem& item, std::string path_text, std::string has
   work.file_path = std::move(path_text);
   work.content_hash = std::move(hash);
   work.file_type = file_type_of(item.path);
-  work.content_preview = std::string(chars::prefix(item.text, kPreviewChars));
-  work.chunks = chunk_text(item.text);
+  // Only valid UTF-8 is stored: the readers' LIKE (like_match.cpp) compares it byte by byte.
+  const std::string repaired = common::is_valid_utf8(item.text) ? std::string() : common::lossy_utf8(item.text);
+  const std::string_view text = repaired.empty() ? std::string_view(item.text) : std::string_view(repaired);
+  work.content_preview = std::string(chars::prefix(text, kPreviewChars));
+  work.chunks = chunk_text(text);
   for (const auto& chunk : work.chunks) work.chunk_digests.push_back(commands::sha256_hex(chunk));
   work.text_source = item.text_source;
   work.modified_at = stamp.modified_at;

@@ -34,8 +34,11 @@ std::vector<MetaWork> select_metadata_work(const std::vector<MetadataItem>& item
       continue;
     }
     if (chars::is_blank(item.search_text)) continue;
-    works.push_back({std::move(path_text), commands::sha256_hex(item.search_text), item.search_text,
-                     std::string(chars::prefix(item.search_text, kPreviewChars)), stamp->modified_at, stamp->size});
+    // Only valid UTF-8 is stored, as in index_files.cpp.
+    std::string text = common::lossy_utf8(item.search_text);
+    std::string preview(chars::prefix(text, kPreviewChars));
+    works.push_back({std::move(path_text), commands::sha256_hex(item.search_text), std::move(text), std::move(preview),
+                     stamp->modified_at, stamp->size});
   }
   return works;
 }

@@ -118,7 +118,9 @@ bool holds(std::string_view text, std::string_view body) {
 // Why a byte search answers for `%body%`: in valid UTF-8 every character starts where SQLite's
 // reading starts one and reads as itself, so the body occurs as characters exactly where its
 // bytes occur, and ASCII case folding touches single bytes only. The index writes its paths
-// and chunk texts as valid UTF-8 (invalid bytes replaced), which is all its readers compare.
+// and chunk texts as valid UTF-8 (invalid bytes replaced: `common::path_text` for paths,
+// `make_work` in index_files.cpp and `select_metadata_work` in index_metadata.cpp for texts),
+// which is all its readers compare; tests/integration/stored_text_test.cpp holds it.
 bool like_matches(std::string_view pattern, std::string_view text) {
   const Cursor p = cursor_of(pattern);
   const Cursor t = cursor_of(text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -251,6 +252,9 @@ common::JsonText answer_text(Listing listing) {
     end -= piece.size();
     std::memcpy(text.data() + end, piece.data(), piece.size());
     if (i > 0) text[--end] = ',';
+    // Entry i's head and name, read above, start at order[i]; those before it end there. Each
+    // entry's JSON holds its name and the record's field names, more than a head and a name.
+    assert(end >= listing.order[i] && "an entry's JSON reached a head not yet read");
   }
   return answer;
 }
