@@ -175,6 +175,50 @@ TEST_F(FullTextSide, EveryQueryAnswersAsThePlainStatementsAndScansOnlyWhenItCanF
   }
 }
 
+// `n` letters of a fixed pseudo-random run, from the `seed`th on: one long word, no stop word.
+std::string letters(std::size_t n, unsigned seed) {
+  std::string word;
+  for (std::uint32_t x = seed * 2654435761u + 1; word.size() < n;) {
+    x = x * 1103515245u + 12345u;
+    word += static_cast<char>('a' + (x >> 16) % 26);
+  }
+  return word;
+}
+
+TEST_F(FullTextSide, LongTermIsSentWholeOnlyWhenARowCanHoldIt) {
+  const std::string held = letters(100, 1), once_held = letters(300, 2), unheld = letters(300, 3);
+  const std::string probe_only = letters(100, 4);
+  {
+    auto conn = inspect(db_);
+    add(conn, "/d/held.txt", 0, "before " + held + " after");
+    add(conn, "/d/twice.txt", 0, held + " and " + held);
+    add(conn, "/d/start.txt", 0, once_held.substr(0, 100));                       // its start, too short
+    add(conn, "/d/long row.txt", 0, probe_only.substr(0, 80) + letters(200, 5));  // long enough, not it
+    add(conn, "/d/budget.txt", 0, "the budget for travel");
+  }
+  const struct {
+    std::string query;
+    bool sent_whole;  // the full MATCH statement runs
+  } cases[] = {
+      {held, true},                       // held by two rows
+      {once_held, false},                 // only its start is stored, in a shorter row
+      {probe_only, true},                 // its start is in a row long enough to hold it
+      {held + " " + unheld, true},        // keywords: the unheld one is left out
+      {"budget " + unheld, true},         // a short keyword is always sent
+      {unheld + " " + once_held, false},  // no keyword can be held
+      {std::string(5000, 'x'), false},    // nothing holds its start
+  };
+  auto conn = inspect(db_);
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{30}}) {
+    for (const auto& c : cases) {
+      const auto label = c.query.substr(0, 12) + "... limit " + std::to_string(limit);
+      seen_holding("");
+      EXPECT_EQ(shown(index_->fts_search(c.query, limit)), plain_full_text(conn, c.query, limit)) << label;
+      EXPECT_EQ(seen_holding("ORDER BY rank") > 0, c.sent_whole) << label;
+    }
+  }
+}
+
 TEST_F(FullTextSide, ScanInRowidRangesKeepsTheScansRowsAndOrder) {
   {
     auto conn = inspect(db_);
