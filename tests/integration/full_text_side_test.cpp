@@ -59,6 +59,15 @@ std::vector<std::string> plain_like(Connection& conn, const std::string& text, s
   return plain_rows(conn, kLike, vector_index::like_pattern(text), limit, false);
 }
 
+// The most characters of any stored path or chunk text. FTS5 matches a phrase inside one
+// column's text, so a longer phrase matches no row; SQLite is not asked, as its parsing of a
+// phrase costs the square of its length under ASan (minutes for 60,000 characters).
+std::size_t longest_stored(Connection& conn) {
+  const auto longest = conn.single_count(
+      "SELECT max(max(length(chunk_text)), max(length(file_path))) FROM file_chunks");
+  return longest ? static_cast<std::size_t>(*longest) : SIZE_MAX;
+}
+
 // The full-text side as the plain statements run it: short parts scanned, long ones by
 // keywords when there are two or more, else as a phrase; an empty or failing MATCH scanned.
 std::vector<std::string> plain_full_text(Connection& conn, const std::string& part, std::size_t limit) {
@@ -67,11 +76,15 @@ std::vector<std::string> plain_full_text(Connection& conn, const std::string& pa
   const auto n = vector_index::chars::count(text);
   if (n < 3) return plain_like(conn, text, limit);
   std::string query = vector_index::fts_phrase(text);
+  bool longer_than_any_text = n > longest_stored(conn);
   if (n > 12) {
     const auto keywords = text_util::split_keywords(text, 3);
-    if (keywords.size() > 1) query = vector_index::fts_any_of(keywords);
+    if (keywords.size() > 1) {
+      query = vector_index::fts_any_of(keywords);
+      longer_than_any_text = false;
+    }
   }
-  auto rows = plain_rows(conn, kMatch, query, limit, true);
+  auto rows = longer_than_any_text ? std::vector<std::string>{} : plain_rows(conn, kMatch, query, limit, true);
   if (rows.empty() || rows.front().starts_with("error: ")) return plain_like(conn, text, limit);
   return rows;
 }
@@ -193,7 +206,7 @@ TEST_F(FullTextSide, LongTermIsSentWholeOnlyWhenARowCanHoldIt) {
     add(conn, "/d/held.txt", 0, "before " + held + " after");
     add(conn, "/d/twice.txt", 0, held + " and " + held);
     add(conn, "/d/start.txt", 0, once_held.substr(0, 100));                       // its start, too short
-    add(conn, "/d/long row.txt", 0, probe_only.substr(0, 80) + letters(200, 5));  // long enough, not it
+    add(conn, "/d/long row.txt", 0, probe_only.substr(0, 80) + letters(400, 5));  // long enough, not it
     add(conn, "/d/budget.txt", 0, "the budget for travel");
   }
   const struct {
@@ -206,7 +219,7 @@ TEST_F(FullTextSide, LongTermIsSentWholeOnlyWhenARowCanHoldIt) {
       {held + " " + unheld, true},        // keywords: the unheld one is left out
       {"budget " + unheld, true},         // a short keyword is always sent
       {unheld + " " + once_held, false},  // no keyword can be held
-      {std::string(5000, 'x'), false},    // nothing holds its start
+      {std::string(1000, 'x'), false},    // nothing holds its start
   };
   auto conn = inspect(db_);
   for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{30}}) {
