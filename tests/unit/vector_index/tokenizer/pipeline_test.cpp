@@ -129,7 +129,7 @@ TEST(TokenizerPipeline, AppliesTheFilesPadding) {
 // Under every truncation and padding of the file, the head is the start of the whole encoding.
 TEST(TokenizerPipeline, HeadIsTheStartOfTheWholeEncoding) {
   const nlohmann::json settings[] = {
-      {},
+      nlohmann::json::object(),
       {{"truncation", {{"max_length", 4}, {"strategy", "LongestFirst"}, {"stride", 0}, {"direction", "Right"}}}},
       {{"truncation", {{"max_length", 4}, {"strategy", "LongestFirst"}, {"stride", 0}, {"direction", "Left"}}}},
       {{"padding",
