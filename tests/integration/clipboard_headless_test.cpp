@@ -58,17 +58,15 @@ class ClipboardOnADisplay : public testing::Test {
     ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", display_->name().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
-    // The host runs with the leak checker as the test program does, under the same options: the
-    // accessibility bridge GTK opens is suppressed by its library (tools/headless).
+    // The host runs under the test program's own sanitizer options: its GTK leaves nothing for
+    // the leak checker with the default (fast) unwinder either.
     a_ = (dir_.path() / "a b.txt").string();
     c_ = (dir_.path() / "c.txt").string();
     testsupport::write_file(a_, "a");
     testsupport::write_file(c_, "c");
   }
 
-  void TearDown() override {
-    restore("DISPLAY", saved_display_);
-  }
+  void TearDown() override { restore("DISPLAY", saved_display_); }
 
   // xclip offering `text` as `type` on the clipboard; it serves it in the background.
   void xclip_offer(const std::string& type, const std::string& text) {
