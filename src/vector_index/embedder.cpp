@@ -162,7 +162,9 @@ error::AppResult<std::vector<float>> SharedEmbedder::infer(std::vector<std::int6
 }
 
 error::AppResult<Embedding> SharedEmbedder::encode_text(std::string_view text) const {
-  auto encoding = tokenizer_->encode(text, true);
+  // The model has positions for 512 tokens: a longer query is embedded from its first 512, as
+  // a passage is, and no more of it is tokenized than gives them.
+  auto encoding = tokenizer_->encode_head(text, kPassageTokenLimit);
   if (!encoding)
     return error::err(other(fmt::format("Tokenizer encoding failed: {}", tokenizer_error_text(encoding.error()))));
   const std::size_t n = encoding.value().ids.size();

@@ -42,8 +42,8 @@ class SharedEmbedder {
   SharedEmbedder(std::shared_ptr<ModelSession> session, std::shared_ptr<const Tokenizer> tokenizer)
       : session_(std::move(session)), tokenizer_(std::move(tokenizer)) {}
 
-  // One text, used exactly as given (callers add "query: "), with special tokens and no
-  // truncation. An output of at most 384 values is taken as already pooled. Errors:
+  // One text, used exactly as given (callers add "query: "), with special tokens, cut to its
+  // first 512 tokens. An output of at most 384 values is taken as already pooled. Errors:
   // "Tokenizer encoding failed: {}", the runtime's own error text, or
   // "Model inference error (recovered, subsequent calls unaffected): Unknown panic".
   error::AppResult<Embedding> encode_text(std::string_view text) const;

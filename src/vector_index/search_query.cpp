@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "vector_index/chars.h"
 
 namespace vector_index {
 namespace {
@@ -46,6 +47,23 @@ std::string fts_any_of(const std::vector<std::string>& keywords) {
     query += fts_phrase(keyword);
   }
   return query;
+}
+
+// Why a term can be left out when its probe finds nothing (`VectorIndex::may_hold_phrase`). The
+// trigram tokenizer reads the quoted term, as it reads a column, one character at a time (a
+// lead byte with the continuation bytes after it, as SQLite's length() counts them) and makes a
+// token at every character but the last two. A phrase of c characters is then c − 2 tokens that
+// must stand at consecutive positions of one column, so only a column of at least c characters
+// holds it, and any column that holds it also holds the phrase of its first characters (their
+// tokens are the first of the same run). No row holding the probe in a column that long: no row
+// matches the term. Left out of an OR of phrases, such a term changes neither the rows (it adds
+// none) nor a rank: bm25 adds for each phrase its frequency in the row times a weight, and a
+// frequency of 0 adds exactly 0.
+std::optional<std::string_view> phrase_probe(std::string_view term) {
+  if (term.find('\0') != std::string_view::npos || !common::is_valid_utf8(term)) return std::nullopt;
+  const auto probe = chars::prefix(term, kProbeChars);
+  if (probe.size() == term.size()) return std::nullopt;
+  return probe;
 }
 
 std::string like_pattern(std::string_view text) {

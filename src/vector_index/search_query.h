@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,13 @@ std::string fts_phrase(std::string_view text);
 
 // The keywords quoted as phrases joined with " OR ".
 std::string fts_any_of(const std::vector<std::string>& keywords);
+
+// A full-text term longer than this many characters is looked for by its start first.
+inline constexpr std::size_t kProbeChars = 64;
+
+// The first `kProbeChars` characters of `term` (a phrase body) when it is longer, well-formed
+// and free of NUL; none otherwise, and the term is then sent whole.
+std::optional<std::string_view> phrase_probe(std::string_view term);
 
 // "%{}%" around `text` with every % removed and every _ made a blank.
 std::string like_pattern(std::string_view text);

@@ -91,6 +91,31 @@ std::optional<RowidRange> rowid_bounds(sql::Connection& conn) {
   return RowidRange{*first, *last};
 }
 
+// False only when no row can match `term` as a phrase: no row holds its probe in a column at
+// least as long as the term (the argument is beside `phrase_probe`). A short term or a failing
+// probe answers true.
+bool may_hold_phrase(const VectorIndex& index, std::string_view term) {
+  const auto probe = phrase_probe(term);
+  if (!probe) return true;
+  const auto held = index.with_read_connection([&](sql::Connection& conn) -> error::AppResult<bool> {
+    auto stmt = conn.prepare(
+        "SELECT 1\n"
+        "FROM file_chunks_fts\n"
+        "JOIN file_chunks f ON f.id = file_chunks_fts.rowid\n"
+        "WHERE file_chunks_fts MATCH ?1\n"
+        "AND (length(f.file_path) >= length(?2) OR length(f.chunk_text) >= length(?2))\n"
+        "LIMIT 1");
+    if (!stmt) return error::err(std::move(stmt).error());
+    if (auto bound = stmt->bind(1, std::string_view(fts_phrase(*probe))); !bound)
+      return error::err(std::move(bound).error());
+    if (auto bound = stmt->bind(2, term); !bound) return error::err(std::move(bound).error());
+    auto row = stmt->step();
+    if (!row) return error::err(std::move(row).error());
+    return row.value();
+  });
+  return !held || held.value();
+}
+
 }  // namespace
 
 error::AppResult<std::vector<ChunkHit>> VectorIndex::vector_search(std::span<const float> query_vector,
@@ -118,8 +143,11 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_search(std::string_view
   const auto n = chars::count(trimmed);
   if (n < kTrigramMin) return like_search(trimmed, limit);
 
-  const auto match_or_like = [&](const std::string& fts_query, MatchForm form, std::string_view failure) {
-    auto hits = fts_match_search(fts_query, limit);
+  const auto match_or_like = [&](std::vector<std::string> terms, MatchForm form, std::string_view failure) {
+    // A term no row can hold finds nothing: it is left out rather than sent whole.
+    std::erase_if(terms, [&](const std::string& term) { return !may_hold_phrase(*this, term); });
+    auto hits = terms.empty() ? error::AppResult<std::vector<ChunkHit>>(std::vector<ChunkHit>{})
+                              : fts_match_search(fts_any_of(terms), limit);
     if (!hits) {
       fmt::print(stderr, "{}{}\n", failure, hits.error().to_string());
       return like_search(trimmed, limit);
@@ -133,10 +161,9 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_search(std::string_view
   if (n > kPhraseMax) {
     const auto keywords = text_util::split_keywords(trimmed, kOrKeywordMin);
     if (keywords.size() > 1)
-      return match_or_like(fts_any_of(keywords), MatchForm::AnyKeyword,
-                           "FTS keyword MATCH failed, falling back to LIKE: ");
+      return match_or_like(keywords, MatchForm::AnyKeyword, "FTS keyword MATCH failed, falling back to LIKE: ");
   }
-  return match_or_like(fts_phrase(trimmed), MatchForm::Phrase, "FTS MATCH failed, falling back to LIKE: ");
+  return match_or_like({std::string(trimmed)}, MatchForm::Phrase, "FTS MATCH failed, falling back to LIKE: ");
 }
 
 error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_match_search(const std::string& fts_query,

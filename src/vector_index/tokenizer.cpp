@@ -1,6 +1,7 @@
 #include "vector_index/tokenizer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -117,8 +118,12 @@ TokResult<std::unique_ptr<TokenizerParts>> parse_parts(const nlohmann::json& roo
 
 }  // namespace
 
-error::AppResult<Encoding> Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
-  const TokenizerParts& p = *parts_;
+namespace {
+
+// The model's ids of `text`, up to special tokens, truncation and padding. Once `stop_after`
+// ids are there the words left are not encoded: a word's ids depend on that word alone.
+error::AppResult<std::vector<std::uint32_t>> model_ids(const TokenizerParts& p, std::string_view text,
+                                                       std::size_t stop_after) {
   const std::string input = utf8::to_valid(text, utf8::Invalid::ReplaceEachByte);
   std::vector<std::uint32_t> ids;
 
@@ -126,12 +131,14 @@ error::AppResult<Encoding> Tokenizer::encode(std::string_view text, bool add_spe
     std::vector<Word> words{Word{std::string(plain), at_input_start}};
     if (p.pre_tokenizer) words = p.pre_tokenizer->pre_tokenize(std::move(words));
     for (const auto& word : words) {
+      if (ids.size() >= stop_after) break;
       if (auto done = p.model.encode(word.text, ids); !done) return tok_error(done.error());
     }
     return error::Unit{};
   };
 
   for (const TextSegment& raw : p.added.split_raw(input)) {
+    if (ids.size() >= stop_after) break;
     if (raw.token_id) {
       ids.push_back(*raw.token_id);
       continue;
@@ -150,7 +157,11 @@ error::AppResult<Encoding> Tokenizer::encode(std::string_view text, bool add_spe
       }
     }
   }
+  return ids;
+}
 
+// Special tokens, the file's truncation and padding around the model's ids.
+Encoding finish(const TokenizerParts& p, std::vector<std::uint32_t> ids, bool add_special_tokens) {
   if (p.truncation) {
     const std::size_t added = add_special_tokens ? p.post_processor.added_tokens() : 0;
     const std::size_t max_length = p.truncation->max_length;
@@ -158,6 +169,32 @@ error::AppResult<Encoding> Tokenizer::encode(std::string_view text, bool add_spe
   }
   Encoding encoding = p.post_processor.apply(std::move(ids), add_special_tokens);
   if (p.padding) pad(encoding, *p.padding, p.padding->fixed_length.value_or(encoding.ids.size()));
+  return encoding;
+}
+
+}  // namespace
+
+error::AppResult<Encoding> Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
+  auto ids = model_ids(*parts_, text, SIZE_MAX);
+  if (!ids) return error::err(std::move(ids).error());
+  return finish(*parts_, std::move(ids).value(), add_special_tokens);
+}
+
+// Why `max_ids` of the model's ids are enough. They are the first ids of the text's, so the
+// file's truncation keeping the start gives the same ids when it cuts and a start of them when
+// it does not; the post-processor puts a fixed run of special tokens before the ids and padding
+// at the right goes after them. With at least `max_ids` ids (or every id) the first `max_ids`
+// come out the same. Truncation that keeps the end and padding on the left depend on the whole
+// length, so then every word is encoded.
+error::AppResult<Encoding> Tokenizer::encode_head(std::string_view text, std::size_t max_ids) const {
+  const TokenizerParts& p = *parts_;
+  const bool needs_whole = (p.truncation && p.truncation->keep_end) || (p.padding && p.padding->pad_left);
+  auto ids = model_ids(p, text, needs_whole ? SIZE_MAX : max_ids);
+  if (!ids) return error::err(std::move(ids).error());
+  Encoding encoding = finish(p, std::move(ids).value(), true);
+  for (auto* values : {&encoding.ids, &encoding.type_ids, &encoding.attention_mask}) {
+    if (values->size() > max_ids) values->resize(max_ids);
+  }
   return encoding;
 }
 

@@ -49,6 +49,11 @@ class Tokenizer {
   // growing more than 16-fold, a regex backtracking too long). Safe to call from several threads at once.
   error::AppResult<Encoding> encode(std::string_view text, bool add_special_tokens) const;
 
+  // The first `max_ids` values of `encode(text, true)`. Words past those are not encoded, so a
+  // failure there (a character the vocabulary lacks) goes unseen; the whole text is still
+  // normalized.
+  error::AppResult<Encoding> encode_head(std::string_view text, std::size_t max_ids) const;
+
   // Each text encoded as `encode(text, true)`, cut to its first `max_len` ids, then padded at the end
   // to the longest row with 0 in ids, mask and type ids. The first failure fails the batch.
   error::AppResult<EncodedBatch> encode_batch(const std::vector<std::string>& texts, std::size_t max_len) const;

@@ -53,25 +53,20 @@ class ClipboardOnADisplay : public testing::Test {
  protected:
   void SetUp() override {
     saved_display_ = getenv_or_empty("DISPLAY");
-    saved_asan_ = getenv_or_empty("ASAN_OPTIONS");
     if (!on_path("Xvfb") || !on_path("xclip")) GTEST_SKIP() << "Xvfb and xclip are needed (scripts/bootstrap)";
     display_ = std::make_unique<testsupport::XvfbDisplay>();
     ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", display_->name().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
-    // The leak checker stays on: the accessibility bridge GTK opens is suppressed by name, which
-    // only the slow unwinder reaches through the libraries' frames.
-    ::setenv("ASAN_OPTIONS", (saved_asan_ + ":fast_unwind_on_malloc=0").c_str(), 1);
+    // The host runs under the test program's own sanitizer options: its GTK leaves nothing for
+    // the leak checker with the default (fast) unwinder either.
     a_ = (dir_.path() / "a b.txt").string();
     c_ = (dir_.path() / "c.txt").string();
     testsupport::write_file(a_, "a");
     testsupport::write_file(c_, "c");
   }
 
-  void TearDown() override {
-    restore("DISPLAY", saved_display_);
-    restore("ASAN_OPTIONS", saved_asan_);
-  }
+  void TearDown() override { restore("DISPLAY", saved_display_); }
 
   // xclip offering `text` as `type` on the clipboard; it serves it in the background.
   void xclip_offer(const std::string& type, const std::string& text) {
@@ -89,7 +84,7 @@ class ClipboardOnADisplay : public testing::Test {
   std::string uri(const std::string& name) { return "file://" + dir_.path().string() + "/" + name; }
 
   testsupport::TempDir dir_;
-  std::string saved_display_, saved_asan_;
+  std::string saved_display_;
   std::unique_ptr<testsupport::XvfbDisplay> display_;
   std::string a_, c_;
 };

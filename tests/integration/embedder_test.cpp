@@ -98,6 +98,20 @@ TEST_F(Embedder, APassageOver512TokensIsCutThere) {
   EXPECT_NEAR(dot(v[2], short_alone.value()[0]), 1.0f, 1e-5f);
 }
 
+TEST_F(Embedder, AQueryOver512TokensIsCutThere) {
+  // The model has positions for 512 tokens: what follows them changes nothing, however long.
+  const std::string head = "query: " + repeat("report growth budget", 300);
+  const std::string endings[] = {"photos beach", "会议 合同 发票", std::string(60000, 'x')};
+  auto first = engine_->encode_text(head + endings[0]);
+  ASSERT_TRUE(first) << first.error().to_string();
+  expect_unit(first.value());
+  for (const auto& ending : endings) {
+    auto other = engine_->encode_text(head + ending);
+    ASSERT_TRUE(other) << other.error().to_string();
+    EXPECT_NEAR(dot(first.value(), other.value()), 1.0f, 1e-6f) << ending.substr(0, 20);
+  }
+}
+
 // Texts of very different lengths, more than one inference's worth: whatever order the call
 // gives them in, each gets the same vector, in the caller's place, as when it is encoded alone.
 TEST_F(Embedder, VectorsDoNotDependOnTheOrderOrCompanyOfTheirTexts) {

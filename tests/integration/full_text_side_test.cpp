@@ -59,6 +59,15 @@ std::vector<std::string> plain_like(Connection& conn, const std::string& text, s
   return plain_rows(conn, kLike, vector_index::like_pattern(text), limit, false);
 }
 
+// The most characters of any stored path or chunk text. FTS5 matches a phrase inside one
+// column's text, so a longer phrase matches no row; SQLite is not asked, as its parsing of a
+// phrase costs the square of its length under ASan (minutes for 60,000 characters).
+std::size_t longest_stored(Connection& conn) {
+  const auto longest = conn.single_count(
+      "SELECT max(max(length(chunk_text)), max(length(file_path))) FROM file_chunks");
+  return longest ? static_cast<std::size_t>(*longest) : SIZE_MAX;
+}
+
 // The full-text side as the plain statements run it: short parts scanned, long ones by
 // keywords when there are two or more, else as a phrase; an empty or failing MATCH scanned.
 std::vector<std::string> plain_full_text(Connection& conn, const std::string& part, std::size_t limit) {
@@ -67,11 +76,15 @@ std::vector<std::string> plain_full_text(Connection& conn, const std::string& pa
   const auto n = vector_index::chars::count(text);
   if (n < 3) return plain_like(conn, text, limit);
   std::string query = vector_index::fts_phrase(text);
+  bool longer_than_any_text = n > longest_stored(conn);
   if (n > 12) {
     const auto keywords = text_util::split_keywords(text, 3);
-    if (keywords.size() > 1) query = vector_index::fts_any_of(keywords);
+    if (keywords.size() > 1) {
+      query = vector_index::fts_any_of(keywords);
+      longer_than_any_text = false;
+    }
   }
-  auto rows = plain_rows(conn, kMatch, query, limit, true);
+  auto rows = longer_than_any_text ? std::vector<std::string>{} : plain_rows(conn, kMatch, query, limit, true);
   if (rows.empty() || rows.front().starts_with("error: ")) return plain_like(conn, text, limit);
   return rows;
 }
@@ -171,6 +184,50 @@ TEST_F(FullTextSide, EveryQueryAnswersAsThePlainStatementsAndScansOnlyWhenItCanF
       const bool scans = c.scans || (limit == 0 && c.query.find_first_of("%_\"") != std::string::npos &&
                                      vector_index::chars::count(c.query) <= 12);
       EXPECT_EQ(seen_holding("LIKE ?1") > 0, scans) << label << " limit " << limit;
+    }
+  }
+}
+
+// `n` letters of a fixed pseudo-random run, from the `seed`th on: one long word, no stop word.
+std::string letters(std::size_t n, unsigned seed) {
+  std::string word;
+  for (std::uint32_t x = seed * 2654435761u + 1; word.size() < n;) {
+    x = x * 1103515245u + 12345u;
+    word += static_cast<char>('a' + (x >> 16) % 26);
+  }
+  return word;
+}
+
+TEST_F(FullTextSide, LongTermIsSentWholeOnlyWhenARowCanHoldIt) {
+  const std::string held = letters(100, 1), once_held = letters(300, 2), unheld = letters(300, 3);
+  const std::string probe_only = letters(100, 4);
+  {
+    auto conn = inspect(db_);
+    add(conn, "/d/held.txt", 0, "before " + held + " after");
+    add(conn, "/d/twice.txt", 0, held + " and " + held);
+    add(conn, "/d/start.txt", 0, once_held.substr(0, 100));                       // its start, too short
+    add(conn, "/d/long row.txt", 0, probe_only.substr(0, 80) + letters(400, 5));  // long enough, not it
+    add(conn, "/d/budget.txt", 0, "the budget for travel");
+  }
+  const struct {
+    std::string query;
+    bool sent_whole;  // the full MATCH statement runs
+  } cases[] = {
+      {held, true},                       // held by two rows
+      {once_held, false},                 // only its start is stored, in a shorter row
+      {probe_only, true},                 // its start is in a row long enough to hold it
+      {held + " " + unheld, true},        // keywords: the unheld one is left out
+      {"budget " + unheld, true},         // a short keyword is always sent
+      {unheld + " " + once_held, false},  // no keyword can be held
+      {std::string(1000, 'x'), false},    // nothing holds its start
+  };
+  auto conn = inspect(db_);
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{30}}) {
+    for (const auto& c : cases) {
+      const auto label = c.query.substr(0, 12) + "... limit " + std::to_string(limit);
+      seen_holding("");
+      EXPECT_EQ(shown(index_->fts_search(c.query, limit)), plain_full_text(conn, c.query, limit)) << label;
+      EXPECT_EQ(seen_holding("ORDER BY rank") > 0, c.sent_whole) << label;
     }
   }
 }

@@ -36,6 +36,9 @@ void lock_wait_from_environment() {
 }  // namespace
 
 int main() {
+  // No window here for assistive technologies to read: GTK, started for the clipboard, opens no
+  // accessibility bridge (a bus connection it would keep until exit). Set before any thread runs.
+  ::setenv("NO_AT_BRIDGE", "1", 0);
   lock_wait_from_environment();
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);

@@ -2,6 +2,7 @@
 // fusion term and the file-name bonus.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,31 @@ TEST(SearchQuery, FullTextAndSubstringPatternsNeutraliseSyntax) {
   EXPECT_EQ(like_pattern("5%"), "%5%");
   EXPECT_EQ(like_pattern("a_"), "%a %");
   EXPECT_EQ(like_pattern("%%"), "%%");
+}
+
+TEST(SearchQuery, OnlyALongWellFormedTermIsProbedByItsFirst64Characters) {
+  const std::string ascii64(64, 'a');
+  const std::string cjk64 = [] {
+    std::string s;
+    for (int i = 0; i < 64; ++i) s += "会";
+    return s;
+  }();
+  const struct {
+    std::string term;
+    std::optional<std::string> probe;
+  } cases[] = {
+      {"report", std::nullopt},
+      {ascii64, std::nullopt},
+      {ascii64 + "b", ascii64},
+      {std::string(60000, 'x'), std::string(64, 'x')},
+      {cjk64 + "议", cjk64},  // characters, not bytes
+      {ascii64 + std::string("\0b", 2), std::nullopt},
+      {ascii64 + "\xff" + "b", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto probe = phrase_probe(c.term);
+    EXPECT_EQ(probe ? std::optional<std::string>(*probe) : std::nullopt, c.probe) << c.term.substr(0, 70);
+  }
 }
 
 TEST(SearchQuery, EmptyMatchCoversTheScanOnlyWhenThePatternIsThePart) {

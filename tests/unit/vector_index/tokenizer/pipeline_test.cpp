@@ -126,6 +126,64 @@ TEST(TokenizerPipeline, AppliesTheFilesPadding) {
   }
 }
 
+// Under every truncation and padding of the file, the head is the start of the whole encoding.
+TEST(TokenizerPipeline, HeadIsTheStartOfTheWholeEncoding) {
+  const nlohmann::json settings[] = {
+      nlohmann::json::object(),
+      {{"truncation", {{"max_length", 4}, {"strategy", "LongestFirst"}, {"stride", 0}, {"direction", "Right"}}}},
+      {{"truncation", {{"max_length", 4}, {"strategy", "LongestFirst"}, {"stride", 0}, {"direction", "Left"}}}},
+      {{"padding",
+        {{"strategy", {{"Fixed", 12}}},
+         {"direction", "Left"},
+         {"pad_to_multiple_of", nullptr},
+         {"pad_id", 1},
+         {"pad_type_id", 0},
+         {"pad_token", "<pad>"}}}},
+      {{"padding",
+        {{"strategy", "BatchLongest"},
+         {"direction", "Right"},
+         {"pad_to_multiple_of", 8},
+         {"pad_id", 1},
+         {"pad_type_id", 0},
+         {"pad_token", "<pad>"}}}},
+  };
+  for (const auto& setting : settings) {
+    auto spec = testsupport::small_tokenizer_json();
+    spec.update(setting);
+    const Tokenizer tokenizer = load(spec);
+    for (const std::string text : {"ab c c c c ab", "a</s>c   c <mask> c", "", "ab"}) {
+      const auto whole = tokenizer.encode(text, true);
+      ASSERT_TRUE(whole);
+      for (const std::size_t max_ids : {1, 3, 5, 100}) {
+        SCOPED_TRACE(setting.dump() + " " + text + " " + std::to_string(max_ids));
+        const auto head = tokenizer.encode_head(text, max_ids);
+        ASSERT_TRUE(head) << head.error().to_string();
+        const auto start = [&](const Ids& values) {
+          return Ids(values.begin(), values.begin() + std::min(values.size(), max_ids));
+        };
+        EXPECT_EQ(head->ids, start(whole->ids));
+        EXPECT_EQ(head->type_ids, start(whole->type_ids));
+        EXPECT_EQ(head->attention_mask, start(whole->attention_mask));
+      }
+    }
+  }
+}
+
+// Without an unknown id a character the vocabulary lacks fails its word: past the head it is
+// never reached, unless the file's truncation keeps the end and needs every word.
+TEST(TokenizerPipeline, HeadLeavesTheWordsAfterItUnencoded) {
+  auto spec = testsupport::small_tokenizer_json();
+  spec["model"].erase("unk_id");
+  const std::string text = "ab c c \u2603";
+  EXPECT_FALSE(load(spec).encode(text, true));
+  const auto head = load(spec).encode_head(text, 4);
+  ASSERT_TRUE(head) << head.error().to_string();
+  EXPECT_EQ(head->ids, (Ids{0, 4, 9, 11}));
+  EXPECT_FALSE(load(spec).encode_head(text, 50));
+  spec["truncation"] = {{"max_length", 4}, {"strategy", "LongestFirst"}, {"stride", 0}, {"direction", "Left"}};
+  EXPECT_FALSE(load(spec).encode_head(text, 4));
+}
+
 TEST(TokenizerPipeline, BatchCutsAndPadsWithZeros) {
   const Tokenizer tokenizer = load(testsupport::small_tokenizer_json());
   auto batch = tokenizer.encode_batch({"ab c c c", "c", ""}, 5);
