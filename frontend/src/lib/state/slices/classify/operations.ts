@@ -3,7 +3,7 @@ import { t } from '../../../i18n';
 import { errorText, type UnlistenFn } from '../../../shell';
 import type { AppStore } from '../../appStore';
 import { showView } from '../views/operations';
-import { CUSTOM_SCHEME_MAX } from './state';
+import { CUSTOM_SCHEME_MAX, type ClassifyMode, type ClassifyStrategy } from './state';
 import { closeModal, openModal, showToast } from '../dialogs/operations';
 import { refreshListing } from '../navigation/operations';
 import { applyTagFilter, refreshTags } from '../tags/operations';
@@ -132,6 +132,18 @@ export async function executePlan(store: AppStore): Promise<void> {
 }
 
 /** Starts editing a category's name with the label it shows. */
+export function setClassifyMode(store: AppStore, mode: ClassifyMode): void {
+  store.set({ classifyMode: mode });
+}
+
+export function chooseStrategy(store: AppStore, strategy: ClassifyStrategy): void {
+  store.set({ classifyStrategy: strategy });
+}
+
+export function typeRenameText(store: AppStore, text: string): void {
+  store.set({ renameText: text });
+}
+
 export function startRename(store: AppStore, key: string, label: string): void {
   store.set({ renamingCategory: key, renameText: label });
 }

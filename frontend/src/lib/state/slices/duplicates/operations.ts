@@ -98,6 +98,16 @@ export function dropTrashedDuplicate(store: AppStore, path: string): void {
   });
 }
 
+/** The copy at `index` of the group `hash` is the one kept. */
+export function keepDuplicate(store: AppStore, hash: string, index: number): void {
+  store.set((s) => ({ dupKeep: { ...s.dupKeep, [hash]: index } }));
+}
+
+/** The group `hash` shows all its `count` files. */
+export function showWholeGroup(store: AppStore, hash: string, count: number): void {
+  store.set((s) => ({ dupShown: { ...s.dupShown, [hash]: count } }));
+}
+
 export function leaveDuplicates(store: AppStore): void {
   store.set({ dupGroups: [], dupKeep: {}, dupShown: {}, dupError: '' });
   showView(store, 'files');

@@ -10,6 +10,7 @@ import { dropAllDuplicates, dropTrashedDuplicate } from '../duplicates/operation
 import { clearSearch } from '../search/operations';
 import { closeModal, openModal, runBusy, showHashResult, showToast } from '../dialogs/operations';
 import { clearSelection, closeContextMenu } from '../files/selection';
+import { closeBatchTagList } from './batchTags';
 import { clearStorageSelection, dropTrashedStoragePaths } from '../storage/operations';
 import { refreshListing } from '../navigation/operations';
 import { applyTagFilter, refreshTags } from '../tags/operations';
@@ -184,7 +185,7 @@ export function onEncZipProgress(store: AppStore, payload: EncZipProgressPayload
 }
 
 export async function tagSelection(store: AppStore, label: string): Promise<void> {
-  store.set({ batchTagListOpen: false });
+  closeBatchTagList(store);
   const paths = [...store.get().selection];
   if (paths.length === 0) return;
   let done = 0;

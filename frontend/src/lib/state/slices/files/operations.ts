@@ -17,6 +17,10 @@ export function startInlineRename(store: AppStore, entry: FileEntry): void {
   store.set({ inlineRenamePath: entry.path, inlineRenameText: entry.name });
 }
 
+export function typeInlineRename(store: AppStore, text: string): void {
+  store.set({ inlineRenameText: text });
+}
+
 export function cancelInlineRename(store: AppStore): void {
   store.set({ inlineRenamePath: null, inlineRenameText: '' });
 }

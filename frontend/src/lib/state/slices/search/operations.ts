@@ -190,6 +190,21 @@ export function returnToSearch(store: AppStore): void {
   showView(store, 'search');
 }
 
+/** The return bar's ✕: the saved results go. */
+export function closeReturnBar(store: AppStore): void {
+  store.set({ searchSnapshot: null });
+}
+
+/** "Load More" under the name search's results. */
+export function showMoreNameResults(store: AppStore): void {
+  store.set((s) => ({ searchShown: s.searchShown + SEARCH_PAGE }));
+}
+
+/** "Load More" under the content search's results. */
+export function showMoreContentResults(store: AppStore): void {
+  store.set((s) => ({ contentShown: s.contentShown + SEARCH_PAGE }));
+}
+
 /** The panel's back button: the results go; a running scan is cancelled. */
 export function backToFiles(store: AppStore): void {
   clearSearch(store);

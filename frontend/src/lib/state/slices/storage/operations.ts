@@ -7,7 +7,7 @@ import { showView } from '../views/operations';
 import { runBusy, showToast } from '../dialogs/operations';
 import { cancelStreamingFlow, runStreamingFlow } from '../../../streaming';
 import type { FileEntry } from '../../../types';
-import { estimatedSpace, scopeDepth, scopeRoots } from '../../../storage/scope';
+import { estimatedSpace, scopeDepth, scopeRoots, toggleAll } from '../../../storage/scope';
 
 function rootsOf(store: AppStore, scope: string): string[] {
   const s = store.get();
@@ -66,6 +66,16 @@ export function toggleStorageSelection(store: AppStore, path: string): void {
   store.set((s) => ({
     storageSelection: s.storageSelection.includes(path) ? s.storageSelection.filter((p) => p !== path) : [...s.storageSelection, path],
   }));
+}
+
+/** "Select all" over `paths`: all of them join the selection, or, when all are in it, they leave it. */
+export function toggleAllStorageSelection(store: AppStore, paths: readonly string[]): void {
+  store.set((s) => ({ storageSelection: toggleAll(s.storageSelection, paths) }));
+}
+
+/** The kind list shows every file, not only its first rows. */
+export function showAllKindFiles(store: AppStore): void {
+  store.set({ kindFilesShowAll: true });
 }
 
 /** Asks to trash the selected files, with the space they are thought to take. */
