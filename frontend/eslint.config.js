@@ -73,7 +73,7 @@ const effectReturns = {
   },
 };
 
-// What a store carries per page lives in its runtime (lib/state/runtime.ts), made with the store: a
+// What a store carries per page lives in its runtime (each slice's part beside its state), made with the store: a
 // module-level map keyed by store hides per-store state where no one sees it end with its store.
 
 /** Whether `node` runs when its module loads, outside any function. */
@@ -94,7 +94,7 @@ const noStoreKeyedMap = {
     type: 'problem',
     docs: { description: 'No module-level map keyed by store: per-store state belongs in the store runtime' },
     messages: {
-      map: 'Per-store state belongs in the store runtime (lib/state/runtime.ts), not in a module-level {{kind}}.',
+      map: "Per-store state belongs in the store's runtime (the slice's part, beside its state), not in a module-level {{kind}}.",
     },
     schema: [],
   },

@@ -1,9 +1,8 @@
 import type { AppStore } from '../../appStore';
-import type { AppRuntime } from '../../runtime';
 import { navigateTo } from '../navigation/operations';
 import { showView } from '../views/operations';
 import { clearTagFilter } from '../tags/operations';
-import { SEARCH_PAGE, type SearchScope } from './state';
+import { SEARCH_PAGE, type SearchRuntime, type SearchScope } from './state';
 import { cancelStreamingFlow, cancelTask, runStreamingFlow } from '../../../streaming';
 import type { FileContentSearchResult, FileEntry } from '../../../types';
 import { NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS } from '../../../search/debounce';
@@ -13,7 +12,7 @@ import { showToast } from '../dialogs/operations';
 import { t } from '../../../i18n';
 
 /** Stops the scan still running, so a superseded or cleared search does not scan on unseen. */
-function stopRunningScan(rt: AppRuntime['search']): void {
+function stopRunningScan(rt: SearchRuntime['search']): void {
   if (rt.running !== null) cancelTask(rt.running);
   rt.running = null;
 }
