@@ -14,8 +14,8 @@ import {
   useWindowTitle,
   cancelClearAllTags,
   cancelDeleteTag,
-  cancelMultiDelete,
-  cancelSingleDelete,
+  closeMultiDelete,
+  closeSingleDelete,
   closeContextMenu,
   closeDrawer,
   closeMobileSheet,
@@ -105,10 +105,10 @@ function Page() {
       <Guarded part="clear-all-tags" closes={cancelClearAllTags}>
         <ClearAllTagsConfirm />
       </Guarded>
-      <Guarded part="multi-delete" closes={cancelMultiDelete}>
+      <Guarded part="multi-delete" closes={closeMultiDelete}>
         <MultiDeleteConfirm />
       </Guarded>
-      <Guarded part="single-delete" closes={cancelSingleDelete}>
+      <Guarded part="single-delete" closes={closeSingleDelete}>
         <SingleDeleteConfirm />
       </Guarded>
       <Guarded part="tag-edit-menu" closes={closeTagEditMenu}>

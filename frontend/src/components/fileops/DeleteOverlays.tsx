@@ -4,8 +4,8 @@ import {
   useAppState,
   useAppStore,
   useT,
-  cancelMultiDelete,
-  cancelSingleDelete,
+  closeMultiDelete,
+  closeSingleDelete,
   confirmMultiDelete,
   confirmSingleDelete,
 } from '../../lib/state';
@@ -38,7 +38,7 @@ export function MultiDeleteConfirm() {
   const confirm = useAppState((s) => s.multiDeleteConfirm);
   if (!confirm) return null;
   return (
-    <Overlay name="multi-delete" onClose={() => cancelMultiDelete(store)} onConfirm={() => void confirmMultiDelete(store)}>
+    <Overlay name="multi-delete" onClose={() => closeMultiDelete(store)} onConfirm={() => void confirmMultiDelete(store)}>
       <div className="zq-modal-text">
         {t('confirmDeleteMulti', { count: confirm.count })}
         {confirm.space > 0 && (
@@ -62,7 +62,7 @@ export function SingleDeleteConfirm() {
   const confirm = useAppState((s) => s.singleDeleteConfirm);
   if (!confirm) return null;
   return (
-    <Overlay name="single-delete" onClose={() => cancelSingleDelete(store)} onConfirm={() => void confirmSingleDelete(store)}>
+    <Overlay name="single-delete" onClose={() => closeSingleDelete(store)} onConfirm={() => void confirmSingleDelete(store)}>
       <div className="zq-modal-text">
         {t('confirmDeleteSingle', { name: confirm.name })}
         <br />

@@ -48,3 +48,5 @@ export * from './slices/views/state';
 export * from './slices/views/operations';
 export * from './slices/volumes/state';
 export * from './slices/volumes/operations';
+export * from './flows/confirmedDelete';
+export * from './flows/resultFolder';

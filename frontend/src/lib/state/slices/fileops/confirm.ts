@@ -11,10 +11,10 @@ export function askSingleDelete(store: AppStore, confirm: SingleDeleteConfirmSta
   store.set({ singleDeleteConfirm: confirm });
 }
 
-export function cancelMultiDelete(store: AppStore): void {
+export function closeMultiDelete(store: AppStore): void {
   store.set({ multiDeleteConfirm: null });
 }
 
-export function cancelSingleDelete(store: AppStore): void {
+export function closeSingleDelete(store: AppStore): void {
   store.set({ singleDeleteConfirm: null });
 }

@@ -1,5 +1,4 @@
 import type { AppStore } from '../../appStore';
-import { navigateTo } from '../navigation/operations';
 import { showView } from '../views/operations';
 import { clearTagFilter } from '../tags/operations';
 import { SEARCH_PAGE, type SearchRuntime, type SearchScope } from './state';
@@ -207,11 +206,4 @@ export function showMoreContentResults(store: AppStore): void {
 /** The panel's back button: the results go; a running scan is cancelled. */
 export function backToFiles(store: AppStore): void {
   clearSearch(store);
-}
-
-/** A folder among the results: the results are kept for the return bar and the folder is listed. */
-export async function openResultFolder(store: AppStore, entry: FileEntry): Promise<void> {
-  saveSearchSnapshot(store);
-  showView(store, 'files');
-  await navigateTo(store, entry.path);
 }
