@@ -1,7 +1,7 @@
-import type { WindowFileDragPayload } from '../../../shell';
-import type { AppStore } from '../../appStore';
-import { endDropHover, showDropZone } from './dropHover';
-import { copyDroppedFiles } from './operations';
+import type { WindowFileDragPayload } from '../../shell';
+import type { AppStore } from '../appStore';
+import { endDropHover, showDropZone } from '../slices/files/dropHover';
+import { copyDroppedFiles } from './browserChanges';
 
 /** Whether a point of the page lies in the main area (where outside files may be dropped). */
 export type MainAreaTest = (x: number, y: number) => boolean;
