@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setShell } from '../../../shell';
-import { createAppStore } from '../..';
-import { createFakeBridge, deferred, settle } from '../../../../test/fakeBridge';
-import { clearSearch, typeSearchText } from './operations';
+import { setShell } from '../../shell';
+import { createAppStore } from '..';
+import { createFakeBridge, deferred, settle } from '../../../test/fakeBridge';
+import { clearSearch } from '../slices/search/operations';
+import { typeSearchText } from './searchBox';
 
 function setup() {
   const scans: ReturnType<typeof deferred>[] = [];
