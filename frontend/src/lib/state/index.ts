@@ -53,3 +53,4 @@ export * from './flows/openPreviewed';
 export * from './flows/windowDrop';
 export * from './flows/searchByMeaning';
 export * from './flows/searchBox';
+export * from './flows/deleteOffers';
