@@ -3,7 +3,10 @@ import { setShell } from '../../shell';
 import { createAppStore } from '..';
 import { createFakeBridge, deferred, settle } from '../../../test/fakeBridge';
 import { clearSearch } from '../slices/search/operations';
-import { typeSearchText } from './searchBox';
+import { setLocale } from '../../i18n';
+import { SEMANTIC_SEARCH_DELAY_MS } from '../../search/debounce';
+import type { VectorIndexStatus } from '../../types';
+import { setAiMode, submitSearch, typeSearchText } from './searchBox';
 
 function setup() {
   const scans: ReturnType<typeof deferred>[] = [];
@@ -68,5 +71,74 @@ describe('search flow', () => {
     await settle();
     expect(bridge.commands('cancel_task').map((c) => c.args)).toEqual([{ taskId: ids[0] }, { taskId: ids[1] }]);
     expect(store.get()).toMatchObject({ currentView: 'files', searchText: '', searchResults: null, nameSearching: false });
+  });
+});
+
+describe('the box in AI mode', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    setLocale('en');
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    setShell(null);
+  });
+
+  const status = (root: string | null): VectorIndexStatus => ({
+    model_downloaded: true,
+    tokenizer_downloaded: true,
+    model_size: 1,
+    tokenizer_size: 1,
+    is_index_loaded: root !== null,
+    indexed_file_count: 1,
+    indexed_chunk_count: 1,
+    indexed_root: null,
+    indexed_roots: root === null ? [] : [{ root, file_count: 1, chunk_count: 1 }],
+  });
+
+  function setupAi(indexed: string | null) {
+    const bridge = createFakeBridge({
+      get_vector_index_status: () => status(indexed),
+      semantic_search: () => [],
+      search_files: () => null,
+    });
+    setShell(bridge.shell);
+    const store = createAppStore({ currentPath: '/home/u', aiMode: true, indexStatus: status(indexed), searchResults: [] });
+    return { bridge, store };
+  }
+
+  it.each([
+    ['an indexed folder searches by meaning after the pause', '/home/u', 1],
+    ['a folder without an index searches nothing', null, 0],
+  ])('typing in %s', async (_name, indexed, searches) => {
+    const { bridge, store } = setupAi(indexed);
+    typeSearchText(store, 'cats');
+    expect(store.get()).toMatchObject({ searchText: 'cats', searchResults: null, contentSearchResults: null });
+    vi.advanceTimersByTime(SEMANTIC_SEARCH_DELAY_MS);
+    await settle();
+    expect(bridge.commands('semantic_search')).toHaveLength(searches);
+    expect(bridge.commands('search_files')).toHaveLength(0);
+  });
+
+  it('Enter searches by meaning at once and drops the pending search', async () => {
+    const { bridge, store } = setupAi('/home/u');
+    typeSearchText(store, 'cats');
+    submitSearch(store);
+    await settle();
+    vi.advanceTimersByTime(SEMANTIC_SEARCH_DELAY_MS);
+    await settle();
+    expect(bridge.commands('semantic_search').map((c) => c.args)).toEqual([{ query: 'cats', maxResults: 50 }]);
+  });
+
+  it.each([
+    ['without an index asks for the status and says what the first use needs', null, 1, 'First-time use requires'],
+    ['with an index loaded for the folder asks nothing', '/home/u', 0, ''],
+  ])('the switch turned on %s', async (_name, indexed, asked, message) => {
+    const { bridge, store } = setupAi(indexed);
+    store.set({ aiMode: false, contentSearchMode: true });
+    await setAiMode(store, true);
+    expect(store.get()).toMatchObject({ aiMode: true, contentSearchMode: false, searchResults: null });
+    expect(bridge.commands('get_vector_index_status')).toHaveLength(asked);
+    expect(store.get().toastMessage).toContain(message);
   });
 });
