@@ -73,7 +73,7 @@ const effectReturns = {
   },
 };
 
-// What a store carries per page lives in its runtime (lib/state/runtime.ts), made with the store: a
+// What a store carries per page lives in its runtime (each slice's part beside its state), made with the store: a
 // module-level map keyed by store hides per-store state where no one sees it end with its store.
 
 /** Whether `node` runs when its module loads, outside any function. */
@@ -94,7 +94,7 @@ const noStoreKeyedMap = {
     type: 'problem',
     docs: { description: 'No module-level map keyed by store: per-store state belongs in the store runtime' },
     messages: {
-      map: 'Per-store state belongs in the store runtime (lib/state/runtime.ts), not in a module-level {{kind}}.',
+      map: "Per-store state belongs in the store's runtime (the slice's part, beside its state), not in a module-level {{kind}}.",
     },
     schema: [],
   },
@@ -148,8 +148,39 @@ const showViewOnly = {
   },
 };
 
+// A component changes the shared state through the operations of the slice that owns it, never by
+// writing the store itself: `store.set(...)`, or `useAppStore().set(...)`.
+
+/** Whether `node` is the page's store: a name `store` or a call of `useAppStore()`. */
+const isStore = (node) =>
+  (node.type === 'Identifier' && node.name === 'store') ||
+  (node.type === 'CallExpression' && node.callee.type === 'Identifier' && node.callee.name === 'useAppStore');
+
+const noStoreSet = {
+  meta: {
+    type: 'problem',
+    docs: { description: "A component writes no state itself: it calls the owning slice's operation" },
+    messages: { set: 'A component writes no state itself: call the operation of the slice that owns the keys (lib/state/slices/).' },
+    schema: [],
+  },
+  create(context) {
+    return {
+      CallExpression(node) {
+        const callee = node.callee;
+        if (callee.type !== 'MemberExpression' || callee.computed || callee.property.name !== 'set') return;
+        if (isStore(callee.object)) context.report({ node, messageId: 'set' });
+      },
+    };
+  },
+};
+
 const sorvantaPlugin = {
-  rules: { 'effect-returns': effectReturns, 'no-store-keyed-map': noStoreKeyedMap, 'show-view': showViewOnly },
+  rules: {
+    'effect-returns': effectReturns,
+    'no-store-keyed-map': noStoreKeyedMap,
+    'show-view': showViewOnly,
+    'no-store-set': noStoreSet,
+  },
 };
 
 export default defineConfig(
@@ -172,11 +203,12 @@ export default defineConfig(
   },
   // Tests arrange the state they start from as they need it.
   { files: ['src/**/*.test.{ts,tsx}'], rules: { 'sorvanta/show-view': 'off' } },
-  // A component asks its slice's operations; the commands are theirs to call.
+  // A component asks its slice's operations; the commands and the writes are theirs.
   {
     files: ['src/components/**/*.{ts,tsx}'],
     ignores: ['src/**/*.test.{ts,tsx}'],
     rules: {
+      'sorvanta/no-store-set': 'error',
       'no-restricted-imports': [
         'error',
         {

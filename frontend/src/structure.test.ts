@@ -1,4 +1,4 @@
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, relative, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -38,9 +38,8 @@ function importsOf(file: string): string[] {
   return specs.map((m) => resolveSpec(file, m[1] ?? m[2])).filter((p): p is string => p !== null);
 }
 
-/** The groups of modules that import one another in a circle (strongly connected, two or more). */
-function importCircles(files: string[]): string[][] {
-  const edges = new Map(files.map((f) => [f, importsOf(f)]));
+/** The groups of nodes that reach one another in a circle (strongly connected, two or more). */
+function circlesOf(edges: Map<string, string[]>): string[][] {
   const index = new Map<string, number>();
   const low = new Map<string, number>();
   const stack: string[] = [];
@@ -60,12 +59,36 @@ function importCircles(files: string[]): string[][] {
     let w: string;
     do {
       w = stack.pop()!;
-      group.push(rel(w));
+      group.push(w);
     } while (w !== v);
     if (group.length > 1) circles.push(group.sort());
   };
-  for (const f of files) if (!index.has(f)) visit(f);
+  for (const v of edges.keys()) if (!index.has(v)) visit(v);
   return circles;
+}
+
+/** The groups of modules that import one another in a circle. */
+function importCircles(files: string[]): string[][] {
+  const circles = circlesOf(new Map(files.map((f) => [f, importsOf(f)])));
+  return circles.map((group) => group.map(rel).sort());
+}
+
+/**
+ * For each slice under `slices`, the other slices whose operations it imports (their
+ * `state.ts` is free to import).
+ */
+function sliceOperationImports(slices: string): Map<string, string[]> {
+  const sliceOf = (file: string) => relative(slices, file).split(/[\\/]/)[0];
+  const edges = new Map<string, string[]>();
+  for (const name of readdirSync(slices).filter((n) => statSync(join(slices, n)).isDirectory())) {
+    const targets = walk(join(slices, name))
+      .flatMap(importsOf)
+      .filter((f) => !relative(slices, f).startsWith('..') && !f.endsWith('/state.ts'))
+      .map(sliceOf)
+      .filter((other) => other !== name);
+    edges.set(name, [...new Set(targets)].sort());
+  }
+  return edges;
 }
 
 /** The keys a module's `.set(...)` calls write, as object keys or shorthand names. */
@@ -141,6 +164,41 @@ describe('slices', () => {
       }
     }
     expect(foreign).toEqual([]);
+  });
+
+  it("import one another's operations one way only: the flows that run across them live above them", () => {
+    const twoWay = circlesOf(sliceOperationImports(SLICES));
+    expect(twoWay).toEqual([]);
+  });
+
+  it('the finder of slices that import one another finds two planted ones', () => {
+    const dir = mkdtempSync(join(tmpdir(), 'sorvanta-slices-'));
+    try {
+      for (const [name, other] of [
+        ['duplicates', 'fileops'],
+        ['fileops', 'duplicates'],
+      ]) {
+        mkdirSync(join(dir, name));
+        writeFileSync(join(dir, name, 'state.ts'), 'export const initial = {};\n');
+        writeFileSync(
+          join(dir, name, 'operations.ts'),
+          `import { drop } from '../${other}/operations';\nimport type {} from '../${other}/state';\nexport const drop = () => drop;\n`,
+        );
+      }
+      expect(circlesOf(sliceOperationImports(dir))).toEqual([['duplicates', 'fileops']]);
+      writeFileSync(join(dir, 'fileops', 'operations.ts'), "import type {} from '../duplicates/state';\nexport const drop = () => 0;\n");
+      expect(circlesOf(sliceOperationImports(dir))).toEqual([]);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  it('import nothing of the flows above them, which write no key themselves', () => {
+    const flows = join(SRC, 'lib/state/flows');
+    const fromSlices = walk(SLICES).filter((f) => importsOf(f).some((g) => g.startsWith(flows)));
+    expect(fromSlices.map(rel)).toEqual([]);
+    const writing = walk(flows).filter((f) => keysSet(text(f)).size > 0);
+    expect(writing.map(rel)).toEqual([]);
   });
 
   it('own every operation on the store: the rest of lib/ holds pure rules', () => {

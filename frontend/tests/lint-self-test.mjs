@@ -135,6 +135,51 @@ export function OpenButton({ path }: { path: string }) {
 `,
   },
   {
+    title: 'a component that writes the store itself',
+    file: 'src/components/toolbar/DrawerButton.tsx',
+    lint: 'sorvanta/no-store-set',
+    text: `import { useAppStore } from '../../lib/state';
+
+export function DrawerButton() {
+  const store = useAppStore();
+  return <button onClick={() => store.set({ drawerOpen: true })}>Menu</button>;
+}
+`,
+  },
+  {
+    title: 'a component that writes the store it asks for in place',
+    file: 'src/components/sidebar/CollapseButton.tsx',
+    lint: 'sorvanta/no-store-set',
+    text: `import { useAppStore } from '../../lib/state';
+
+export function CollapseButton() {
+  const collapse = () => useAppStore().set({ sidebarCollapsed: true });
+  return <button onClick={collapse}>Collapse</button>;
+}
+`,
+  },
+  {
+    title: "a slice's operation writes its own keys",
+    file: 'src/lib/state/slices/layout/drawer.ts',
+    text: `import type { AppStore } from '../../appStore';
+
+export function openDrawer(store: AppStore): void {
+  store.set({ drawerOpen: true });
+}
+`,
+  },
+  {
+    title: 'a component writes the passing state of the file browser, which is no slice',
+    file: 'src/components/browser/DragEnd.tsx',
+    text: `import { useAppStore } from '../../lib/state';
+
+export function DragEnd() {
+  const store = useAppStore();
+  return <div onDragEnd={() => store.runtime.browser.set({ draggedPaths: null })} />;
+}
+`,
+  },
+  {
     title: 'the view slice writes the view; a map made per call is not module state',
     file: 'src/lib/state/slices/views/operations.ts',
     text: `import type { AppStore } from '../../appStore';

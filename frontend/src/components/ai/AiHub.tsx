@@ -15,6 +15,8 @@ import {
   toggleAiHub,
   setAiMode,
   openStrategyDialog,
+  closeAiHub,
+  setClassifyMode,
 } from '../../lib/state';
 import { Svg } from '../icons/Svg';
 
@@ -100,13 +102,13 @@ function ClassifyCard({ store }: { store: AppStore }) {
   const t = useT();
   const mode = useAppState((s) => s.classifyMode);
   const running = useAppState((s) => s.classifying);
-  const setMode = (next: ClassifyMode) => store.set({ classifyMode: next });
+  const setMode = (next: ClassifyMode) => setClassifyMode(store, next);
   const modes: [ClassifyMode, string][] = [
     ['tag', `🏷️ ${t('tagMode')}`],
     ['move', `📦 ${t('moveMode')}`],
   ];
   const start = () => {
-    store.set({ aiHubOpen: false });
+    closeAiHub(store);
     openStrategyDialog(store);
   };
   return (
@@ -217,10 +219,10 @@ function useOutsideClose(store: AppStore, open: boolean, inside: RefObject<HTMLE
     const press = (e: Event) => {
       const target = e.target as Node | null;
       if (target && inside.some((r) => r.current?.contains(target))) return;
-      store.set({ aiHubOpen: false });
+      closeAiHub(store);
     };
     const key = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') store.set({ aiHubOpen: false });
+      if (e.key === 'Escape') closeAiHub(store);
     };
     document.addEventListener('mousedown', press);
     document.addEventListener('touchstart', press);

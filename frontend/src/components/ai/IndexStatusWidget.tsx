@@ -1,6 +1,6 @@
 import type { MouseEvent } from 'react';
 import { activationKeys } from '../../lib/activationKeys';
-import { useAppState, useAppStore, useT, openAiHub, showIndexLog } from '../../lib/state';
+import { useAppState, useAppStore, useT, openAiHub, showIndexLog, closeDrawer } from '../../lib/state';
 import { Svg } from '../icons/Svg';
 import { ProgressBar } from '../common/ProgressBar';
 
@@ -23,7 +23,7 @@ export function IndexStatusWidget() {
   const mark = useIndexMark();
   const loaded = status?.is_index_loaded === true;
   const open = () => {
-    store.set({ drawerOpen: false });
+    closeDrawer(store);
     openAiHub(store);
   };
 

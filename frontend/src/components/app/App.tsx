@@ -12,7 +12,16 @@ import {
   useLayoutFlags,
   useUpdateCheck,
   useWindowTitle,
-  type AppState,
+  cancelClearAllTags,
+  cancelDeleteTag,
+  closeMultiDelete,
+  closeSingleDelete,
+  closeContextMenu,
+  closeDrawer,
+  closeMobileSheet,
+  closeNewTagDialog,
+  closeTagEditMenu,
+  closeVolumeMenu,
   type AppStore,
 } from '../../lib/state';
 import { useViewportSize } from '../../lib/useViewportSize';
@@ -39,10 +48,10 @@ function markPlatform(os: string): void {
 }
 
 /** A dialog or menu over the page: a failure shows over the page, and its Close shuts the part (`closes`). */
-function Guarded({ part, closes, children }: { part: string; closes: Partial<AppState>; children: ReactNode }) {
+function Guarded({ part, closes, children }: { part: string; closes: (store: AppStore) => void; children: ReactNode }) {
   const store = useAppStore();
   return (
-    <ErrorBoundary part={part} floating onClose={() => store.set(closes)}>
+    <ErrorBoundary part={part} floating onClose={() => closes(store)}>
       {children}
     </ErrorBoundary>
   );
@@ -75,37 +84,37 @@ function Page() {
           <Sidebar />
         </ErrorBoundary>
       )}
-      {isPhone && drawerOpen && <div className="zq-drawer-scrim" onClick={() => store.set({ drawerOpen: false })} />}
+      {isPhone && drawerOpen && <div className="zq-drawer-scrim" onClick={() => closeDrawer(store)} />}
       <ErrorBoundary part="main">
         <MainColumn />
       </ErrorBoundary>
       {isPhone && <BottomNav />}
-      <Guarded part="mobile-sheets" closes={{ mobileSheet: null }}>
+      <Guarded part="mobile-sheets" closes={closeMobileSheet}>
         <MobileSheets />
       </Guarded>
-      <Guarded part="browser-overlays" closes={{ contextMenu: null, contextTagListOpen: false }}>
+      <Guarded part="browser-overlays" closes={closeContextMenu}>
         <BrowserOverlays />
       </Guarded>
       <ModalHost />
-      <Guarded part="new-tag" closes={{ newTagOpen: false }}>
+      <Guarded part="new-tag" closes={closeNewTagDialog}>
         <NewTagDialog />
       </Guarded>
-      <Guarded part="tag-delete" closes={{ tagDeleteConfirm: null }}>
+      <Guarded part="tag-delete" closes={cancelDeleteTag}>
         <TagDeleteConfirm />
       </Guarded>
-      <Guarded part="clear-all-tags" closes={{ clearAllTagsConfirm: false }}>
+      <Guarded part="clear-all-tags" closes={cancelClearAllTags}>
         <ClearAllTagsConfirm />
       </Guarded>
-      <Guarded part="multi-delete" closes={{ multiDeleteConfirm: null }}>
+      <Guarded part="multi-delete" closes={closeMultiDelete}>
         <MultiDeleteConfirm />
       </Guarded>
-      <Guarded part="single-delete" closes={{ singleDeleteConfirm: null }}>
+      <Guarded part="single-delete" closes={closeSingleDelete}>
         <SingleDeleteConfirm />
       </Guarded>
-      <Guarded part="tag-edit-menu" closes={{ tagEditMenu: null }}>
+      <Guarded part="tag-edit-menu" closes={closeTagEditMenu}>
         <TagEditMenu />
       </Guarded>
-      <Guarded part="volume-menu" closes={{ volumeMenu: null }}>
+      <Guarded part="volume-menu" closes={closeVolumeMenu}>
         <VolumeMenu />
       </Guarded>
       <MessageLines />

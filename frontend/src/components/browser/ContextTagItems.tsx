@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef } from 'react';
-import { tagEntry, tagPaint, useAppState, useAppStore, useT } from '../../lib/state';
+import { openNewTagDialog, tagEntry, tagPaint, toggleContextTagList, useAppState, useAppStore, useT } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { MenuItem, type MenuAct } from './contextMenuItem';
 
@@ -16,7 +16,7 @@ export function ContextTagItems({ entry, act }: { entry: FileEntry; act: MenuAct
   }, [open]);
   return (
     <>
-      <button type="button" className="zq-ctx-item" data-item="tag" onClick={() => store.set({ contextTagListOpen: !open })}>
+      <button type="button" className="zq-ctx-item" data-item="tag" onClick={() => toggleContextTagList(store)}>
         <span>🏷️ {t('ctxTagLabel')}</span>
         <span className="zq-ctx-shortcut" style={{ transform: open ? 'rotate(90deg)' : undefined }}>
           ›
@@ -31,7 +31,7 @@ export function ContextTagItems({ entry, act }: { entry: FileEntry; act: MenuAct
             </button>
           ))}
           <div className="zq-ctx-sep" />
-          <MenuItem name="new-tag" label={`+ ${t('ctxNewTag')}`} onClick={act(() => store.set({ newTagOpen: true }))} />
+          <MenuItem name="new-tag" label={`+ ${t('ctxNewTag')}`} onClick={act(() => openNewTagDialog(store))} />
         </div>
       )}
     </>

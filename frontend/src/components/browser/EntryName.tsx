@@ -1,5 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
-import { useAppState, useAppStore, cancelInlineRename, commitInlineRename } from '../../lib/state';
+import { useAppState, useAppStore, cancelInlineRename, commitInlineRename, typeInlineRename } from '../../lib/state';
 
 /** The focused field that replaces an entry's name while it is renamed in place. */
 export function InlineRename() {
@@ -43,7 +43,7 @@ export function InlineRename() {
       className="zq-inline-rename"
       value={text}
       spellCheck={false}
-      onChange={(e) => store.set({ inlineRenameText: e.target.value })}
+      onChange={(e) => typeInlineRename(store, e.target.value)}
       onKeyDown={onKeyDown}
       onBlur={() => {
         if (store.get().inlineRenamePath !== null) void commit();

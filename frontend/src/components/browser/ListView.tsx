@@ -1,21 +1,22 @@
 import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type MouseEvent, type RefObject } from 'react';
-import {
-  headerTitle,
-  listColumns,
-  nextSort,
-  resizedWidth,
-  shownWidths,
-  startWidth,
-  widestDateSamples,
-  type ResizableColumn,
-} from '../../lib/browser/columns';
+import { headerTitle, listColumns, shownWidths, startWidth, widestDateSamples, type ResizableColumn } from '../../lib/browser/columns';
 import { parentFolder } from '../../lib/browser/dnd';
 import { isShownSelected } from '../../lib/browser/selection';
 import { rowWindow } from '../../lib/browser/virtual';
 import { formatDate, formatSize, NO_DATE } from '../../lib/format';
 import { getUiLanguage } from '../../lib/language';
 import type { TextKey } from '../../lib/i18n';
-import { navigateTo, useAppState, useAppStore, useStoreSelector, useT, type SortField, startInlineRename } from '../../lib/state';
+import {
+  navigateTo,
+  useAppState,
+  useAppStore,
+  useStoreSelector,
+  useT,
+  type SortField,
+  startInlineRename,
+  resizeColumn,
+  sortByColumn,
+} from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { FileIcon } from '../icons';
 import { ContentMatchLine } from '../search/ContentMatchLine';
@@ -38,8 +39,7 @@ function ResizeHandle({ column, least = 0 }: { column: ResizableColumn; least?: 
     e.stopPropagation();
     const x0 = e.clientX;
     const w0 = Math.max(startWidth(store.get().columnWidths, column), least);
-    const onMove = (ev: globalThis.MouseEvent) =>
-      store.set((s) => ({ columnWidths: { ...s.columnWidths, [column]: resizedWidth(w0, x0, ev.clientX) } }));
+    const onMove = (ev: globalThis.MouseEvent) => resizeColumn(store, column, w0, x0, ev.clientX);
     const onUp = () => {
       window.removeEventListener('mousemove', onMove);
       window.removeEventListener('mouseup', onUp);
@@ -62,7 +62,7 @@ function SortHeader({ column, label, className, least }: { column: SortField; la
       onClick={(e) => {
         // A press on the resize handle ends in a click on the header: it does not sort.
         if ((e.target as Element).closest('.zq-col-resize')) return;
-        store.set((s) => nextSort(column, s.sortField, s.sortAscending));
+        sortByColumn(store, column);
       }}
     >
       {headerTitle(t(label), column, field, ascending)}

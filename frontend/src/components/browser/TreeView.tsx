@@ -1,7 +1,7 @@
 import { memo, useMemo, useRef } from 'react';
-import { chainNodePath, buildTree, isNodeOpen, toggleNode, visibleNodes, type TreeNode } from '../../lib/browser/tree';
+import { chainNodePath, buildTree, isNodeOpen, visibleNodes, type TreeNode } from '../../lib/browser/tree';
 import { rowWindow } from '../../lib/browser/virtual';
-import { navigateTo, useAppState, useAppStore } from '../../lib/state';
+import { navigateTo, toggleTreeNode, useAppState, useAppStore } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { FileIcon } from '../icons';
 import { InlineRename } from './EntryName';
@@ -37,7 +37,7 @@ const TreeRow = memo(function TreeRow({ node, open, selected }: { node: TreeNode
       style={hasChildren ? undefined : { visibility: 'hidden' }}
       onClick={(e) => {
         e.stopPropagation();
-        store.set((s) => ({ treeExpanded: toggleNode(s.treeExpanded, node.key, open) }));
+        toggleTreeNode(store, node.key, open);
       }}
     >
       {hasChildren ? (open ? '\u25BC' : '\u25B6') : ''}

@@ -1,5 +1,5 @@
 import type { DragEvent } from 'react';
-import { moveByDrop } from '../../lib/state';
+import { endDropHover, markDropTarget, moveByDrop, unmarkDropTarget } from '../../lib/state';
 import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths } from '../../lib/browser/dnd';
 import type { AppStore } from '../../lib/state';
 
@@ -27,18 +27,18 @@ export function dropTargetHandlers(store: AppStore, folder: string): DropTargetH
       e.preventDefault();
       e.stopPropagation();
       if (e.dataTransfer) e.dataTransfer.dropEffect = 'move';
-      if (store.get().dropTarget !== folder) store.set({ dropTarget: folder });
+      markDropTarget(store, folder);
     },
     onDragLeave(e) {
       const to = e.relatedTarget as Node | null;
       if (to && (e.currentTarget as Node).contains(to)) return;
-      if (store.get().dropTarget === folder) store.set({ dropTarget: null });
+      unmarkDropTarget(store, folder);
     },
     onDrop(e) {
       if (fromOutside(e)) return;
       e.preventDefault();
       e.stopPropagation();
-      store.set({ dropTarget: null, externalDragOver: false });
+      endDropHover(store);
       const browser = store.runtime.browser;
       const paths = internalDropPaths(e.dataTransfer?.getData(DRAG_DATA_TYPE), browser.get().draggedPaths);
       browser.set({ draggedPaths: null });

@@ -1,19 +1,10 @@
 import type { DragEvent, MouseEvent } from 'react';
 import { dragData } from '../../lib/browser/dnd';
-import { clickOpens, dragPaths, selectAfterClick } from '../../lib/browser/selection';
+import { clickOpens, dragPaths } from '../../lib/browser/selection';
 import { longPressHandlers } from '../../lib/longPress';
-import { openEntry, type AppStore } from '../../lib/state';
+import { openContextMenu, openEntry, selectPath, type AppStore } from '../../lib/state';
 import type { FileEntry } from '../../lib/types';
 import { dropTargetHandlers } from './dropTarget';
-
-/** Selection by click: toggled with Shift, Command or Control, else that path alone. */
-export function selectEntry(store: AppStore, path: string, e: { shiftKey: boolean; metaKey: boolean; ctrlKey: boolean }): void {
-  store.set((s) => ({ selection: selectAfterClick(s.selection, path, e) }));
-}
-
-function openContextMenu(store: AppStore, entry: FileEntry, x: number, y: number): void {
-  store.set({ contextMenu: { x, y, entry }, contextTagListOpen: false });
-}
 
 /** The context menu of an entry shown outside the listing: a right click, and a long press on a phone. */
 export function contextMenuHandlers(store: AppStore, entry: FileEntry, isMobile: boolean) {
@@ -39,7 +30,7 @@ export function entryHandlers(store: AppStore, entry: FileEntry, opts: { isMobil
     return {
       onClick: () => {
         if (store.get().selectMode) {
-          store.set((s) => ({ selection: selectAfterClick(s.selection, entry.path, { shiftKey: false, metaKey: true, ctrlKey: false }) }));
+          selectPath(store, entry.path, { shiftKey: false, metaKey: true, ctrlKey: false });
         } else void openEntry(store, entry);
       },
       ...longPressHandlers((p) => openContextMenu(store, entry, p.x, p.y)),
@@ -47,7 +38,7 @@ export function entryHandlers(store: AppStore, entry: FileEntry, opts: { isMobil
   }
   return {
     onClick: (e: MouseEvent) => {
-      selectEntry(store, entry.path, e);
+      selectPath(store, entry.path, e);
       if (clickOpens(entry.is_dir, e)) void openEntry(store, entry);
     },
     onDoubleClick: () => {

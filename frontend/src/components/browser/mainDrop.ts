@@ -1,5 +1,5 @@
 import type { DragEvent } from 'react';
-import { copyDroppedFiles, moveByDrop } from '../../lib/state';
+import { copyDroppedFiles, endDropHover, moveByDrop, showDropZone } from '../../lib/state';
 import { carriesOutsideFiles, DRAG_DATA_TYPE, internalDropPaths, nativeDropPaths } from '../../lib/browser/dnd';
 import { dragFromOutside } from './dropTarget';
 import type { AppStore } from '../../lib/state';
@@ -13,17 +13,17 @@ export function mainDropHandlers(store: AppStore) {
     e.preventDefault();
     if (dragFromOutside(store, e)) {
       if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
-      if (!store.get().externalDragOver) store.set({ externalDragOver: true });
+      showDropZone(store, true);
     }
   };
   const onDragLeave = (e: DragEvent) => {
     const to = e.relatedTarget as Node | null;
     if (to && (e.currentTarget as Node).contains(to)) return;
-    if (store.get().externalDragOver) store.set({ externalDragOver: false });
+    showDropZone(store, false);
   };
   const onDrop = (e: DragEvent) => {
     e.preventDefault();
-    store.set({ externalDragOver: false, dropTarget: null });
+    endDropHover(store);
     const folder = store.get().currentPath;
     if (folder === null || !e.dataTransfer) return;
     const dt = e.dataTransfer;

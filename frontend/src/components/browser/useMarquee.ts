@@ -1,14 +1,6 @@
 import { useCallback, useEffect, useRef, type MouseEvent, type RefObject } from 'react';
-import {
-  beyondThreshold,
-  marqueeHits,
-  selectionAfterMarquee,
-  spanRect,
-  startsMarquee,
-  togglesSelection,
-  type Point,
-} from '../../lib/browser/selection';
-import type { AppStore } from '../../lib/state';
+import { beyondThreshold, marqueeHits, spanRect, startsMarquee, togglesSelection, type Point } from '../../lib/browser/selection';
+import { clearSelection, selectMarquee, type AppStore } from '../../lib/state';
 
 function rowBoxes(view: HTMLElement) {
   return Array.from(view.querySelectorAll<HTMLElement>('[data-path]')).map((el) => {
@@ -23,7 +15,7 @@ function setTextSelection(on: boolean) {
 
 /** A plain left press on the background empties the selection. */
 export function clearSelectionOnPress(store: AppStore, e: MouseEvent): void {
-  if (e.button === 0 && !togglesSelection(e) && store.get().selection.size > 0) store.set({ selection: new Set<string>() });
+  if (e.button === 0 && !togglesSelection(e)) clearSelection(store);
 }
 
 /** A press on the content area around the view (where the view leaves it bare) is a press on the background. */
@@ -55,7 +47,7 @@ export function useMarquee(store: AppStore, view: RefObject<HTMLElement | null>,
       let base = new Set<string>();
       if (!opts.drawOnly) {
         if (togglesSelection(e)) base = new Set(store.get().selection);
-        else if (store.get().selection.size > 0) store.set({ selection: new Set<string>() });
+        else clearSelection(store);
       }
       setTextSelection(false);
       let active = false;
@@ -70,7 +62,7 @@ export function useMarquee(store: AppStore, view: RefObject<HTMLElement | null>,
       };
       const onUp = () => {
         const hits = browser.get().marqueeSet;
-        if (!opts.drawOnly && active && hits) store.set({ selection: selectionAfterMarquee(base, hits) });
+        if (!opts.drawOnly && active && hits) selectMarquee(store, base, hits);
         finish();
       };
       const finish = () => {

@@ -1,5 +1,5 @@
 import type { TextKey } from '../../lib/i18n';
-import { useAppState, useAppStore, useT, type ClassifyMode } from '../../lib/state';
+import { setClassifyMode, useAppState, useAppStore, useT, type ClassifyMode } from '../../lib/state';
 
 /** A mode's value, its icon and its label. */
 export type ModeChoice = [ClassifyMode, string, TextKey];
@@ -21,7 +21,7 @@ export function ModeSegment({ modes, attribute, title }: { modes: ModeChoice[]; 
           className={value === mode ? 'active' : undefined}
           aria-pressed={value === mode}
           {...{ [attribute]: value }}
-          onClick={() => store.set({ classifyMode: value })}
+          onClick={() => setClassifyMode(store, value)}
         >
           {icon}
           {t(label)}

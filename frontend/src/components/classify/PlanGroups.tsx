@@ -20,6 +20,7 @@ import {
   showAllRows,
   startRename,
   toggleCategory,
+  typeRenameText,
 } from '../../lib/state';
 import type { ClassifyItem, ClassifyPlan } from '../../lib/types';
 import { ButtonIcon, SmallFileIcon } from '../icons';
@@ -101,7 +102,7 @@ function RenameField({ groupKey }: { groupKey: string }) {
       value={text}
       data-rename-input={groupKey}
       onClick={(e) => e.stopPropagation()}
-      onChange={(e) => store.set({ renameText: e.target.value })}
+      onChange={(e) => typeRenameText(store, e.target.value)}
       onKeyDown={(e) => {
         if (e.key === 'Enter') finish(true);
         else if (e.key === 'Escape') finish(false);

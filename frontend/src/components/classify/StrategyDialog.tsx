@@ -8,6 +8,7 @@ import {
   type ClassifyStrategy,
   setCustomScheme,
   startClassification,
+  chooseStrategy,
 } from '../../lib/state';
 import { ModalFrame } from '../fileops/ModalFrame';
 import { ModeSegment, type ModeChoice } from './ModeSegment';
@@ -63,7 +64,7 @@ export function StrategyDialog() {
             className={card.strategy === strategy ? 'zq-strategy-option active' : 'zq-strategy-option'}
             style={{ animationDelay: `${i * 0.05}s` }}
             data-strategy={card.strategy}
-            onClick={() => store.set({ classifyStrategy: card.strategy })}
+            onClick={() => chooseStrategy(store, card.strategy)}
           >
             <span className="zq-strategy-card-icon">{card.icon}</span>
             <span className="zq-strategy-card-text">

@@ -13,6 +13,8 @@ import {
   startDuplicateScan,
   stopDuplicateScan,
   openPreview,
+  keepDuplicate,
+  showWholeGroup,
 } from '../../lib/state';
 import type { DuplicateFileInfo, DuplicateGroup, FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
@@ -41,7 +43,7 @@ const Group = memo(function Group({ group }: { group: DuplicateGroup }) {
   const isMobile = useAppState((s) => s.isMobile);
   const kept = useAppState((s) => s.dupKeep[group.hash] ?? 0);
   const shown = useAppState((s) => s.dupShown[group.hash] ?? GROUP_ROWS);
-  const setKept = (i: number) => store.set((s) => ({ dupKeep: { ...s.dupKeep, [group.hash]: i } }));
+  const setKept = (i: number) => keepDuplicate(store, group.hash, i);
   const hidden = group.files.length - shown;
   return (
     <div className="zq-dup-group" data-group={group.hash}>
@@ -85,11 +87,7 @@ const Group = memo(function Group({ group }: { group: DuplicateGroup }) {
         </div>
       ))}
       {hidden > 0 && (
-        <button
-          type="button"
-          className="zq-show-more"
-          onClick={() => store.set((s) => ({ dupShown: { ...s.dupShown, [group.hash]: group.files.length } }))}
-        >
+        <button type="button" className="zq-show-more" onClick={() => showWholeGroup(store, group.hash, group.files.length)}>
           {t('showMoreCount', { count: hidden })}
         </button>
       )}

@@ -8,6 +8,8 @@ import {
   compressSelection,
   moveTo,
   tagSelection,
+  toggleBatchTagList,
+  closeBatchTagList,
 } from '../../lib/state';
 import { ButtonIcon } from '../icons';
 
@@ -24,7 +26,7 @@ export function BatchBar() {
     <div className="zq-batch-bar" data-region="batch-bar" onClick={(e) => e.stopPropagation()}>
       <span className="zq-batch-count">{t('selectedN', { count: selection.size })}</span>
       <div className="zq-batch-tag-wrap">
-        <button type="button" className="zq-btn" onClick={() => store.set({ batchTagListOpen: !tagListOpen })}>
+        <button type="button" className="zq-btn" onClick={() => toggleBatchTagList(store)}>
           🏷️ {t('batchTag')}
         </button>
         {tagListOpen && (
@@ -48,7 +50,7 @@ export function BatchBar() {
         data-action="batch-enc-zip"
         title={t('ctxExportEncZip')}
         onClick={() => {
-          store.set({ batchTagListOpen: false });
+          closeBatchTagList(store);
           openModal(store, 'enc-zip');
         }}
       >

@@ -1,6 +1,14 @@
 import type { ReactNode } from 'react';
 import { formatSize } from '../../lib/format';
-import { useAppState, useAppStore, useT, confirmMultiDelete, confirmSingleDelete } from '../../lib/state';
+import {
+  useAppState,
+  useAppStore,
+  useT,
+  closeMultiDelete,
+  closeSingleDelete,
+  confirmMultiDelete,
+  confirmSingleDelete,
+} from '../../lib/state';
 
 function Overlay({ name, onClose, onConfirm, children }: { name: string; onClose(): void; onConfirm(): void; children: ReactNode }) {
   const t = useT();
@@ -30,7 +38,7 @@ export function MultiDeleteConfirm() {
   const confirm = useAppState((s) => s.multiDeleteConfirm);
   if (!confirm) return null;
   return (
-    <Overlay name="multi-delete" onClose={() => store.set({ multiDeleteConfirm: null })} onConfirm={() => void confirmMultiDelete(store)}>
+    <Overlay name="multi-delete" onClose={() => closeMultiDelete(store)} onConfirm={() => void confirmMultiDelete(store)}>
       <div className="zq-modal-text">
         {t('confirmDeleteMulti', { count: confirm.count })}
         {confirm.space > 0 && (
@@ -54,11 +62,7 @@ export function SingleDeleteConfirm() {
   const confirm = useAppState((s) => s.singleDeleteConfirm);
   if (!confirm) return null;
   return (
-    <Overlay
-      name="single-delete"
-      onClose={() => store.set({ singleDeleteConfirm: null })}
-      onConfirm={() => void confirmSingleDelete(store)}
-    >
+    <Overlay name="single-delete" onClose={() => closeSingleDelete(store)} onConfirm={() => void confirmSingleDelete(store)}>
       <div className="zq-modal-text">
         {t('confirmDeleteSingle', { name: confirm.name })}
         <br />

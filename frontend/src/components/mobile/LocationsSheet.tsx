@@ -1,7 +1,7 @@
 import {
   chooseLocation,
+  chooseVolume,
   closeMobileSheet,
-  navigateTo,
   useAppState,
   useAppStore,
   useT,
@@ -44,10 +44,7 @@ export function LocationsSheet() {
             type="button"
             key={v.mount_point}
             className={row(current === v.mount_point)}
-            onClick={then(() => {
-              store.set({ activeLocation: v.mount_point });
-              void navigateTo(store, v.mount_point);
-            })}
+            onClick={then(() => void chooseVolume(store, v.mount_point))}
           >
             <NavIcon type="server" />
             <span className="zq-sheet-row-label">{v.name}</span>

@@ -1,4 +1,13 @@
-import { applyTagFilter, closeMobileSheet, showView, useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  applyTagFilter,
+  askClearAllTags,
+  closeMobileSheet,
+  openNewTagDialog,
+  showView,
+  useAppState,
+  useAppStore,
+  useT,
+} from '../../lib/state';
 import { SheetFrame } from './SheetFrame';
 
 /** The tags as pills with their counts; a tap filters the listing by one. */
@@ -52,7 +61,7 @@ export function TagsSheet() {
           className="zq-btn primary"
           onClick={() => {
             closeMobileSheet(store);
-            store.set({ newTagOpen: true });
+            openNewTagDialog(store);
           }}
         >
           {`+ ${t('newTag')}`}
@@ -63,7 +72,7 @@ export function TagsSheet() {
             className="zq-btn danger"
             onClick={() => {
               closeMobileSheet(store);
-              store.set({ clearAllTagsConfirm: true });
+              askClearAllTags(store);
             }}
           >
             {`🗑️ ${t('clearAllTags')}`}

@@ -1,7 +1,6 @@
 import { machineScopeLabel, resultClick } from '../../lib/search';
 import {
   openResultFolder,
-  SEARCH_PAGE,
   useAppState,
   useAppStore,
   useT,
@@ -9,6 +8,9 @@ import {
   cancelSearch,
   returnToSearch,
   openPreview,
+  closeReturnBar,
+  showMoreContentResults,
+  showMoreNameResults,
 } from '../../lib/state';
 import type { MouseEvent } from 'react';
 import type { FileEntry } from '../../lib/types';
@@ -105,13 +107,7 @@ function SearchContent({ entries }: ScreenProps) {
           <ListView entries={entries.slice(0, searchShown)} />
         </div>
       )}
-      {!semantic && (
-        <LoadMore
-          shown={searchShown}
-          total={entries.length}
-          onMore={() => store.set((s) => ({ searchShown: s.searchShown + SEARCH_PAGE }))}
-        />
-      )}
+      {!semantic && <LoadMore shown={searchShown} total={entries.length} onMore={() => showMoreNameResults(store)} />}
       {showContent && content.length > 0 && (
         <>
           <div className="zq-result-section">
@@ -120,11 +116,7 @@ function SearchContent({ entries }: ScreenProps) {
           {content.slice(0, contentShown).map((r, i) => (
             <ContentRow key={`${r.path}:${r.line_number}:${i}`} result={r} />
           ))}
-          <LoadMore
-            shown={contentShown}
-            total={content.length}
-            onMore={() => store.set((s) => ({ contentShown: s.contentShown + SEARCH_PAGE }))}
-          />
+          <LoadMore shown={contentShown} total={content.length} onMore={() => showMoreContentResults(store)} />
         </>
       )}
     </ResultPanel>
@@ -148,7 +140,7 @@ export function ReturnBar() {
         className="zq-search-return-close"
         title={t('clearFilter')}
         aria-label={t('clearFilter')}
-        onClick={() => store.set({ searchSnapshot: null })}
+        onClick={() => closeReturnBar(store)}
       >
         ✕
       </button>

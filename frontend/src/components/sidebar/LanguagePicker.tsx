@@ -1,6 +1,6 @@
 import { activationKeys } from '../../lib/activationKeys';
 import { LOCALE_INFO, currentLocale } from '../../lib/i18n';
-import { changeLanguage, useAppState, useAppStore, useT } from '../../lib/state';
+import { changeLanguage, toggleLanguagePicker, useAppState, useAppStore, useT } from '../../lib/state';
 
 /** The seven languages; choosing one re-renders the page in it at once. */
 export function LanguagePicker() {
@@ -9,7 +9,7 @@ export function LanguagePicker() {
   const open = useAppState((s) => s.languagePickerOpen);
   const collapsed = useAppState((s) => s.sidebarCollapsed);
   const current = currentLocale();
-  const toggle = () => store.set((s) => ({ languagePickerOpen: !s.languagePickerOpen }));
+  const toggle = () => toggleLanguagePicker(store);
 
   const list = (
     <div className={collapsed ? 'zq-lang-dropdown zq-lang-dropdown-collapsed' : 'zq-lang-dropdown'} role="listbox">

@@ -1,5 +1,5 @@
 import { NavIcon } from '../icons';
-import { chooseLocation, useAppState, useAppStore, useT, openTrash } from '../../lib/state';
+import { chooseLocation, closeDrawer, toggleSection, useAppState, useAppStore, useT, openTrash } from '../../lib/state';
 import type { TextKey } from '../../lib/i18n';
 import { dropTargetHandlers } from '../browser/dropTarget';
 import { SectionTitle } from './SectionTitle';
@@ -32,11 +32,7 @@ export function LocationsSection() {
 
   return (
     <section data-region="locations">
-      <SectionTitle
-        title={t('sectionLocations')}
-        open={open}
-        onToggle={() => store.set((s) => ({ locationsExpanded: !s.locationsExpanded }))}
-      />
+      <SectionTitle title={t('sectionLocations')} open={open} onToggle={() => toggleSection(store, 'locations')} />
       {open && (
         <>
           {quickAccess.map((q) => {
@@ -62,7 +58,7 @@ export function LocationsSection() {
             className="zq-nav"
             title={t('recentDeleted')}
             onClick={() => {
-              store.set({ drawerOpen: false });
+              closeDrawer(store);
               void openTrash(store);
             }}
           >

@@ -1,6 +1,6 @@
 import { Logo } from '../app/Logo';
 import { IndexStatusWidget } from '../ai';
-import { useAppState, useAppStore, useT } from '../../lib/state';
+import { toggleSidebar, useAppState, useAppStore, useT } from '../../lib/state';
 import { LanguagePicker } from './LanguagePicker';
 import { LocationsSection } from './LocationsSection';
 import { StorageWidget } from './StorageWidget';
@@ -46,7 +46,7 @@ export function Sidebar() {
         <button
           type="button"
           className="zq-sidebar-toggle"
-          onClick={() => store.set((s) => ({ sidebarCollapsed: !s.sidebarCollapsed }))}
+          onClick={() => toggleSidebar(store)}
           title={t('sidebar')}
           aria-label={t('sidebar')}
           aria-expanded={!collapsed}

@@ -1,6 +1,15 @@
 import { activationKeys } from '../../lib/activationKeys';
 import { formatSize } from '../../lib/format';
-import { storageFigures, usagePercent, useAppState, useAppStore, useT, startStorageAnalysis } from '../../lib/state';
+import {
+  closeDrawer,
+  setStorageScope,
+  storageFigures,
+  usagePercent,
+  useAppState,
+  useAppStore,
+  useT,
+  startStorageAnalysis,
+} from '../../lib/state';
 import { ScopeDropdown } from './ScopeDropdown';
 
 /** Usage of the chosen storage scope; hidden while the sidebar is collapsed. */
@@ -19,14 +28,14 @@ export function StorageWidget() {
   const percent = usagePercent(figures.used, figures.total);
   const startAnalysis = () => {
     if (store.get().currentPath === null) return;
-    store.set({ drawerOpen: false });
+    closeDrawer(store);
     void startStorageAnalysis(store);
   };
   return (
     <div className="zq-storage" data-region="storage" title={t('storageAnalysis')}>
       <div className="zq-storage-head">
         <span className="zq-storage-title">{t('localStorage')}</span>
-        <ScopeDropdown value={scope} volumes={volumes} onChange={(storageScope) => store.set({ storageScope })} />
+        <ScopeDropdown value={scope} volumes={volumes} onChange={(next) => setStorageScope(store, next)} />
       </div>
       <div style={{ cursor: 'pointer' }} role="button" tabIndex={0} onClick={startAnalysis} {...activationKeys(startAnalysis)}>
         <div className="zq-bar">

@@ -1,5 +1,15 @@
 import { useState, type ReactNode } from 'react';
-import { clearAllTags, createTag, deleteTag, useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  cancelClearAllTags,
+  cancelDeleteTag,
+  clearAllTags,
+  closeNewTagDialog,
+  createTag,
+  deleteTag,
+  useAppState,
+  useAppStore,
+  useT,
+} from '../../lib/state';
 
 interface SmallDialogProps {
   title: string;
@@ -33,7 +43,7 @@ function NewTagForm() {
   const t = useT();
   const store = useAppStore();
   const [name, setName] = useState('');
-  const close = () => store.set({ newTagOpen: false });
+  const close = () => closeNewTagDialog(store);
   return (
     <SmallDialog title={`🏷️ ${t('newTag')}`} onClose={close}>
       <div className="zq-modal-text">{t('newTagName')}</div>
@@ -64,7 +74,7 @@ export function TagDeleteConfirm() {
   const store = useAppStore();
   const label = useAppState((s) => s.tagDeleteConfirm);
   if (label === null) return null;
-  const close = () => store.set({ tagDeleteConfirm: null });
+  const close = () => cancelDeleteTag(store);
   return (
     <SmallDialog title={`⚠️ ${t('tagDelete')}`} onClose={close}>
       <div className="zq-modal-text">{t('tagDeleteConfirm', { name: label })}</div>
@@ -85,7 +95,7 @@ export function ClearAllTagsConfirm() {
   const store = useAppStore();
   const open = useAppState((s) => s.clearAllTagsConfirm);
   if (!open) return null;
-  const close = () => store.set({ clearAllTagsConfirm: false });
+  const close = () => cancelClearAllTags(store);
   return (
     <SmallDialog title={`⚠️ ${t('clearAllTags')}`} onClose={close}>
       <div className="zq-modal-text">{t('clearAllTagsConfirm')}</div>

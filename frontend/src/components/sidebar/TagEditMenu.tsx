@@ -1,6 +1,16 @@
 import { useState } from 'react';
 import { MENU_LAYER } from './menuLayer';
-import { TAG_COLORS, recolorTag, renameTag, useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  TAG_COLORS,
+  askDeleteTag,
+  closeTagEditMenu,
+  recolorTag,
+  renameTag,
+  startTagRename,
+  useAppState,
+  useAppStore,
+  useT,
+} from '../../lib/state';
 
 /** Recolour, rename or delete a tag of the list, at the position given. */
 export function TagEditMenu() {
@@ -8,7 +18,7 @@ export function TagEditMenu() {
   const store = useAppStore();
   const menu = useAppState((s) => s.tagEditMenu);
   if (!menu) return null;
-  const close = () => store.set({ tagEditMenu: null });
+  const close = () => closeTagEditMenu(store);
 
   return (
     <div style={MENU_LAYER} onClick={close}>
@@ -27,21 +37,11 @@ export function TagEditMenu() {
           ))}
         </div>
         <div className="zq-tag-edit-sep" />
-        <div
-          className="zq-tag-edit-item"
-          role="menuitem"
-          tabIndex={0}
-          onClick={() => store.set({ tagEditMenu: { ...menu, renaming: true } })}
-        >
+        <div className="zq-tag-edit-item" role="menuitem" tabIndex={0} onClick={() => startTagRename(store)}>
           {'✏️ '}
           {t('tagRename')}
         </div>
-        <div
-          className="zq-tag-edit-item"
-          role="menuitem"
-          tabIndex={0}
-          onClick={() => store.set({ tagEditMenu: null, tagDeleteConfirm: menu.label })}
-        >
+        <div className="zq-tag-edit-item" role="menuitem" tabIndex={0} onClick={() => askDeleteTag(store, menu.label)}>
           {'🗑️ '}
           {t('tagDelete')}
         </div>

@@ -1,4 +1,13 @@
-import { applyTagFilter, useAppState, useAppStore, useT } from '../../lib/state';
+import {
+  applyTagFilter,
+  askClearAllTags,
+  openNewTagDialog,
+  openTagEditMenu,
+  toggleSection,
+  useAppState,
+  useAppStore,
+  useT,
+} from '../../lib/state';
 import { SectionTitle } from './SectionTitle';
 
 /** The tag list with counts and filter, new tag and clear-all rows. Hidden when collapsed. */
@@ -14,7 +23,7 @@ export function TagsSection() {
 
   return (
     <section data-region="tags">
-      <SectionTitle title={t('sectionTags')} open={open} onToggle={() => store.set((s) => ({ tagsExpanded: !s.tagsExpanded }))} />
+      <SectionTitle title={t('sectionTags')} open={open} onToggle={() => toggleSection(store, 'tags')} />
       {open && (
         <>
           {tags.map((tag, i) => {
@@ -31,9 +40,7 @@ export function TagsSection() {
                   e.preventDefault();
                   e.stopPropagation();
                   const box = e.currentTarget.getBoundingClientRect();
-                  store.set({
-                    tagEditMenu: { x: box.left, y: box.bottom + 4, label: tag.label, renaming: false },
-                  });
+                  openTagEditMenu(store, tag.label, box.left, box.bottom + 4);
                 }}
               >
                 <span className="zq-nav-icon" aria-hidden="true">
@@ -50,12 +57,12 @@ export function TagsSection() {
               {t('clearFilter')}
             </button>
           )}
-          <button type="button" className="zq-nav tag-action" onClick={() => store.set({ newTagOpen: true })}>
+          <button type="button" className="zq-nav tag-action" onClick={() => openNewTagDialog(store)}>
             {'+ '}
             {t('newTag')}
           </button>
           {tags.length > 0 && (
-            <button type="button" className="zq-nav tag-action" onClick={() => store.set({ clearAllTagsConfirm: true })}>
+            <button type="button" className="zq-nav tag-action" onClick={() => askClearAllTags(store)}>
               {'🗑️ '}
               {t('clearAllTags')}
             </button>

@@ -1,4 +1,4 @@
-import { ejectVolume, useAppState, useAppStore, useT } from '../../lib/state';
+import { closeVolumeMenu, ejectVolume, useAppState, useAppStore, useT } from '../../lib/state';
 import { MENU_LAYER } from './menuLayer';
 
 /** The menu of a volume at the pointer: its name, and Eject for a removable one. */
@@ -7,7 +7,7 @@ export function VolumeMenu() {
   const store = useAppStore();
   const menu = useAppState((s) => s.volumeMenu);
   if (!menu) return null;
-  const close = () => store.set({ volumeMenu: null });
+  const close = () => closeVolumeMenu(store);
   return (
     <div style={MENU_LAYER} onClick={close} onContextMenu={(e) => (e.preventDefault(), close())}>
       <div className="zq-ctx-menu" role="menu" style={{ left: menu.x, top: menu.y }} onClick={(e) => e.stopPropagation()}>

@@ -1,6 +1,6 @@
 import { formatSize } from '../../lib/format';
 import { useFileIcon } from '../../lib/icons/useFileIcon';
-import { navigateTo, usagePercent, useAppState, useAppStore, useT, volumeTypeInfo } from '../../lib/state';
+import { navigateTo, openVolumeMenu, toggleSection, usagePercent, useAppState, useAppStore, useT, volumeTypeInfo } from '../../lib/state';
 import type { VolumeInfo } from '../../lib/types';
 import { dropTargetHandlers } from '../browser/dropTarget';
 import { SectionTitle } from './SectionTitle';
@@ -23,15 +23,7 @@ function VolumeEntry({ volume, collapsed, current }: { volume: VolumeInfo; colla
       onContextMenu={(e) => {
         e.preventDefault();
         e.stopPropagation();
-        store.set({
-          volumeMenu: {
-            x: e.clientX,
-            y: e.clientY,
-            mountPoint: volume.mount_point,
-            name: volume.name,
-            removable: volume.is_removable,
-          },
-        });
+        openVolumeMenu(store, volume, e.clientX, e.clientY);
       }}
     >
       <span className="zq-volume-icon">{icon ? <img src={icon} width={20} height={20} alt="" draggable={false} /> : type.symbol}</span>
@@ -61,7 +53,7 @@ export function VolumesSection() {
   if (volumes.length === 0) return null;
   return (
     <section data-region="volumes" className="zq-volumes">
-      <SectionTitle title={t('sectionVolumes')} open={open} onToggle={() => store.set((s) => ({ volumesExpanded: !s.volumesExpanded }))} />
+      <SectionTitle title={t('sectionVolumes')} open={open} onToggle={() => toggleSection(store, 'volumes')} />
       {open &&
         volumes.map((v) => <VolumeEntry key={v.mount_point} volume={v} collapsed={collapsed} current={currentPath === v.mount_point} />)}
     </section>

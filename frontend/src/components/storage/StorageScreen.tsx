@@ -12,8 +12,12 @@ import {
   startStorageAnalysis,
   toggleStorageSelection,
   openPreview,
+  clearStorageSelection,
+  setStorageScope,
+  showAllKindFiles,
+  toggleAllStorageSelection,
 } from '../../lib/state';
-import { estimatedSpace, kindLabel, sharePercent, toggleAll } from '../../lib/storage';
+import { estimatedSpace, kindLabel, sharePercent } from '../../lib/storage';
 import type { FileEntry } from '../../lib/types';
 import type { Screen } from '../app/screen';
 import { contextMenuHandlers } from '../browser/entryHandlers';
@@ -77,12 +81,7 @@ function SelectAllButton({ paths }: { paths: string[] }) {
   const selection = useAppState((s) => s.storageSelection);
   const all = paths.length > 0 && paths.every((p) => selection.includes(p));
   return (
-    <button
-      type="button"
-      className="zq-select-all"
-      data-action="select-all"
-      onClick={() => store.set({ storageSelection: toggleAll(selection, paths) })}
-    >
+    <button type="button" className="zq-select-all" data-action="select-all" onClick={() => toggleAllStorageSelection(store, paths)}>
       {all ? t('deselectAll') : t('selectAll')}
     </button>
   );
@@ -118,7 +117,7 @@ function StorageContent() {
             value={scope}
             volumes={volumes}
             onChange={(next) => {
-              store.set({ storageScope: next });
+              setStorageScope(store, next);
               void startStorageAnalysis(store, next);
             }}
           />
@@ -156,7 +155,7 @@ function StorageContent() {
           >
             {t('deleteLabel')}
           </button>
-          <button type="button" className="zq-btn" onClick={() => store.set({ storageSelection: [] })}>
+          <button type="button" className="zq-btn" onClick={() => clearStorageSelection(store)}>
             {t('deselectAll')}
           </button>
         </div>
@@ -197,7 +196,7 @@ function StorageContent() {
             <FileRow key={f.path} entry={f} />
           ))}
           {kindFiles && !showAll && kindFiles.length > KIND_ROWS && (
-            <button type="button" className="zq-show-more" onClick={() => store.set({ kindFilesShowAll: true })}>
+            <button type="button" className="zq-show-more" onClick={() => showAllKindFiles(store)}>
               {t('showMoreCount', { count: kindFiles.length - KIND_ROWS })}
             </button>
           )}

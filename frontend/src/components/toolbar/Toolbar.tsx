@@ -1,4 +1,4 @@
-import { useAppState, useAppStore, useT } from '../../lib/state';
+import { openDrawer, useAppState, useAppStore, useT } from '../../lib/state';
 import { AiHub } from '../ai';
 import { BatchBar } from '../fileops/BatchBar';
 import { Svg } from '../icons/Svg';
@@ -24,7 +24,7 @@ export function Toolbar() {
           data-action="drawer"
           title={t('sidebar')}
           aria-label={t('sidebar')}
-          onClick={() => store.set({ drawerOpen: true })}
+          onClick={() => openDrawer(store)}
         >
           <Svg size={16} strokeWidth={2}>
             <path d="M4 6h16M4 12h16M4 18h16" />

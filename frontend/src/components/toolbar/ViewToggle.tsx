@@ -1,4 +1,4 @@
-import { useAppState, useAppStore, useT, type ViewMode } from '../../lib/state';
+import { setViewMode, useAppState, useAppStore, useT, type ViewMode } from '../../lib/state';
 import type { ReactNode } from 'react';
 import { KIND_DRAWINGS } from '../icons/drawings';
 import { Svg } from '../icons/Svg';
@@ -29,7 +29,7 @@ export function ViewToggle() {
           title={label}
           aria-label={label}
           aria-pressed={mode === viewMode}
-          onClick={() => store.set({ viewMode: mode })}
+          onClick={() => setViewMode(store, mode)}
         >
           <Svg size={16} strokeWidth={1.8}>
             {VIEW_ICONS[mode]}

@@ -1,19 +1,20 @@
 import { describe, expect, it } from 'vitest';
 import { initialAppState } from './appState';
 import { createAppStore } from './appStore';
-import { initialDialogsState } from './slices/dialogs/state';
-import { initialFileOpsState } from './slices/fileops/state';
-import { initialFilesState } from './slices/files/state';
+import { createAppRuntime } from './runtime';
+import { createDialogsRuntime, initialDialogsState } from './slices/dialogs/state';
+import { createFileOpsRuntime, initialFileOpsState } from './slices/fileops/state';
+import { createFilesRuntime, initialFilesState } from './slices/files/state';
 import { initialLayoutState } from './slices/layout/state';
-import { initialNavigationState } from './slices/navigation/state';
-import { initialSearchState } from './slices/search/state';
-import { initialDuplicatesState } from './slices/duplicates/state';
+import { createNavigationRuntime, initialNavigationState } from './slices/navigation/state';
+import { createSearchRuntime, initialSearchState } from './slices/search/state';
+import { createDuplicatesRuntime, initialDuplicatesState } from './slices/duplicates/state';
 import { initialClassifyState } from './slices/classify/state';
-import { initialStorageState } from './slices/storage/state';
+import { createStorageRuntime, initialStorageState } from './slices/storage/state';
 import { initialTagsState } from './slices/tags/state';
 import { initialViewsState } from './slices/views/state';
 import { initialVolumesState } from './slices/volumes/state';
-import { initialAiIndexState } from './slices/aiIndex/state';
+import { createAiIndexRuntime, initialAiIndexState } from './slices/aiIndex/state';
 import { initialUpdateState } from './slices/update/state';
 import { initialFirstRunState } from './slices/firstRun/state';
 
@@ -35,16 +36,39 @@ const SLICES = {
   firstRun: initialFirstRunState,
 };
 
+/** The slices that keep a part of the store's runtime, with the part's maker. */
+const RUNTIME_PARTS = {
+  navigation: createNavigationRuntime,
+  files: createFilesRuntime,
+  search: createSearchRuntime,
+  storage: createStorageRuntime,
+  duplicates: createDuplicatesRuntime,
+  fileops: createFileOpsRuntime,
+  aiIndex: createAiIndexRuntime,
+  dialogs: createDialogsRuntime,
+};
+
+/** Each key of the parts with the part that has it; a key that two parts share fails. */
+function ownersOf(parts: Record<string, () => object>): Map<string, string> {
+  const owner = new Map<string, string>();
+  for (const [name, make] of Object.entries(parts)) {
+    for (const key of Object.keys(make())) {
+      expect(owner.get(key), `${key} of ${name}`).toBeUndefined();
+      owner.set(key, name);
+    }
+  }
+  return owner;
+}
+
 describe('state by screen', () => {
   it('no two slices share a key, and the store holds every slice whole', () => {
-    const owner = new Map<string, string>();
-    for (const [name, initial] of Object.entries(SLICES)) {
-      for (const key of Object.keys(initial())) {
-        expect(owner.get(key), `${key} of ${name}`).toBeUndefined();
-        owner.set(key, name);
-      }
-    }
+    const owner = ownersOf(SLICES);
     expect(Object.keys(initialAppState()).sort()).toEqual([...owner.keys()].sort());
+  });
+
+  it("no two slices share a runtime key, and the runtime holds every slice's part whole beside the start-up mark", () => {
+    const owner = ownersOf(RUNTIME_PARTS);
+    expect(Object.keys(createAppRuntime()).sort()).toEqual([...owner.keys(), 'started'].sort());
   });
 
   it('gives each store its own sets and runtime', () => {

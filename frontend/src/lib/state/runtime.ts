@@ -1,56 +1,43 @@
-import { createBrowserStore, type BrowserStore } from '../browser/browserState';
-import { latestRequest, type LatestRequest } from '../latest';
-import { createDebouncer, type Debouncer } from '../search/debounce';
+import { createAiIndexRuntime, type AiIndexRuntime } from './slices/aiIndex/state';
+import { createDialogsRuntime, type DialogsRuntime } from './slices/dialogs/state';
+import { createDuplicatesRuntime, type DuplicatesRuntime } from './slices/duplicates/state';
+import { createFileOpsRuntime, type FileOpsRuntime } from './slices/fileops/state';
+import { createFilesRuntime, type FilesRuntime } from './slices/files/state';
+import { createNavigationRuntime, type NavigationRuntime } from './slices/navigation/state';
+import { createSearchRuntime, type SearchRuntime } from './slices/search/state';
+import { createStorageRuntime, type StorageRuntime } from './slices/storage/state';
 
-/** Following one index build's events: ended by its end-of-build event, its silence or `stop`. */
-export interface BuildFollowing {
-  readonly ended: boolean;
-  stop(): void;
+/** The page root's own part: whether the start-up has run for this store. */
+export interface StartupRuntime {
+  started: boolean;
 }
 
 /**
  * What one page's store carries beside its state: the requests of which the latest
- * wins, timers, subscriptions and marks that no component draws, and the file
- * browser's passing state (its own small store, so a rubber band's moves re-render
- * only what shows it). Made with the store; each slice keeps its part here and
- * nowhere else.
+ * wins, timers, subscriptions and marks that no component draws. Made with the store;
+ * a slice's `state.ts` exports its part beside its state, joined here as `appState.ts`
+ * joins the states.
  */
-export interface AppRuntime {
-  /** The folder listings (navigation). */
-  readonly listing: LatestRequest;
-  /** The preview's text reads (files). */
-  readonly preview: LatestRequest;
-  /** The name and content searches, their pause before starting, and the scan still running on the back end. */
-  readonly search: { readonly latest: LatestRequest; readonly debounce: Debouncer; running: number | null };
-  /** The searches by meaning. */
-  readonly semantic: LatestRequest;
-  /** The storage view's kind listings. */
-  readonly kindFiles: LatestRequest;
-  /** The duplicate scans. */
-  readonly duplicateScan: LatestRequest;
-  /** Encrypted exports seen to end: one that ends before its command's answer keeps its final message. */
-  encZipEnds: number;
-  /** The index build this page follows: its folder and its event subscription. */
-  readonly indexBuild: { root: string | null; following: BuildFollowing | null };
-  /** Clears the message line; a newer message restarts it. */
-  toastTimer: ReturnType<typeof setTimeout> | null;
-  /** The start-up has run for this store. */
-  started: boolean;
-  readonly browser: BrowserStore;
-}
+export type AppRuntime = NavigationRuntime &
+  FilesRuntime &
+  SearchRuntime &
+  StorageRuntime &
+  DuplicatesRuntime &
+  FileOpsRuntime &
+  AiIndexRuntime &
+  DialogsRuntime &
+  StartupRuntime;
 
 export function createAppRuntime(): AppRuntime {
   return {
-    listing: latestRequest(),
-    preview: latestRequest(),
-    search: { latest: latestRequest(), debounce: createDebouncer(), running: null },
-    semantic: latestRequest(),
-    kindFiles: latestRequest(),
-    duplicateScan: latestRequest(),
-    encZipEnds: 0,
-    indexBuild: { root: null, following: null },
-    toastTimer: null,
+    ...createNavigationRuntime(),
+    ...createFilesRuntime(),
+    ...createSearchRuntime(),
+    ...createStorageRuntime(),
+    ...createDuplicatesRuntime(),
+    ...createFileOpsRuntime(),
+    ...createAiIndexRuntime(),
+    ...createDialogsRuntime(),
     started: false,
-    browser: createBrowserStore(),
   };
 }

@@ -3,9 +3,8 @@ import { t } from '../../../i18n';
 import { errorText, type IndexProgressPayload, type UnlistenFn } from '../../../shell';
 import type { AppStore } from '../../appStore';
 import type { VectorIndexStatus } from '../../../types';
-import type { BuildFollowing } from '../../runtime';
 import { showSemanticResults } from '../search/results';
-import { modelReady } from './state';
+import { modelReady, type BuildFollowing } from './state';
 import { closeModal, openModal, showToast } from '../dialogs/operations';
 import type { ModalKey } from '../dialogs/state';
 import { buildOutcome, isBuildComplete, outcomeToast, progressPercent, progressText } from '../../../aiIndex/progress';
@@ -211,7 +210,7 @@ export async function cancelIndexBuild(store: AppStore): Promise<void> {
 /** The AI popover's build buttons: the build dialog when the model is there, else the download dialog. */
 export function startBuildFromHub(store: AppStore): void {
   if (store.get().indexBuilding) return;
-  store.set({ aiHubOpen: false });
+  closeAiHub(store);
   if (modelReady(store.get().indexStatus)) {
     openModal(store, 'ai-search-index-build');
     void buildIndexHere(store);
@@ -301,8 +300,12 @@ export async function showIndexLog(store: AppStore): Promise<void> {
 }
 
 /** The toolbar's AI button: opens or closes the popover; opening asks for the status. */
+export function closeAiHub(store: AppStore): void {
+  store.set({ aiHubOpen: false });
+}
+
 export function toggleAiHub(store: AppStore): void {
-  if (store.get().aiHubOpen) store.set({ aiHubOpen: false });
+  if (store.get().aiHubOpen) closeAiHub(store);
   else openAiHub(store);
 }
 

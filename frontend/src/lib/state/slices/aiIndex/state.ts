@@ -47,3 +47,19 @@ export function modelReady(status: VectorIndexStatus | null): boolean {
 export function aiReadyOf(status: VectorIndexStatus | null): boolean {
   return modelReady(status) && !!status && status.is_index_loaded;
 }
+
+/** Following one index build's events: ended by its end-of-build event, its silence or `stop`. */
+export interface BuildFollowing {
+  readonly ended: boolean;
+  stop(): void;
+}
+
+/** What the AI index keeps per store beside its state. */
+export interface AiIndexRuntime {
+  /** The index build this page follows: its folder and its event subscription. */
+  readonly indexBuild: { root: string | null; following: BuildFollowing | null };
+}
+
+export function createAiIndexRuntime(): AiIndexRuntime {
+  return { indexBuild: { root: null, following: null } };
+}

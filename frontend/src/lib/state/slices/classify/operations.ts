@@ -3,19 +3,10 @@ import { t } from '../../../i18n';
 import { errorText, type UnlistenFn } from '../../../shell';
 import type { AppStore } from '../../appStore';
 import { showView } from '../views/operations';
-import { CUSTOM_SCHEME_MAX } from './state';
+import { CUSTOM_SCHEME_MAX, type ClassifyMode, type ClassifyStrategy } from './state';
 import { closeModal, openModal, showToast } from '../dialogs/operations';
-import { refreshListing } from '../navigation/operations';
-import { applyTagFilter, refreshTags } from '../tags/operations';
 import type { ClassifyPlan, FileTriple } from '../../../types';
-import {
-  checkCategoryName,
-  deletePlanCategory,
-  mostTaggedCategory,
-  moveEntry,
-  movedCount,
-  renamePlanCategory,
-} from '../../../classify/plan';
+import { checkCategoryName, deletePlanCategory, moveEntry, renamePlanCategory } from '../../../classify/plan';
 import { nextProgress } from '../../../classify/progress';
 
 /** Opens the strategy dialog for the current folder; nothing without one. */
@@ -86,52 +77,18 @@ export async function startClassification(store: AppStore): Promise<void> {
   }
 }
 
-/** Confirms the plan: a move asks first, tags are added at once. */
-export function confirmPlan(store: AppStore): void {
-  const { classifyPlan, classifyExecuting, classifyMode } = store.get();
-  if (classifyPlan === null || classifyExecuting) return;
-  if (classifyMode === 'move') openModal(store, 'classify-move-confirm');
-  else void executePlan(store);
+export function setClassifyMode(store: AppStore, mode: ClassifyMode): void {
+  store.set({ classifyMode: mode });
 }
 
-async function tagByPlan(store: AppStore, plan: ClassifyPlan): Promise<void> {
-  const lines = await callCommand('ai_tag_files', { plan });
-  await refreshTags(store);
-  store.set({ taggedCategory: mostTaggedCategory(plan), classifyDone: true });
-  showToast(store, t('tagsAddedToast', { count: Array.isArray(lines) ? lines.length : 0 }));
+export function chooseStrategy(store: AppStore, strategy: ClassifyStrategy): void {
+  store.set({ classifyStrategy: strategy });
 }
 
-async function moveByPlan(store: AppStore, plan: ClassifyPlan): Promise<void> {
-  const lines = await callCommand('ai_execute_classify', { plan });
-  const moved = movedCount(Array.isArray(lines) ? lines : []);
-  await refreshTags(store);
-  store.set({ classifyPlan: null, classifyDone: false });
-  await refreshListing(store);
-  showView(store, 'files');
-  showToast(store, t('aiOrganizeDone', { count: moved }));
+export function typeRenameText(store: AppStore, text: string): void {
+  store.set({ renameText: text });
 }
 
-/**
- * Applies the reviewed plan as tags or by moving the files. A failure keeps the
- * plan on screen and is shown on the message line.
- */
-export async function executePlan(store: AppStore): Promise<void> {
-  const { classifyPlan: plan, classifyMode: mode, classifyExecuting } = store.get();
-  if (plan === null || classifyExecuting) return;
-  store.set({ classifyExecuting: true, classifyError: '' });
-  try {
-    if (mode === 'tag') await tagByPlan(store, plan);
-    else await moveByPlan(store, plan);
-  } catch (e) {
-    const error = errorText(e);
-    store.set({ classifyError: error });
-    showToast(store, t(mode === 'tag' ? 'classifyTagFailed' : 'classifyMoveFailed', { error }));
-  } finally {
-    store.set({ classifyExecuting: false });
-  }
-}
-
-/** Starts editing a category's name with the label it shows. */
 export function startRename(store: AppStore, key: string, label: string): void {
   store.set({ renamingCategory: key, renameText: label });
 }
@@ -195,12 +152,4 @@ export function leaveClassification(store: AppStore): void {
     taggedCategory: null,
     renamingCategory: null,
   });
-}
-
-/** Back to the file list filtered by the tag that got the most files. */
-export async function viewTaggedFiles(store: AppStore): Promise<void> {
-  const tag = store.get().taggedCategory;
-  showView(store, 'files');
-  store.set({ classifyPlan: null, classifyDone: false });
-  if (tag !== null) await applyTagFilter(store, tag);
 }

@@ -1,4 +1,5 @@
 import type { FileEntry, HashResult } from '../../../types';
+import { errorText } from '../../../shell';
 import type { AppStore } from '../../appStore';
 import { TOAST_MS, type ModalKey } from './state';
 
@@ -26,6 +27,22 @@ export async function runBusy<T>(store: AppStore, text: string, work: () => Prom
     return await work();
   } finally {
     store.set({ busyMessage: '' });
+  }
+}
+
+/** Runs `work` under the busy line; a failure shows `failure` with the error text and yields false. */
+export async function attempt(
+  store: AppStore,
+  busy: string,
+  work: () => Promise<void>,
+  failure: (error: string) => string,
+): Promise<boolean> {
+  try {
+    await runBusy(store, busy, work);
+    return true;
+  } catch (e) {
+    showToast(store, failure(errorText(e)));
+    return false;
   }
 }
 

@@ -35,3 +35,13 @@ export function initialDialogsState(): DialogsState {
 }
 
 export const TOAST_MS = 3000;
+
+/** What the message line keeps per store beside its state. */
+export interface DialogsRuntime {
+  /** Clears the message line; a newer message restarts it. */
+  toastTimer: ReturnType<typeof setTimeout> | null;
+}
+
+export function createDialogsRuntime(): DialogsRuntime {
+  return { toastTimer: null };
+}

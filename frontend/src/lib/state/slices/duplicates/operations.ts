@@ -2,12 +2,11 @@ import { createBatcher } from '../../../batcher';
 import { t } from '../../../i18n';
 import type { PayloadOf } from '../../../shell';
 import type { AppStore } from '../../appStore';
-import { askMultiDelete, askSingleDelete } from '../fileops/confirm';
 import { showView } from '../views/operations';
 import { showToast } from '../dialogs/operations';
 import { cancelTask, runStreamingFlow } from '../../../streaming';
-import type { DuplicateFileInfo, DuplicateGroup } from '../../../types';
-import { defaultKeptIndex, mergeGroups, planCleanAll, removePathFromGroups } from '../../../duplicates/keep';
+import type { DuplicateGroup } from '../../../types';
+import { defaultKeptIndex, mergeGroups, removePathFromGroups } from '../../../duplicates/keep';
 
 function deliverGroups(store: AppStore, arrived: DuplicateGroup[]): void {
   store.set((s) => {
@@ -65,25 +64,6 @@ export function stopDuplicateScan(store: AppStore): void {
   cancelTask(store.runtime.duplicateScan.last);
 }
 
-/**
- * "Clean All Duplicates": asks to trash every unkept file; groups keeping none are
- * skipped and said so, and nothing is asked when no file is left.
- */
-export function cleanAllDuplicates(store: AppStore): void {
-  const plan = planCleanAll(store.get().dupGroups, store.get().dupKeep);
-  if (plan.paths.length === 0) {
-    showToast(store, plan.skipped > 0 ? t('dupAllGroupsSkipped') : t('noFilesToDelete'));
-    return;
-  }
-  if (plan.skipped > 0) showToast(store, t('dupGroupsSkipped', { n: plan.skipped }));
-  askMultiDelete(store, { paths: plan.paths, count: plan.paths.length, space: plan.space });
-}
-
-/** Asks to trash one duplicate. */
-export function askDeleteDuplicate(store: AppStore, file: DuplicateFileInfo): void {
-  askSingleDelete(store, { path: file.path, name: file.name, source: 'duplicate' });
-}
-
 /** A confirmed multi-file delete closes the view: its groups go before anything is trashed. */
 export function dropAllDuplicates(store: AppStore): void {
   store.set({ dupGroups: [], dupKeep: {} });
@@ -96,6 +76,16 @@ export function dropTrashedDuplicate(store: AppStore, path: string): void {
     const { groups, keep } = removePathFromGroups(s.dupGroups, s.dupKeep, path);
     return { dupGroups: groups, dupKeep: keep };
   });
+}
+
+/** The copy at `index` of the group `hash` is the one kept. */
+export function keepDuplicate(store: AppStore, hash: string, index: number): void {
+  store.set((s) => ({ dupKeep: { ...s.dupKeep, [hash]: index } }));
+}
+
+/** The group `hash` shows all its `count` files. */
+export function showWholeGroup(store: AppStore, hash: string, count: number): void {
+  store.set((s) => ({ dupShown: { ...s.dupShown, [hash]: count } }));
 }
 
 export function leaveDuplicates(store: AppStore): void {

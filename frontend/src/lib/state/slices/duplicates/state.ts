@@ -1,5 +1,6 @@
 import type { DuplicateGroup } from '../../../types';
 import type { EventMap } from '../../../shell';
+import { latestRequest, type LatestRequest } from '../../../latest';
 
 /** The duplicates view: the groups found, the kept file of each, and the scan's state. */
 export interface DuplicatesState {
@@ -15,4 +16,14 @@ export interface DuplicatesState {
 
 export function initialDuplicatesState(): DuplicatesState {
   return { dupGroups: [], dupKeep: {}, dupShown: {}, dupScanning: false, dupError: '', dupProgress: null };
+}
+
+/** What the duplicates view keeps per store beside its state. */
+export interface DuplicatesRuntime {
+  /** The duplicate scans: the latest wins. */
+  readonly duplicateScan: LatestRequest;
+}
+
+export function createDuplicatesRuntime(): DuplicatesRuntime {
+  return { duplicateScan: latestRequest() };
 }

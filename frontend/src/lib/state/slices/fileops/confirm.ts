@@ -10,3 +10,11 @@ export function askMultiDelete(store: AppStore, confirm: MultiDeleteConfirmState
 export function askSingleDelete(store: AppStore, confirm: SingleDeleteConfirmState): void {
   store.set({ singleDeleteConfirm: confirm });
 }
+
+export function closeMultiDelete(store: AppStore): void {
+  store.set({ multiDeleteConfirm: null });
+}
+
+export function closeSingleDelete(store: AppStore): void {
+  store.set({ singleDeleteConfirm: null });
+}

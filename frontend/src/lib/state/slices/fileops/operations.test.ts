@@ -1,13 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createFakeBridge, type Handler } from '../../../../test/fakeBridge';
+import { argsOf, fail, file, setup } from '../../../../test/fileOpsScene';
 import { setLocale } from '../../../i18n';
 import { setShell } from '../../../shell';
-import { createAppStore, type AppStore } from '../../appStore';
-import type { FileEntry, TrashEntry } from '../../../types';
+import type { TrashEntry } from '../../../types';
 import {
   compressEntry,
   compressSelection,
-  confirmMultiDelete,
   decompressEntry,
   decryptArchive,
   emptyTrash,
@@ -16,27 +14,6 @@ import {
   onEncZipProgress,
   restoreEntry,
 } from './operations';
-
-const file = (name: string, kind = 'document'): FileEntry => ({
-  name,
-  path: `/elsewhere/${name}`,
-  is_dir: false,
-  size: 1,
-  modified: 0,
-  kind,
-});
-
-function setup(handlers: Record<string, Handler>, state: Parameters<typeof createAppStore>[0] = {}) {
-  const bridge = createFakeBridge({ list_directory: () => [], ...handlers });
-  setShell(bridge.shell);
-  const store: AppStore = createAppStore({ currentPath: '/home/u/docs', ...state });
-  return { bridge, store };
-}
-
-const argsOf = (bridge: ReturnType<typeof createFakeBridge>, cmd: string) => bridge.commands(cmd).map((c) => c.args);
-const fail = (text: string) => () => {
-  throw new Error(text);
-};
 
 describe('file operations', () => {
   beforeEach(() => setLocale('en'));
@@ -76,45 +53,6 @@ describe('file operations', () => {
     const { bridge, store } = setup({ move_entries: () => [] });
     await moveTo(store, ['/a'], async () => null);
     expect(bridge.commands('move_entries')).toHaveLength(0);
-  });
-});
-
-describe('batch delete', () => {
-  beforeEach(() => setLocale('en'));
-  afterEach(() => setShell(null));
-
-  it.each([
-    ['all moved', { moved: 3, failed: [] }, 'Deleted 3 files'],
-    ['some failed: one combined line', { moved: 1, failed: ['/b', '/c'] }, 'Deleted 1 file · 2 files failed to delete'],
-  ])('%s', async (_name, answer, message) => {
-    const { bridge, store } = setup({ move_to_trash_batch: () => answer }, { selection: new Set(['/a', '/b', '/c']) });
-    store.set({ multiDeleteConfirm: { paths: ['/a', '/b', '/c'], count: 3, space: 0 } });
-    await confirmMultiDelete(store);
-    expect(argsOf(bridge, 'move_to_trash_batch')).toEqual([{ paths: ['/a', '/b', '/c'] }]);
-    expect(store.get()).toMatchObject({ multiDeleteConfirm: null, toastMessage: message });
-    expect(store.get().selection.size).toBe(0);
-  });
-
-  it('a failed call lists the folder again and says so', async () => {
-    const { bridge, store } = setup({ move_to_trash_batch: fail('x') });
-    store.set({ multiDeleteConfirm: { paths: ['/a'], count: 1, space: 0 } });
-    await confirmMultiDelete(store);
-    expect(bridge.commands('list_directory').length).toBeGreaterThan(0);
-    expect(store.get().toastMessage).toBe('Operation failed, please try again');
-  });
-
-  it('confirmed from the search results, the search is cleared before anything is trashed', async () => {
-    let seen = '';
-    const { store } = setup({
-      move_to_trash_batch: () => {
-        seen = `${store.get().currentView}|${store.get().searchText}|${store.get().searchResults}`;
-        return { moved: 1, failed: [] };
-      },
-    });
-    store.set({ currentView: 'search', searchText: 'rep', searchResults: [file('rep.txt')], selection: new Set(['/elsewhere/rep.txt']) });
-    store.set({ multiDeleteConfirm: { paths: ['/elsewhere/rep.txt'], count: 1, space: 0 } });
-    await confirmMultiDelete(store);
-    expect(seen).toBe('files||null');
   });
 });
 

@@ -6,14 +6,12 @@ import { errorText } from '../../../shell';
 import type { EncZipProgressPayload } from '../../../shell/events';
 import type { FileEntry, TrashEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
-import { dropAllDuplicates, dropTrashedDuplicate } from '../duplicates/operations';
-import { clearSearch } from '../search/operations';
-import { closeModal, openModal, runBusy, showHashResult, showToast } from '../dialogs/operations';
+import { attempt, closeModal, openModal, runBusy, showHashResult, showToast } from '../dialogs/operations';
 import { clearSelection, closeContextMenu } from '../files/selection';
-import { clearStorageSelection, dropTrashedStoragePaths } from '../storage/operations';
+import { closeBatchTagList } from './batchTags';
 import { refreshListing } from '../navigation/operations';
 import { applyTagFilter, refreshTags } from '../tags/operations';
-import { archiveName, batchDeleteMessage, extractFolderName, lastPiece, zipErrorCode } from '../../../fileops/rules';
+import { archiveName, extractFolderName, lastPiece, zipErrorCode } from '../../../fileops/rules';
 
 const separatorOf = (store: AppStore) => store.get().platform?.separator || '/';
 
@@ -23,17 +21,6 @@ function inCurrentFolder(store: AppStore, name: string): string | null {
   if (!folder) return null;
   const sep = separatorOf(store);
   return folder.endsWith(sep) ? `${folder}${name}` : `${folder}${sep}${name}`;
-}
-
-/** Runs `work` under the busy line; a failure shows `failure` with the error text and yields false. */
-async function attempt(store: AppStore, busy: string, work: () => Promise<void>, failure: (error: string) => string): Promise<boolean> {
-  try {
-    await runBusy(store, busy, work);
-    return true;
-  } catch (e) {
-    showToast(store, failure(errorText(e)));
-    return false;
-  }
 }
 
 export async function compressEntry(store: AppStore, entry: FileEntry): Promise<void> {
@@ -184,7 +171,7 @@ export function onEncZipProgress(store: AppStore, payload: EncZipProgressPayload
 }
 
 export async function tagSelection(store: AppStore, label: string): Promise<void> {
-  store.set({ batchTagListOpen: false });
+  closeBatchTagList(store);
   const paths = [...store.get().selection];
   if (paths.length === 0) return;
   let done = 0;
@@ -238,62 +225,6 @@ export async function compressSelection(store: AppStore, now: Date = new Date())
 export function askDeleteSelection(store: AppStore): void {
   const paths = [...store.get().selection];
   if (paths.length > 0) store.set({ multiDeleteConfirm: { paths, count: paths.length, space: 0 } });
-}
-
-/**
- * Trashes the confirmed paths. The view that offered them lets them go first: the
- * duplicates close, the search is cleared, the storage selection empties; the storage
- * lists then drop the paths that did move. The outcome is one message: the moved
- * count, with the failed count joined to it when some paths stayed.
- */
-export async function confirmMultiDelete(store: AppStore): Promise<void> {
-  const confirm = store.get().multiDeleteConfirm;
-  if (confirm === null) return;
-  store.set({ multiDeleteConfirm: null });
-  const { currentView } = store.get();
-  if (currentView === 'duplicates') dropAllDuplicates(store);
-  if (currentView === 'search') clearSearch(store);
-  const fromStorage = store.get().storageSelection.length > 0;
-  if (fromStorage) clearStorageSelection(store);
-  clearSelection(store);
-  try {
-    const result = await callCommand('move_to_trash_batch', { paths: confirm.paths });
-    if (fromStorage) {
-      const failed = new Set(result.failed);
-      dropTrashedStoragePaths(
-        store,
-        confirm.paths.filter((p) => !failed.has(p)),
-        true,
-      );
-    }
-    await refreshListing(store);
-    const failed = result.failed.length > 0 ? t('deleteFailedCount', { n: result.failed.length }) : null;
-    showToast(store, batchDeleteMessage(t('deletedCount', { count: result.moved }), failed));
-  } catch {
-    await refreshListing(store);
-    showToast(store, t('opFailed'));
-  }
-}
-
-/**
- * Trashes the one file of the single-delete confirmation; the overlay closes either way.
- * Once trashed it leaves the view that offered it and any kind list of the storage view.
- */
-export async function confirmSingleDelete(store: AppStore): Promise<void> {
-  const confirm = store.get().singleDeleteConfirm;
-  if (confirm === null) return;
-  store.set({ singleDeleteConfirm: null });
-  const ok = await attempt(
-    store,
-    t('busyDeleting'),
-    async () => void (await callCommand('move_to_trash', { path: confirm.path })),
-    (error) => t('deleteFailed', { error }),
-  );
-  if (!ok) return;
-  if (confirm.source === 'duplicate' && store.get().currentView === 'duplicates') dropTrashedDuplicate(store, confirm.path);
-  dropTrashedStoragePaths(store, [confirm.path], confirm.source === 'storage');
-  await refreshListing(store);
-  showToast(store, t('deletedName', { name: confirm.name }));
 }
 
 export async function openTrash(store: AppStore): Promise<void> {

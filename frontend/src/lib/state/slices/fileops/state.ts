@@ -24,3 +24,13 @@ export interface FileOpsState {
 export function initialFileOpsState(): FileOpsState {
   return { trashEntries: [], multiDeleteConfirm: null, singleDeleteConfirm: null, batchTagListOpen: false };
 }
+
+/** What the file operations keep per store beside their state. */
+export interface FileOpsRuntime {
+  /** Encrypted exports seen to end: one that ends before its command's answer keeps its final message. */
+  encZipEnds: number;
+}
+
+export function createFileOpsRuntime(): FileOpsRuntime {
+  return { encZipEnds: 0 };
+}

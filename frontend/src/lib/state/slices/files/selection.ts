@@ -1,4 +1,16 @@
+import { selectAfterClick, selectionAfterMarquee, type Modifiers } from '../../../browser/selection';
+import type { FileEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
+
+/** A click on `path`: toggled with Shift, Command or Control, else that path alone. */
+export function selectPath(store: AppStore, path: string, modifiers: Modifiers): void {
+  store.set((s) => ({ selection: selectAfterClick(s.selection, path, modifiers) }));
+}
+
+/** A rubber band let go: the paths it touched join `base`. */
+export function selectMarquee(store: AppStore, base: ReadonlySet<string>, hits: ReadonlySet<string>): void {
+  store.set({ selection: selectionAfterMarquee(base, hits) });
+}
 
 /** Empties the selection. */
 export function clearSelection(store: AppStore): void {
@@ -13,6 +25,15 @@ export function endSelectMode(store: AppStore): void {
 /** The mobile select mode: switching it off empties the selection. */
 export function toggleSelectMode(store: AppStore): void {
   store.set((s) => (s.selectMode ? { selectMode: false, selection: new Set<string>() } : { selectMode: true }));
+}
+
+/** The context menu of `entry` at (x, y), its tag list folded. */
+export function openContextMenu(store: AppStore, entry: FileEntry, x: number, y: number): void {
+  store.set({ contextMenu: { x, y, entry }, contextTagListOpen: false });
+}
+
+export function toggleContextTagList(store: AppStore): void {
+  store.set((s) => ({ contextTagListOpen: !s.contextTagListOpen }));
 }
 
 export function closeContextMenu(store: AppStore): void {

@@ -1,4 +1,6 @@
 import type { FileEntry } from '../../../types';
+import { createBrowserStore, type BrowserStore } from '../../../browser/browserState';
+import { latestRequest, type LatestRequest } from '../../../latest';
 
 export type ViewMode = 'grid' | 'list' | 'tree';
 export type SortField = 'name' | 'size' | 'modified';
@@ -71,4 +73,16 @@ export function initialFilesState(): FilesState {
     contextMenu: null,
     contextTagListOpen: false,
   };
+}
+
+/** What the file browser keeps per store beside its state. */
+export interface FilesRuntime {
+  /** The preview's text reads: the latest wins. */
+  readonly preview: LatestRequest;
+  /** The passing state (rubber band, preview data): its own small store, so a rubber band's moves re-render only what shows it. */
+  readonly browser: BrowserStore;
+}
+
+export function createFilesRuntime(): FilesRuntime {
+  return { preview: latestRequest(), browser: createBrowserStore() };
 }

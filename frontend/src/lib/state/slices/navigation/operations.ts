@@ -82,6 +82,12 @@ export async function openEntry(store: AppStore, entry: FileEntry): Promise<void
   await callCommand('open_in_system', { path: entry.path }).catch(() => {});
 }
 
+/** A volume chosen among the places (the phone's locations sheet): highlighted and listed. */
+export async function chooseVolume(store: AppStore, mountPoint: string): Promise<void> {
+  store.set({ activeLocation: mountPoint });
+  await navigateTo(store, mountPoint);
+}
+
 /** A sidebar place: highlighted, the phone drawer closed, the folder listed (view unchanged). */
 export async function chooseLocation(store: AppStore, entry: QuickAccessEntry): Promise<void> {
   store.set({ activeLocation: entry.path });

@@ -1,4 +1,5 @@
 import type { FileEntry, PlatformInfo, QuickAccessEntry } from '../../../types';
+import { latestRequest, type LatestRequest } from '../../../latest';
 
 /** The folder listed, its history and the platform's places, shared by every screen. */
 export interface NavigationState {
@@ -32,3 +33,13 @@ export function initialNavigationState(): NavigationState {
 export const canGoBack = (s: Pick<NavigationState, 'historyIndex'>): boolean => s.historyIndex > 0;
 export const canGoForward = (s: Pick<NavigationState, 'historyIndex' | 'history'>): boolean =>
   s.historyIndex >= 0 && s.historyIndex < s.history.length - 1;
+
+/** What the navigation keeps per store beside its state. */
+export interface NavigationRuntime {
+  /** The folder listings: the latest wins. */
+  readonly listing: LatestRequest;
+}
+
+export function createNavigationRuntime(): NavigationRuntime {
+  return { listing: latestRequest() };
+}

@@ -1,19 +1,12 @@
 import type { AppStore } from '../../appStore';
-import type { AppRuntime } from '../../runtime';
-import { navigateTo } from '../navigation/operations';
 import { showView } from '../views/operations';
 import { clearTagFilter } from '../tags/operations';
-import { SEARCH_PAGE, type SearchScope } from './state';
+import { SEARCH_PAGE, type SearchRuntime, type SearchScope } from './state';
 import { cancelStreamingFlow, cancelTask, runStreamingFlow } from '../../../streaming';
 import type { FileContentSearchResult, FileEntry } from '../../../types';
-import { NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS } from '../../../search/debounce';
-import { aiReady, runSemanticSearch } from './semantic';
-import { refreshIndexStatus } from '../aiIndex/operations';
-import { showToast } from '../dialogs/operations';
-import { t } from '../../../i18n';
 
 /** Stops the scan still running, so a superseded or cleared search does not scan on unseen. */
-function stopRunningScan(rt: AppRuntime['search']): void {
+function stopRunningScan(rt: SearchRuntime['search']): void {
   if (rt.running !== null) cancelTask(rt.running);
   rt.running = null;
 }
@@ -27,13 +20,13 @@ const CLEARED = {
   searchSnapshot: null,
 } as const;
 
-/** Empties the box and the results and goes back to the files; a running scan is cancelled. */
-export function clearSearch(store: AppStore): void {
+/** Empties the results (the box holds `text`) and goes back to the files; a running scan is cancelled. */
+export function clearSearch(store: AppStore, text = ''): void {
   const rt = store.runtime.search;
   rt.debounce.cancel();
   stopRunningScan(rt);
   rt.latest.drop();
-  store.set({ ...CLEARED, searchText: '' });
+  store.set({ ...CLEARED, searchText: text });
   showView(store, 'files');
 }
 
@@ -45,46 +38,35 @@ export function cancelSearch(store: AppStore): void {
   store.set({ nameSearching: false, contentSearching: false });
 }
 
-/** A change of the box: the blank text clears, other text starts a search after a pause. */
-export function typeSearchText(store: AppStore, text: string): void {
-  const rt = store.runtime.search;
-  rt.debounce.cancel();
+/**
+ * A change of the box: the blank text clears; other text is kept, and the results of
+ * another kind of search go. True when a search is due.
+ */
+export function keepSearchText(store: AppStore, text: string): boolean {
+  store.runtime.search.debounce.cancel();
   if (text.trim() === '') {
-    stopRunningScan(rt);
-    rt.latest.drop();
-    store.set({ ...CLEARED, searchText: text });
-    showView(store, 'files');
-    return;
+    clearSearch(store, text);
+    return false;
   }
   store.set({ searchText: text, semanticResults: null });
-  if (store.get().aiMode) {
-    store.set({ searchResults: null, contentSearchResults: null });
-    if (aiReady(store)) rt.debounce.schedule(() => void runSemanticSearch(store), SEMANTIC_SEARCH_DELAY_MS);
-    return;
-  }
-  rt.debounce.schedule(() => void runSearch(store, text), NAME_SEARCH_DELAY_MS);
+  if (store.get().aiMode) store.set({ searchResults: null, contentSearchResults: null });
+  return true;
 }
 
-/** Enter in the box: the search starts at once. */
-export function submitSearch(store: AppStore): void {
-  const { searchText } = store.get();
-  if (searchText.trim() === '') return;
+/** Runs `search` after `delay` ms unless the box changes first. */
+export function searchAfterPause(store: AppStore, search: () => void, delay: number): void {
+  store.runtime.search.debounce.schedule(search, delay);
+}
+
+/** A search starts at once: the pending one is dropped. */
+export function dropSearchPause(store: AppStore): void {
   store.runtime.search.debounce.cancel();
-  if (store.get().aiMode) void runSemanticSearch(store);
-  else void runSearch(store, searchText);
 }
 
-/** The AI switch: on, the other results go and the index status is checked; no search starts. */
-export async function setAiMode(store: AppStore, on: boolean): Promise<void> {
-  if (!on) {
-    store.set({ aiMode: false, semanticResults: null });
-    return;
-  }
-  store.set({ aiMode: true, contentSearchMode: false, searchResults: null, contentSearchResults: null, searchSnapshot: null });
-  if (!aiReady(store) && !store.get().indexBuilding) {
-    await refreshIndexStatus(store);
-    showToast(store, t('aiSearchDesc'));
-  }
+/** The AI switch: on, the results of the other searches go. */
+export function switchAiMode(store: AppStore, on: boolean): void {
+  if (!on) store.set({ aiMode: false, semanticResults: null });
+  else store.set({ aiMode: true, contentSearchMode: false, searchResults: null, contentSearchResults: null, searchSnapshot: null });
 }
 
 export function setSearchScope(store: AppStore, scope: SearchScope): void {
@@ -190,14 +172,22 @@ export function returnToSearch(store: AppStore): void {
   showView(store, 'search');
 }
 
+/** The return bar's ✕: the saved results go. */
+export function closeReturnBar(store: AppStore): void {
+  store.set({ searchSnapshot: null });
+}
+
+/** "Load More" under the name search's results. */
+export function showMoreNameResults(store: AppStore): void {
+  store.set((s) => ({ searchShown: s.searchShown + SEARCH_PAGE }));
+}
+
+/** "Load More" under the content search's results. */
+export function showMoreContentResults(store: AppStore): void {
+  store.set((s) => ({ contentShown: s.contentShown + SEARCH_PAGE }));
+}
+
 /** The panel's back button: the results go; a running scan is cancelled. */
 export function backToFiles(store: AppStore): void {
   clearSearch(store);
-}
-
-/** A folder among the results: the results are kept for the return bar and the folder is listed. */
-export async function openResultFolder(store: AppStore, entry: FileEntry): Promise<void> {
-  saveSearchSnapshot(store);
-  showView(store, 'files');
-  await navigateTo(store, entry.path);
 }

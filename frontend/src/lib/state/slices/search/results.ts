@@ -8,6 +8,15 @@ export function showSemanticResults(store: AppStore, answer: FileEntry[]): void 
   if (answer.length > 0) showView(store, 'search');
 }
 
+/** A search by meaning is under way: the other results go. */
+export function beginSemanticSearch(store: AppStore): void {
+  store.set({ searchResults: null, contentSearchResults: [], semanticSearching: true });
+}
+
+export function endSemanticSearch(store: AppStore): void {
+  store.set({ semanticSearching: false });
+}
+
 /** A folder is being listed: the box and every search's results end. */
 export function dropResultsForListing(store: AppStore): void {
   store.set({ searchResults: null, contentSearchResults: null, semanticResults: null, searchText: '' });

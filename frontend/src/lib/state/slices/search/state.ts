@@ -1,4 +1,6 @@
 import type { FileEntry, FileContentSearchResult } from '../../../types';
+import { latestRequest, type LatestRequest } from '../../../latest';
+import { createDebouncer, type Debouncer } from '../../../search/debounce';
 
 export type SearchScope = 'cwd' | 'machine';
 
@@ -53,4 +55,16 @@ export function initialSearchState(): SearchState {
     contentShown: SEARCH_PAGE,
     searchSnapshot: null,
   };
+}
+
+/** What the searches keep per store beside their state. */
+export interface SearchRuntime {
+  /** The name and content searches, their pause before starting, and the scan still running on the back end. */
+  readonly search: { readonly latest: LatestRequest; readonly debounce: Debouncer; running: number | null };
+  /** The searches by meaning. */
+  readonly semantic: LatestRequest;
+}
+
+export function createSearchRuntime(): SearchRuntime {
+  return { search: { latest: latestRequest(), debounce: createDebouncer(), running: null }, semantic: latestRequest() };
 }

@@ -2,12 +2,11 @@ import { callCommand } from '../../../api';
 import { errorText } from '../../../shell';
 import { t } from '../../../i18n';
 import type { AppStore } from '../../appStore';
-import { askMultiDelete, askSingleDelete } from '../fileops/confirm';
 import { showView } from '../views/operations';
 import { runBusy, showToast } from '../dialogs/operations';
 import { cancelStreamingFlow, runStreamingFlow } from '../../../streaming';
 import type { FileEntry } from '../../../types';
-import { estimatedSpace, scopeDepth, scopeRoots } from '../../../storage/scope';
+import { scopeDepth, scopeRoots, toggleAll } from '../../../storage/scope';
 
 function rootsOf(store: AppStore, scope: string): string[] {
   const s = store.get();
@@ -68,16 +67,14 @@ export function toggleStorageSelection(store: AppStore, path: string): void {
   }));
 }
 
-/** Asks to trash the selected files, with the space they are thought to take. */
-export function deleteStorageSelection(store: AppStore): void {
-  const { storageSelection: paths, storageResult, kindFiles } = store.get();
-  if (paths.length === 0) return;
-  askMultiDelete(store, { paths: [...paths], count: paths.length, space: estimatedSpace(paths, storageResult, kindFiles) });
+/** "Select all" over `paths`: all of them join the selection, or, when all are in it, they leave it. */
+export function toggleAllStorageSelection(store: AppStore, paths: readonly string[]): void {
+  store.set((s) => ({ storageSelection: toggleAll(s.storageSelection, paths) }));
 }
 
-/** Asks to trash one file of either list. */
-export function askDeleteStorageFile(store: AppStore, entry: FileEntry): void {
-  askSingleDelete(store, { path: entry.path, name: entry.name, source: 'storage' });
+/** The kind list shows every file, not only its first rows. */
+export function showAllKindFiles(store: AppStore): void {
+  store.set({ kindFilesShowAll: true });
 }
 
 /**

@@ -1,4 +1,5 @@
 import type { FileEntry, StorageAnalysis } from '../../../types';
+import { latestRequest, type LatestRequest } from '../../../latest';
 
 /** The storage analysis view: the last analysis, the listed kind and the files chosen for deletion. */
 export interface StorageState {
@@ -20,4 +21,14 @@ export function initialStorageState(): StorageState {
     kindFilesShowAll: false,
     storageSelection: [],
   };
+}
+
+/** What the storage view keeps per store beside its state. */
+export interface StorageRuntime {
+  /** The kind listings: the latest wins. */
+  readonly kindFiles: LatestRequest;
+}
+
+export function createStorageRuntime(): StorageRuntime {
+  return { kindFiles: latestRequest() };
 }

@@ -17,9 +17,23 @@ export async function refreshVolumes(store: AppStore): Promise<void> {
   }
 }
 
+/** The menu of `volume` at the pointer. */
+export function openVolumeMenu(store: AppStore, volume: VolumeInfo, x: number, y: number): void {
+  store.set({ volumeMenu: { x, y, mountPoint: volume.mount_point, name: volume.name, removable: volume.is_removable } });
+}
+
+export function closeVolumeMenu(store: AppStore): void {
+  store.set({ volumeMenu: null });
+}
+
+/** The scope of the storage figures and of the next storage analysis. */
+export function setStorageScope(store: AppStore, scope: StorageScope): void {
+  store.set({ storageScope: scope });
+}
+
 /** Ejects a volume, reports the outcome and lists the volumes again either way. */
 export async function ejectVolume(store: AppStore, mountPoint: string): Promise<void> {
-  store.set({ volumeMenu: null });
+  closeVolumeMenu(store);
   try {
     await callCommand('eject_volume', { mountPoint });
     showToast(store, t('volumeEjected'));

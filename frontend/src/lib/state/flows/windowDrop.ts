@@ -1,6 +1,7 @@
-import type { WindowFileDragPayload } from '../../../shell';
-import type { AppStore } from '../../appStore';
-import { copyDroppedFiles } from './operations';
+import type { WindowFileDragPayload } from '../../shell';
+import type { AppStore } from '../appStore';
+import { endDropHover, showDropZone } from '../slices/files/dropHover';
+import { copyDroppedFiles } from './browserChanges';
 
 /** Whether a point of the page lies in the main area (where outside files may be dropped). */
 export type MainAreaTest = (x: number, y: number) => boolean;
@@ -13,9 +14,9 @@ export type MainAreaTest = (x: number, y: number) => boolean;
 export function followWindowFileDrag(store: AppStore, drag: WindowFileDragPayload, inMainArea: MainAreaTest): void {
   const inside = drag.phase !== 'leave' && inMainArea(drag.x, drag.y);
   if (drag.phase !== 'drop') {
-    if (store.get().externalDragOver !== inside) store.set({ externalDragOver: inside });
+    showDropZone(store, inside);
     return;
   }
-  store.set({ externalDragOver: false, dropTarget: null });
+  endDropHover(store);
   if (inside) void copyDroppedFiles(store, drag.paths);
 }

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { setShell } from '../../../shell';
-import { createAppStore } from '../..';
-import { createFakeBridge, settle } from '../../../../test/fakeBridge';
-import { runSemanticSearch } from './semantic';
+import { setShell } from '../../shell';
+import { createAppStore } from '..';
+import { createFakeBridge, settle } from '../../../test/fakeBridge';
+import { runSemanticSearch } from './searchByMeaning';
 
 const status = (roots: { root: string; file_count: number }[], loaded = true) => ({
   model_downloaded: true,

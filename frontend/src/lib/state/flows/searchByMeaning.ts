@@ -1,13 +1,15 @@
-import { callCommand } from '../../../api';
-import { t } from '../../../i18n';
-import { errorText } from '../../../shell';
-import type { AppStore } from '../../appStore';
-import { showSemanticResults } from './results';
-import { aiReadyOf, modelReady } from '../aiIndex/state';
-import { openModal, showToast } from '../dialogs/operations';
-import { buildIndexHere, keepIndexStatus } from '../aiIndex/operations';
-import type { VectorIndexStatus } from '../../../types';
-import { isPathWithin } from '../../../search/rootPrefix';
+/** The search by meaning: the model and the folder's index checked, loaded or built, then the best matches shown. */
+import { callCommand } from '../../api';
+import { t } from '../../i18n';
+import { isPathWithin } from '../../search/rootPrefix';
+import { errorText } from '../../shell';
+import type { VectorIndexStatus } from '../../types';
+import type { AppStore } from '../appStore';
+import { buildIndexHere, keepIndexStatus } from '../slices/aiIndex/operations';
+import { aiReadyOf, modelReady } from '../slices/aiIndex/state';
+import { openModal, showToast } from '../slices/dialogs/operations';
+import { closeReturnBar } from '../slices/search/operations';
+import { beginSemanticSearch, endSemanticSearch, showSemanticResults } from '../slices/search/results';
 
 /** The indexed root that holds `path`, matched whole component by component. */
 export function indexedRootFor(status: VectorIndexStatus | null, path: string) {
@@ -42,7 +44,7 @@ export async function runSemanticSearch(store: AppStore): Promise<void> {
   const latest = store.runtime.semantic;
   const id = latest.take();
   const current = () => latest.isCurrent(id);
-  store.set({ searchSnapshot: null });
+  closeReturnBar(store);
   try {
     const status = await callCommand('get_vector_index_status');
     keepIndexStatus(store, status);
@@ -55,13 +57,13 @@ export async function runSemanticSearch(store: AppStore): Promise<void> {
       void buildIndexHere(store);
       return;
     }
-    store.set({ searchResults: null, contentSearchResults: [], semanticSearching: true });
+    beginSemanticSearch(store);
     const answer = await callCommand('semantic_search', { query: searchText, maxResults: 50 });
     if (!current()) return;
-    store.set({ semanticSearching: false });
+    endSemanticSearch(store);
     showSemanticResults(store, answer);
   } catch (e) {
-    if (current()) store.set({ semanticSearching: false });
+    if (current()) endSemanticSearch(store);
     showToast(store, t('aiSearchFailed', { error: errorText(e) }));
   }
 }

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { setShell, type WindowFileDragPayload } from '../../../shell';
-import { createAppStore } from '../../appStore';
-import { createFakeBridge, settle } from '../../../../test/fakeBridge';
+import { setShell, type WindowFileDragPayload } from '../../shell';
+import { createAppStore } from '../appStore';
+import { createFakeBridge, settle } from '../../../test/fakeBridge';
 import { followWindowFileDrag } from './windowDrop';
 
 // The main area is the right half of a 200 px wide page.
