@@ -27,7 +27,7 @@ import {
   watchPage,
 } from './harness.mjs';
 import { layoutProblems, settled } from './measure.mjs';
-import { labelsOutside, sidewaysProblems, underFooter } from './wrap-measure.mjs';
+import { cutTexts, labelsOutside, sidewaysProblems, underFooter } from './wrap-measure.mjs';
 
 const context = journeyContext('wrap');
 const { tally } = context;
@@ -234,20 +234,18 @@ await run(tally, async () => {
           const found = await page()
             .locator('.zq-category')
             .evaluateAll((els) =>
-              els.flatMap((row) => {
-                const label = row.querySelector('.zq-category-label');
-                const style = getComputedStyle(label);
-                const bar = row.querySelector('.zq-bar').getBoundingClientRect();
-                const box = label.getBoundingClientRect();
-                const cut = label.scrollWidth > label.clientWidth + 1;
-                const out = [];
-                if (box.right > bar.left + 0.5) out.push(`"${label.textContent}" ends at ${box.right} over its bar at ${bar.left}`);
-                if (cut && !(style.textOverflow === 'ellipsis' && style.overflowX === 'hidden'))
-                  out.push(`"${label.textContent}" cut without an ellipsis`);
-                if (cut && label.title !== label.textContent) out.push(`"${label.textContent}" cut, its title "${label.title}"`);
-                return out;
-              }),
+              els
+                .map((row) => [
+                  row.querySelector('.zq-category-label').getBoundingClientRect(),
+                  row.querySelector('.zq-bar').getBoundingClientRect(),
+                ])
+                .filter(([label, bar]) => label.right > bar.left + 0.5)
+                .map(([label, bar]) => `a label ends at ${label.right} over its bar at ${bar.left}`),
             );
+          for (const c of await page().evaluate(cutTexts, '.zq-category-label')) {
+            if (!c.ellipsis) found.push(`"${c.text}" cut without an ellipsis`);
+            if (c.title !== c.text) found.push(`"${c.text}" cut, its title "${c.title}"`);
+          }
           problems.push(...found.map((p) => `${size.width}: ${p}`));
         }
         none(problems, 'categories');
@@ -285,12 +283,11 @@ await run(tally, async () => {
       await page().locator('[data-view="list"] .zq-list-row .zq-date').first().waitFor();
       await settled(page());
       await context.screenshot(`${language}-tablet-list`);
-      const cut = await page()
-        .locator('[data-view="list"] .zq-list-row .zq-date')
-        .evaluateAll((els) =>
-          els.filter((el) => el.scrollWidth > el.clientWidth).map((el) => `"${el.textContent}" ${el.scrollWidth} in ${el.clientWidth}`),
-        );
-      none(cut, 'dates cut');
+      const cut = await page().evaluate(cutTexts, '[data-view="list"] .zq-list-row .zq-date');
+      none(
+        cut.map((c) => `"${c.text}" ${c.whole} in ${c.room}`),
+        'dates cut',
+      );
     });
   }
   await context.page?.context().close();

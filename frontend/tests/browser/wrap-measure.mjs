@@ -81,3 +81,24 @@ export function underFooter([dialogSelector, footerSelector]) {
   }
   return problems;
 }
+
+/**
+ * The elements matching `selector` whose text, drawn whole, is wider than their box (an
+ * ellipsis hides that from `scrollWidth`, which is also rounded): their text, title and
+ * whether they end in an ellipsis.
+ */
+export function cutTexts(selector) {
+  const cut = [];
+  for (const el of document.querySelectorAll(selector)) {
+    const style = getComputedStyle(el);
+    const ellipsis = style.textOverflow === 'ellipsis' && style.overflowX === 'hidden';
+    el.style.textOverflow = 'clip';
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const whole = range.getBoundingClientRect().width;
+    el.style.textOverflow = '';
+    const room = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    if (whole > room + 0.01) cut.push({ text: el.textContent, title: el.title, ellipsis, whole, room });
+  }
+  return cut;
+}
