@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LONG_PRESS_MS, longPressFired, longPressHandlers } from './longPress';
+import { LONG_PRESS_MS, OWN_CLICK_MS, longPressFired, longPressHandlers } from './longPress';
 
 const touch = (x: number, y: number) => ({ touches: [{ clientX: x, clientY: y }] }) as never;
 
@@ -129,6 +129,47 @@ describe('longPressHandlers', () => {
     h.onTouchEnd();
     button.dispatchEvent(fromPointer('click', 'touch'));
     expect(onClick).not.toHaveBeenCalled();
+    button.remove();
+  });
+
+  /** The touch's end at (x, y), as the browser reports it to the page. */
+  const touchEnd = (x: number, y: number) => {
+    const end = new Event('touchend', { bubbles: true });
+    Object.defineProperty(end, 'changedTouches', { value: [{ clientX: x, clientY: y }] });
+    document.body.dispatchEvent(end);
+  };
+  const clickAt = (x: number, y: number, kind?: string) =>
+    Object.assign(new MouseEvent('click', { bubbles: true, clientX: x, clientY: y }), kind ? { pointerType: kind } : {});
+  /** A long press that starts at `from`, fires and ends at (120, 300). */
+  const longPressEndingAt120x300 = (from: [number, number]) => {
+    const h = longPressHandlers(() => {});
+    h.onTouchStart(touch(...from));
+    vi.advanceTimersByTime(LONG_PRESS_MS);
+    touchEnd(120, 300);
+    h.onTouchEnd();
+  };
+
+  it.each([
+    ['el.click()', true, (b: HTMLElement) => b.click()],
+    ['a dispatched MouseEvent click', true, (b: HTMLElement) => b.dispatchEvent(new MouseEvent('click', { bubbles: true }))],
+    ['a click without a pointer kind away from the touch', true, (b: HTMLElement) => b.dispatchEvent(clickAt(60, 700))],
+    ['a touch click 40 px from where the touch ended', true, (b: HTMLElement) => b.dispatchEvent(clickAt(160, 300, 'touch'))],
+    ['the touch click where the touch ended', false, (b: HTMLElement) => b.dispatchEvent(clickAt(122, 298, 'touch'))],
+    ['a click without a pointer kind where the touch ended', false, (b: HTMLElement) => b.dispatchEvent(clickAt(120, 300))],
+  ])('after a long press ending at (120, 300) opened the sheet, %s reaches the page: %s', (_name, reaches, act) => {
+    const { button, onClick } = clickableButton();
+    longPressEndingAt120x300([118, 302]);
+    act(button);
+    expect(onClick).toHaveBeenCalledTimes(reaches ? 1 : 0);
+    button.remove();
+  });
+
+  it('the touch click where the touch ended reaches the page once its moment has passed', () => {
+    const { button, onClick } = clickableButton();
+    longPressEndingAt120x300([120, 300]);
+    vi.advanceTimersByTime(OWN_CLICK_MS + 1);
+    button.dispatchEvent(clickAt(120, 300, 'touch'));
+    expect(onClick).toHaveBeenCalledOnce();
     button.remove();
   });
 

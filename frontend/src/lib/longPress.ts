@@ -8,10 +8,24 @@ export interface TouchPoint {
   y: number;
 }
 
-/** One long press at a time in the whole page. */
-const press: { timer: ReturnType<typeof setTimeout> | null; start: TouchPoint | null; fired: boolean } = {
+/** How long after its touch ends (or after it fired) the long press's own click may come. */
+export const OWN_CLICK_MS = 800;
+
+/**
+ * One long press at a time in the whole page: where its touch started and ended, and when it
+ * fired or ended (milliseconds of `Date.now`).
+ */
+const press: {
+  timer: ReturnType<typeof setTimeout> | null;
+  start: TouchPoint | null;
+  end: TouchPoint | null;
+  at: number;
+  fired: boolean;
+} = {
   timer: null,
   start: null,
+  end: null,
+  at: 0,
   fired: false,
 };
 
@@ -36,10 +50,21 @@ function isOtherInput(e: Event): boolean {
 }
 
 /**
+ * The click that ends the fired press itself: not from a mouse or pen, soon after the touch
+ * ended, where the touch was. A click without a pointer kind elsewhere (`el.click()`, as
+ * assistive technology sends) is another.
+ */
+function isOwnClick(e: MouseEvent): boolean {
+  const at = press.end ?? press.start;
+  if (isOtherInput(e) || at === null || Date.now() - press.at > OWN_CLICK_MS) return false;
+  return Math.abs(e.clientX - at.x) <= LONG_PRESS_SLOP_PX && Math.abs(e.clientY - at.y) <= LONG_PRESS_SLOP_PX;
+}
+
+/**
  * Swallows the click that ends a fired long press, before anything else sees it. Browsers often send no
  * click after a long press, so the next touch start disarms the guard: a separate tap is never eaten. So
- * do a mouse or pen press and a key, and a click that says it came from a mouse or a pen: only the
- * touch's own click is dropped.
+ * do a mouse or pen press, a key and the first click after the press: only the touch's own click
+ * (`isOwnClick`) is dropped.
  */
 function installClickGuard(): void {
   if (clickGuardInstalled || typeof document === 'undefined') return;
@@ -48,6 +73,16 @@ function installClickGuard(): void {
     press.fired = false;
   };
   document.addEventListener('touchstart', disarm, true);
+  document.addEventListener(
+    'touchend',
+    (e) => {
+      if (!press.fired) return;
+      const t = e.changedTouches?.[0];
+      press.at = Date.now();
+      if (t) press.end = { x: t.clientX, y: t.clientY };
+    },
+    true,
+  );
   document.addEventListener('keydown', disarm, true);
   document.addEventListener(
     'pointerdown',
@@ -61,7 +96,7 @@ function installClickGuard(): void {
     (e) => {
       if (!press.fired) return;
       press.fired = false;
-      if (isOtherInput(e)) return;
+      if (!isOwnClick(e)) return;
       e.preventDefault();
       e.stopPropagation();
     },
@@ -88,10 +123,12 @@ export function longPressHandlers(callback: (point: TouchPoint) => void): LongPr
       if (!t) return;
       const start = { x: t.clientX, y: t.clientY };
       press.start = start;
+      press.end = null;
       cancelPending();
       press.timer = setTimeout(() => {
         press.timer = null;
         press.fired = true;
+        press.at = Date.now();
         if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') {
           try {
             navigator.vibrate(10);

@@ -15,6 +15,7 @@ import path from 'node:path';
 import {
   BUILD,
   assert,
+  assertNone as none,
   artifactsArg,
   backendEnvironment,
   cliArg,
@@ -49,11 +50,6 @@ const TABLET = { width: 1024, height: 768, touch: true };
 const PHONE = { width: 390, height: 844, touch: true };
 /** Touch targets by layout: everything, and the phone toolbar's compact controls. */
 const TARGETS = { tablet: [44, 44], phone: [44, 38] };
-
-/** Fails with the first problems found, when there are any. */
-function none(found, what) {
-  assert(found.length === 0, `${what}: ${found.slice(0, 8).join(' | ')}`);
-}
 
 await run(tally, async () => {
   const home = path.join(tempDir('sorvanta-fit-'), 'home');

@@ -192,6 +192,11 @@ export function assert(cond, message) {
   if (!cond) throw new Error(message);
 }
 
+/** Fails with the first problems found (`what` names them), when there are any. */
+export function assertNone(found, what) {
+  assert(found.length === 0, `${what}: ${found.slice(0, 8).join(' | ')}`);
+}
+
 /** A file-name piece made of a step's name. */
 export function slug(name) {
   return name.replace(/[^a-z0-9]+/gi, '-').toLowerCase();

@@ -175,9 +175,12 @@ export function ListView({ entries }: { entries: FileEntry[] }) {
 
   const rows = rowWindow(box.scrollTop - HEADER_HEIGHT, box.height, LIST_ROW_HEIGHT, entries.length);
   const cls = withDir ? 'zq-list zq-has-dir-col' : 'zq-list';
-  const style = isMobile ? undefined : ({ '--zq-list-cols': listColumns(shownWidths(widths, fittedDate), withDir) } as CSSProperties);
+  // The touch layout sets its columns in the stylesheet; its date column takes the fitted width when wider.
+  const style: Record<string, string> = isMobile
+    ? { '--zq-date-fit': `${fittedDate}px` }
+    : { '--zq-list-cols': listColumns(shownWidths(widths, fittedDate), withDir) };
   return (
-    <div ref={view} className={cls} data-region="files" data-view="list" style={style} onMouseDown={onMouseDown}>
+    <div ref={view} className={cls} data-region="files" data-view="list" style={style as CSSProperties} onMouseDown={onMouseDown}>
       <div className="zq-list-header">
         <SortHeader column="name" label="colName" />
         {withDir && (

@@ -24,6 +24,16 @@ export function pressOnContentArea(store: AppStore, e: MouseEvent): void {
 }
 
 /**
+ * A press on the toolbar's bare background (not on a control or a text of it) is a press on
+ * the background: the batch bar that a selection brings pushes the view down, so where the
+ * view's padding was a moment ago the toolbar now is.
+ */
+export function pressOnToolbarBackground(store: AppStore, e: MouseEvent): void {
+  const target = e.target as Element;
+  if (target === e.currentTarget || target.matches('.zq-toolbar-fixed, .zq-batch-bar')) clearSelectionOnPress(store, e);
+}
+
+/**
  * Rubber-band selection on the background of the list or grid (desktop layout): with a
  * modifier the selection is the base, otherwise it starts empty. In `drawOnly` mode (the
  * tree) the rectangle is drawn and nothing is selected.

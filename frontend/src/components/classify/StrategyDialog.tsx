@@ -46,6 +46,22 @@ export function StrategyDialog() {
       title={`✨ ${t('aiSmartOrganize')}`}
       name="ai-strategy"
       className="zq-modal-ai"
+      footer={
+        <div className="zq-modal-btns">
+          <button type="button" className="zq-btn" onClick={() => closeModal(store)}>
+            {t('cancel')}
+          </button>
+          <button
+            type="button"
+            className="zq-btn zq-strategy-start"
+            data-action="start-analysis"
+            disabled={classifying || blankScheme}
+            onClick={() => void startClassification(store)}
+          >
+            {classifying ? t('analyzing') : `✨ ${t('startAnalysis')}`}
+          </button>
+        </div>
+      }
       head={
         <span className="zq-strategy-head">
           <span className="zq-strategy-tile">✨</span>
@@ -100,20 +116,6 @@ export function StrategyDialog() {
       <div className="zq-strategy-mode zq-strategy-modes">
         <span>{t('afterOrganize')}</span>
         <ModeSegment modes={MODES} attribute="data-mode" />
-      </div>
-      <div className="zq-modal-btns">
-        <button type="button" className="zq-btn" onClick={() => closeModal(store)}>
-          {t('cancel')}
-        </button>
-        <button
-          type="button"
-          className="zq-btn zq-strategy-start"
-          data-action="start-analysis"
-          disabled={classifying || blankScheme}
-          onClick={() => void startClassification(store)}
-        >
-          {classifying ? t('analyzing') : `✨ ${t('startAnalysis')}`}
-        </button>
       </div>
     </ModalFrame>
   );

@@ -1,19 +1,24 @@
 import type { ReactNode } from 'react';
 import { closeModal, useAppStore, useT } from '../../lib/state';
 
-/** The frame of a dialog of the modal switch: ✕, title and body. */
+/**
+ * The frame of a dialog of the modal switch: ✕, title and body. With a `footer` (its buttons),
+ * the body scrolls on its own above the footer, which so never covers it.
+ */
 export function ModalFrame({
   title,
   name,
   children,
   className = '',
   head,
+  footer,
 }: {
   title: string;
   name: string;
   children: ReactNode;
   className?: string;
   head?: ReactNode;
+  footer?: ReactNode;
 }) {
   const t = useT();
   const store = useAppStore();
@@ -29,7 +34,8 @@ export function ModalFrame({
         ✕
       </button>
       <div className="zq-modal-title">{head ?? title}</div>
-      {children}
+      {footer ? <div className="zq-modal-body">{children}</div> : children}
+      {footer}
     </div>
   );
 }

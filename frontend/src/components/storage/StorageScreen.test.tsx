@@ -71,6 +71,19 @@ describe('storage analysis view', () => {
     expect(panelPlaces(view.container, Object.keys(expected))).toEqual(expected);
   });
 
+  it.each(['en', 'de', 'fr', 'zh'] as const)(
+    'in %s a category label carries its whole text as its title, for when its ellipsis cuts it',
+    (lang) => {
+      setLocale(lang);
+      const { view } = show({
+        storageResult: { ...analysis(), categories: [{ kind: 'spreadsheet', label: 'spreadsheet', size: GB, count: 1 }] },
+      });
+      const label = view.container.querySelector<HTMLElement>('[data-kind="spreadsheet"] .zq-category-label')!;
+      expect(label.textContent).not.toBe('');
+      expect(label.title).toBe(label.textContent);
+    },
+  );
+
   it('deletes the selection through the multi-file confirmation; a path that failed stays listed', async () => {
     const { bridge, store, view, section, confirm } = show(
       { storageKind: 'video', kindFiles: [file('a.mkv', GB), file('b.mkv', GB)], storageSelection: ['/h/a.mkv', '/h/b.mkv', '/h/big.mkv'] },

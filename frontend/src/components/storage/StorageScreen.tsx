@@ -171,7 +171,9 @@ function StorageContent() {
             onClick={() => void openKindFiles(store, c.kind)}
             {...(isMobile ? longPressHandlers(() => void openKindFiles(store, c.kind)) : {})}
           >
-            <span className="zq-category-label">{label(c.kind, c.label)}</span>
+            <span className="zq-category-label" title={label(c.kind, c.label)}>
+              {label(c.kind, c.label)}
+            </span>
             <span className="zq-bar">
               <span className="zq-bar-fill" style={{ width: `${sharePercent(c.size, result.total_analyzed)}%` }} />
               <span className="zq-category-share-in">{sharePercent(c.size, result.total_analyzed)}%</span>

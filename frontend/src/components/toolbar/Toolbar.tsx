@@ -1,5 +1,6 @@
 import { openDrawer, useAppState, useAppStore, useT } from '../../lib/state';
 import { AiHub } from '../ai';
+import { pressOnToolbarBackground } from '../browser/useMarquee';
 import { BatchBar } from '../fileops/BatchBar';
 import { Svg } from '../icons/Svg';
 import { SearchGroup } from '../search/SearchGroup';
@@ -15,8 +16,9 @@ export function Toolbar() {
   const t = useT();
   const store = useAppStore();
   const isPhone = useAppState((s) => s.isPhone);
+  const isMobile = useAppState((s) => s.isMobile);
   return (
-    <div className="zq-toolbar">
+    <div className="zq-toolbar" onMouseDown={isMobile ? undefined : (e) => pressOnToolbarBackground(store, e)}>
       {isPhone && (
         <button
           type="button"
