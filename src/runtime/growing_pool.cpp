@@ -12,17 +12,18 @@ GrowingPool::GrowingPool(unsigned size) : size_(std::max(1u, size)), pool_(std::
 
 GrowingPool::~GrowingPool() { join(); }
 
-void GrowingPool::post(std::function<void()> task) {
+void GrowingPool::post(std::function<void()> task, std::function<void()> done) {
   {
     std::lock_guard lock(mutex_);
     ++waiting_or_running_;
     if (waiting_or_running_ > threads_.size() && threads_.size() < size_)
       threads_.emplace_back([pool = pool_.get()] { pool->attach(); });
   }
-  asio::post(*pool_, [this, task = std::move(task)]() mutable {
+  asio::post(*pool_, [this, task = std::move(task), done = std::move(done)]() mutable {
     task();
     task = nullptr;
     ran();
+    done();
   });
 }
 

@@ -47,7 +47,6 @@ void Runtime::track(std::function<void()>& task) {
       std::fprintf(stderr, "task ended abnormally\n");
     }
     inner = nullptr;  // what the task holds goes before it counts as done (wait_idle)
-    finish();
   };
 }
 
@@ -58,12 +57,12 @@ void Runtime::finish() {
 
 void Runtime::spawn(std::function<void()> task) {
   track(task);
-  workers_.post(std::move(task));
+  workers_.post(std::move(task), [this] { finish(); });
 }
 
 void Runtime::spawn_blocking(std::function<void()> work) {
   track(work);
-  blocking_.post(std::move(work));
+  blocking_.post(std::move(work), [this] { finish(); });
 }
 
 void Runtime::wait_idle() {

@@ -119,4 +119,41 @@ TEST(Runtime, KeepsTheDataParallelWorkersBetweenScans) {
   for (const auto& id : first) EXPECT_TRUE(still.contains(id)) << "worker " << id << " ended";
 }
 
+TEST(Runtime, UnusedRuntimeEndsWithoutThreads) {
+  const std::size_t before = thread_count();
+  { runtime::Runtime runtime; }
+  EXPECT_EQ(thread_count(), before);
+}
+
+TEST(Runtime, TasksSpawnedFromManyThreadsAllRun) {
+  runtime::Runtime runtime(2, 2);
+  std::atomic<int> ran = 0;
+  std::vector<std::jthread> posters;
+  for (int t = 0; t < 8; ++t) {
+    posters.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        runtime.spawn([&] { ++ran; });
+        runtime.spawn_blocking([&] { ++ran; });
+      }
+    });
+  }
+  posters.clear();
+  runtime.wait_idle();
+  EXPECT_EQ(ran, 8 * 50 * 2);
+}
+
+// A build's slot is held by its task: once wait_idle returns, the next build must find it free.
+TEST(Runtime, WhatATaskHoldsIsReleasedBeforeWaitIdleReturns) {
+  runtime::Runtime runtime(1, 1);
+  for (int i = 0; i < 200; ++i) {
+    auto held = std::make_shared<int>(i);
+    const std::weak_ptr<int> watch = held;
+    if (i % 2) runtime.spawn([held] {});
+    else runtime.spawn_blocking([held] {});
+    held.reset();
+    runtime.wait_idle();
+    EXPECT_TRUE(watch.expired()) << i;
+  }
+}
+
 }  // namespace
