@@ -175,7 +175,8 @@ std::string file_path_of(const std::string& root, std::size_t file) {
 std::vector<QueryClass> query_classes(std::size_t rows, std::size_t per_class) {
   const auto& langs = languages();
   Random random{20261217};
-  QueryClass hit{"hit", {}}, long_query{"long", {}}, miss{"miss", {}}, apart{"apart", {}}, cjk2{"cjk2", {}};
+  QueryClass hit{"hit", {}}, long_query{"long", {}}, miss{"miss", {}}, apart{"apart", {}}, cjk2{"cjk2", {}},
+      absent{"absent", {}};
 
   while (hit.queries.size() < per_class) {
     const std::size_t row = random.below(rows);
@@ -187,10 +188,16 @@ std::vector<QueryClass> query_classes(std::size_t rows, std::size_t per_class) {
     if (n >= 3 && n <= 12) hit.queries.push_back(q);
   }
 
+  // A typed question: four to six distinct words of one language, drawn as its prose draws them.
   for (std::size_t l = 0; long_query.queries.size() < per_class; l = (l + 1) % 5) {  // the spaced languages
-    const auto& words = langs[l].words;
+    const std::size_t count = 4 + random.below(3);
+    std::vector<std::string> words;
+    while (words.size() < count) {
+      const std::string& w = zipf_word(langs[l], random);
+      if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    }
     std::string q;
-    while (chars_of(q) <= 12) q += (q.empty() ? "" : " ") + words[random.below(40)];
+    for (const auto& w : words) q += (q.empty() ? "" : " ") + w;
     long_query.queries.push_back(q);
   }
 
@@ -219,11 +226,11 @@ std::vector<QueryClass> query_classes(std::size_t rows, std::size_t per_class) {
     if (chars_of(q) <= 12) apart.queries.push_back(q);
   }
 
-  static const char* const kRareCjk[] = {"鳄鱼", "骆驼", "蝴蝶", "钢琴", "熊猫", "琵琶"};
-  for (std::size_t i = 0; cjk2.queries.size() < per_class; ++i)
-    cjk2.queries.push_back(i % 2 ? std::string(kRareCjk[(i / 2) % std::size(kRareCjk)])
-                                 : langs[5].words[random.below(langs[5].common)]);
-  return {hit, long_query, miss, apart, cjk2};
+  while (cjk2.queries.size() < per_class) cjk2.queries.push_back(langs[5].words[random.below(langs[5].common)]);
+  static const char* const kRareCjk[] = {"鳄鱼", "骆驼", "蝴蝶", "钢琴", "熊猫", "琵琶", "鰐鯨", "犀鹈", "貘獭", "鸵鹳"};
+  for (std::size_t i = 0; absent.queries.size() < per_class; ++i)
+    absent.queries.push_back(kRareCjk[i % std::size(kRareCjk)]);
+  return {hit, long_query, miss, apart, cjk2, absent};
 }
 
 }  // namespace bench

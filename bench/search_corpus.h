@@ -36,10 +36,10 @@ struct QueryClass {
 };
 
 // hit (a word or two side by side taken from a stored chunk, at most 12 characters), long
-// (three common words of one language, more than 12 characters), miss (words stored nowhere),
-// apart (two stored words of two languages, never side by side), cjk2 (two Chinese
-// characters: half a stored word, half a pair stored nowhere). `rows` bounds the chunks the
-// hits are taken from.
+// (a typed question: four to six words of one language drawn as its prose draws them), miss
+// (words stored nowhere), apart (two stored words of two languages, never side by side), cjk2
+// (two Chinese characters of a stored word), absent (two Chinese characters stored nowhere).
+// `rows` bounds the chunks the hits are taken from.
 std::vector<QueryClass> query_classes(std::size_t rows, std::size_t per_class);
 
 }  // namespace bench

@@ -5,8 +5,7 @@
 #include <exception>
 #include <thread>
 
-#include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
+#include <tbb/task_arena.h>
 
 namespace runtime {
 
@@ -18,21 +17,14 @@ unsigned default_workers(unsigned workers) {
 
 }  // namespace
 
-Runtime::LazyPool::LazyPool(unsigned threads) : threads_(threads) {}
-Runtime::LazyPool::~LazyPool() = default;
-
-asio::thread_pool& Runtime::LazyPool::get() {
-  std::call_once(made_, [this] { pool_ = std::make_unique<asio::thread_pool>(threads_); });
-  return *pool_;
-}
-
-void Runtime::LazyPool::join() {
-  // Only the owner joins, after the last task: no post races with this read.
-  if (pool_) pool_->join();
-}
-
 Runtime::Runtime(unsigned workers, unsigned blocking)
-    : workers_(default_workers(workers)), blocking_(std::max(1u, blocking)) {}
+    : workers_(default_workers(workers)), blocking_(std::max(1u, blocking)),
+      data_parallel_([] {
+        // An initialised arena keeps oneTBB's workers alive when no scan runs; it starts none.
+        auto arena = std::make_shared<tbb::task_arena>();
+        arena->initialize();
+        return arena;
+      }()) {}
 
 Runtime::~Runtime() {
   wait_idle();
@@ -55,7 +47,6 @@ void Runtime::track(std::function<void()>& task) {
       std::fprintf(stderr, "task ended abnormally\n");
     }
     inner = nullptr;  // what the task holds goes before it counts as done (wait_idle)
-    finish();
   };
 }
 
@@ -66,12 +57,12 @@ void Runtime::finish() {
 
 void Runtime::spawn(std::function<void()> task) {
   track(task);
-  asio::post(workers_.get(), std::move(task));
+  workers_.post(std::move(task), [this] { finish(); });
 }
 
 void Runtime::spawn_blocking(std::function<void()> work) {
   track(work);
-  asio::post(blocking_.get(), std::move(work));
+  blocking_.post(std::move(work), [this] { finish(); });
 }
 
 void Runtime::wait_idle() {

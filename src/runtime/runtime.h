@@ -1,7 +1,9 @@
 // The async runtime: a worker pool for async commands and a separate blocking pool for
-// long file-system work, with a count of everything queued or running. Each pool starts its
-// threads when the first task is posted to it, so a start-up that only answers sync commands
-// creates none.
+// long file-system work, with a count of everything queued or running. Each pool starts a
+// thread only when a task finds every started one busy and keeps it, so a start-up that only
+// answers sync commands creates none and one request starts the threads it needs. The
+// runtime also keeps the data-parallel pool's (oneTBB) workers, once a scan has started them,
+// until it ends, rather than each scan starting them anew.
 #pragma once
 
 #include <condition_variable>
@@ -9,16 +11,14 @@
 #include <memory>
 #include <mutex>
 
-namespace asio {
-class thread_pool;
-}
+#include "runtime/growing_pool.h"
 
 namespace runtime {
 
 class Runtime {
  public:
-  // `workers` threads for async tasks (0: one per available core, at least 2), `blocking`
-  // threads for blocking work; neither pool exists before its first task.
+  // At most `workers` threads for async tasks (0: one per available core, at least 2) and
+  // `blocking` threads for blocking work; no thread before the first task.
   explicit Runtime(unsigned workers = 0, unsigned blocking = 64);
   ~Runtime();  // waits for queued work, then joins
   Runtime(const Runtime&) = delete;
@@ -33,25 +33,12 @@ class Runtime {
   void wait_idle();
 
  private:
-  // A pool made on first use; safe from any thread.
-  class LazyPool {
-   public:
-    explicit LazyPool(unsigned threads);
-    ~LazyPool();
-    asio::thread_pool& get();
-    void join();  // no-op when the pool was never made
-
-   private:
-    unsigned threads_;
-    std::once_flag made_;
-    std::unique_ptr<asio::thread_pool> pool_;
-  };
-
   void track(std::function<void()>& task);
   void finish();
 
-  LazyPool workers_;
-  LazyPool blocking_;
+  GrowingPool workers_;
+  GrowingPool blocking_;
+  std::shared_ptr<void> data_parallel_;  // a oneTBB arena: holds its workers between scans
   std::mutex mutex_;
   std::condition_variable idle_;
   std::size_t in_flight_ = 0;
