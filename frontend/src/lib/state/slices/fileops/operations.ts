@@ -13,7 +13,7 @@ import { clearSelection, closeContextMenu } from '../files/selection';
 import { clearStorageSelection, dropTrashedStoragePaths } from '../storage/operations';
 import { refreshListing } from '../navigation/operations';
 import { applyTagFilter, refreshTags } from '../tags/operations';
-import { archiveName, batchDeleteMessage, extractFolderName, lastPiece, zipErrorCode } from '../../../fileops/rules';
+import { archiveName, outcomeMessage, extractFolderName, lastPiece, zipErrorCode } from '../../../fileops/rules';
 
 const separatorOf = (store: AppStore) => store.get().platform?.separator || '/';
 
@@ -268,7 +268,7 @@ export async function confirmMultiDelete(store: AppStore): Promise<void> {
     }
     await refreshListing(store);
     const failed = result.failed.length > 0 ? t('deleteFailedCount', { n: result.failed.length }) : null;
-    showToast(store, batchDeleteMessage(t('deletedCount', { count: result.moved }), failed));
+    showToast(store, outcomeMessage(t('deletedCount', { count: result.moved }), failed));
   } catch {
     await refreshListing(store);
     showToast(store, t('opFailed'));
