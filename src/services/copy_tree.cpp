@@ -148,7 +148,8 @@ class TreeCopier {
     if (links_ == LinkPolicy::Keep) {
       if (auto ec = stat_of(entry, st, false, fs_)) return error::err(AppError::from_error_code(ec));
       if (S_ISLNK(st.st_mode)) {
-        return done(target, record_.copied(entry, CopiedItem::Kind::Link, [&] { return fs_.copy_symlink(entry, target); }));
+        return done(target,
+                    record_.copied(entry, CopiedItem::Kind::Link, [&] { return fs_.copy_symlink(entry, target); }));
       }
     }
     if (auto ec = stat_of(entry, st, true, fs_)) return error::err(AppError::from_error_code(ec));

@@ -19,8 +19,7 @@ bool is_outside_file_drag(GdkDragContext* context) {
   return false;
 }
 
-void tell_page(ShellState& state, std::string_view phase, int x, int y,
-               const std::vector<std::string>& paths = {}) {
+void tell_page(ShellState& state, std::string_view phase, int x, int y, const std::vector<std::string>& paths = {}) {
   state.services.app->emit(shell_core::kFileDragEvent, shell_core::file_drag_payload(phase, x, y, paths));
 }
 

@@ -15,7 +15,6 @@ inline constexpr std::string_view kFileDragEvent = "window-file-drag";
 
 // The event's payload: {"phase": "over" | "leave" | "drop", "x", "y", "paths"} with the
 // position in the window's coordinates (CSS pixels at zoom 1) and, at a drop, the paths.
-common::Json file_drag_payload(std::string_view phase, int x, int y,
-                               const std::vector<std::string>& paths = {});
+common::Json file_drag_payload(std::string_view phase, int x, int y, const std::vector<std::string>& paths = {});
 
 }  // namespace shell_core
