@@ -166,12 +166,10 @@ class TreeCopier {
 
   // The folder `destination`, created (and its missing parents) unless one is there already.
   std::error_code make_folder(const fs::path& destination) {
-    const std::error_code ec = fs_.make_dir(destination);
-    if (ec == std::errc::file_exists || ec == std::errc::no_such_file_or_directory) {
-      return create_dir_all(destination, fs_);
-    }
-    if (!ec && made_ != nullptr) made_->add(destination, true);
-    return ec;
+    bool made = false;
+    if (auto ec = create_dir_all(destination, fs_, &made)) return ec;
+    if (made && made_ != nullptr) made_->add(destination, true);
+    return {};
   }
 
   LinkPolicy links_;
@@ -184,7 +182,8 @@ class TreeCopier {
 
 }  // namespace
 
-std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files) {
+std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files, bool* made) {
+  if (made != nullptr) *made = false;
   if (path.empty()) return {};
   std::error_code ec = files.make_dir(path);
   if (ec == std::errc::no_such_file_or_directory) {
@@ -193,7 +192,10 @@ std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files
       ec = files.make_dir(path);
     }
   }
-  if (!ec) return {};
+  if (!ec) {
+    if (made != nullptr) *made = true;
+    return {};
+  }
   if (auto st = files.status(path, true); st && S_ISDIR(st->st_mode)) return {};
   return ec;
 }

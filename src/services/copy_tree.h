@@ -14,8 +14,9 @@
 namespace commands {
 
 // Creates `path` with every missing parent (0777 before the umask). A folder already there
-// is success; anything else in the way is EEXIST.
-std::error_code create_dir_all(const std::filesystem::path& path, platform::FileSystem& files);
+// is success; anything else in the way is EEXIST. `made`, when given, tells whether `path`
+// itself was created by this call.
+std::error_code create_dir_all(const std::filesystem::path& path, platform::FileSystem& files, bool* made = nullptr);
 
 // One item a copy took from its source, as it was when copied, so that a move removes that
 // and nothing the user put there or changed meanwhile.
