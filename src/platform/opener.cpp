@@ -19,13 +19,17 @@ struct GErrorFree {
 
 }  // namespace
 
+std::optional<std::string> open_uri_with_default_application(const std::string& uri) {
+  GError* raw = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
+  const std::unique_ptr<GError, GErrorFree> failure(raw);
+  return std::string(failure ? failure->message : "the default application could not be started");
+}
+
 std::optional<std::string> open_with_default_application(const std::filesystem::path& path) {
   const std::unique_ptr<GFile, GObjectUnref> file(g_file_new_for_path(path.c_str()));
   const std::unique_ptr<gchar, GFree> uri(g_file_get_uri(file.get()));
-  GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.get(), nullptr, &raw)) return std::nullopt;
-  const std::unique_ptr<GError, GErrorFree> failure(raw);
-  return std::string(failure ? failure->message : "the default application could not be started");
+  return open_uri_with_default_application(uri.get());
 }
 
 }  // namespace platform

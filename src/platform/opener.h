@@ -8,8 +8,12 @@
 
 namespace platform {
 
-// Asks GIO to launch the default application for the path's file URI and returns once the
-// launch is under way. Nothing on success, else GIO's description of the failure.
+// Asks GIO to launch the default handler for `uri` and returns once the launch is under way
+// (it may wait on the session bus: not for the window's thread). Nothing on success, else GIO's
+// description of the failure. The one way the program starts the desktop's opener.
+std::optional<std::string> open_uri_with_default_application(const std::string& uri);
+
+// The same for the path's file URI.
 std::optional<std::string> open_with_default_application(const std::filesystem::path& path);
 
 }  // namespace platform

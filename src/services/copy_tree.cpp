@@ -70,10 +70,46 @@ class Recorder {
   platform::FileSystem& fs_;
 };
 
+// What a copy created at its destination, each as it was made, in the order made (a folder
+// before what it holds), so that a copy that fails takes back what it made and nothing else.
+class MadeList {
+ public:
+  explicit MadeList(platform::FileSystem& files) : fs_(files) {}
+
+  void add(const fs::path& path, bool folder) {
+    if (auto st = fs_.status(path, false)) made_.push_back({path, folder, st->st_dev, st->st_ino});
+  }
+
+  // Removes, last made first, each item still the one made: a folder only once empty, so what
+  // another program put there stays, and a path that now leads elsewhere is left alone.
+  void take_back() const {
+    for (auto item = made_.rbegin(); item != made_.rend(); ++item) {
+      const auto st = fs_.status(item->path, false);
+      if (!st || st->st_dev != item->device || st->st_ino != item->inode) continue;
+      const auto ec = item->folder ? fs_.remove_empty_folder(item->path) : fs_.remove_tree(item->path);
+      if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::directory_not_empty &&
+          ec != std::errc::file_exists) {
+        fs_.log(fmt::format("Could not remove the partial copy {}: {}", common::path_text(item->path), ec.message()));
+      }
+    }
+  }
+
+ private:
+  struct Made {
+    fs::path path;
+    bool folder;
+    dev_t device;
+    ino_t inode;
+  };
+  platform::FileSystem& fs_;
+  std::vector<Made> made_;
+};
+
 class TreeCopier {
  public:
-  TreeCopier(LinkPolicy links, platform::FileSystem& files, CopyManifest* manifest)
-      : links_(links), fs_(files), record_(manifest, links == LinkPolicy::Follow, files) {}
+  // `made` (borrowed, may be null): where the items the copy creates are added.
+  TreeCopier(LinkPolicy links, platform::FileSystem& files, CopyManifest* manifest, MadeList* made)
+      : links_(links), fs_(files), record_(manifest, links == LinkPolicy::Follow, files), made_(made) {}
 
   AppResult<Unit> copy_folder(const fs::path& source, const fs::path& destination) {
     struct stat st {};
@@ -81,7 +117,7 @@ class TreeCopier {
     const FolderId id{st.st_dev, st.st_ino};
     if (open_.contains(id) || written_.contains(id)) return error::err(into_itself(source));
 
-    if (auto ec = create_dir_all(destination, fs_)) return error::err(AppError::from_error_code(ec));
+    if (auto ec = make_folder(destination)) return error::err(AppError::from_error_code(ec));
     struct stat dst {};
     if (auto ec = stat_of(destination, dst, true, fs_)) return error::err(AppError::from_error_code(ec));
     written_.insert({dst.st_dev, dst.st_ino});
@@ -112,29 +148,42 @@ class TreeCopier {
     if (links_ == LinkPolicy::Keep) {
       if (auto ec = stat_of(entry, st, false, fs_)) return error::err(AppError::from_error_code(ec));
       if (S_ISLNK(st.st_mode)) {
-        return done(record_.copied(entry, CopiedItem::Kind::Link, [&] { return fs_.copy_symlink(entry, target); }));
+        return done(target,
+                    record_.copied(entry, CopiedItem::Kind::Link, [&] { return fs_.copy_symlink(entry, target); }));
       }
     }
     if (auto ec = stat_of(entry, st, true, fs_)) return error::err(AppError::from_error_code(ec));
     if (S_ISDIR(st.st_mode)) return copy_folder(entry, target);
-    return done(record_.copied(entry, CopiedItem::Kind::File, [&] { return fs_.copy_file_new(entry, target); }));
+    return done(target,
+                record_.copied(entry, CopiedItem::Kind::File, [&] { return fs_.copy_file_new(entry, target); }));
   }
 
-  static AppResult<Unit> done(std::error_code ec) {
+  AppResult<Unit> done(const fs::path& target, std::error_code ec) {
     if (ec) return error::err(AppError::from_error_code(ec));
+    if (made_ != nullptr) made_->add(target, false);
     return Unit{};
+  }
+
+  // The folder `destination`, created (and its missing parents) unless one is there already.
+  std::error_code make_folder(const fs::path& destination) {
+    bool made = false;
+    if (auto ec = create_dir_all(destination, fs_, &made)) return ec;
+    if (made && made_ != nullptr) made_->add(destination, true);
+    return {};
   }
 
   LinkPolicy links_;
   platform::FileSystem& fs_;
   Recorder record_;
+  MadeList* made_;
   std::set<FolderId> open_;     // source folders on the current branch
   std::set<FolderId> written_;  // folders the copy writes into
 };
 
 }  // namespace
 
-std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files) {
+std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files, bool* made) {
+  if (made != nullptr) *made = false;
   if (path.empty()) return {};
   std::error_code ec = files.make_dir(path);
   if (ec == std::errc::no_such_file_or_directory) {
@@ -143,18 +192,30 @@ std::error_code create_dir_all(const fs::path& path, platform::FileSystem& files
       ec = files.make_dir(path);
     }
   }
-  if (!ec) return {};
+  if (!ec) {
+    if (made != nullptr) *made = true;
+    return {};
+  }
   if (auto st = files.status(path, true); st && S_ISDIR(st->st_mode)) return {};
   return ec;
 }
 
-AppResult<Unit> copy_tree(const fs::path& source, const fs::path& destination, LinkPolicy links,
-                          platform::FileSystem& files, CopyManifest* manifest) {
+namespace {
+
+AppResult<Unit> copy_tree_into(const fs::path& source, const fs::path& destination, LinkPolicy links,
+                               platform::FileSystem& files, CopyManifest* manifest, MadeList* made) {
   const auto from = files.canonical(source);
   if (!from) return error::err(AppError::from_error_code(from.error()));
   const auto to = files.weakly_canonical(fs::absolute(destination));
   if (to && is_same_or_inside(to.value(), from.value())) return error::err(into_itself(source));
-  return TreeCopier(links, files, manifest).copy_folder(source, destination);
+  return TreeCopier(links, files, manifest, made).copy_folder(source, destination);
+}
+
+}  // namespace
+
+AppResult<Unit> copy_tree(const fs::path& source, const fs::path& destination, LinkPolicy links,
+                          platform::FileSystem& files, CopyManifest* manifest) {
+  return copy_tree_into(source, destination, links, files, manifest, nullptr);
 }
 
 AppResult<fs::path> copy_to_free_name(const fs::path& source, const fs::path& folder, const fs::path& name,
@@ -183,8 +244,13 @@ AppResult<fs::path> copy_to_free_name(const fs::path& source, const fs::path& fo
     if (claimed == std::errc::file_exists) continue;
     if (claimed) return error::err(AppError::from_error_code(claimed));
     if (is_folder) {
-      auto copied = copy_tree(source, target, links, files, manifest);
-      if (!copied) return error::err(std::move(copied).error());
+      MadeList made(files);
+      made.add(target, true);
+      auto copied = copy_tree_into(source, target, links, files, manifest, &made);
+      if (!copied) {
+        made.take_back();
+        return error::err(std::move(copied).error());
+      }
     }
     return target;
   }

@@ -14,8 +14,9 @@
 namespace commands {
 
 // Creates `path` with every missing parent (0777 before the umask). A folder already there
-// is success; anything else in the way is EEXIST.
-std::error_code create_dir_all(const std::filesystem::path& path, platform::FileSystem& files);
+// is success; anything else in the way is EEXIST. `made`, when given, tells whether `path`
+// itself was created by this call.
+std::error_code create_dir_all(const std::filesystem::path& path, platform::FileSystem& files, bool* made = nullptr);
 
 // One item a copy took from its source, as it was when copied, so that a move removes that
 // and nothing the user put there or changed meanwhile.
@@ -59,7 +60,10 @@ error::AppResult<error::Unit> copy_dir_recursive(const std::filesystem::path& so
 // `folder` under `name`, or, when something is there, under the first free "{name} ({n})" for
 // n = `first_counter`, `first_counter` + 1, ...; a counter of 0 stands for `name` itself.
 // Answers the path used (`folder` joined with the name). The name is claimed atomically, so
-// nothing is ever written over. Errors as `copy_tree`, and "IO error: {}" for the source.
+// nothing is ever written over. Errors as `copy_tree`, and "IO error: {}" for the source. A
+// folder copy that fails takes back what it made (its new folder too): each file, link and
+// folder it created, while still the one it created, a folder only once empty; what another
+// program put there meanwhile stays. A kill in the middle leaves what was copied so far.
 error::AppResult<std::filesystem::path> copy_to_free_name(
     const std::filesystem::path& source, const std::filesystem::path& folder, const std::filesystem::path& name,
     unsigned long first_counter, LinkPolicy links, platform::FileSystem& files, CopyManifest* manifest = nullptr);

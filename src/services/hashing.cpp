@@ -21,18 +21,23 @@ using error::AppResult;
 
 using Feed = std::function<void(const unsigned char*, std::size_t)>;
 
-// Passes the file's contents to `feed` piece by piece.
-AppResult<error::Unit> read_in_chunks(const std::filesystem::path& path, platform::FileSystem& files,
-                                      const Feed& feed) {
-  auto file = files.open_regular(path);
-  if (!file) return error::err(AppError::from_error_code(file.error()));
-  if (auto ec = platform::refuse_pseudo_file(file->fd.get())) return error::err(AppError::from_error_code(ec));
-  const auto ec = platform::read_to_end(file->fd.get(), file->size, [&](const unsigned char* data, std::size_t size) {
+// Passes the open file's contents to `feed` piece by piece.
+AppResult<error::Unit> read_in_chunks(const platform::RegularFile& file, const Feed& feed) {
+  if (auto ec = platform::refuse_pseudo_file(file.fd.get())) return error::err(AppError::from_error_code(ec));
+  const auto ec = platform::read_to_end(file.fd.get(), file.size, [&](const unsigned char* data, std::size_t size) {
     feed(data, size);
     return std::error_code{};
   });
   if (ec) return error::err(AppError::from_error_code(ec));
   return error::Unit{};
+}
+
+// The same for the file at `path`, opened through `files`.
+AppResult<error::Unit> read_in_chunks(const std::filesystem::path& path, platform::FileSystem& files,
+                                      const Feed& feed) {
+  auto file = files.open_regular(path);
+  if (!file) return error::err(AppError::from_error_code(file.error()));
+  return read_in_chunks(file.value(), feed);
 }
 
 template <std::size_t N>
@@ -51,17 +56,25 @@ struct MdCtxFree {
   void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
 
-}  // namespace
-
-AppResult<std::string> blake3_of(const std::filesystem::path& path, platform::FileSystem& files) {
+// The BLAKE3 digest of what `read` feeds.
+AppResult<std::string> blake3_of_read(const std::function<AppResult<error::Unit>(const Feed&)>& read) {
   blake3_hasher hasher;
   blake3_hasher_init(&hasher);
-  auto read = read_in_chunks(
-      path, files, [&](const unsigned char* data, std::size_t size) { blake3_hasher_update(&hasher, data, size); });
-  if (!read) return error::err(std::move(read).error());
+  auto done = read([&](const unsigned char* data, std::size_t size) { blake3_hasher_update(&hasher, data, size); });
+  if (!done) return error::err(std::move(done).error());
   std::array<unsigned char, BLAKE3_OUT_LEN> digest{};
   blake3_hasher_finalize(&hasher, digest.data(), digest.size());
   return to_hex(digest);
+}
+
+}  // namespace
+
+AppResult<std::string> blake3_of(const std::filesystem::path& path, platform::FileSystem& files) {
+  return blake3_of_read([&](const Feed& feed) { return read_in_chunks(path, files, feed); });
+}
+
+AppResult<std::string> blake3_of_open(platform::RegularFile file) {
+  return blake3_of_read([&](const Feed& feed) { return read_in_chunks(file, feed); });
 }
 
 AppResult<std::string> sha256_of(const std::filesystem::path& path, platform::FileSystem& files) {

@@ -57,7 +57,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
   webkit_policy_decision_ignore(decision);
   if (verdict == shell_core::Navigation::OpenExternally && state.open_links_externally) {
-    open_with_default_handler(uri, [uri](app::Answer answer) {
+    open_with_default_handler(state, uri, [uri](app::Answer answer) {
       if (!answer) fmt::print(stderr, "{}\n", answer.error());
     });
   } else if (verdict != shell_core::Navigation::Allow) {

@@ -1,12 +1,12 @@
 #include "shell/plugins.h"
 
-#include <gio/gio.h>
 #include <gtk/gtk.h>
 
 #include <fmt/format.h>
 
+#include "platform/file_ops.h"
+#include "platform/opener.h"
 #include "platform/reexec.h"
-#include "shell/gobject_ptr.h"
 
 namespace shell {
 namespace {
@@ -50,23 +50,6 @@ void open_dialog(ShellState& state, const DialogOpen& call, app::Responder respo
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-struct LaunchWait {
-  std::string uri;
-  app::Responder respond;
-};
-
-void on_launched(GObject*, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<LaunchWait> wait(static_cast<LaunchWait*>(data));
-  GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri_finish(result, &raw)) {
-    wait->respond(null_answer());
-    return;
-  }
-  GErrorPtr failure(raw);
-  wait->respond(
-      error::err(fmt::format("Failed to open {}: {}", wait->uri, failure ? failure->message : "unknown error")));
-}
-
 // Update work talks to the network: it runs on the blocking pool and answers from there.
 void check_for_update(ShellState& state, app::Responder respond) {
   state.services.runtime->spawn_blocking([updates = state.updater, respond = std::move(respond)] {
@@ -85,11 +68,22 @@ void install_update(ShellState& state, const UpdaterDownloadAndInstall& call, ap
       });
 }
 
+// The desktop's opener may wait on the session bus: it runs on the blocking pool, which answers
+// null or "Failed to open {}: {}" with `what`.
+void answer_open(ShellState& state, std::string what, std::function<std::optional<std::string>()> open,
+                 app::Responder respond) {
+  state.services.runtime->spawn_blocking(
+      [what = std::move(what), open = std::move(open), respond = std::move(respond)] {
+        if (auto failure = open()) return respond(error::err(fmt::format("Failed to open {}: {}", what, *failure)));
+        respond(null_answer());
+      });
+}
+
 }  // namespace
 
-void open_with_default_handler(const std::string& uri, app::Responder respond) {
-  g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, &on_launched,
-                                          new LaunchWait{uri, std::move(respond)});
+void open_with_default_handler(ShellState& state, const std::string& uri, app::Responder respond) {
+  answer_open(
+      state, uri, [uri] { return platform::open_uri_with_default_application(uri); }, std::move(respond));
 }
 
 void run_plugin_call(ShellState& state, PluginCall call, app::Responder respond) {
@@ -111,11 +105,11 @@ void run_plugin_call(ShellState& state, PluginCall call, app::Responder respond)
         } else if constexpr (std::is_same_v<T, DialogOpen>) {
           open_dialog(state, c, std::move(respond));
         } else if constexpr (std::is_same_v<T, OpenUrl>) {
-          open_with_default_handler(c.url, std::move(respond));
+          open_with_default_handler(state, c.url, std::move(respond));
         } else if constexpr (std::is_same_v<T, OpenPath>) {
-          GObjectPtr<GFile> file(g_file_new_for_path(c.path.c_str()));
-          GCharPtr uri(g_file_get_uri(file.get()));
-          open_with_default_handler(uri.get(), std::move(respond));
+          answer_open(
+              state, c.path, [files = state.services.files, path = c.path] { return files->open_with_desktop(path); },
+              std::move(respond));
         } else if constexpr (std::is_same_v<T, Relaunch>) {
           auto failed = state.program.empty() ? platform::reexec_self(state.argv)
                                               : platform::reexec_program(state.program, state.argv);

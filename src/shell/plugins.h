@@ -12,7 +12,8 @@ namespace shell {
 // A successful restart never answers (the process is replaced).
 void run_plugin_call(ShellState& state, shell_core::PluginCall call, app::Responder respond);
 
-// Opens `uri` with the system's default handler (GIO); answers null or "Failed to open {}: {}".
-void open_with_default_handler(const std::string& uri, app::Responder respond);
+// Opens `uri` with the system's default handler (`platform::open_uri_with_default_application`,
+// on the blocking pool); answers null or "Failed to open {}: {}" from there.
+void open_with_default_handler(ShellState& state, const std::string& uri, app::Responder respond);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/clipboard_formats.h"
 #include "shell_core/dropped_files.h"
 
 namespace shell {
@@ -18,8 +19,7 @@ bool is_outside_file_drag(GdkDragContext* context) {
   return false;
 }
 
-void tell_page(ShellState& state, std::string_view phase, int x, int y,
-               const std::vector<std::filesystem::path>& paths = {}) {
+void tell_page(ShellState& state, std::string_view phase, int x, int y, const std::vector<std::string>& paths = {}) {
   state.services.app->emit(shell_core::kFileDragEvent, shell_core::file_drag_payload(phase, x, y, paths));
 }
 
@@ -50,9 +50,9 @@ void on_data(GtkWidget* view, GdkDragContext* context, gint x, gint y, GtkSelect
   const guchar* bytes = gtk_selection_data_get_data(selection);
   const gint length = gtk_selection_data_get_length(selection);
   const auto paths = bytes != nullptr && length > 0
-                         ? shell_core::local_paths_of_uri_list(
+                         ? platform::local_paths_of_uri_list(
                                {reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)})
-                         : std::vector<std::filesystem::path>{};
+                         : std::vector<std::string>{};
   tell_page(*static_cast<ShellState*>(data), "drop", x, y, paths);
   gtk_drag_finish(context, !paths.empty(), FALSE, time);
 }

@@ -37,8 +37,8 @@ const CommandSpec kRows[] = {
            c,
            [state = c.services.state, app = c.services.app, seam = c.services.files](const Triples& files,
                                                                                      const OptStr& strategy) {
-             return answer(commands::ai_classify_files(state, HandleSink(app), commands::pdfglean_tool_path(app), files,
-                                                       strategy, *seam));
+             return answer(commands::ai_classify_files(state, HandleSink(app), commands::pdfglean_tool_path(app, *seam),
+                                                       files, strategy, *seam));
            },
            arg<Triples>("files"), arg<OptStr>("strategy"));
      }},
@@ -48,8 +48,8 @@ const CommandSpec kRows[] = {
            c,
            [state = c.services.state, app = c.services.app, seam = c.services.files](const Triples& files,
                                                                                      const Str& scheme_text) {
-             return answer(commands::ai_classify_custom(state, HandleSink(app), commands::pdfglean_tool_path(app),
-                                                        files, scheme_text, *seam));
+             return answer(commands::ai_classify_custom(
+                 state, HandleSink(app), commands::pdfglean_tool_path(app, *seam), files, scheme_text, *seam));
            },
            arg<Triples>("files"), arg<Str>("schemeText"));
      }},

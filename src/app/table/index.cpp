@@ -86,7 +86,7 @@ const CommandSpec kRows[] = {
            [services = c.services](const Str& root, const OptBool& use_int8) {
              const auto& app = services.app;
              return reply(commands::build_vector_index({.events = shared_sink(app),
-                                                        .pdf_tool = commands::pdfglean_tool_path(app),
+                                                        .pdf_tool = commands::pdfglean_tool_path(app, *services.files),
                                                         .state = services.state,
                                                         .root = root,
                                                         .use_int8 = use_int8.value_or(true),
@@ -105,7 +105,7 @@ const CommandSpec kRows[] = {
        return bind_args(
            c,
            [app = c.services.app, files = c.services.files](const Str& path) {
-             return answer(commands::probe_text_extraction(path, commands::pdfglean_tool_path(app), *files));
+             return answer(commands::probe_text_extraction(path, commands::pdfglean_tool_path(app, *files), *files));
            },
            arg<Str>("path"));
      }},

@@ -30,7 +30,7 @@ const CommandSpec kRows[] = {
            c,
            [app = c.services.app, files = c.services.files](const OptU32& id, const Str& root, const Str& pattern,
                                                             const OptU64& depth, const OptStr& scope) {
-             const auto pdf_tool = commands::pdfglean_tool_path(app);
+             const auto pdf_tool = commands::pdfglean_tool_path(app, *files);
              return answer(
                  commands::search_file_content(id, root, pattern, depth, scope, pdf_tool, HandleSink(app), *files));
            },

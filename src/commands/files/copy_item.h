@@ -14,6 +14,7 @@ namespace commands {
 // When the name is taken there (the source's own folder included) the copy gets the first free
 // name "{name} ({n})", n = 1, 2, ... Errors: "invalid path"; "Cannot copy a folder into
 // itself: {}" (nothing is written); `copy_dir_recursive`'s texts for a folder; "IO error: {}".
+// A folder whose copy fails leaves nothing at the destination (see `copy_to_free_name`).
 error::AppResult<std::string> copy_item(const std::string& src, const std::string& dest_dir,
                                         platform::FileSystem& files);
 

@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/file_ops_fwd.h"
-#include "runtime/app_handle.h"
+#include "services/helper_tool.h"
 
 namespace commands {
 
 // `bin/iconpeek` in the resource folder when it exists there, else beside the executable when
 // it exists there; nothing otherwise.
-std::optional<std::filesystem::path> iconpeek_tool_path(runtime::AppHandle& app, platform::FileSystem& files);
+inline std::optional<std::filesystem::path> iconpeek_tool_path(runtime::AppHandle& app, platform::FileSystem& files) {
+  return helper_tool_path(app, "iconpeek", BesideExecutable::WhenMissing, files);
+}
 
 }  // namespace commands

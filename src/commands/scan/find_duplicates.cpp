@@ -17,6 +17,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 
+#include "services/below_root.h"
 #include "services/cancel.h"
 #include "services/file_kinds.h"
 #include "services/hashing.h"
@@ -112,8 +113,8 @@ bool dup_walk_accepts(const WalkItem& item, bool is_slash) {
   return !(item.depth >= 1 && item.is_dir() && should_skip_dir(name));
 }
 
-double modified_with_fraction(const fs::path& path, platform::FileSystem& files) {
-  const auto st = files.status(path, true);
+double modified_with_fraction(std::string_view path, const BelowRoot& walked) {
+  const auto st = walked.status(path);
   if (!st || st->st_mtim.tv_sec < 0) return 0.0;
   return static_cast<double>(st->st_mtim.tv_sec) + static_cast<double>(st->st_mtim.tv_nsec) / 1e9;
 }
@@ -183,8 +184,8 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
 
 // A fingerprint of the first and last bytes of a file of `size` bytes; nothing when it cannot be
 // read. Equal files have equal fingerprints; two unequal ones rarely do, and then only cost a digest.
-std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t size, platform::FileSystem& files) {
-  auto file = files.open_regular(path);
+std::optional<std::size_t> head_and_tail(std::string_view path, std::uint64_t size, const BelowRoot& walked) {
+  auto file = walked.open(path);
   if (!file) return std::nullopt;
   auto head = platform::read_at(file->fd.get(), 0, kSampleBytes);
   if (!head) return std::nullopt;
@@ -196,7 +197,7 @@ std::optional<std::size_t> head_and_tail(const fs::path& path, std::uint64_t siz
 // The paths of the group that may still have a copy: a file whose first and last bytes no other
 // file shares is left out before it is hashed. Takes every path up (counter and progress).
 std::optional<std::vector<std::string_view>> sampled_survivors(const SizeGroup& group, const CancelFlag& flag,
-                                                               const TakeUp& take_up, platform::FileSystem& files) {
+                                                               const TakeUp& take_up, const BelowRoot& walked) {
   const bool small = group.first <= 2 * kSampleBytes;  // read whole as fast as sampled
   std::vector<std::pair<std::size_t, std::string_view>> samples;
   std::unordered_map<std::size_t, std::size_t> holders;
@@ -208,7 +209,7 @@ std::optional<std::vector<std::string_view>> sampled_survivors(const SizeGroup& 
       samples.emplace_back(0, path);
       continue;
     }
-    auto sample = head_and_tail(path, group.first, files);
+    auto sample = head_and_tail(path, group.first, walked);
     if (!sample) continue;  // unreadable now: it would fail the digest too
     ++holders[*sample];
     samples.emplace_back(*sample, path);
@@ -230,7 +231,7 @@ struct Digests {
 
 // Digests `files`, a block of them side by side at a time; nothing once cancelled.
 std::optional<Digests> digest_all(const std::vector<std::string_view>& paths, const CancelFlag& flag,
-                                  platform::FileSystem& files) {
+                                  const BelowRoot& walked) {
   Digests out;
   out.of.reserve(paths.size());
   std::vector<std::optional<std::string>> block;
@@ -238,7 +239,9 @@ std::optional<Digests> digest_all(const std::vector<std::string_view>& paths, co
     block.assign(std::min(kDigestBlock, paths.size() - start), std::nullopt);
     tbb::parallel_for(std::size_t{0}, block.size(), [&](std::size_t i) {
       if (is_cancelled(flag)) return;
-      if (auto digest = blake3_of(paths[start + i], files)) block[i] = std::move(*digest);
+      auto file = walked.open(paths[start + i]);
+      if (!file) return;
+      if (auto digest = blake3_of_open(std::move(file).value())) block[i] = std::move(*digest);
     });
     if (is_cancelled(flag)) return std::nullopt;
     for (auto& digest : block) {
@@ -270,9 +273,9 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::size_t>> files_by_digest(
   return {std::move(order), std::move(start)};
 }
 
-DuplicateFileInfo file_info(std::string_view normalised, platform::FileSystem& files) {
+DuplicateFileInfo file_info(std::string_view normalised, const BelowRoot& walked) {
   const fs::path path(normalised);
-  return {file_name_text(path), common::lossy_utf8(normalised), modified_with_fraction(path, files)};
+  return {file_name_text(path), common::lossy_utf8(normalised), modified_with_fraction(normalised, walked)};
 }
 
 // Room for a group's text: the keys, quotes and numbers of each file besides its name and path.
@@ -286,7 +289,7 @@ std::size_t text_room(const std::vector<std::string_view>& files, std::span<cons
 // Hashes one size group; sends the JSON text of one group per digest held by two files or more.
 void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std::uint64_t>& taken,
                 std::uint64_t candidates, std::optional<std::uint32_t> id, const EventSink& sink,
-                ScanChannel<common::JsonText>& out, platform::FileSystem& files) {
+                ScanChannel<common::JsonText>& out, const BelowRoot& walked) {
   if (is_cancelled(flag)) return;
   const TakeUp take_up = [&] {
     const std::uint64_t before = taken.fetch_add(1);
@@ -294,9 +297,9 @@ void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std:
       sink.emit("duplicates-progress", progress_payload(id, "hash", before, candidates));
     }
   };
-  const auto survivors = sampled_survivors(group, flag, take_up, files);
+  const auto survivors = sampled_survivors(group, flag, take_up, walked);
   if (!survivors) return;
-  const auto digests = digest_all(*survivors, flag, files);
+  const auto digests = digest_all(*survivors, flag, walked);
   if (!digests) return;
   const auto [order, start] = files_by_digest(*digests);
   for (std::size_t d = 0; d < digests->digests.size(); ++d) {
@@ -308,7 +311,7 @@ void hash_group(const SizeGroup& group, const CancelFlag& flag, std::atomic<std:
     std::size_t next = 0;
     write_group(w, group.first, *digests->digests[d], [&]() -> std::optional<DuplicateFileInfo> {
       if (next == members.size()) return std::nullopt;
-      return file_info((*survivors)[members[next++]], files);
+      return file_info((*survivors)[members[next++]], walked);
     });
     out.send(std::move(text));
   }
@@ -361,8 +364,10 @@ common::JsonText DuplicatesBatch::take(std::optional<std::uint32_t> task_id) {
 DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const std::string& root, const EventSink& sink,
                                   platform::FileSystem& files) {
   const CancelFlag flag = flag_for(task_id);
-  Walked walked = walk_candidates(normalize_volume_path(root), flag, task_id, sink, files);
+  const fs::path walk_root = normalize_volume_path(root);
+  Walked walked = walk_candidates(walk_root, flag, task_id, sink, files);
   if (walked.cancelled) return {0, true};
+  const BelowRoot below(walk_root, files);
 
   std::uint64_t candidates = 0;
   for (const auto& g : walked.groups) candidates += g.second.size();
@@ -377,7 +382,7 @@ DuplicatesSummary find_duplicates(std::optional<std::uint32_t> task_id, const st
   std::thread hasher([&] {
     try {
       tbb::parallel_for_each(walked.groups.begin(), walked.groups.end(), [&](const SizeGroup& group) {
-        hash_group(group, flag, taken, candidates, task_id, sink, channel, files);
+        hash_group(group, flag, taken, candidates, task_id, sink, channel, below);
       });
     } catch (...) {
       // Hashing ends early; the groups received so far still count.

@@ -39,16 +39,17 @@ TEST(PdfgleanToolPath, TheResourceFolderDecidesWhenItResolves) {
   testsupport::TempDir dir;
   ResolverHandle empty_resources(dir.path());
   // Resolved but missing: the folder beside the executable is not tried.
-  EXPECT_FALSE(commands::pdfglean_tool_path(empty_resources));
+  EXPECT_FALSE(commands::pdfglean_tool_path(empty_resources, platform::host_file_system()));
 
   write_script(dir.path() / "bin" / "pdfglean", "exit 0\n");
-  EXPECT_EQ(commands::pdfglean_tool_path(empty_resources), dir.path() / "bin" / "pdfglean");
+  EXPECT_EQ(commands::pdfglean_tool_path(empty_resources, platform::host_file_system()),
+            dir.path() / "bin" / "pdfglean");
 }
 
 TEST(PdfgleanToolPath, BesideTheExecutableOnlyWhenTheResolverFails) {
   ResolverHandle no_resources(std::nullopt);
   const auto beside = *platform::executable_dir() / "bin" / "pdfglean";
-  const auto found = commands::pdfglean_tool_path(no_resources);
+  const auto found = commands::pdfglean_tool_path(no_resources, platform::host_file_system());
   if (fs::exists(beside)) {
     EXPECT_EQ(found, beside);
   } else {

@@ -43,7 +43,7 @@ export function zipErrorCode(error: string): 'wrong_password' | 'pass_too_short'
   return null;
 }
 
-/** One message for a batch delete: the moved count, and the failures joined to it when there are any. */
-export function batchDeleteMessage(moved: string, failed: string | null): string {
-  return failed === null ? moved : `${moved} · ${failed}`;
+/** One message for a batch of items: what was done, and the failures joined to it when there are any. */
+export function outcomeMessage(done: string, failed: string | null): string {
+  return failed === null ? done : `${done} · ${failed}`;
 }

@@ -266,3 +266,31 @@ TEST(WalkDescent, AFolderClosedOnTheWayDownIsOpenedAgainOnlyAsItself) {
     EXPECT_TRUE(walked.names.contains("f14.txt"));
   }
 }
+
+// Every "needle" file of the deep tree is one copy: those deeper than PATH_MAX are hashed and
+// dated too, opened folder by folder from the root after the walk.
+TEST(WalkDescent, DuplicatesBelowPathMaxJoinTheirGroup) {
+  TempDir dir;
+  DeepTree deep(dir.path(), 25);
+  testsupport::TestServices t;
+  const auto answer = testsupport::call(t.services, "find_duplicates", {{"taskId", 4u}, {"root", dir.path().string()}});
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(testsupport::answer_tree(answer), (Json{{"total_groups", 1}, {"cancelled", false}}));
+  std::size_t files = 0;
+  std::size_t longest = 0;
+  for (const auto& [name, payload] : t.handle->events_copy()) {
+    if (name == "duplicates-progress" && payload.at("phase") == "hash") {
+      EXPECT_EQ(payload.at("candidates_total"), 26u);
+    }
+    if (name != "duplicates-partial") continue;
+    for (const auto& group : payload.at("groups")) {
+      for (const auto& file : group.at("files")) {
+        ++files;
+        longest = std::max(longest, file.at("path").get<std::string>().size());
+        EXPECT_GT(file.at("modified").get<double>(), 0.0) << file.at("path");
+      }
+    }
+  }
+  EXPECT_EQ(files, 26u);
+  EXPECT_GT(longest, static_cast<std::size_t>(PATH_MAX));
+}

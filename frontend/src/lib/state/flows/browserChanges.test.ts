@@ -158,7 +158,20 @@ describe('drops', () => {
     ]);
     expect(store.get().toastMessage).toBe('Copied 2 files');
     await copyDroppedFiles(store, ['/o/a', '/o/bad']);
-    expect(store.get().toastMessage).toBe('Copied 1 file');
+    expect(store.get().toastMessage).toBe('Copied 1 file · 1 failed');
+  });
+
+  it('says how many dropped files failed to copy', async () => {
+    const { store } = setup({ copy_item: ({ src }) => (src.startsWith('/o/bad') ? Promise.reject('IO error: fifo') : '/x') });
+    const cases: [(string | null)[], string][] = [
+      [['/o/a', '/o/c'], 'Copied 2 files'],
+      [['/o/a', '/o/bad1', null, '/o/bad2'], 'Copied 1 file · 2 failed'],
+      [['/o/bad1'], 'Copied 0 files · 1 failed'],
+    ];
+    for (const [paths, message] of cases) {
+      await copyDroppedFiles(store, paths);
+      expect(store.get().toastMessage).toBe(message);
+    }
   });
 
   it('ignores outside drops without a current folder', async () => {

@@ -2,6 +2,7 @@
 import { callCommand } from '../../api';
 import { movablePaths } from '../../browser/dnd';
 import { renameRequest } from '../../browser/rename';
+import { outcomeMessage } from '../../fileops/rules';
 import { t } from '../../i18n';
 import { errorText } from '../../shell';
 import type { AppStore } from '../appStore';
@@ -96,11 +97,15 @@ export async function moveByDrop(store: AppStore, paths: readonly string[], targ
   showToast(store, t('movedCount', { count }));
 }
 
-/** Files dropped from outside: each with a native path is copied into the current folder; failures skip that file. */
+/**
+ * Files dropped from outside: each with a native path is copied into the current folder; a failure
+ * skips that file and is counted in the message.
+ */
 export async function copyDroppedFiles(store: AppStore, nativePaths: readonly (string | null)[]): Promise<void> {
   const folder = store.get().currentPath;
   if (folder === null || nativePaths.length === 0) return;
   let copied = 0;
+  let failed = 0;
   await runBusy(store, t('busyPasting'), async () => {
     for (const src of nativePaths) {
       if (src === null) continue;
@@ -108,10 +113,10 @@ export async function copyDroppedFiles(store: AppStore, nativePaths: readonly (s
         await callCommand('copy_item', { src, destDir: folder });
         copied += 1;
       } catch {
-        // skipped
+        failed += 1;
       }
     }
   });
   await refreshListing(store);
-  showToast(store, t('copiedFiles', { count: copied }));
+  showToast(store, outcomeMessage(t('copiedFiles', { count: copied }), failed > 0 ? `${failed} ${t('fail')}` : null));
 }

@@ -1,6 +1,6 @@
 /** A delete confirmed in the overlays: the files go to the trash, the screen that offered them lets them go, the folder is listed again. */
 import { callCommand } from '../../api';
-import { batchDeleteMessage } from '../../fileops/rules';
+import { outcomeMessage } from '../../fileops/rules';
 import { t } from '../../i18n';
 import type { AppStore } from '../appStore';
 import { attempt, showToast } from '../slices/dialogs/operations';
@@ -39,7 +39,7 @@ export async function confirmMultiDelete(store: AppStore): Promise<void> {
     }
     await refreshListing(store);
     const failed = result.failed.length > 0 ? t('deleteFailedCount', { n: result.failed.length }) : null;
-    showToast(store, batchDeleteMessage(t('deletedCount', { count: result.moved }), failed));
+    showToast(store, outcomeMessage(t('deletedCount', { count: result.moved }), failed));
   } catch {
     await refreshListing(store);
     showToast(store, t('opFailed'));
