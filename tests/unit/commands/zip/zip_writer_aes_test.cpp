@@ -24,14 +24,14 @@ using testsupport::write_file;
 
 const std::string kKey = "Writer-key-42";
 
-std::string random_bytes(std::size_t size) {
+std::string noise_bytes(std::size_t size) {
   std::mt19937 gen(11);
   std::string out(size, '\0');
   for (auto& c : out) c = static_cast<char>(gen());
   return out;
 }
 
-std::string text_bytes(std::size_t size) {
+std::string entry_lines(std::size_t size) {
   std::string out;
   for (unsigned i = 0; out.size() < size; ++i) out += "entry line " + std::to_string(i * 7919 % 1013) + " text\n";
   out.resize(size);
@@ -42,10 +42,10 @@ std::string text_bytes(std::size_t size) {
 const std::vector<std::pair<std::string, std::string>>& tree() {
   static const std::vector<std::pair<std::string, std::string>> files = {
       {"small.txt", "a few bytes"},
-      {"text.log", text_bytes((std::size_t{5} << 19) + 333)},
-      {"noise.bin", random_bytes((std::size_t{3} << 19) + 7)},
+      {"text.log", entry_lines((std::size_t{5} << 19) + 333)},
+      {"noise.bin", noise_bytes((std::size_t{3} << 19) + 7)},
       {"empty", ""},
-      {"tail.txt", text_bytes(70000)},
+      {"tail.txt", entry_lines(70000)},
   };
   return files;
 }
