@@ -46,14 +46,15 @@ std::uint64_t recursive_size(const fs::path& path, platform::FileSystem& files, 
     pending.pop_back();
     auto st = files.status(folder, false);
     if (!st || !S_ISDIR(st->st_mode) || !seen.insert({st->st_dev, st->st_ino}).second) continue;
-    for_each_entry(folder, files, [&](const platform::DirEntry& entry) {
-      if (counted++ >= max_entries) return;
+    const auto visit = [&](const platform::DirEntry& entry) {
+      ++counted;
       if (S_ISDIR(entry.status.st_mode)) {
         pending.push_back(folder / entry.name);
       } else {
         total += static_cast<std::uint64_t>(entry.status.st_size);
       }
-    });
+    };
+    for_each_entry(folder, files, visit, [&] { return counted < max_entries; });
   }
   return total;
 }
@@ -86,10 +87,11 @@ bool same_origin(const std::string& path, const fs::path& origin) {
 }
 
 bool for_each_entry(const fs::path& folder, platform::FileSystem& files,
-                    const std::function<void(const platform::DirEntry&)>& visit) {
+                    const std::function<void(const platform::DirEntry&)>& visit,
+                    const std::function<bool()>& go_on) {
   auto reader = files.read_dir(folder);
   if (!reader) return false;
-  for (;;) {
+  while (!go_on || go_on()) {
     auto next = reader->next();
     if (!next) {
       if (!next.error().entry) return true;
@@ -98,6 +100,7 @@ bool for_each_entry(const fs::path& folder, platform::FileSystem& files,
     if (!*next) return true;
     visit(**next);
   }
+  return true;
 }
 
 void drop_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files) {

@@ -58,10 +58,11 @@ ItemInfo read_info(const platform::TrashDir& dir, const std::string& name, platf
 // True when the path `path` (as a command received it) names the item that `origin` gives.
 bool same_origin(const std::string& path, const std::filesystem::path& origin);
 
-// Calls `visit` with each entry of `folder` that can be read, in the folder's order; false when
-// the folder cannot be read.
+// Calls `visit` with each entry of `folder` that can be read, in the folder's order, while
+// `go_on` (when given) answers true before each; false when the folder cannot be read.
 bool for_each_entry(const std::filesystem::path& folder, platform::FileSystem& files,
-                    const std::function<void(const platform::DirEntry&)>& visit);
+                    const std::function<void(const platform::DirEntry&)>& visit,
+                    const std::function<bool()>& go_on = nullptr);
 
 // Removes the info file of the item `name` in `dir`; a missing one is fine.
 void drop_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files);

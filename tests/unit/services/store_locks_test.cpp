@@ -101,9 +101,11 @@ class StoreLocks : public testing::Test {
   testsupport::ScopedEnv home_env_{"HOME", home_.path().c_str()};
   testsupport::ScopedEnv data_env_{"XDG_DATA_HOME", nullptr};
 
+  // The store's lock file, none there yet (two rows share the list's).
   fs::path lock_of(const Store& store) const {
     const fs::path lock = home_.path() / store.lock;
     fs::create_directories(lock.parent_path());
+    fs::remove(lock);
     return lock;
   }
 };

@@ -99,6 +99,7 @@ TEST_F(Trash, AFolderSizeNeverEntersALink) {
   const std::string big(1000, 'x');
   write_file(at("elsewhere/big"), big);
   write_file(at("prefix/drive_c/a.txt"), "12345");
+  fs::create_directories(at("prefix/dosdevices"));
   fs::create_directory_symlink(at("elsewhere"), at("prefix/dosdevices/z:"));
   fs::create_symlink(at("elsewhere/big"), at("prefix/big.lnk"));
   fs::create_directory_symlink(at("elsewhere"), at("folder link"));
