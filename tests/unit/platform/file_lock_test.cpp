@@ -152,10 +152,12 @@ TEST(FileLock, AWaitGivenUpAtItsDeadlineLeavesNoLockBehind) {
     taken = static_cast<bool>(platform::lock_file(path, platform::LockClock::now() + std::chrono::minutes(1)));
     done = true;
   });
-  ASSERT_TRUE(waiter_queued(path, done));
-  EXPECT_EQ(testsupport::lock_waiters(path), 1) << "the request given up is taken over";
+  const bool queued = waiter_queued(path, done);
+  const int waiters = testsupport::lock_waiters(path);
   other.reset();
   again.join();
+  EXPECT_TRUE(queued) << "the wait is queued in the kernel";
+  EXPECT_EQ(waiters, 1) << "the request given up is taken over";
   EXPECT_TRUE(taken);
 
   other = std::make_unique<testsupport::HeldElsewhere>(path);
