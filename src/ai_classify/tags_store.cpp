@@ -13,23 +13,17 @@ namespace {
 
 using error::AppError;
 
-// Where the store stands in for a missing home, shared with every other user.
-const std::filesystem::path kSharedFallback = "/tmp";
-
 // The store; without a home its folder under /tmp is first made private, or refused.
 error::Result<commands::TypedStore<TagsDb>, std::string> tags_store(platform::FileSystem& files) {
-  const std::filesystem::path path = tags_db_path();
-  if (!common::home_folder()) {
-    auto made = commands::make_private_folders(kSharedFallback, path.parent_path(), files);
-    if (!made) return error::err(std::move(made).error());
-  }
-  return commands::TypedStore<TagsDb>(files, path, "the tag store");
+  auto path = commands::own_file_in_private_folder(common::OwnFile::Tags, files);
+  if (!path) return error::err(std::move(path).error());
+  return commands::TypedStore<TagsDb>(files, *path, "the tag store");
 }
 
 }  // namespace
 
 std::filesystem::path tags_db_path() {
-  return common::own_file_path(common::OwnFile::Tags).value_or(kSharedFallback / ".sorvanta/tags/tags.json");
+  return *common::own_file_path(common::OwnFile::Tags);
 }
 
 TagsDb read_tags_db(platform::FileSystem& files) {

@@ -26,16 +26,25 @@ std::optional<fs::path> own_file_path(OwnFile file) {
   switch (file) {
     case OwnFile::IndexRoots: {
       const char* home = std::getenv("HOME");
-      return (home ? fs::path(home) : fs::path(".")) / ".sorvanta" / "index_roots.json";
+      return (home ? fs::path(home) : kSharedFallback) / ".sorvanta" / "index_roots.json";
     }
     case OwnFile::TrashJournal: {
       auto home = home_folder();
       if (!home) return std::nullopt;
       return *home / ".sorvanta" / "trash_journal.json";
     }
-    case OwnFile::Tags: return home_folder().value_or(fs::path("/tmp")) / ".sorvanta" / "tags" / "tags.json";
+    case OwnFile::Tags: return home_folder().value_or(kSharedFallback) / ".sorvanta" / "tags" / "tags.json";
   }
   return std::nullopt;
+}
+
+bool on_shared_fallback(OwnFile file) {
+  switch (file) {
+    case OwnFile::IndexRoots: return std::getenv("HOME") == nullptr;
+    case OwnFile::TrashJournal: return false;
+    case OwnFile::Tags: return !home_folder();
+  }
+  return false;
 }
 
 }  // namespace common

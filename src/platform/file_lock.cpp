@@ -4,11 +4,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include "platform/errno_code.h"
+#include "platform/lock_waiter.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -29,18 +28,16 @@ error::Result<UniqueFd, std::error_code> open_lock_file(const std::filesystem::p
   return fd;
 }
 
-// Tries the lock until `deadline`, pausing a little longer each time (at most 10 ms).
-std::error_code lock_until(int fd, LockClock::time_point deadline) {
-  auto pause = std::chrono::milliseconds(1);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return errno_code();
-    const auto now = LockClock::now();
-    if (now >= deadline) return errno_code(EWOULDBLOCK);
-    std::this_thread::sleep_for(std::min<LockClock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(10));
+// The lock at once when it is free; else, unless the deadline has passed, in the kernel's queue.
+error::Result<UniqueFd, std::error_code> lock_until(const std::filesystem::path& path, UniqueFd fd,
+                                                    LockClock::time_point deadline) {
+  int result = 0;
+  while ((result = ::flock(fd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
-  return {};
+  if (result == 0) return fd;
+  if (errno != EWOULDBLOCK) return error::err(errno_code());
+  if (LockClock::now() >= deadline) return error::err(errno_code(EWOULDBLOCK));
+  return wait_for_lock(path, std::move(fd), deadline);
 }
 
 }  // namespace
@@ -54,8 +51,9 @@ LockClock::time_point lock_deadline() { return LockClock::now() + lock_wait(); }
 error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path, LockClock::time_point deadline) {
   auto fd = open_lock_file(path);
   if (!fd) return error::err(fd.error());
-  if (auto ec = lock_until(fd->get(), deadline)) return error::err(ec);
-  return FileLock(std::move(fd).value());
+  auto locked = lock_until(path, std::move(fd).value(), deadline);
+  if (!locked) return error::err(locked.error());
+  return FileLock(std::move(locked).value());
 }
 
 error::Result<std::shared_ptr<void>, std::error_code> hold_file_lock(const std::filesystem::path& path,

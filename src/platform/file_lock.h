@@ -33,12 +33,14 @@ void set_lock_wait(std::chrono::milliseconds wait);
 // The end of a wait of `lock_wait()` starting now.
 LockClock::time_point lock_deadline();
 
-// Opens `path` (created 0600 when missing) and takes its lock for this caller alone, trying
-// again until `deadline` while someone else holds it. Nothing ever blocks: the file is opened
-// non-blocking, never through a final link (ELOOP), and must be a regular file
-// (FsErrc::not_regular_file for a FIFO, device or socket, EISDIR for a folder); a lock still
-// held at the deadline is EWOULDBLOCK. Two calls conflict even within one process. Otherwise
-// the system's error.
+// Opens `path` (created 0600 when missing) and takes its lock for this caller alone, waiting
+// for it until `deadline` while someone else holds it, in the kernel's queue
+// (`platform::wait_for_lock`), so that peers taking turns at it pass it on rather than starve a
+// waiter. Nothing waits past the deadline: the file is opened non-blocking, never through a
+// final link (ELOOP), and must be a regular file (FsErrc::not_regular_file for a FIFO, device or
+// socket, EISDIR for a folder); a lock still held at the deadline is EWOULDBLOCK, and with the
+// deadline already past only one try is made. Two calls conflict even within one process.
+// Otherwise the system's error.
 error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path,
                                                    LockClock::time_point deadline = lock_deadline());
 

@@ -37,4 +37,14 @@ error::Result<error::Unit, std::string> make_private_folders(const fs::path& sha
   return error::Unit{};
 }
 
+error::Result<fs::path, std::string> own_file_in_private_folder(common::OwnFile file, platform::FileSystem& files) {
+  const auto path = common::own_file_path(file);
+  if (!path) return error::err(std::string("no folder for this file without a home"));
+  if (common::on_shared_fallback(file)) {
+    auto made = make_private_folders(common::kSharedFallback, path->parent_path(), files);
+    if (!made) return error::err(std::move(made).error());
+  }
+  return *path;
+}
+
 }  // namespace commands

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/own_files.h"
 #include "error/result.h"
 #include "platform/file_ops_fwd.h"
 
@@ -16,5 +17,10 @@ namespace commands {
 error::Result<error::Unit, std::string> make_private_folders(const std::filesystem::path& shared,
                                                              const std::filesystem::path& folder,
                                                              platform::FileSystem& files);
+
+// The path of our own `file`; when it stands in for a missing home under the shared folder,
+// its folders are first made private as above, or the refusal is the error.
+error::Result<std::filesystem::path, std::string> own_file_in_private_folder(common::OwnFile file,
+                                                                             platform::FileSystem& files);
 
 }  // namespace commands

@@ -135,12 +135,15 @@ class TrashSweep : public trashtest::TrashFixture {
     return out;
   }
 
-  // The items in the trash have their records: no record lost.
+  // The items in the trash have their records, or, where a record could not be written after
+  // the move, the listing still gives their origin from their info files: no origin lost.
   void expect_trashed_recorded(const Strings& names) {
     const auto records = recorded();
+    std::set<std::string> listed_origins;
+    for (const auto& item : listed()) listed_origins.insert(item.original_path);
     for (const auto& name : names) {
       if (!fs::exists(at(name))) {
-        EXPECT_TRUE(records.contains(at(name))) << name << ": its record is lost";
+        EXPECT_TRUE(records.contains(at(name)) || listed_origins.contains(at(name))) << name << ": its origin is lost";
       }
     }
   }

@@ -112,10 +112,10 @@ TEST_F(TagsDispatch, ThroughTheHeadlessHostTaggedFilesAreListed) {
 }
 
 TEST_F(TagsDispatch, InstancesSharingAHomeLoseNoTag) {
-  constexpr int kInstances = 8, kTagsEach = 40;
-  // Eight instances take turns at one lock as fast as they can; none may give up after the
-  // usual short wait (that bound has tests of its own), so every tag must land.
-  testsupport::ScopedEnv patient{"SORVANTA_HEADLESS_LOCK_WAIT_MS", "120000"};
+  constexpr int kInstances = 16, kTagsEach = 40;
+  // Sixteen instances take turns at one lock as fast as they can, with the usual wait of about
+  // 2 s: the lock passes from one to the next in the kernel's queue, so a busy peer never turns
+  // a waiter away and every tag must land.
   Json expected = Json::object();
   std::vector<std::vector<std::pair<std::string, Json>>> requests(kInstances);
   for (int i = 0; i < kInstances; ++i) {

@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/file_lock.h"
 
@@ -21,6 +24,20 @@ inline bool lock_held_elsewhere(const std::filesystem::path& lock_path) {
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+// How many waits for the flock of `lock_path` are queued in the kernel now, by the lines of
+// /proc/locks that mark a blocked request ("->") on the file's inode.
+inline int lock_waiters(const std::filesystem::path& lock_path) {
+  struct stat st {};
+  if (::stat(lock_path.c_str(), &st) != 0) return 0;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  int waiters = 0;
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) ++waiters;
+  }
+  return waiters;
 }
 
 // Shortens `platform::lock_wait()` for the scope, so that a lock held on purpose fails at once.

@@ -47,7 +47,7 @@ const CommandSpec kRows[] = {
     {"remove_index_root", Runs::Async, kOwnReport,
      [](const Call& c) {
        return bind_args(
-           c, [state = c.services.state](const Str& root) { return answer(commands::remove_index_root(state, root)); },
+           c, [state = c.services.state](const Str& root) { return reply(commands::remove_index_root(state, root)); },
            arg<Str>("root"));
      }},
     {"delete_vector_index", Runs::Async, kOwnReport,

@@ -5,6 +5,7 @@
 #include "commands/index/get_index_log.h"
 #include "commands/index/index_progress.h"
 #include "commands/index/index_registry_ops.h"
+#include "commands/index/register_root.h"
 #include "services/index_db_path.h"
 #include "platform/regular_file.h"
 #include "vector_index/database_files.h"
@@ -15,8 +16,7 @@ namespace {
 
 // The answer for a root whose last build completed and whose index holds files.
 std::optional<std::string> already_built(const VectorIndexState& state, const std::string& root, bool use_int8) {
-  std::lock_guard lock(state->mutex);
-  auto index = ensure_loaded(state->registry, root, use_int8);
+  auto index = open_and_register(state, root, use_int8);
   if (!index) return std::nullopt;  // the build meets the failure again
   const auto stats = index.value()->get_stats();
   if (stats.indexed_root != root || stats.file_count == 0) return std::nullopt;

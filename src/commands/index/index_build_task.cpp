@@ -16,6 +16,7 @@
 #include "commands/index/index_progress.h"
 #include "commands/index/index_registry_ops.h"
 #include "commands/index/read_text_capped.h"
+#include "commands/index/register_root.h"
 #include "services/index_db_path.h"
 #include "services/scan_walk.h"
 #include "common/json_record.h"
@@ -123,13 +124,9 @@ class Build {
   // reads the whole file.
   bool open_index() {
     set_aside_damaged_database(vector_index::Check::Schema);
-    std::unique_lock lock(job_.state->mutex);
-    auto opened = ensure_loaded(job_.state->registry, job_.root, job_.use_int8);
-    if (!opened) {
-      lock.unlock();
-      const bool set_aside = set_aside_damaged_database(vector_index::Check::Pages);
-      lock.lock();
-      if (set_aside) opened = ensure_loaded(job_.state->registry, job_.root, job_.use_int8);
+    auto opened = open_and_register(job_.state, job_.root, job_.use_int8);
+    if (!opened && set_aside_damaged_database(vector_index::Check::Pages)) {
+      opened = open_and_register(job_.state, job_.root, job_.use_int8);
     }
     if (!opened) {
       log_.line(fmt::format("❌ Index initialization failed: {}", opened.error()));

@@ -9,6 +9,10 @@
 
 namespace commands {
 
+bool is_registered(const IndexRegistry& registry, const std::string& root) {
+  return std::find(registry.roots.begin(), registry.roots.end(), root) != registry.roots.end();
+}
+
 error::Result<SharedIndex, std::string> ensure_loaded(IndexRegistry& registry, const std::string& root, bool use_int8) {
   if (auto it = registry.loaded.find(root); it != registry.loaded.end()) return it->second;
   const auto model = vector_index::get_model_status();
@@ -20,8 +24,7 @@ error::Result<SharedIndex, std::string> ensure_loaded(IndexRegistry& registry, c
                                                 dir / vector_index::kModelFileName,
                                                 dir / vector_index::kTokenizerFileName, use_int8);
   if (!opened) return error::err(fmt::format("Failed to load index: {}", opened.error().to_string()));
-  if (std::find(registry.roots.begin(), registry.roots.end(), root) == registry.roots.end()) registry.add_root(root);
-  registry.loaded[root] = opened.value();
+  if (is_registered(registry, root)) registry.loaded[root] = opened.value();
   return opened.value();
 }
 

@@ -36,8 +36,13 @@ struct VectorIndexStatus {
   std::vector<RootIndexStatus> indexed_roots;
 };
 
-// The root's open index; opened (and the root registered and saved) on first use. Errors:
-// "Model not downloaded, please download first", "Failed to load index: {}".
+// Whether `root` is in the list of roots.
+bool is_registered(const IndexRegistry& registry, const std::string& root);
+
+// The root's open index, opened on first use and kept among the loaded while the root is
+// registered; a root not registered yet is opened and not kept (`open_and_register` registers
+// it, without the state's lock). Errors: "Model not downloaded, please download first",
+// "Failed to load index: {}".
 error::Result<SharedIndex, std::string> ensure_loaded(IndexRegistry& registry, const std::string& root, bool use_int8);
 
 // The indexes of every registered root that opens, in registry order (int8).

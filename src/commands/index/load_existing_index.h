@@ -7,7 +7,10 @@
 
 namespace commands {
 
-// Errors: "Index database does not exist, please build index first" and the open's errors.
+// Registers the root the first time it opens (`open_and_register`: the wait for the list of
+// indexed folders happens without the state's lock), purges what is not a document, answers the
+// status. Errors: "Index database does not exist, please build index first" and the open's
+// errors, "the list of indexed folders is busy; try again later (…)" among them.
 error::Result<VectorIndexStatus, std::string> load_existing_index(const VectorIndexState& state,
                                                                   const std::string& root);
 

@@ -1,15 +1,16 @@
 #include "commands/index/remove_index_root.h"
 
-#include <algorithm>
+#include <mutex>
+
+#include "commands/index/register_root.h"
 
 namespace commands {
 
-VectorIndexStatus remove_index_root(const VectorIndexState& state, const std::string& root) {
+error::Result<VectorIndexStatus, std::string> remove_index_root(const VectorIndexState& state, const std::string& root) {
+  auto removed = unregister_root(state, root);
+  if (!removed) return error::err(std::move(removed).error());
   std::lock_guard lock(state->mutex);
-  auto& registry = state->registry;
-  registry.remove_root(root);
-  registry.loaded.erase(root);  // a running build keeps its own reference
-  return compute_registry_status(registry);
+  return compute_registry_status(state->registry);
 }
 
 }  // namespace commands

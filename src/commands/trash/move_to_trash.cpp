@@ -4,6 +4,7 @@
 
 #include "services/path_check.h"
 #include "services/path_names.h"
+#include "services/typed_store.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
 #include "common/text.h"
@@ -20,6 +21,14 @@ std::uint64_t now_millis() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
+// The size the listing will show: a folder's tree, else the item's own length (a link's own).
+std::uint64_t item_size(const std::string& path, platform::FileSystem& files) {
+  auto own = files.status(path, false);
+  if (!own) return 0;
+  if (S_ISDIR(own->st_mode)) return trash_native::recursive_size(path, files);
+  return static_cast<std::uint64_t>(own->st_size);
+}
+
 }  // namespace
 
 error::AppResult<error::Unit> move_to_trash(const std::string& path, platform::FileSystem& files) {
@@ -31,13 +40,13 @@ error::AppResult<error::Unit> move_to_trash(const std::string& path, platform::F
   record.key = common::lossy_utf8(final_component(path));
   record.name = record.key;
   record.is_dir = S_ISDIR(st->st_mode);
-  record.size = record.is_dir ? trash_native::recursive_size(path, files) : static_cast<std::uint64_t>(st->st_size);
+  record.size = item_size(path, files);
   record.original_path = common::lossy_utf8(path);
   record.deleted_at = now_millis();
 
   const auto moved = files.move_to_trash(path);
   if (!moved) return error::err(AppError::Other("Failed to move to system trash: " + moved.error()));
-  return trash_native::update_journal(
+  const auto recorded = trash_native::update_journal(
       [&](trash_native::Journal& journal) {
         // An emptying that ran since the move took the item already; its record would outlive it.
         auto st = files.status(moved.value(), false);
@@ -46,6 +55,9 @@ error::AppResult<error::Unit> move_to_trash(const std::string& path, platform::F
         return true;
       },
       files);
+  // The move is done: its info file carries the origin that listing and restoring need.
+  if (!recorded) log_line(files, "trash record of " + record.original_path + " not written: " + recorded.error().to_string());
+  return error::Unit{};
 }
 
 }  // namespace commands

@@ -6,6 +6,7 @@
 #include "services/home.h"
 #include "services/path_check.h"
 #include "services/path_names.h"
+#include "services/typed_store.h"
 #include "commands/trash/trash_folder.h"
 #include "commands/trash/trash_journal.h"
 #include "common/text.h"
@@ -113,7 +114,11 @@ AppResult<Unit> restore_from_trash(const std::string& trash_path, const std::str
   if (!moved) return moved;
 
   if (dir) drop_info(*dir, raw_name, files);
-  return forget(common::lossy_utf8(raw_name), info, files);
+  // The item is back: a record that cannot be dropped now is left for the log, not the answer.
+  if (auto forgot = forget(common::lossy_utf8(raw_name), info, files); !forgot) {
+    log_line(files, "trash record of " + original_path + " not dropped: " + forgot.error().to_string());
+  }
+  return Unit{};
 }
 
 }  // namespace commands::trash_native

@@ -36,28 +36,25 @@ platform::TrashDir trash_dir_of(const fs::path& item, const fs::path& home, plat
   return platform::home_trash(home);
 }
 
-std::uint64_t recursive_size(const fs::path& path, platform::FileSystem& files) {
+std::uint64_t recursive_size(const fs::path& path, platform::FileSystem& files, std::size_t max_entries) {
   std::uint64_t total = 0;
-  std::set<std::pair<dev_t, ino_t>> seen;
+  std::size_t counted = 0;
+  std::set<std::pair<dev_t, ino_t>> seen;  // a folder mounted inside itself is entered once
   std::vector<fs::path> pending{path};
-  while (!pending.empty()) {
+  while (!pending.empty() && counted < max_entries) {
     const fs::path folder = std::move(pending.back());
     pending.pop_back();
-    auto st = files.status(folder, true);
+    auto st = files.status(folder, false);
     if (!st || !S_ISDIR(st->st_mode) || !seen.insert({st->st_dev, st->st_ino}).second) continue;
-    for_each_entry(folder, files, [&](const platform::DirEntry& entry) {
-      const fs::path child = folder / entry.name;
-      bool is_folder = S_ISDIR(entry.status.st_mode);
-      if (S_ISLNK(entry.status.st_mode)) {
-        auto followed = files.status(child, true);
-        is_folder = followed && S_ISDIR(followed->st_mode);
-      }
-      if (is_folder) {
-        pending.push_back(child);
+    const auto visit = [&](const platform::DirEntry& entry) {
+      ++counted;
+      if (S_ISDIR(entry.status.st_mode)) {
+        pending.push_back(folder / entry.name);
       } else {
         total += static_cast<std::uint64_t>(entry.status.st_size);
       }
-    });
+    };
+    for_each_entry(folder, files, visit, [&] { return counted < max_entries; });
   }
   return total;
 }
@@ -90,10 +87,11 @@ bool same_origin(const std::string& path, const fs::path& origin) {
 }
 
 bool for_each_entry(const fs::path& folder, platform::FileSystem& files,
-                    const std::function<void(const platform::DirEntry&)>& visit) {
+                    const std::function<void(const platform::DirEntry&)>& visit,
+                    const std::function<bool()>& go_on) {
   auto reader = files.read_dir(folder);
   if (!reader) return false;
-  for (;;) {
+  while (!go_on || go_on()) {
     auto next = reader->next();
     if (!next) {
       if (!next.error().entry) return true;
@@ -102,6 +100,7 @@ bool for_each_entry(const fs::path& folder, platform::FileSystem& files,
     if (!*next) return true;
     visit(**next);
   }
+  return true;
 }
 
 void drop_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files) {

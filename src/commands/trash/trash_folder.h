@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,10 +26,16 @@ std::vector<platform::TrashDir> trash_dirs(const std::filesystem::path& home, pl
 platform::TrashDir trash_dir_of(const std::filesystem::path& item, const std::filesystem::path& home,
                                 platform::FileSystem& files);
 
-// The bytes of the files in the tree of the folder `path` (links followed; each folder is
-// counted once, so link cycles end); a link that is not followed counts its own size. Never
-// fails: what cannot be read counts 0.
-std::uint64_t recursive_size(const std::filesystem::path& path, platform::FileSystem& files);
+// How many entries a folder's size counts at most, so that no tree holds a trash command for long.
+inline constexpr std::size_t kMaxSizedEntries = 200'000;
+
+// The bytes of the files in the tree of the folder `path`, as the listing sees them: links are
+// never followed (a link counts its own size, a link to a folder is not entered), so a link to
+// "/" or to a network mount costs one entry. Counting stops after `max_entries` entries and
+// gives what was counted until then. Never fails: what cannot be read counts 0; `path` that is
+// not a folder (or a link) gives 0.
+std::uint64_t recursive_size(const std::filesystem::path& path, platform::FileSystem& files,
+                             std::size_t max_entries = kMaxSizedEntries);
 
 // Milliseconds since the epoch of a file time; 0 before the epoch.
 std::uint64_t millis(const struct timespec& time);
@@ -51,10 +58,11 @@ ItemInfo read_info(const platform::TrashDir& dir, const std::string& name, platf
 // True when the path `path` (as a command received it) names the item that `origin` gives.
 bool same_origin(const std::string& path, const std::filesystem::path& origin);
 
-// Calls `visit` with each entry of `folder` that can be read, in the folder's order; false when
-// the folder cannot be read.
+// Calls `visit` with each entry of `folder` that can be read, in the folder's order, while
+// `go_on` (when given) answers true before each; false when the folder cannot be read.
 bool for_each_entry(const std::filesystem::path& folder, platform::FileSystem& files,
-                    const std::function<void(const platform::DirEntry&)>& visit);
+                    const std::function<void(const platform::DirEntry&)>& visit,
+                    const std::function<bool()>& go_on = nullptr);
 
 // Removes the info file of the item `name` in `dir`; a missing one is fine.
 void drop_info(const platform::TrashDir& dir, const std::string& name, platform::FileSystem& files);

@@ -7,6 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "platform/regular_file.h"
@@ -82,6 +87,84 @@ TEST(FileLock, ALockHeldElsewhereIsBusyOnceTheDeadlineHasPassed) {
   EXPECT_EQ(busy.error(), std::errc::operation_would_block);
   ::close(other);
   EXPECT_TRUE(platform::lock_file(path, platform::LockClock::now())) << "free again";
+}
+
+// Waits until a wait for `path` is queued in the kernel or `done` is set: whether one was.
+bool waiter_queued(const fs::path& path, const std::atomic<bool>& done) {
+  while (!done) {
+    if (testsupport::lock_waiters(path) > 0) return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
+// A peer that lets go of the lock hands it to the one queued for it, rather than to whoever
+// polls first: the wait sits in the kernel's queue until the holder lets go.
+TEST(FileLock, AWaitQueuesInTheKernelAndTakesTheLockWhenItIsLetGo) {
+  testsupport::TempDir dir;
+  const fs::path path = dir.path() / "tags.json.lock";
+  auto other = std::make_unique<testsupport::HeldElsewhere>(path);
+  ASSERT_TRUE(other->held());
+  std::atomic<bool> done{false};
+  std::error_code waited;
+  std::thread waiter([&] {
+    auto held = platform::lock_file(path, platform::LockClock::now() + std::chrono::minutes(1));
+    if (!held) waited = held.error();
+    done = true;
+  });
+  const bool queued = waiter_queued(path, done);
+  other.reset();
+  waiter.join();
+  EXPECT_TRUE(queued) << "the wait is queued in the kernel";
+  EXPECT_FALSE(waited) << waited.message();
+  EXPECT_FALSE(lock_held_elsewhere(path)) << "its holder has let go";
+}
+
+// Whether another process can take the lock of `path` (waiting for it, killed after 30 s).
+bool another_process_takes(const fs::path& path) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(30);
+    ::close_range(3, ~0U, 0);  // no copy of this process's lock files
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::_exit(fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A wait given up at its deadline leaves its queued request behind; when the lock comes to it,
+// it lets go at once, and the next wait for the same file takes that request over instead of
+// queuing another.
+TEST(FileLock, AWaitGivenUpAtItsDeadlineLeavesNoLockBehind) {
+  testsupport::TempDir dir;
+  const fs::path path = dir.path() / "journal.json.lock";
+  auto other = std::make_unique<testsupport::HeldElsewhere>(path);
+  ASSERT_TRUE(other->held());
+  auto busy = platform::lock_file(path, platform::LockClock::now() + std::chrono::milliseconds(20));
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error(), std::errc::operation_would_block);
+
+  std::atomic<bool> done{false};
+  bool taken = false;
+  std::thread again([&] {
+    taken = static_cast<bool>(platform::lock_file(path, platform::LockClock::now() + std::chrono::minutes(1)));
+    done = true;
+  });
+  const bool queued = waiter_queued(path, done);
+  const int waiters = testsupport::lock_waiters(path);
+  other.reset();
+  again.join();
+  EXPECT_TRUE(queued) << "the wait is queued in the kernel";
+  EXPECT_EQ(waiters, 1) << "the request given up is taken over";
+  EXPECT_TRUE(taken);
+
+  other = std::make_unique<testsupport::HeldElsewhere>(path);
+  ASSERT_TRUE(other->held());
+  ASSERT_FALSE(platform::lock_file(path, platform::LockClock::now() + std::chrono::milliseconds(20)));
+  other.reset();
+  EXPECT_TRUE(another_process_takes(path)) << "the request given up has let go";
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(IndexRegistryFile, SavesAPrettyArrayWithoutTrailingNewline) {
   EXPECT_EQ(read_file(file), "[]");
 }
 
-TEST(IndexRegistryFile, ASaveThatFailsAtAnyStepKeepsTheOldFileAndTheRootInMemory) {
+TEST(IndexRegistryFile, ASaveThatFailsAtAnyStepKeepsTheOldFileAndTheListInMemory) {
   const fs::path file = commands::IndexRegistry::registry_path();
   fs::remove_all(file.parent_path());
   write_file(file, "[\n  \"/a\"\n]");
@@ -57,8 +57,10 @@ TEST(IndexRegistryFile, ASaveThatFailsAtAnyStepKeepsTheOldFileAndTheRootInMemory
     auto files = std::make_shared<testsupport::FaultFs>();
     files->fail_every(c.call, c.errnum);
     auto registry = commands::IndexRegistry::load_from_disk(files);
-    registry.add_root("/b");
-    EXPECT_EQ(registry.roots, (std::vector<std::string>{"/a", "/b"}));
+    const auto added = registry.add_root("/b");
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error(), "cannot write " + file.string() + ": " + c.text);
+    EXPECT_EQ(registry.roots, std::vector<std::string>{"/a"}) << "a change not saved is not made";
     EXPECT_EQ(read_file(file), "[\n  \"/a\"\n]");
   }
 }
@@ -79,7 +81,43 @@ TEST(IndexRegistryFile, InstancesSharingAHomeKeepEachOthersRoots) {
   EXPECT_EQ(first.roots, Roots{"/b"});
 }
 
-TEST(IndexRegistryFile, WithoutHomeTheWorkingFolderHoldsIt) {
+// Without HOME the list lives under /tmp, never in the working folder, and only in folders made
+// for this user alone: one it cannot make its own (planted by another user, a link) is
+// refused, and nothing is read from or written into it.
+TEST(IndexRegistryFile, WithoutHomeItLivesInAPrivateFolderUnderTmp) {
   ScopedEnv no_home("HOME", nullptr);
-  EXPECT_EQ(commands::IndexRegistry::registry_path(), fs::path(".") / ".sorvanta" / "index_roots.json");
+  EXPECT_EQ(commands::IndexRegistry::registry_path(), fs::path("/tmp/.sorvanta/index_roots.json"));
+  // The folder stands in for /tmp/.sorvanta as made (or found) by someone; the host's /tmp is
+  // never touched.
+  const struct {
+    const char* what;
+    int make_dir;  // the error of making it
+    int status;    // then of reading its status (0: not failed)
+    const char* reason;
+  } cases[] = {
+      {"a folder that cannot be made", EACCES, 0, "Permission denied"},
+      {"a link planted there", EEXIST, ELOOP, "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto files = std::make_shared<testsupport::FaultFs>();
+    const auto at_fallback = [](int errnum) {
+      return [errnum](const fs::path& path, const fs::path&) {
+        return path == "/tmp/.sorvanta" && errnum != 0 ? std::error_code(errnum, std::generic_category())
+                                                       : std::error_code{};
+      };
+    };
+    files->fail_when(testsupport::Call::MakeDir, at_fallback(c.make_dir));
+    files->fail_when(testsupport::Call::Status, at_fallback(c.status));
+    const std::string refusal = std::string("/tmp/.sorvanta is not a private folder: ") + c.reason;
+    auto registry = commands::IndexRegistry::load_from_disk(files);
+    EXPECT_TRUE(registry.roots.empty());
+    EXPECT_EQ(files->logged(), std::vector<std::string>{refusal});
+    const auto added = registry.add_root("/a");
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error(), refusal);
+    EXPECT_TRUE(registry.roots.empty());
+    EXPECT_EQ(files->count(testsupport::Call::OpenRegular), 0u) << "nothing is read there";
+    EXPECT_EQ(files->count(testsupport::Call::CreateTemporary), 0u) << "nothing is written there";
+  }
 }

@@ -310,7 +310,7 @@ TEST(OwnFiles, EachFileHasItsOwnFallbacks) {
   const char* not_unicode = "/h\xFF";
   const Case cases[] = {
       {"/h", nullptr, OwnFile::IndexRoots, "/h/.sorvanta/index_roots.json"},
-      {nullptr, "/u", OwnFile::IndexRoots, "./.sorvanta/index_roots.json"},
+      {nullptr, "/u", OwnFile::IndexRoots, "/tmp/.sorvanta/index_roots.json"},
       {not_unicode, nullptr, OwnFile::IndexRoots, fs::path(not_unicode) / ".sorvanta/index_roots.json"},
       {"/h", nullptr, OwnFile::TrashJournal, "/h/.sorvanta/trash_journal.json"},
       {nullptr, "/u", OwnFile::TrashJournal, "/u/.sorvanta/trash_journal.json"},

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include "commands/index/remove_index_root.h"
 #include "commands/trash/move_to_trash.h"
 #include "services/index_registry.h"
+#include "platform/file_ops.h"
+#include "support/fault_fs.h"
 #include "support/lock_probe.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
@@ -30,28 +34,50 @@ std::string add_tag(const fs::path&) {
   return outcome(ai_classify::add_tag("/work/a.txt", "Work", platform::host_file_system()));
 }
 
+// Trashes a file, which moves whatever becomes of its record: what the log says of the record
+// after "not written: ".
 std::string trash_a_file(const fs::path& home) {
   static int made = 0;
   const fs::path path = home / "work" / ("doc" + std::to_string(++made) + ".txt");
   write_file(path, "x");
-  return outcome(commands::move_to_trash(path.string(), platform::host_file_system()));
+  testsupport::FaultFs files;
+  EXPECT_EQ(outcome(commands::move_to_trash(path.string(), files)), "ok");
+  EXPECT_FALSE(fs::exists(path)) << "the move is done";
+  const auto logged = files.logged();
+  if (logged.size() != 1) return "logged " + std::to_string(logged.size()) + " lines";
+  const std::string marker = "not written: ";
+  const auto at = logged[0].find(marker);
+  return at == std::string::npos ? logged[0] : logged[0].substr(at + marker.size());
 }
 
-// Removes a root, whose failure to save only reaches standard error: that line. The index
-// state's lock must be free again.
-std::string remove_root(const fs::path&) {
+// A registry holding the root "/r" alone.
+commands::VectorIndexState one_root() {
   commands::IndexRegistry registry;
   registry.adopt_files(platform::shared_host_file_system());
   registry.roots = {"/r"};
-  auto state = commands::make_vector_index_state(std::move(registry));
-  testing::internal::CaptureStderr();
+  return commands::make_vector_index_state(std::move(registry));
+}
+
+// Removes the root: the answer's error, or "ok" with no root left. A failure leaves the root
+// registered.
+std::string remove_root(const fs::path&) {
+  auto state = one_root();
   const auto status = commands::remove_index_root(state, "/r");
-  std::string reported = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(status.indexed_roots.empty());
-  EXPECT_TRUE(state->mutex.try_lock()) << "the index state's lock is free";
-  state->mutex.unlock();
-  if (!reported.empty() && reported.back() == '\n') reported.pop_back();
-  return reported;
+  if (status) {
+    EXPECT_TRUE(status->indexed_roots.empty());
+    return "ok";
+  }
+  EXPECT_EQ(state->registry.roots, std::vector<std::string>{"/r"}) << "the root stays registered";
+  return status.error();
+}
+
+// Adds a root: "ok" or the error; a failure leaves it unregistered.
+std::string add_root(const fs::path&) {
+  auto state = one_root();
+  const auto added = state->registry.add_root("/s");
+  if (added) return "ok";
+  EXPECT_EQ(state->registry.roots, std::vector<std::string>{"/r"}) << "nothing is registered";
+  return added.error();
 }
 
 // A request that takes a store's lock, and what its failure reads as.
@@ -66,6 +92,7 @@ const Store kStores[] = {
     {".sorvanta/tags/tags.json.lock", "the tag store", "IO error: ", add_tag},
     {".sorvanta/trash_journal.json.lock", "the trash journal", "IO error: ", trash_a_file},
     {".sorvanta/index_roots.json.lock", "the list of indexed folders", "", remove_root},
+    {".sorvanta/index_roots.json.lock", "the list of indexed folders", "", add_root},
 };
 
 class StoreLocks : public testing::Test {
@@ -74,9 +101,11 @@ class StoreLocks : public testing::Test {
   testsupport::ScopedEnv home_env_{"HOME", home_.path().c_str()};
   testsupport::ScopedEnv data_env_{"XDG_DATA_HOME", nullptr};
 
+  // The store's lock file, none there yet (two rows share the list's).
   fs::path lock_of(const Store& store) const {
     const fs::path lock = home_.path() / store.lock;
     fs::create_directories(lock.parent_path());
+    fs::remove(lock);
     return lock;
   }
 };
@@ -101,6 +130,33 @@ TEST_F(StoreLocks, ALockAnotherProgramHoldsMakesTheStoreBusy) {
     EXPECT_EQ(store.request(home_.path()),
               std::string(store.prefix) + store.name + " is busy; try again later (" + lock.string() + " is locked)");
   }
+}
+
+// While a removal waits for the list of indexed folders that another program holds, the index
+// state stays free for status and search requests; the removal goes on once the list is let go.
+TEST_F(StoreLocks, WaitingForTheListOfIndexedFoldersLeavesTheIndexStateFree) {
+  testsupport::ScopedLockWait patient(std::chrono::minutes(1));
+  const fs::path lock = lock_of(kStores[2]);
+  auto other = std::make_unique<testsupport::HeldElsewhere>(lock);
+  ASSERT_TRUE(other->held());
+  auto state = one_root();
+  std::atomic<bool> answered{false};
+  std::string answer;
+  std::thread removal([&] {
+    const auto status = commands::remove_index_root(state, "/r");
+    answer = status ? "ok" : status.error();
+    answered = true;
+  });
+  while (!answered && testsupport::lock_waiters(lock) == 0) std::this_thread::yield();
+  const bool waiting = !answered;
+  const bool state_free = state->mutex.try_lock();
+  if (state_free) state->mutex.unlock();
+  other.reset();
+  removal.join();
+  EXPECT_TRUE(waiting) << "the removal waits for the list";
+  EXPECT_TRUE(state_free) << "the index state's lock is free meanwhile";
+  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(testsupport::read_file(home_.path() / ".sorvanta/index_roots.json"), "[]");
 }
 
 // In a mount namespace of its own, the store's folder mounted read-only: what `get_tags` and

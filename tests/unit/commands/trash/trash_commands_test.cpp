@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <regex>
@@ -19,6 +22,7 @@
 #include "platform/file_ops.h"
 #include "support/child.h"
 #include "support/fault_fs.h"
+#include "support/lock_probe.h"
 #include "support/scoped_env.h"
 #include "trash_fixture.h"
 
@@ -76,16 +80,62 @@ TEST_F(Trash, MovesAFileWithItsInfoFileAndRestoresIt) {
 TEST_F(Trash, AFolderRecordsItsTreeSize) {
   write_file(at("dir/one"), "123");
   write_file(at("dir/sub/two"), "4567");
-  fs::create_directory_symlink("..", at("dir/sub/loop"));
+  fs::create_directory_symlink("..", at("dir/sub/loop"));  // counts its own 2 bytes, never entered
   ASSERT_EQ(outcome(commands::move_to_trash(at("dir"), platform::host_file_system())), "ok");
   const auto journal = native::read_journal(platform::host_file_system());
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_TRUE(journal[0].is_dir);
-  EXPECT_EQ(journal[0].size, 7u);
+  EXPECT_EQ(journal[0].size, 9u);
   const auto items = listed();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_TRUE(items[0].is_dir);
-  EXPECT_EQ(items[0].size, 7u);
+  EXPECT_EQ(items[0].size, 9u);
+}
+
+// A folder's size is what lies in it, as the listing counts it: a link to a folder ("/" in a
+// Wine prefix, a network mount) counts its own length and is never walked; a link trashed
+// itself is its own length too.
+TEST_F(Trash, AFolderSizeNeverEntersALink) {
+  const std::string big(1000, 'x');
+  write_file(at("elsewhere/big"), big);
+  write_file(at("prefix/drive_c/a.txt"), "12345");
+  fs::create_directories(at("prefix/dosdevices"));
+  fs::create_directory_symlink(at("elsewhere"), at("prefix/dosdevices/z:"));
+  fs::create_symlink(at("elsewhere/big"), at("prefix/big.lnk"));
+  fs::create_directory_symlink(at("elsewhere"), at("folder link"));
+  const auto link_size = [](const std::string& link) { return fs::read_symlink(link).string().size(); };
+  const std::uint64_t in_prefix = 5 + link_size(at("prefix/dosdevices/z:")) + link_size(at("prefix/big.lnk"));
+  const std::uint64_t of_link = link_size(at("folder link"));
+  const struct {
+    std::string path;
+    std::uint64_t size;
+  } cases[] = {{at("prefix"), in_prefix}, {at("folder link"), of_link}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(native::recursive_size(c.path, platform::host_file_system()), c.path == at("prefix") ? c.size : 0u);
+    ASSERT_EQ(outcome(commands::move_to_trash(c.path, platform::host_file_system())), "ok");
+    const auto journal = native::read_journal(platform::host_file_system());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().size, c.size);
+    const auto items = listed();
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](const commands::TrashEntry& e) { return e.original_path == c.path; });
+    ASSERT_NE(item, items.end());
+    EXPECT_EQ(item->size, c.size);
+  }
+  EXPECT_EQ(read_file(at("elsewhere/big")), big);
+}
+
+// Counting stops at its bound with what it has counted: a huge tree cannot hold the trash.
+TEST_F(Trash, AFolderSizeStopsCountingAtItsBound) {
+  for (const char* name : {"a", "b", "c", "d", "e"}) write_file(at(std::string("many/") + name), "1");
+  const struct {
+    std::size_t bound;
+    std::uint64_t size;
+  } cases[] = {{0, 0}, {3, 3}, {5, 5}, {100, 5}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(native::recursive_size(at("many"), platform::host_file_system(), c.bound), c.size) << c.bound;
+  }
 }
 
 TEST_F(Trash, ATakenTrashNameGetsANumberThatTheRestoreSearchFinds) {
@@ -416,14 +466,50 @@ TEST_F(Trash, AJournalLackingAKeyCountsAsEmptyAndTheNextMoveStartsAfresh) {
   EXPECT_EQ(journal[0].original_path, at("next.txt"));
 }
 
-TEST_F(Trash, AJournalThatCannotBeWrittenFailsTheMoveButTheItemStaysInTheTrash) {
-  write_file(home_.path() / ".sorvanta", "a file where the folder should be");
-  write_file(at("doc.txt"), "x");
-  const std::string text = outcome(commands::move_to_trash(at("doc.txt"), platform::host_file_system()));
-  EXPECT_TRUE(text.starts_with("IO error: ")) << text;
-  EXPECT_EQ(read_file(trash_files() / "doc.txt"), "x");
-  EXPECT_EQ(outcome(native::empty_trash(home_trash_only_)).substr(0, 10), "IO error: ");
-  EXPECT_FALSE(fs::exists(trash_files() / "doc.txt"));
+// A move that has happened is never answered as a failure: when its record cannot be written
+// (the journal busy in another program, or unwritable), the item's info file gives the listing
+// and the restore its origin, and the failure goes to the log.
+TEST_F(Trash, AMoveWhoseRecordCannotBeWrittenSucceedsAndStaysRestorable) {
+  testsupport::ScopedLockWait no_wait(std::chrono::milliseconds(0));
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<testsupport::HeldElsewhere>()> block;
+    std::string logged;
+  } cases[] = {
+      {"the journal busy",
+       [&] {
+         fs::create_directories(journal().parent_path());
+         return std::make_unique<testsupport::HeldElsewhere>(fs::path(journal().string() + ".lock"));
+       },
+       "the trash journal is busy; try again later"},
+      {"the journal unwritable",
+       [&] {
+         fs::remove_all(journal().parent_path());
+         write_file(journal().parent_path(), "a file where the folder should be");
+         return nullptr;
+       },
+       "cannot create folder "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(at("doc.txt"), "x");
+    testsupport::FaultFs files;
+    {
+      const auto blocked = c.block();
+      EXPECT_EQ(outcome(commands::move_to_trash(at("doc.txt"), files)), "ok");
+    }
+    ASSERT_EQ(files.logged().size(), 1u);
+    EXPECT_NE(files.logged()[0].find(c.logged), std::string::npos) << files.logged()[0];
+    EXPECT_FALSE(fs::exists(at("doc.txt")));
+    const auto items = listed();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].original_path, at("doc.txt"));
+    ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path,
+                                                 platform::host_file_system())),
+              "ok");
+    EXPECT_EQ(read_file(at("doc.txt")), "x");
+    fs::remove_all(journal().parent_path());
+  }
 }
 
 TEST_F(Trash, ABatchGoesOnPastAFailure) {

@@ -57,6 +57,7 @@ TEST_F(TrashFaults, AFailedStepOfTheMoveLeavesTheItemAndRecordsNothing) {
   }
 }
 
+// The move is answered as done (it is), its record's failure goes to the log.
 TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove) {
   write_file(at("first.txt"), "1");
   ASSERT_EQ(outcome(commands::move_to_trash(at("first.txt"), platform::host_file_system())), "ok");
@@ -66,8 +67,10 @@ TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove)
     write_file(at("doc.txt"), "x");
     FaultFs files;
     files.fail_every(c.call, c.errnum);
-    EXPECT_EQ(outcome(commands::move_to_trash(at("doc.txt"), files)),
-              "IO error: cannot write " + journal().string() + ": " + c.text);
+    EXPECT_EQ(outcome(commands::move_to_trash(at("doc.txt"), files)), "ok");
+    EXPECT_EQ(files.logged(), std::vector<std::string>{"trash record of " + at("doc.txt") +
+                                                       " not written: IO error: cannot write " + journal().string() +
+                                                       ": " + c.text});
     EXPECT_EQ(read_file(journal()), before);
     EXPECT_FALSE(fs::exists(at("doc.txt"))) << "the move itself stays done";
     files.mountinfo = "";  // the home trash alone

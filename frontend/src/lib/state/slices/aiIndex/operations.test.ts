@@ -284,6 +284,18 @@ describe('indexed folders', () => {
     expect(store.get()).toMatchObject({ indexBuilding: true, toastMessage: 'Added to index' });
   });
 
+  it('shows a busy list of indexed folders instead of building', async () => {
+    const busy = 'the list of indexed folders is busy; try again later (/h/.sorvanta/index_roots.json.lock is locked)';
+    const { bridge, store } = setup({
+      load_existing_index: () => {
+        throw new Error(busy);
+      },
+    });
+    await addIndexFolder(store, picked('/new'));
+    expect(bridge.commands('build_vector_index')).toEqual([]);
+    expect(store.get().toastMessage).toBe(`Operation failed: ${busy}`);
+  });
+
   it('does nothing without a choice or while a build runs', async () => {
     const { bridge, store } = setup();
     await addIndexFolder(store, picked(null));

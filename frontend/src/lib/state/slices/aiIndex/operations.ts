@@ -268,9 +268,16 @@ export async function addIndexFolder(store: AppStore, pick: (title: string) => P
   try {
     store.set({ indexStatus: await callCommand('load_existing_index', { root: path }) });
     showToast(store, t('indexRootAdded'));
-  } catch {
-    if (await buildIndexFor(store, path)) showToast(store, t('indexRootAdded'));
+  } catch (e) {
+    // A list of indexed folders that another instance holds: a build would meet it too.
+    if (isBusyStore(e)) showToast(store, t('operationFailed', { error: errorText(e) }));
+    else if (await buildIndexFor(store, path)) showToast(store, t('indexRootAdded'));
   }
+}
+
+/** True for the back end's answer about one of its files held by another instance ("… is busy; try again later"). */
+function isBusyStore(error: unknown): boolean {
+  return errorText(error).includes(' is busy; try again later');
 }
 
 export async function removeIndexFolder(store: AppStore, root: string): Promise<void> {
