@@ -162,7 +162,7 @@ describe('drops', () => {
   });
 
   it('says how many dropped files failed to copy', async () => {
-    const { store } = setup({ copy_item: ({ src }) => (src.startsWith('/o/bad') ? Promise.reject('IO error: fifo') : '/x') });
+    const { store } = setup({ copy_item: ({ src }) => (String(src).startsWith('/o/bad') ? Promise.reject('IO error: fifo') : '/x') });
     const cases: [(string | null)[], string][] = [
       [['/o/a', '/o/c'], 'Copied 2 files'],
       [['/o/a', '/o/bad1', null, '/o/bad2'], 'Copied 1 file · 2 failed'],
