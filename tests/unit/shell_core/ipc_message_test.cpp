@@ -86,14 +86,10 @@ TEST(IpcMessage, AnEventWrittenAsTextReadsAsItsTree) {
 // updater reports progress first) follow the events queued before them.
 TEST(IpcMessage, WhereEachAnswerJoinsThePagesQueue) {
   const std::vector<std::pair<std::string, Place>> cases = {
-      {"list_directory", Place::Ahead},
-      {"get_file_icon", Place::Ahead},
-      {"cancel_task", Place::Ahead},
-      {"no_such_command", Place::Ahead},
-      {"find_duplicates", Place::Behind},
-      {"search_files", Place::Behind},
-      {"ai_classify_files", Place::Behind},
-      {"plugin:updater|download_and_install", Place::Behind},
+      {"list_directory", Place::Ahead},       {"get_file_icon", Place::Ahead},
+      {"cancel_task", Place::Ahead},          {"no_such_command", Place::Ahead},
+      {"find_duplicates", Place::Behind},     {"search_files", Place::Behind},
+      {"ai_classify_files", Place::Behind},   {"plugin:updater|download_and_install", Place::Behind},
       {"plugin:event|listen", Place::Behind},
   };
   for (const auto& [cmd, place] : cases) EXPECT_EQ(answer_place(cmd), place) << cmd;
