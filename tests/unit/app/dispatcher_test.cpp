@@ -248,9 +248,9 @@ TEST(CommandDispatcher, QueuedRowsDecodeOnTheDeliveringThreadAndRunInTheirLaneIn
   for (int n = 0; n < 50; ++n) {
     auto promise = std::make_shared<std::promise<Answer>>();
     answers.push_back(promise->get_future());
-    app::execute(spec, t.services, app::Request{"queued_probe", Json{{"n", n}}, [promise](Answer a) {
-                                                  promise->set_value(std::move(a));
-                                                }});
+    app::execute(spec, t.services,
+                 app::Request{"queued_probe", Json{{"n", static_cast<unsigned>(n)}},
+                              [promise](Answer a) { promise->set_value(std::move(a)); }});
   }
   // An argument error is answered at once, on the delivering thread.
   bool bad_answered = false;

@@ -170,9 +170,10 @@ TEST(PageQueue, AnAnswerPushedDuringAFloodLeavesWithTheNextBatch) {
 TEST(PageQueue, PushesGoOnWhileABatchIsBeingMended) {
   PageQueue* target = nullptr;
   std::future_status pushed_meanwhile = std::future_status::deferred;
+  std::future<void> push;  // outlives the mend: a push held by the queue's lock ends after take
   PageQueue queue(PageQueue::kBatchBytes, [&](std::string& text) {
     if (target == nullptr) return;
-    auto push = std::async(std::launch::async, [&] { target->push(message(2)); });
+    push = std::async(std::launch::async, [queue = target] { queue->push(message(2)); });
     // Only a guard against hanging: a push that waits for the mend would never finish.
     pushed_meanwhile = push.wait_for(std::chrono::seconds(60));
     target = nullptr;

@@ -172,7 +172,7 @@ TEST_F(GetFileIcon, AHeldHelperDoesNotHoldTheDeliveringThread) {
     std::lock_guard lock(mutex);
     answered.push_back(std::move(what));
   };
-  app::dispatch(services.services, {"get_file_icon", {{"path", "/tmp/held.md"}, {"size", 48}}, [&](app::Answer a) {
+  app::dispatch(services.services, {"get_file_icon", {{"path", "/tmp/held.md"}, {"size", 48u}}, [&](app::Answer a) {
                                       record("icon " + (a ? a.value().text : a.error()));
                                       icon_answered = true;
                                       icon_done.set_value();
