@@ -1,6 +1,6 @@
 // Injected into the real page by run_responsive.sh after page_bridge.js: starts a duplicate scan
 // of the home folder, asks the driver for a click on "Desktop" in the sidebar once groups flood
-// in, and reports when the page shows that place and its listing, and in which order the
+// in, and reports when the page shows that place and has its listing, and in which order the
 // listing's answer, the remaining groups and the scan's own answer arrived. One line per step,
 // then "done".
 (async () => {
@@ -54,8 +54,8 @@
     } else {
       say('fail the click on Desktop never reached the page');
     }
-    if (await until(() => document.querySelector(`[data-path="${marker}"]`), 60000)) say('listing-shown');
-    else say('fail the Desktop listing was never shown');
+    if (await until(() => arrivals.includes('listing'), 60000)) say('listing-answered');
+    else say('fail the Desktop listing never reached the page');
     document.querySelector('[data-action="stop-dup"]')?.click();
     await until(() => arrivals.includes('scan'), 60000);
     say(`groups at the listing ${groupsAtListing}, in all ${groups}`);

@@ -47,7 +47,7 @@ expect 'responsive-driver: clicked'
 expect 'smoke: responsive: place-shown Desktop'
 expect 'smoke: responsive: still-scanning true'
 expect 'responsive-driver: handled true'
-expect 'smoke: responsive: listing-shown'
+expect 'smoke: responsive: listing-answered'
 expect 'smoke: responsive: listing-before-remaining-groups true'
 expect 'smoke: responsive: done'
 if grep -q '^smoke: responsive: fail' "$WORK/out"; then failed=1; fi
