@@ -1,5 +1,6 @@
 // `command_dispatcher`: finds a command by name, decodes its arguments and runs it on the
-// delivering thread (sync) or on the async runtime, answering each request exactly once.
+// delivering thread (sync), in a lane of the blocking pool (queued) or on the async runtime,
+// answering each request exactly once.
 #pragma once
 
 #include <functional>
