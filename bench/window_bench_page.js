@@ -5,7 +5,11 @@
 // the page to settle, asks for a click on the sidebar place of that title ("click-at X Y") and
 // measures the listing that click opens. With BENCH.wait it then shows the page's loading line
 // (the element a listing shows while it waits) for 5 s, between "waiting-start" and
-// "waiting-end", and 5 s without it between "idle-start" and "idle-end".
+// "waiting-end", and 5 s without it between "idle-start" and "idle-end". After "drawn" it waits
+// until every row in view shows its system icon ("icons <epoch ms> <rows with icons>", or after
+// 20 s "icons <epoch ms> 0"), reports the file view's rectangle ("region X Y W H", in the window)
+// and keeps the page still for BENCH.holdMs ("hold-end <epoch ms>"), while the bench takes
+// screenshots.
 (() => {
   const report = (text) => window.webkit.messageHandlers.smoke.postMessage('bench: ' + text);
   const files = () => document.querySelector('[data-region="files"]');
@@ -28,10 +32,38 @@
 
   const drawn = (folder, empty) => () => !loading() && files() !== null && (empty || rowsOf(folder).length > 0);
 
+  const inView = (row) => {
+    const view = files().getBoundingClientRect();
+    const r = row.getBoundingClientRect();
+    return r.bottom > view.top && r.top < view.bottom && r.right > view.left && r.left < view.right;
+  };
+  const iconShown = (row) => {
+    const img = row.querySelector('img.zq-icon-sys');
+    return img !== null && img.complete && img.naturalWidth > 0;
+  };
+  // Rows in view, once each shows its system icon; 0 when that does not happen within 20 s.
+  async function iconsShown(folder) {
+    const end = Date.now() + 20000;
+    while (Date.now() < end) {
+      const rows = [...rowsOf(folder)].filter(inView);
+      if (rows.length > 0 && rows.every(iconShown)) return rows.length;
+      await sleep(20);
+    }
+    return 0;
+  }
+
   async function measure(folder, empty) {
     await when(drawn(folder, empty));
     await twoFrames();
     report(`drawn ${Date.now()} ${rowsOf(folder).length}`);
+    if (empty || !BENCH.holdMs) return;
+    const icons = await iconsShown(folder);
+    await twoFrames();
+    report(`icons ${Date.now()} ${icons}`);
+    const r = files().getBoundingClientRect();
+    report(`region ${Math.round(r.left)} ${Math.round(r.top)} ${Math.round(r.width)} ${Math.round(r.height)}`);
+    await sleep(BENCH.holdMs);
+    report(`hold-end ${Date.now()}`);
   }
 
   async function clickPlace() {

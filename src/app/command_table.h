@@ -14,6 +14,8 @@ struct CommandSpec {
   // For blocking work that ends abnormally: the answer's format, "{}" taking the report.
   std::string_view abnormal;
   Prepared (*prepare)(const Call&);
+  Lane lane = Lane::None;  // Runs::Queued rows only
+  AnswerOrder answer = AnswerOrder::Overtakes;
 };
 
 std::span<const CommandSpec> command_specs();

@@ -50,12 +50,21 @@ void run_async(const CommandSpec& spec, const Services& services, common::Json a
 std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
 void execute(const CommandSpec& spec, const Services& services, Request request) {
-  if (spec.runs == Runs::Sync) {
-    Prepared prepared = spec.prepare(Call{spec.name, request.args, services});
-    request.respond(prepared ? run_guarded(prepared.value(), "{}") : Answer(error::err(std::move(prepared).error())));
+  if (spec.runs != Runs::Sync && spec.runs != Runs::Queued) {
+    run_async(spec, services, std::move(request.args), std::move(request.respond));
     return;
   }
-  run_async(spec, services, std::move(request.args), std::move(request.respond));
+  Prepared prepared = spec.prepare(Call{spec.name, request.args, services});
+  if (!prepared) {
+    request.respond(error::err(std::move(prepared).error()));
+  } else if (spec.runs == Runs::Sync) {
+    request.respond(run_guarded(prepared.value(), "{}"));
+  } else {
+    services.lanes->of(spec.lane).post(
+        [&spec, work = std::move(prepared).value(), respond = std::move(request.respond)] {
+          respond(run_guarded(work, spec.abnormal));
+        });
+  }
 }
 
 bool command_dispatcher(const Services& services, Request& request) {
@@ -71,8 +80,13 @@ void dispatch(const Services& services, Request request) {
 
 std::vector<CommandInfo> command_table() {
   std::vector<CommandInfo> out;
-  for (const auto& spec : command_specs()) out.push_back({spec.name, spec.runs});
+  for (const auto& spec : command_specs()) out.push_back({spec.name, spec.runs, spec.answer});
   return out;
+}
+
+AnswerOrder answer_order(std::string_view name) {
+  const CommandSpec* spec = find_command(name);
+  return spec != nullptr ? spec->answer : AnswerOrder::Overtakes;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // `command_dispatcher`: finds a command by name, decodes its arguments and runs it on the
-// delivering thread (sync) or on the async runtime, answering each request exactly once.
+// delivering thread (sync), in a lane of the blocking pool (queued) or on the async runtime,
+// answering each request exactly once.
 #pragma once
 
 #include <functional>
@@ -31,11 +32,20 @@ enum class Runs {
   Async,          // as a task on the worker pool
   AsyncPool,      // a task whose work runs on the blocking pool
   AsyncDetached,  // answers once the command has started its own background task
+  Queued,         // decoded on the delivering thread, then run on the blocking pool in its lane
+};
+
+// Where a command's answer goes among the events queued for the page.
+enum class AnswerOrder {
+  Overtakes,    // ahead of queued events: none of them belongs to this request
+  AfterEvents,  // behind them: the body reports through events first, and the page stops
+                // listening once it has the answer
 };
 
 struct CommandInfo {
   std::string_view name;
   Runs runs;
+  AnswerOrder answer = AnswerOrder::Overtakes;
 };
 
 // Returns false when `request.cmd` is not a command (the request is left untouched; the
@@ -51,5 +61,9 @@ std::string not_found_text(std::string_view name);
 
 // Every command with where it runs, in table order.
 std::vector<CommandInfo> command_table();
+
+// Where the answer of command `name` goes among queued events; unknown names overtake (their
+// answer is an error of their own).
+AnswerOrder answer_order(std::string_view name);
 
 }  // namespace app

@@ -11,9 +11,10 @@ Services make_services(std::shared_ptr<runtime::AppHandle> app, commands::Vector
     std::lock_guard lock(state->mutex);
     state->registry.adopt_files(options.files);
   }
-  return Services{std::move(app), std::move(state),
-                  std::make_shared<runtime::Runtime>(options.workers, options.blocking), options.files,
-                  options.clipboard};
+  auto runtime = std::make_shared<runtime::Runtime>(options.workers, options.blocking);
+  auto lanes = std::make_shared<Lanes>(*runtime);
+  return Services{std::move(app), std::move(state),  std::move(runtime),
+                  options.files,  options.clipboard, std::move(lanes)};
 }
 
 std::shared_ptr<platform::Clipboard> no_clipboard() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/lanes.h"
 #include "services/index_registry.h"
 #include "platform/clipboard.h"
 #include "platform/file_ops_fwd.h"
@@ -23,6 +24,8 @@ struct Services {
   std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the platform seam
   // The system clipboard's file lists; hosts without one keep the one that says so.
   std::shared_ptr<platform::Clipboard> clipboard = no_clipboard();
+  // The lanes of queued commands, over `runtime` (declared after it, so they go first).
+  std::shared_ptr<Lanes> lanes;
 };
 
 struct ServiceOptions {

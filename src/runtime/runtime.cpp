@@ -32,20 +32,24 @@ Runtime::~Runtime() {
   blocking_.join();
 }
 
+void run_catching(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    // Tasks answer their own failures; this only keeps a stray one from ending the process.
+    std::fprintf(stderr, "task ended abnormally: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "task ended abnormally\n");
+  }
+}
+
 void Runtime::track(std::function<void()>& task) {
   {
     std::lock_guard lock(mutex_);
     ++in_flight_;
   }
   task = [this, inner = std::move(task)]() mutable {
-    try {
-      inner();
-    } catch (const std::exception& e) {
-      // Tasks answer their own failures; this only keeps a stray one from ending the process.
-      std::fprintf(stderr, "task ended abnormally: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "task ended abnormally\n");
-    }
+    run_catching(inner);
     inner = nullptr;  // what the task holds goes before it counts as done (wait_idle)
   };
 }

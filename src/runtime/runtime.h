@@ -15,6 +15,9 @@
 
 namespace runtime {
 
+// Runs `task`; an exception escaping it is written to standard error and goes no further.
+void run_catching(const std::function<void()>& task);
+
 class Runtime {
  public:
   // At most `workers` threads for async tasks (0: one per available core, at least 2) and

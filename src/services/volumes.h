@@ -55,7 +55,7 @@ std::vector<DfVolume> keep_shown_volumes(std::vector<DfVolume> volumes, const st
 std::vector<DfVolume> mount_table_volumes(const std::vector<platform::MountEntry>& mounts,
                                           const std::optional<std::string>& home, std::string_view root_volume_name);
 
-// How long `df` may take: its callers hold the request-delivering thread while it runs.
+// How long `df` may take: its callers wait for it on a blocking-pool thread.
 inline constexpr std::chrono::milliseconds kDfLimit{1000};
 
 // Runs `df -k -P` (time limit `limit`) through `files`, parses its output with the host's root volume

@@ -39,13 +39,13 @@ void on_ipc_message(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 
 }  // namespace
 
-app::Responder page_responder(std::shared_ptr<PageLink> page, common::Json id) {
+app::Responder page_responder(std::shared_ptr<PageLink> page, common::Json id, shell_core::Place place) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  return [page = std::move(page), id = std::move(id), answered](app::Answer answer) {
+  return [page = std::move(page), id = std::move(id), answered, place](app::Answer answer) {
     if (answered->exchange(true)) return;
     std::string message = answer ? shell_core::answer_message(id, true, std::move(answer).value())
                                  : shell_core::answer_message(id, false, common::to_json_text(answer.error()));
-    send_from_any_thread(page, std::move(message));
+    send_from_any_thread(page, std::move(message), place);
   };
 }
 
@@ -60,7 +60,7 @@ void handle_ipc_message(ShellState& state, std::string_view text) {
     return;
   }
   auto& m = message.value();
-  app::Responder respond = page_responder(state.page, m.id);
+  app::Responder respond = page_responder(state.page, m.id, shell_core::answer_place(m.cmd));
   if (shell_core::is_plugin_command(m.cmd)) {
     auto call = shell_core::route_plugin_call(m.cmd, m.args, state.context.capability, state.plugins);
     if (!call) {

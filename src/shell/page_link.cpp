@@ -58,8 +58,8 @@ void schedule_next_flush(std::shared_ptr<PageLink> page) {
 
 }  // namespace
 
-void send_from_any_thread(const std::shared_ptr<PageLink>& page, std::string message) {
-  if (page->queue().push(std::move(message))) schedule_flush(page);
+void send_from_any_thread(const std::shared_ptr<PageLink>& page, std::string message, shell_core::Place place) {
+  if (page->queue().push(std::move(message), place)) schedule_flush(page);
 }
 
 }  // namespace shell

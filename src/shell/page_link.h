@@ -38,6 +38,7 @@ class PageLink {
 // thread. Batches run one at a time, each when the main loop is idle (input and drawing go
 // first), the page has run the one before and `PageQueue::kPageTurn` has passed since; once the
 // page is gone they are dropped.
-void send_from_any_thread(const std::shared_ptr<PageLink>& page, std::string message);
+void send_from_any_thread(const std::shared_ptr<PageLink>& page, std::string message,
+                          shell_core::Place place = shell_core::Place::Behind);
 
 }  // namespace shell

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "app/dispatcher.h"
+#include "shell_core/plugin_call.h"
+
 namespace shell_core {
 
 using common::Json;
@@ -40,9 +43,17 @@ std::string answer_message(const Json& id, bool ok, const common::JsonText& valu
 
 std::string answer_message(const Json& id, bool ok, common::JsonText&& value) {
   std::string text = std::move(value.text);
-  text.insert(0, fmt::format(R"({{"id":{},"ok":{},"value":)", script_json(id), ok ? "true" : "false"));
+  const std::string head = fmt::format(R"({{"id":{},"ok":{},"value":)", script_json(id), ok ? "true" : "false");
+  // Room for the closing brace and a batch's brackets (`join_batch`): no buffer after this one.
+  text.reserve(text.size() + head.size() + 3);
+  text.insert(0, head);
   text.push_back('}');
   return text;
+}
+
+Place answer_place(std::string_view cmd) {
+  if (is_plugin_command(cmd)) return Place::Behind;
+  return app::answer_order(cmd) == app::AnswerOrder::Overtakes ? Place::Ahead : Place::Behind;
 }
 
 std::string event_message(std::string_view event, const Json& payload) {

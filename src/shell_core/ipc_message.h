@@ -9,6 +9,7 @@
 #include "common/json.h"
 #include "common/json_write.h"
 #include "error/result.h"
+#include "shell_core/page_queue.h"
 
 namespace shell_core {
 
@@ -36,6 +37,11 @@ std::string script_json(const common::Json& value);
 std::string answer_message(const common::Json& id, bool ok, const common::JsonText& value);
 // The same, written into `value`'s own buffer: a large answer is not copied.
 std::string answer_message(const common::Json& id, bool ok, common::JsonText&& value);
+
+// Where the answer to `cmd` joins the messages queued for the page: behind them for a plugin
+// call (the updater reports progress first) and for a command whose answer follows its own
+// events (`app::answer_order`), ahead of them otherwise.
+Place answer_place(std::string_view cmd);
 
 // The message of one event: {"event": <name>, "payload": <payload>}.
 std::string event_message(std::string_view event, const common::Json& payload);

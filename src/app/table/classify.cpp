@@ -18,7 +18,7 @@ using Triples = std::vector<ai_classify::FileTriple>;
 using Plan = ai_classify::ClassifyPlan;
 
 const CommandSpec kRows[] = {
-    {"ai_model_status", Runs::Sync, kOwnReport,
+    {"ai_model_status", Runs::AsyncPool, kOwnReport,
      [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::ai_model_status()); }); }},
     {"list_all_files", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {
@@ -41,7 +41,8 @@ const CommandSpec kRows[] = {
                                                        files, strategy, *seam));
            },
            arg<Triples>("files"), arg<OptStr>("strategy"));
-     }},
+     },
+     Lane::None, AnswerOrder::AfterEvents},
     {"ai_classify_custom", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {
        return bind_args(
@@ -52,7 +53,8 @@ const CommandSpec kRows[] = {
                  state, HandleSink(app), commands::pdfglean_tool_path(app, *seam), files, scheme_text, *seam));
            },
            arg<Triples>("files"), arg<Str>("schemeText"));
-     }},
+     },
+     Lane::None, AnswerOrder::AfterEvents},
     {"ai_execute_classify", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(

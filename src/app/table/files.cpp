@@ -61,17 +61,17 @@ const CommandSpec kRows[] = {
      }},
     {"home_dir", Runs::Sync, kOwnReport,
      [](const Call& c) { return bind_args(c, [] { return answer(commands::home_dir()); }); }},
-    {"disk_info", Runs::Sync, kOwnReport,
+    {"disk_info", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c, [files = c.services.files](const Str& path) { return answer(commands::disk_info(path, *files)); },
            arg<Str>("path"));
      }},
-    {"list_volumes", Runs::Sync, kOwnReport,
+    {"list_volumes", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [files = c.services.files] { return answer(commands::list_volumes(*files)); });
      }},
-    {"eject_volume", Runs::Sync, kOwnReport,
+    {"eject_volume", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,

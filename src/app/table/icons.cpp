@@ -8,7 +8,7 @@ namespace app::table {
 namespace {
 
 const CommandSpec kRows[] = {
-    {"get_file_icon", Runs::Sync, kOwnReport,
+    {"get_file_icon", Runs::Queued, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,
@@ -16,7 +16,8 @@ const CommandSpec kRows[] = {
              return answer(commands::get_file_icon(commands::iconpeek_tool_path(*app, *files), path, size, *files));
            },
            arg<Str>("path"), arg<OptU32>("size"));
-     }},
+     },
+     Lane::Icons},
 };
 
 }  // namespace

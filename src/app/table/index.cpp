@@ -33,7 +33,8 @@ const CommandSpec kRows[] = {
          if (!done) return error::err(std::move(done).error());
          return answer(done.value());
        });
-     }},
+     },
+     Lane::None, AnswerOrder::AfterEvents},
     {"load_existing_index", Runs::AsyncPool, "Load index failed: {}",
      [](const Call& c) {
        return bind_args(

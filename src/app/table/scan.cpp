@@ -23,7 +23,8 @@ const CommandSpec kRows[] = {
              return answer(commands::search_files(id, root, options, scope, HandleSink(app), *files));
            },
            arg<OptU32>("searchId"), arg<Str>("root"), arg<commands::SearchOptions>("options"), arg<OptStr>("scope"));
-     }},
+     },
+     Lane::None, AnswerOrder::AfterEvents},
     {"search_file_content", Runs::AsyncPool, "content search failed: {}",
      [](const Call& c) {
        return bind_args(
@@ -35,7 +36,8 @@ const CommandSpec kRows[] = {
                  commands::search_file_content(id, root, pattern, depth, scope, pdf_tool, HandleSink(app), *files));
            },
            arg<OptU32>("taskId"), arg<Str>("root"), arg<Str>("pattern"), arg<OptU64>("maxDepth"), arg<OptStr>("scope"));
-     }},
+     },
+     Lane::None, AnswerOrder::AfterEvents},
     {"find_duplicates", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {
        return bind_args(
@@ -44,7 +46,8 @@ const CommandSpec kRows[] = {
              return answer(commands::find_duplicates(id, root, HandleSink(app), *files));
            },
            arg<OptU32>("taskId"), arg<Str>("root"));
-     }},
+     },
+     Lane::None, AnswerOrder::AfterEvents},
     {"list_files_by_kind", Runs::AsyncPool, "IO error: {}",
      [](const Call& c) {
        return bind_args(
@@ -55,7 +58,8 @@ const CommandSpec kRows[] = {
            },
            arg<OptU32>("taskId"), arg<OptStr>("root"), arg<OptStrs>("roots"), arg<Strs>("kinds"),
            arg<OptU64>("maxDepth"));
-     }},
+     },
+     Lane::None, AnswerOrder::AfterEvents},
     {"analyze_storage", Runs::AsyncPool, "IO error: {}",
      [](const Call& c) {
        return bind_args(

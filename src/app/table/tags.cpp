@@ -12,7 +12,7 @@ namespace app::table {
 namespace {
 
 const CommandSpec kRows[] = {
-    {"ai_add_tag", Runs::Sync, kOwnReport,
+    {"ai_add_tag", Runs::Queued, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,
@@ -20,8 +20,9 @@ const CommandSpec kRows[] = {
              return answer(commands::ai_add_tag(path, tag, *files));
            },
            arg<Str>("path"), arg<Str>("tag"));
-     }},
-    {"ai_remove_tag", Runs::Sync, kOwnReport,
+     },
+     Lane::Tags},
+    {"ai_remove_tag", Runs::Queued, kOwnReport,
      [](const Call& c) {
        return bind_args(
            c,
@@ -29,19 +30,23 @@ const CommandSpec kRows[] = {
              return answer(commands::ai_remove_tag(path, tag, *files));
            },
            arg<Str>("path"), arg<Str>("tag"));
-     }},
-    {"ai_get_tags", Runs::Sync, kOwnReport,
+     },
+     Lane::Tags},
+    {"ai_get_tags", Runs::Queued, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [files = c.services.files] { return answer(commands::ai_get_tags(*files)); });
-     }},
-    {"ai_get_tag_files", Runs::Sync, kOwnReport,
+     },
+     Lane::Tags},
+    {"ai_get_tag_files", Runs::Queued, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [files = c.services.files] { return answer(commands::ai_get_tag_files(*files)); });
-     }},
-    {"ai_clear_all_tags", Runs::Sync, kOwnReport,
+     },
+     Lane::Tags},
+    {"ai_clear_all_tags", Runs::Queued, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [files = c.services.files] { return answer(commands::ai_clear_all_tags(*files)); });
-     }},
+     },
+     Lane::Tags},
     {"ai_tag_file_entries", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {
        return bind_args(

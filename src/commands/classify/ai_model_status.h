@@ -1,5 +1,5 @@
-// Command `ai_model_status` (sync, on the delivering thread): whether the model file is there and
-// how large it is.
+// Command `ai_model_status` (async; runs on the blocking pool, since it reads the disk): whether
+// the model file is there and how large it is.
 #pragma once
 
 #include <cstdint>

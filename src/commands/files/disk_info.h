@@ -1,4 +1,5 @@
-// Command `disk_info` (sync, on the delivering thread): capacity of the file system that holds a path.
+// Command `disk_info` (async; runs on the blocking pool, since `statvfs` may wait on the disk):
+// capacity of the file system that holds a path.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Command `list_volumes` (sync, on the delivering thread): the mounted volumes.
+// Command `list_volumes` (async; runs on the blocking pool, since `df` may stall): the mounted volumes.
 #pragma once
 
 #include <vector>
@@ -8,7 +8,7 @@
 
 namespace commands {
 
-// Body of `list_volumes` (sync): `df_volumes` without their devices, so `df` gets kDfLimit and
+// Body of `list_volumes`: `df_volumes` without their devices, so `df` gets kDfLimit and
 // the mount table answers when it does not finish. Never fails: a tool that cannot be started
 // gives an empty list. Runs on the calling thread.
 std::vector<VolumeInfo> list_volumes(platform::FileSystem& files);

@@ -1,4 +1,5 @@
-// `get_file_icon` (sync, on the delivering thread): the icon the desktop shows for a path,
+// `get_file_icon` (queued: runs on the blocking pool in the icons lane, one request at a time in
+// the order delivered, never on the delivering thread): the icon the desktop shows for a path,
 // as "data:image/png;base64,…", drawn by the iconpeek helper and cached by icon_cache_key.
 // Errors (AppError::Other): "iconpeek helper not found", "iconpeek exec failed: {}",
 // "iconpeek error: {}" (the helper's standard error, or that it ran past its limit).
@@ -15,7 +16,7 @@
 
 namespace commands {
 
-// The helper holds the delivering thread while it runs, so it gets a limit.
+// The helper holds the icons lane while it runs, so it gets a limit.
 constexpr std::chrono::seconds kIconpeekTimeout{10};
 constexpr std::uint32_t kDefaultIconSize = 32;
 

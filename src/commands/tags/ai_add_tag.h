@@ -1,5 +1,5 @@
-// Command `ai_add_tag`: adding a path to a tag. The store, its answer and its errors are those
-// of `ai_classify::add_tag` (`ai_classify/tags_store.h`).
+// Command `ai_add_tag` (queued: runs on the blocking pool in the tags lane, in the order delivered): adding a path to a
+// tag. The store, its answer and its errors are those of `ai_classify::add_tag` (`ai_classify/tags_store.h`).
 #pragma once
 
 #include <string>

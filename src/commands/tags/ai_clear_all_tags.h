@@ -1,5 +1,5 @@
-// Command `ai_clear_all_tags`: removing every tag. The store and its errors are those of
-// `ai_classify::write_tags_db` (`ai_classify/tags_store.h`).
+// Command `ai_clear_all_tags` (queued: runs on the blocking pool in the tags lane, in the order delivered): removing
+// every tag. The store and its errors are those of `ai_classify::write_tags_db` (`ai_classify/tags_store.h`).
 #pragma once
 
 #include "error/app_error.h"

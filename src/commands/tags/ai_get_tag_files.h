@@ -1,5 +1,5 @@
-// Command `ai_get_tag_files`: every tag with its paths, as `ai_classify::read_tags_db` reads
-// them (`ai_classify/tags_store.h`).
+// Command `ai_get_tag_files` (queued: runs on the blocking pool in the tags lane, in the order delivered): every tag
+// with its paths, as `ai_classify::read_tags_db` reads them (`ai_classify/tags_store.h`).
 #pragma once
 
 #include "ai_classify/tags_store.h"

@@ -1,4 +1,5 @@
-// Command `ai_get_tags`: every tag with its colour, as `ai_classify::get_tags` answers
+// Command `ai_get_tags` (queued: runs on the blocking pool in the tags lane, in the order delivered): every tag with
+// its colour, as `ai_classify::get_tags` answers
 // (`ai_classify/tags_store.h`).
 #pragma once
 

@@ -1,5 +1,5 @@
-// Command `ai_remove_tag`: removing a path from a tag. The store, its answer and its errors are
-// those of `ai_classify::remove_tag` (`ai_classify/tags_store.h`).
+// Command `ai_remove_tag` (queued: runs on the blocking pool in the tags lane, in the order delivered): removing a path
+// from a tag. The store, its answer and its errors are those of `ai_classify::remove_tag` (`ai_classify/tags_store.h`).
 #pragma once
 
 #include <string>

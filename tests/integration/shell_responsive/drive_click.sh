@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Run inside the X server by run_responsive.sh: starts DRIVE_PROGRAM, waits for the page to ask
 # for a click ("smoke: responsive: click-at X Y"), clicks there with xdotool and reports whether the
-# page answers "smoke: responsive: place-shown". How long that takes is printed, never judged: the page
-# itself tells whether the scan was still streaming when the click was handled.
+# page answers "smoke: responsive: place-shown", then "listing-answered". How long each takes is printed,
+# never judged: the page itself tells whether the scan was still streaming when the click was handled
+# and whether the listing's answer came before the groups queued ahead of it.
 set -uo pipefail
 WAIT_MS=20000
 
@@ -31,6 +32,9 @@ if ask=$(wait_line 'smoke: responsive: click-at ' $(($(now_ms) + 60000))); then
   if wait_line 'smoke: responsive: place-shown' $((clicked + WAIT_MS)) >/dev/null; then
     echo "responsive-driver: handled after $(($(now_ms) - clicked)) ms"
     handled=true
+    if wait_line 'smoke: responsive: listing-answered' $((clicked + 60000)) >/dev/null; then
+      echo "responsive-driver: listing answered after $(($(now_ms) - clicked)) ms"
+    fi
   else
     echo "responsive-driver: not handled within ${WAIT_MS} ms"
     kill "$program"

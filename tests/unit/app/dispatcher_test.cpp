@@ -1,5 +1,7 @@
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <vector>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -42,6 +44,33 @@ TEST(CommandTable, HasEveryCommandOnceAndTheClipboardOnTheDeliveringThread) {
     if (name.starts_with("clipboard_")) EXPECT_EQ(info.runs, Runs::Sync) << name;
   }
   EXPECT_EQ(names.size(), 58u);
+}
+
+// The delivering thread is the desktop program's GTK main thread: nothing there may wait on a
+// child process, the disk or a lock, or the window stops repainting. What remains there reads
+// only the environment or a small map, or must run there (the clipboard).
+TEST(CommandTable, OnlyCommandsThatNeverWaitRunOnTheDeliveringThread) {
+  std::set<std::string> sync;
+  for (const auto& info : app::command_table()) {
+    if (info.runs == Runs::Sync) sync.insert(std::string(info.name));
+  }
+  EXPECT_EQ(sync, (std::set<std::string>{"get_os_locale", "cancel_task", "home_dir", "get_platform_info",
+                                         "clipboard_read_files", "clipboard_write_files"}));
+}
+
+// The page stops listening to a flow's events once it has the flow's answer, so those answers
+// wait for the events queued before them; every other answer may overtake queued events.
+TEST(CommandTable, TheAnswersThatFollowTheirOwnEvents) {
+  std::set<std::string> after;
+  for (const auto& info : app::command_table()) {
+    if (info.answer == app::AnswerOrder::AfterEvents) after.insert(std::string(info.name));
+  }
+  EXPECT_EQ(after,
+            (std::set<std::string>{"search_files", "search_file_content", "find_duplicates", "list_files_by_kind",
+                                   "download_embedding_model", "ai_classify_files", "ai_classify_custom"}));
+  EXPECT_EQ(app::answer_order("list_directory"), app::AnswerOrder::Overtakes);
+  EXPECT_EQ(app::answer_order("find_duplicates"), app::AnswerOrder::AfterEvents);
+  EXPECT_EQ(app::answer_order("no_such_command"), app::AnswerOrder::Overtakes);
 }
 
 TEST(CommandDispatcher, EveryNameRoutesAndItsTwinsAreNotFound) {
@@ -196,6 +225,44 @@ TEST(CommandDispatcher, SyncRunsOnTheDeliveringThreadAsyncElsewhere) {
   for (Runs runs : {Runs::Async, Runs::AsyncPool}) {
     ASSERT_TRUE(run_spec(make(runs), t.services, Json::object()).ok());
     EXPECT_NE(seen, std::this_thread::get_id());
+  }
+}
+
+TEST(CommandDispatcher, QueuedRowsDecodeOnTheDeliveringThreadAndRunInTheirLaneInOrder) {
+  static std::mutex mutex;
+  static std::vector<std::pair<int, std::thread::id>> ran;
+  const app::CommandSpec spec{"queued_probe", Runs::Queued, "{}",
+                              [](const app::Call& c) {
+                                return app::bind_args(
+                                    c,
+                                    [](const std::uint32_t& n) {
+                                      std::lock_guard lock(mutex);
+                                      ran.emplace_back(static_cast<int>(n), std::this_thread::get_id());
+                                      return app::answer(Json(n));
+                                    },
+                                    app::arg<std::uint32_t>("n"));
+                              },
+                              app::Lane::Tags};
+  TestServices t;
+  std::vector<std::future<Answer>> answers;
+  for (int n = 0; n < 50; ++n) {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    answers.push_back(promise->get_future());
+    app::execute(spec, t.services,
+                 app::Request{"queued_probe", Json{{"n", static_cast<unsigned>(n)}},
+                              [promise](Answer a) { promise->set_value(std::move(a)); }});
+  }
+  // An argument error is answered at once, on the delivering thread.
+  bool bad_answered = false;
+  app::execute(spec, t.services,
+               app::Request{"queued_probe", Json{{"n", "x"}}, [&](Answer a) { bad_answered = !a.ok(); }});
+  EXPECT_TRUE(bad_answered);
+  for (int n = 0; n < 50; ++n) EXPECT_EQ(answers[n].get().value().text, std::to_string(n));
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(ran.size(), 50u);
+  for (int n = 0; n < 50; ++n) {
+    EXPECT_EQ(ran[n].first, n);
+    EXPECT_NE(ran[n].second, std::this_thread::get_id());
   }
 }
 

@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace shell_core {
 namespace {
 
@@ -76,6 +80,19 @@ TEST(IpcMessage, AnEventWrittenAsTextReadsAsItsTree) {
   EXPECT_EQ(Json::parse(event_message("duplicates-partial", common::to_json_text(payload))),
             Json::parse(event_message("duplicates-partial", payload)));
   EXPECT_EQ(Json::parse(event_message("duplicates-partial", payload))["payload"], payload);
+}
+
+// A click's answer need not wait for a flood of events; a flow's answer and a plugin's (the
+// updater reports progress first) follow the events queued before them.
+TEST(IpcMessage, WhereEachAnswerJoinsThePagesQueue) {
+  const std::vector<std::pair<std::string, Place>> cases = {
+      {"list_directory", Place::Ahead},       {"get_file_icon", Place::Ahead},
+      {"cancel_task", Place::Ahead},          {"no_such_command", Place::Ahead},
+      {"find_duplicates", Place::Behind},     {"search_files", Place::Behind},
+      {"ai_classify_files", Place::Behind},   {"plugin:updater|download_and_install", Place::Behind},
+      {"plugin:event|listen", Place::Behind},
+  };
+  for (const auto& [cmd, place] : cases) EXPECT_EQ(answer_place(cmd), place) << cmd;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +102,89 @@ TEST(PageQueue, TheBatchIsTheMessagesTextUnchangedSaveForBytesThatAreNotUtf8) {
     EXPECT_TRUE(common::is_valid_utf8(batch));
     EXPECT_EQ(batch_of(batch)[0]["payload"], Json(c.expected)) << c.payload_text;
   }
+}
+
+// The names of the messages in the order they leave, batch by batch.
+std::vector<std::string> drain(PageQueue& queue) {
+  std::vector<std::string> order;
+  while (auto batch = queue.take()) {
+    for (const auto& m : batch_of(*batch))
+      order.push_back(m.contains("event") ? m["payload"].get<std::string>() : "answer " + m["id"].dump());
+    queue.delivered();
+  }
+  return order;
+}
+
+std::string named_event(const std::string& name) { return R"({"event":"e","payload":")" + name + "\"}"; }
+std::string named_answer(int id) { return R"({"id":)" + std::to_string(id) + R"(,"ok":true,"value":null})"; }
+
+TEST(PageQueue, AnswersPushedAheadOvertakeQueuedEventsWhichKeepTheirOrder) {
+  struct Step {
+    std::string message;
+    Place place;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    std::vector<std::string> expected;
+  };
+  const auto ev = [](const char* n) { return Step{named_event(n), Place::Behind}; };
+  const std::vector<Case> cases = {
+      {"an answer ahead leaves before the events queued before it",
+       {ev("e1"), ev("e2"), ev("e3"), {named_answer(7), Place::Ahead}, ev("e4")},
+       {"answer 7", "e1", "e2", "e3", "e4"}},
+      {"answers ahead keep their own order",
+       {ev("e1"), {named_answer(1), Place::Ahead}, ev("e2"), {named_answer(2), Place::Ahead}},
+       {"answer 1", "answer 2", "e1", "e2"}},
+      {"an answer behind follows the events before it",
+       {ev("e1"), ev("e2"), {named_answer(3), Place::Behind}, ev("e3")},
+       {"e1", "e2", "answer 3", "e3"}},
+  };
+  for (const auto& c : cases) {
+    PageQueue queue(40);  // one or two messages a batch
+    for (const auto& step : c.steps) queue.push(step.message, step.place);
+    EXPECT_EQ(drain(queue), c.expected) << c.name;
+  }
+}
+
+TEST(PageQueue, AnAnswerPushedDuringAFloodLeavesWithTheNextBatch) {
+  PageQueue queue(1000);
+  std::vector<std::string> expected;
+  for (int n = 0; n < 2000; ++n) {
+    const std::string name = "g" + std::to_string(n);
+    queue.push(named_event(name));
+    expected.push_back(name);
+  }
+  ASSERT_TRUE(queue.take());  // the first batch is with the page
+  queue.push(named_answer(42), Place::Ahead);
+  queue.delivered();
+  const std::vector<std::string> order = drain(queue);
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), "answer 42");
+  std::vector<std::string> events(order.begin() + 1, order.end());
+  const auto first = std::find(expected.begin(), expected.end(), events.front());
+  ASSERT_NE(first, expected.end());
+  EXPECT_EQ(events, std::vector<std::string>(first, expected.end()));
+}
+
+TEST(PageQueue, PushesGoOnWhileABatchIsBeingMended) {
+  PageQueue* target = nullptr;
+  std::future_status pushed_meanwhile = std::future_status::deferred;
+  std::future<void> push;  // outlives the mend: a push held by the queue's lock ends after take
+  PageQueue queue(PageQueue::kBatchBytes, [&](std::string& text) {
+    if (target == nullptr) return;
+    push = std::async(std::launch::async, [queue = target] { queue->push(message(2)); });
+    // Only a guard against hanging: a push that waits for the mend would never finish.
+    pushed_meanwhile = push.wait_for(std::chrono::seconds(60));
+    target = nullptr;
+    PageQueue::mend_utf8(text);
+  });
+  target = &queue;
+  queue.push(message(1));
+  EXPECT_EQ(batch_of(*queue.take()), Json::parse(R"([{"event":"e","payload":1}])"));
+  EXPECT_EQ(pushed_meanwhile, std::future_status::ready);
+  EXPECT_TRUE(queue.delivered());
+  EXPECT_EQ(batch_of(*queue.take()), Json::parse(R"([{"event":"e","payload":2}])"));
 }
 
 TEST(PageQueue, MessagesFromManyThreadsLeaveOnceEachInEachThreadsOrder) {

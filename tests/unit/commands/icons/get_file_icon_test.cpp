@@ -1,6 +1,12 @@
 #include "commands/icons/get_file_icon.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +153,41 @@ TEST_F(GetFileIcon, TheCommandAnswersThroughTheDispatcher) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r.value().text, R"("data:image/png;base64,cG5n")");
   EXPECT_EQ(runs(), "/tmp/a.md 32\n");
+}
+
+// The delivering thread is the window's main thread: it never waits for the helper. While a
+// run is held (the stand-in reads a FIFO the test writes), the next request on that thread is
+// answered, and the icon comes once the helper is released.
+TEST_F(GetFileIcon, AHeldHelperDoesNotHoldTheDeliveringThread) {
+  const auto gate = resources_.path() / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  install_helper("read line < '" + gate.string() + "'\nprintf png\n");
+  testsupport::TestServices services;
+  services.handle->resource_dir = resources_.path();
+  std::mutex mutex;
+  std::vector<std::string> answered;
+  std::atomic<bool> icon_answered = false;
+  std::promise<void> icon_done;
+  const auto record = [&](std::string what) {
+    std::lock_guard lock(mutex);
+    answered.push_back(std::move(what));
+  };
+  app::dispatch(services.services, {"get_file_icon", {{"path", "/tmp/held.md"}, {"size", 48u}}, [&](app::Answer a) {
+                                      record("icon " + (a ? a.value().text : a.error()));
+                                      icon_answered = true;
+                                      icon_done.set_value();
+                                    }});
+  app::dispatch(services.services, {"get_platform_info", common::Json::object(),
+                                    [&](app::Answer a) { record(a ? "platform" : a.error()); }});
+  if (!icon_answered) {  // the helper still waits: let it go (the open waits for its reader)
+    const int fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "go\n", 3), 3);
+    ::close(fd);
+  }
+  icon_done.get_future().wait();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(answered, (std::vector<std::string>{"platform", R"(icon "data:image/png;base64,cG5n")"}));
 }
 
 }  // namespace
