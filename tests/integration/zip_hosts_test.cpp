@@ -20,7 +20,7 @@ using testsupport::TempDir;
 using testsupport::write_file;
 
 // The entry names of the archive at `path` (one "<unreadable>" when it cannot be opened).
-std::set<std::string> entry_names(const fs::path& path) {
+std::set<std::string> archive_entry_names(const fs::path& path) {
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
   if (archive == nullptr) return {"<unreadable>"};
   std::set<std::string> names;
@@ -63,7 +63,7 @@ TEST(ZipHosts, CompressRequestsOfSeveralHostsIntoOneFolderAllSucceed) {
   for (int h = 0; h < kHosts; ++h) expected.insert("own-" + std::to_string(h) + ".zip");
   EXPECT_EQ(testsupport::names_in(out), expected);
   for (const auto& name : expected) {
-    EXPECT_EQ(entry_names(out / name), (std::set<std::string>{"a.txt", "b.txt"})) << name;
+    EXPECT_EQ(archive_entry_names(out / name), (std::set<std::string>{"a.txt", "b.txt"})) << name;
   }
 }
 
