@@ -227,7 +227,8 @@ std::vector<QueryClass> query_classes(std::size_t rows, std::size_t per_class) {
   }
 
   while (cjk2.queries.size() < per_class) cjk2.queries.push_back(langs[5].words[random.below(langs[5].common)]);
-  static const char* const kRareCjk[] = {"鳄鱼", "骆驼", "蝴蝶", "钢琴", "熊猫", "琵琶", "鰐鯨", "犀鹈", "貘獭", "鸵鹳"};
+  static const char* const kRareCjk[] = {"鳄鱼", "骆驼", "蝴蝶", "钢琴", "熊猫",
+                                         "琵琶", "鰐鯨", "犀鹈", "貘獭", "鸵鹳"};
   for (std::size_t i = 0; absent.queries.size() < per_class; ++i)
     absent.queries.push_back(kRareCjk[i % std::size(kRareCjk)]);
   return {hit, long_query, miss, apart, cjk2, absent};

@@ -22,9 +22,7 @@ error::Result<commands::TypedStore<TagsDb>, std::string> tags_store(platform::Fi
 
 }  // namespace
 
-std::filesystem::path tags_db_path() {
-  return *common::own_file_path(common::OwnFile::Tags);
-}
+std::filesystem::path tags_db_path() { return *common::own_file_path(common::OwnFile::Tags); }
 
 TagsDb read_tags_db(platform::FileSystem& files) {
   auto store = tags_store(files);

@@ -27,7 +27,8 @@ class GrowingPool {
   // Runs `task`, which must not throw, on a thread of the pool, starting one when every
   // started thread has a task; then `done` on the same thread, once that thread counts as
   // free again. Safe from any thread, but not after `join`.
-  void post(std::function<void()> task, std::function<void()> done = [] {});
+  void post(
+      std::function<void()> task, std::function<void()> done = [] {});
   // Ends the threads and waits for them. Call only once nothing is queued or running.
   void join();
 

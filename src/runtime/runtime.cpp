@@ -18,8 +18,7 @@ unsigned default_workers(unsigned workers) {
 }  // namespace
 
 Runtime::Runtime(unsigned workers, unsigned blocking)
-    : workers_(default_workers(workers)), blocking_(std::max(1u, blocking)),
-      data_parallel_([] {
+    : workers_(default_workers(workers)), blocking_(std::max(1u, blocking)), data_parallel_([] {
         // An initialised arena keeps oneTBB's workers alive when no scan runs; it starts none.
         auto arena = std::make_shared<tbb::task_arena>();
         arena->initialize();

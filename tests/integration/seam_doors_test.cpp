@@ -79,7 +79,7 @@ TEST(SeamDoors, EachBodyThatOpensAFileFailsWhenTheSeamRefusesTheOpen) {
          return std::string(pdf_meta::extract_pdf_metadata(root / "paper.pdf", files) ? "metadata" : "none");
        },
        "metadata"},
-      {"find_duplicates", Call::OpenRegular,
+      {"find_duplicates", Call::OpenWalkedIn,
        [&](FaultFs& files) {
          const auto summary = commands::find_duplicates(std::nullopt, (root / "copies").string(), commands::NoEvents(),
                                                         files);

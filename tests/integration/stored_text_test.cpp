@@ -29,14 +29,15 @@ TEST_F(StoredText, InvalidBytesAreStoredReplacedAndScannedAsSqlitesLikeScansThem
   ASSERT_TRUE(index_->index_pdf_metadata_batch({{pdf, "Title: r\xE9sum\xE9 of the year"}}));
 
   auto conn = inspect(db_);
-  for (const auto& stored : column(conn, "SELECT file_path || '|' || chunk_text || '|' || content_preview "
-                                         "FROM file_chunks ORDER BY id")) {
+  for (const auto& stored : column(conn,
+                                   "SELECT file_path || '|' || chunk_text || '|' || content_preview "
+                                   "FROM file_chunks ORDER BY id")) {
     EXPECT_TRUE(common::is_valid_utf8(stored)) << stored;
   }
 
   const std::vector<std::string> queries = {
-      "caf\xE9",        "\xFF\xFE",     "th\xC3",      "\xE2\x82",     "caf\xEF\xBF\xBD",
-      "\xEF\xBF\xBD\xEF\xBF\xBD",       "du caf",      "r\xE9sum",     "cut",
+      "caf\xE9", "\xFF\xFE", "th\xC3", "\xE2\x82", "caf\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD",
+      "du caf",  "r\xE9sum", "cut",
   };
   for (const auto& query : queries) {
     std::set<std::string> scanned;

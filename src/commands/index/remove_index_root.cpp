@@ -6,7 +6,8 @@
 
 namespace commands {
 
-error::Result<VectorIndexStatus, std::string> remove_index_root(const VectorIndexState& state, const std::string& root) {
+error::Result<VectorIndexStatus, std::string> remove_index_root(const VectorIndexState& state,
+                                                                const std::string& root) {
   auto removed = unregister_root(state, root);
   if (!removed) return error::err(std::move(removed).error());
   std::lock_guard lock(state->mutex);

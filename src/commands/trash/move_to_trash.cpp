@@ -56,7 +56,8 @@ error::AppResult<error::Unit> move_to_trash(const std::string& path, platform::F
       },
       files);
   // The move is done: its info file carries the origin that listing and restoring need.
-  if (!recorded) log_line(files, "trash record of " + record.original_path + " not written: " + recorded.error().to_string());
+  if (!recorded)
+    log_line(files, "trash record of " + record.original_path + " not written: " + recorded.error().to_string());
   return error::Unit{};
 }
 

@@ -87,8 +87,7 @@ bool same_origin(const std::string& path, const fs::path& origin) {
 }
 
 bool for_each_entry(const fs::path& folder, platform::FileSystem& files,
-                    const std::function<void(const platform::DirEntry&)>& visit,
-                    const std::function<bool()>& go_on) {
+                    const std::function<void(const platform::DirEntry&)>& visit, const std::function<bool()>& go_on) {
   auto reader = files.read_dir(folder);
   if (!reader) return false;
   while (!go_on || go_on()) {

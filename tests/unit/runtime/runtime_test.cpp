@@ -30,7 +30,8 @@ std::set<std::string> thread_ids() {
 
 // `count` tasks that each wait until all of them run, so each needs a thread of its own.
 void spawn_together(unsigned count, std::latch& all, std::atomic<int>& ran, auto spawn) {
-  for (unsigned i = 0; i < count; ++i) spawn([&] {
+  for (unsigned i = 0; i < count; ++i)
+    spawn([&] {
       all.arrive_and_wait();
       ++ran;
     });
@@ -103,7 +104,8 @@ TEST(Runtime, KeepsTheDataParallelWorkersBetweenScans) {
       Workers seen;
       tbb::task_group workers;
       std::atomic<long> sum = 0;
-      for (int i = 0; i < 2000; ++i) workers.run([&] {
+      for (int i = 0; i < 2000; ++i)
+        workers.run([&] {
           for (int k = 0; k < 20000; ++k) sum += k;
         });
       workers.wait();

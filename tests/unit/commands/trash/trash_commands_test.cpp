@@ -504,9 +504,9 @@ TEST_F(Trash, AMoveWhoseRecordCannotBeWrittenSucceedsAndStaysRestorable) {
     const auto items = listed();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].original_path, at("doc.txt"));
-    ASSERT_EQ(outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path,
-                                                 platform::host_file_system())),
-              "ok");
+    ASSERT_EQ(
+        outcome(native::restore_from_trash(items[0].trash_path, items[0].original_path, platform::host_file_system())),
+        "ok");
     EXPECT_EQ(read_file(at("doc.txt")), "x");
     fs::remove_all(journal().parent_path());
   }

@@ -68,9 +68,9 @@ TEST_F(TrashFaults, AJournalWriteThatFailsAtAnyStepKeepsTheOldJournalAndTheMove)
     FaultFs files;
     files.fail_every(c.call, c.errnum);
     EXPECT_EQ(outcome(commands::move_to_trash(at("doc.txt"), files)), "ok");
-    EXPECT_EQ(files.logged(), std::vector<std::string>{"trash record of " + at("doc.txt") +
-                                                       " not written: IO error: cannot write " + journal().string() +
-                                                       ": " + c.text});
+    EXPECT_EQ(files.logged(),
+              std::vector<std::string>{"trash record of " + at("doc.txt") + " not written: IO error: cannot write " +
+                                       journal().string() + ": " + c.text});
     EXPECT_EQ(read_file(journal()), before);
     EXPECT_FALSE(fs::exists(at("doc.txt"))) << "the move itself stays done";
     files.mountinfo = "";  // the home trash alone
