@@ -1,13 +1,19 @@
 #include "platform/lock_waiter.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "platform/errno_code.h"
 
@@ -77,13 +83,53 @@ std::shared_ptr<Waiter> waiter_for(const std::string& key, UniqueFd fd) {
   return slot;
 }
 
+// The lock's identity as /proc/locks writes it ("08:01:1234"); empty when `fd` cannot be read.
+std::string lock_id(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  return fmt::format("{:02x}:{:02x}:{}", major(st.st_dev), minor(st.st_dev), st.st_ino);
+}
+
+// The process holding the flock named `id` (0: none seen), from /proc/locks; waiters ("->") are
+// passed over.
+long flock_holder(const std::string& id) {
+  if (id.empty()) return 0;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    if (line.find("->") != std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, who;
+    long pid = 0;
+    fields >> number >> kind >> advisory >> mode >> pid >> who;
+    if (kind == "FLOCK" && who == id) return pid;
+  }
+  return 0;
+}
+
+// How many more waits a lock passing from peer to peer earns: enough for a queue of dozens of
+// instances taking turns, bounded so a stream of them cannot hold a request forever.
+constexpr int kMoreWaits = 15;
+
 }  // namespace
 
 error::Result<UniqueFd, std::error_code> wait_for_lock(const std::filesystem::path& path, UniqueFd fd,
                                                        std::chrono::steady_clock::time_point deadline) {
+  // The wait is bounded against a holder that keeps the lock: while the lock passes from one
+  // peer to the next (its holder changes), each deadline earns another wait of the same length.
+  const auto span = deadline - std::chrono::steady_clock::now();
+  const std::string id = lock_id(fd.get());
+  long holder = flock_holder(id);
   const auto waiter = waiter_for(path.lexically_normal().string(), std::move(fd));
   std::unique_lock lock(waiter->mutex);
-  if (!waiter->done.wait_until(lock, deadline, [&] { return waiter->finished; })) {
+  for (int more = kMoreWaits;; --more) {
+    if (waiter->done.wait_until(lock, deadline, [&] { return waiter->finished; })) break;
+    const long now_holding = flock_holder(id);
+    if (more > 0 && span.count() > 0 && now_holding != 0 && now_holding != holder) {
+      holder = now_holding;
+      deadline += span;
+      continue;
+    }
     waiter->wanted = false;
     return error::err(errno_code(EWOULDBLOCK));
   }

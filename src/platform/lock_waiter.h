@@ -12,7 +12,9 @@
 namespace platform {
 
 // Takes the lock of `fd` (an open file of `path`) for it, waiting until `deadline`: `fd` holding
-// the lock, else EWOULDBLOCK at the deadline (or the system's error). The wait is a blocking
+// the lock, else EWOULDBLOCK at the deadline (or the system's error). A lock that has passed to
+// another holder since the last look (/proc/locks) is peers taking turns, not one keeping it: the
+// deadline then moves on by the wait's length, at most 15 times. The wait is a blocking
 // flock on a detached thread; given up at the deadline, that thread closes its file the moment
 // the lock comes to it, so no lock outlives a "busy" answer. The next wait for the same path
 // takes over such a thread while it still waits, so a lock held for long leaves at most one
