@@ -105,7 +105,14 @@ hover_until() { # x y file prefix
 }
 
 wait_line "$WORK/out" 'smoke: listed true' >/dev/null || stop "the page never listed the folder"
-WINDOW=$(xdotool search --onlyvisible --name '^Sorvanta$' | head -n 1)
+# The page may list before the window is mapped: wait until it is shown.
+WINDOW=
+for _ in $(seq 300); do
+  WINDOW=$(xdotool search --onlyvisible --name '^Sorvanta$' 2>/dev/null | head -n 1)
+  [[ -n $WINDOW ]] && break
+  sleep 0.1
+done
+[[ -n $WINDOW ]] || stop "the window was never shown"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 WX=$X WY=$Y
 echo "# window at $WX,$WY"
