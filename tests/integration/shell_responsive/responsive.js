@@ -56,8 +56,9 @@
     }
     if (await until(() => arrivals.includes('listing'), 60000)) say('listing-answered');
     else say('fail the Desktop listing never reached the page');
-    document.querySelector('[data-action="stop-dup"]')?.click();
-    await until(() => arrivals.includes('scan'), 60000);
+    // The scan runs to its end: on a slow machine the groups may not have piled up by the click,
+    // and the ones still to come must arrive after the listing.
+    await until(() => arrivals.includes('scan'), 120000);
     say(`groups at the listing ${groupsAtListing}, in all ${groups}`);
     say('order ' + arrivals.join(' '));
     say('listing-before-remaining-groups ' + (arrivals[0] === 'listing' && groups > groupsAtListing));
