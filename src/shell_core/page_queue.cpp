@@ -32,7 +32,8 @@ void PageQueue::mend_utf8(std::string& text) {
   if (!common::is_valid_utf8(text)) text = common::lossy_utf8(text);
 }
 
-// Under the lock only the messages' buffers change hands; Ahead ones first.
+// Under the lock only the messages' buffers change hands. Ahead ones leave in a batch of their
+// own, so the page draws what they bring before it takes on more of a flood.
 std::vector<std::string> PageQueue::take_messages() {
   std::lock_guard lock(mutex_);
   std::vector<std::string> out;
@@ -41,13 +42,12 @@ std::vector<std::string> PageQueue::take_messages() {
     return out;
   }
   state_ = State::Delivering;
+  std::deque<std::string>& lane = ahead_.empty() ? behind_ : ahead_;
   std::size_t bytes = 1;  // the batch's text so far: "[", the messages, their commas
-  for (auto* lane : {&ahead_, &behind_}) {
-    for (; !lane->empty(); lane->pop_front()) {
-      if (!out.empty() && bytes + lane->front().size() >= batch_bytes_) return out;
-      bytes += lane->front().size() + (out.empty() ? 0 : 1);
-      out.push_back(std::move(lane->front()));
-    }
+  for (; !lane.empty(); lane.pop_front()) {
+    if (!out.empty() && bytes + lane.front().size() >= batch_bytes_) return out;
+    bytes += lane.front().size() + (out.empty() ? 0 : 1);
+    out.push_back(std::move(lane.front()));
   }
   return out;
 }

@@ -31,9 +31,9 @@ enum class Place {
 };
 
 // Thread-safe. Each message leaves exactly once; the messages of one place leave in the order
-// they were pushed, Ahead ones before Behind ones. A flush is scheduled at most once at a time:
-// `push` says when to schedule one, `take` gives its batch, `delivered` says when the page has
-// run it and whether to schedule the next.
+// they were pushed, Ahead ones before Behind ones and in batches of their own. A flush is
+// scheduled at most once at a time: `push` says when to schedule one, `take` gives its batch,
+// `delivered` says when the page has run it and whether to schedule the next.
 class PageQueue {
  public:
   static constexpr std::size_t kBatchBytes = std::size_t{256} << 10;

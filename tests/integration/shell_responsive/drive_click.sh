@@ -35,6 +35,9 @@ if ask=$(wait_line 'smoke: responsive: click-at ' $(($(now_ms) + 60000))); then
     if wait_line 'smoke: responsive: listing-answered' $((clicked + 60000)) >/dev/null; then
       echo "responsive-driver: listing answered after $(($(now_ms) - clicked)) ms"
     fi
+    if wait_line 'smoke: responsive: folder-shown' $((clicked + 60000)) >/dev/null; then
+      echo "responsive-driver: folder shown after $(($(now_ms) - clicked)) ms"
+    fi
   else
     echo "responsive-driver: not handled within ${WAIT_MS} ms"
     kill "$program"

@@ -2,7 +2,8 @@
 # The real window keeps taking input while a duplicate scan floods the page with groups: during
 # a scan of 25,000 pairs, a click on a sidebar place (xdotool) must be handled while the groups are
 # still streaming in, not after the queue of them has drained, and the answer of the folder
-# listing it asks for must reach the page before the groups that were queued when it came.
+# listing it asks for must reach the page before the groups that were queued when it came, and the
+# folder must be shown (the breadcrumb names it) while the groups still stream.
 # Usage: run_responsive.sh path/to/sorvanta path/to/responsive.js. Exit 77 (skip) without Xvfb
 # or xdotool. PAIRS=n scans n pairs instead (bench/click-during-scan); only 25,000 is judged.
 set -uo pipefail
@@ -35,7 +36,10 @@ for d in range((pairs + 249) // 250):
                 f.write(f"pair {n}\n")
 PY
 FLOOD=$((PAIRS < 2000 ? PAIRS / 2 : 1000))
-FIXTURE=$(printf 'const RESPONSIVE = {"home": "%s", "flood": %d};' "$HOME_DIR" "$FLOOD")
+PILE_MS=${PILE_MS:-1500}
+HOLD_MS=${HOLD_MS:-0}
+FIXTURE=$(printf 'const RESPONSIVE = {"home": "%s", "flood": %d, "pileMs": %d, "holdMs": %d};' "$HOME_DIR" "$FLOOD" \
+  "$PILE_MS" "$HOLD_MS")
 run_in_window "$WORK" "$HERE/drive_click.sh" "$FIXTURE" "$SCRIPT" DRIVE_PROGRAM="$BIN" DRIVE_OUT="$WORK/out" \
   LANGUAGE=en LANG=en_US.UTF-8
 
@@ -48,7 +52,9 @@ expect 'smoke: responsive: place-shown Desktop'
 expect 'smoke: responsive: still-scanning true'
 expect 'responsive-driver: handled true'
 expect 'smoke: responsive: listing-answered'
+expect 'smoke: responsive: folder-shown-while-streaming true'
 expect 'smoke: responsive: listing-before-remaining-groups true'
+expect 'smoke: responsive: listing-overtook-the-queue true'
 expect 'smoke: responsive: done'
 if grep -q '^smoke: responsive: fail' "$WORK/out"; then failed=1; fi
 [[ $status -eq 0 ]] || failed=1

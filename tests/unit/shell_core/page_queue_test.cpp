@@ -167,6 +167,27 @@ TEST(PageQueue, AnAnswerPushedDuringAFloodLeavesWithTheNextBatch) {
   EXPECT_EQ(events, std::vector<std::string>(first, expected.end()));
 }
 
+// The page draws what an answer brings before it takes on more of a flood: a batch holds answers
+// pushed ahead, or queued messages, never both.
+TEST(PageQueue, AnswersAheadLeaveInABatchOfTheirOwn) {
+  PageQueue queue(1000);
+  for (int n = 0; n < 50; ++n) queue.push(named_event("g" + std::to_string(n)));
+  ASSERT_TRUE(queue.take());  // a batch of the flood is with the page
+  queue.push(named_answer(1), Place::Ahead);
+  queue.push(named_answer(2), Place::Ahead);
+  ASSERT_TRUE(queue.delivered());
+  const auto answers = queue.take();
+  ASSERT_TRUE(answers);
+  const Json batch = batch_of(*answers);
+  ASSERT_EQ(batch.size(), 2u) << *answers;
+  EXPECT_EQ(batch[0].at("id"), 1);
+  EXPECT_EQ(batch[1].at("id"), 2);
+  ASSERT_TRUE(queue.delivered());
+  const auto next = queue.take();
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(batch_of(*next)[0].contains("event")) << "the flood goes on in the next batch";
+}
+
 TEST(PageQueue, PushesGoOnWhileABatchIsBeingMended) {
   PageQueue* target = nullptr;
   std::future_status pushed_meanwhile = std::future_status::deferred;
