@@ -113,10 +113,10 @@ const noStoreKeyedMap = {
   },
 };
 
-// The screen the main column shows changes only through `showView` (lib/state/slices/views/), so a
-// screen's change of view goes through the slice that owns it.
+// The screen the main column shows changes only through `showView` (lib/state/page/), so every
+// change of view goes through the one operation that owns it.
 
-const VIEW_SLICE = /[\\/]lib[\\/]state[\\/]slices[\\/]views[\\/]/;
+const VIEW_OWNER = /[\\/]lib[\\/]state[\\/]page[\\/]/;
 
 /** Whether `node` is the key `currentView` of an object literal or a member. */
 const namesCurrentView = (node) => !node.computed && (node.key ?? node.property)?.name === 'currentView';
@@ -125,11 +125,11 @@ const showViewOnly = {
   meta: {
     type: 'problem',
     docs: { description: 'currentView changes only through showView' },
-    messages: { write: 'The view changes only through showView (lib/state/slices/views/), not by writing currentView.' },
+    messages: { write: 'The view changes only through showView (lib/state/page/), not by writing currentView.' },
     schema: [],
   },
   create(context) {
-    if (VIEW_SLICE.test(context.filename)) return {};
+    if (VIEW_OWNER.test(context.filename)) return {};
     const insideSet = (node) => {
       for (let n = node.parent; n; n = n.parent) {
         if (n.type === 'CallExpression' && n.callee.type === 'MemberExpression' && n.callee.property.name === 'set') return true;

@@ -8,6 +8,8 @@ import * as state from './lib/state';
 
 const SRC = __dirname;
 const SLICES = join(SRC, 'lib/state/slices');
+/** The page's own switches and lines below the slices: which screen shows, the modal switch, the message and busy lines. */
+const PAGE = join(SRC, 'lib/state/page');
 
 function walk(dir: string, out: string[] = []): string[] {
   for (const name of readdirSync(dir)) {
@@ -32,10 +34,13 @@ function resolveSpec(from: string, spec: string): string | null {
   return null;
 }
 
-/** Every module a file imports or re-exports, type-only imports included. */
-function importsOf(file: string): string[] {
-  const specs = [...text(file).matchAll(/^\s*(?:import|export)\s[^'";]*?from\s+'([^']+)'|^\s*import\s+'([^']+)'/gm)];
-  return specs.map((m) => resolveSpec(file, m[1] ?? m[2])).filter((p): p is string => p !== null);
+/** Every module a file imports or re-exports; with `types` false, not those of an `import type` or `export type`. */
+function importsOf(file: string, types = true): string[] {
+  const specs = [...text(file).matchAll(/^\s*(?:import|export)\s+(type\s)?[^'";]*?from\s+'([^']+)'|^\s*import\s+'([^']+)'/gm)];
+  return specs
+    .filter((m) => types || m[1] === undefined)
+    .map((m) => resolveSpec(file, m[2] ?? m[3]))
+    .filter((p): p is string => p !== null);
 }
 
 /** The groups of nodes that reach one another in a circle (strongly connected, two or more). */
@@ -74,15 +79,15 @@ function importCircles(files: string[]): string[][] {
 }
 
 /**
- * For each slice under `slices`, the other slices whose operations it imports (their
- * `state.ts` is free to import).
+ * For each slice under `slices`, the other slices whose operations it imports: any module of
+ * theirs but `state.ts`, by an import of values (their state, and types from anywhere, are free).
  */
 function sliceOperationImports(slices: string): Map<string, string[]> {
   const sliceOf = (file: string) => relative(slices, file).split(/[\\/]/)[0];
   const edges = new Map<string, string[]>();
   for (const name of readdirSync(slices).filter((n) => statSync(join(slices, n)).isDirectory())) {
     const targets = walk(join(slices, name))
-      .flatMap(importsOf)
+      .flatMap((f) => importsOf(f, false))
       .filter((f) => !relative(slices, f).startsWith('..') && !f.endsWith('/state.ts'))
       .map(sliceOf)
       .filter((other) => other !== name);
@@ -147,18 +152,19 @@ describe('slices', () => {
     }
   });
 
-  it("write only their own keys: another slice's state changes through that slice's operations", () => {
+  it("write only their own keys, and the page part its own: another's state changes through its owner's operations", () => {
     const initials = state as unknown as Record<string, () => object>;
     const owner = new Map<string, string>();
-    for (const name of folders) {
+    const parts = new Map([...folders.map((name) => [name, join(SLICES, name)] as const), ['page', PAGE] as const]);
+    for (const name of parts.keys()) {
       const initial = Object.keys(initials).find((k) => k.toLowerCase() === `initial${name}state`.toLowerCase());
       for (const key of Object.keys(initial ? initials[initial]() : {})) owner.set(key, name);
     }
-    expect(owner.get('currentView')).toBe('views');
+    expect([owner.get('currentView'), owner.get('toastMessage'), owner.get('selection')]).toEqual(['page', 'page', 'files']);
     const foreign: string[] = [];
-    for (const name of folders) {
-      for (const file of readdirSync(join(SLICES, name)).filter((f) => f !== 'state.ts' && !/\.test\.tsx?$/.test(f))) {
-        for (const key of keysSet(text(join(SLICES, name, file)))) {
+    for (const [name, dir] of parts) {
+      for (const file of readdirSync(dir).filter((f) => f !== 'state.ts' && !/\.test\.tsx?$/.test(f))) {
+        for (const key of keysSet(text(join(dir, file)))) {
           if (owner.has(key) && owner.get(key) !== name) foreign.push(`${name}/${file} sets ${key} of ${owner.get(key)}`);
         }
       }
@@ -166,31 +172,55 @@ describe('slices', () => {
     expect(foreign).toEqual([]);
   });
 
-  it("import one another's operations one way only: the flows that run across them live above them", () => {
-    const twoWay = circlesOf(sliceOperationImports(SLICES));
-    expect(twoWay).toEqual([]);
+  /** "from → to, …" for each slice that imports other slices' operations. */
+  const operationImportLines = (edges: Map<string, string[]>) =>
+    [...edges].filter(([, to]) => to.length > 0).map(([from, to]) => `${from} → ${to.join(', ')}`);
+
+  it("import no other slice's operations, only its state and types: what runs across slices is a flow above them", () => {
+    expect(operationImportLines(sliceOperationImports(SLICES))).toEqual([]);
   });
 
-  it('the finder of slices that import one another finds two planted ones', () => {
+  it('the finder of imported operations finds one planted one way and a planted pair, and lets state and types pass', () => {
     const dir = mkdtempSync(join(tmpdir(), 'sorvanta-slices-'));
+    const slice = (name: string, operations: string) => {
+      mkdirSync(join(dir, name), { recursive: true });
+      writeFileSync(join(dir, name, 'state.ts'), 'export const initial = {};\nexport const ready = () => true;\n');
+      writeFileSync(join(dir, name, 'operations.ts'), operations);
+    };
     try {
-      for (const [name, other] of [
-        ['duplicates', 'fileops'],
-        ['fileops', 'duplicates'],
-      ]) {
-        mkdirSync(join(dir, name));
-        writeFileSync(join(dir, name, 'state.ts'), 'export const initial = {};\n');
-        writeFileSync(
-          join(dir, name, 'operations.ts'),
-          `import { drop } from '../${other}/operations';\nimport type {} from '../${other}/state';\nexport const drop = () => drop;\n`,
-        );
-      }
+      slice('fileops', "import { drop } from '../duplicates/operations';\nexport const trash = () => drop;\n");
+      slice('duplicates', "import { trash } from '../fileops/operations';\nexport const drop = () => trash;\n");
+      slice(
+        'navigation',
+        "import { ready } from '../files/state';\nimport type { Sel } from '../files/selection';\nexport const go = (s: Sel) => ready() && s;\n",
+      );
+      slice('files', 'export const list = () => 0;\n');
+      writeFileSync(join(dir, 'files', 'selection.ts'), 'export type Sel = number;\nexport const clearSelection = () => 0;\n');
       expect(circlesOf(sliceOperationImports(dir))).toEqual([['duplicates', 'fileops']]);
-      writeFileSync(join(dir, 'fileops', 'operations.ts'), "import type {} from '../duplicates/state';\nexport const drop = () => 0;\n");
+      expect(operationImportLines(sliceOperationImports(dir))).toEqual(['duplicates → fileops', 'fileops → duplicates']);
+
+      writeFileSync(join(dir, 'duplicates', 'operations.ts'), "import type {} from '../fileops/state';\nexport const drop = () => 0;\n");
       expect(circlesOf(sliceOperationImports(dir))).toEqual([]);
+      expect(operationImportLines(sliceOperationImports(dir))).toEqual(['fileops → duplicates']);
+
+      writeFileSync(
+        join(dir, 'navigation', 'operations.ts'),
+        "import { ready } from '../files/state';\nimport {\n  clearSelection,\n} from '../files/selection';\nexport const go = () => ready() && clearSelection();\n",
+      );
+      expect(operationImportLines(sliceOperationImports(dir))).toEqual(['fileops → duplicates', 'navigation → files']);
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
+  });
+
+  it('stand above the page part, which imports no slice and no flow', () => {
+    const above = [SLICES, join(SRC, 'lib/state/flows')];
+    const fromPage = walk(PAGE).flatMap((f) =>
+      importsOf(f)
+        .filter((g) => above.some((dir) => g.startsWith(dir)))
+        .map((g) => `${rel(f)} → ${rel(g)}`),
+    );
+    expect(fromPage).toEqual([]);
   });
 
   it('import nothing of the flows above them, which write no key themselves', () => {

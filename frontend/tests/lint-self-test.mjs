@@ -180,9 +180,9 @@ export function DragEnd() {
 `,
   },
   {
-    title: 'the view slice writes the view; a map made per call is not module state',
-    file: 'src/lib/state/slices/views/operations.ts',
-    text: `import type { AppStore } from '../../appStore';
+    title: "the page part's showView writes the view; a map made per call is not module state",
+    file: 'src/lib/state/page/operations.ts',
+    text: `import type { AppStore } from '../appStore';
 
 export function showView(store: AppStore, view: 'files' | 'search'): void {
   const seen = new WeakMap<AppStore, boolean>();

@@ -1,6 +1,6 @@
 import { createAppStore, type AppStore } from '../lib/state/appStore';
 import { setShell } from '../lib/shell';
-import type { FileEntry } from '../lib/types';
+import type { FileEntry, TrashEntry } from '../lib/types';
 import { createFakeBridge, type Handler } from './fakeBridge';
 
 /** What the file operations' tests start from: a fake back end and a store in /home/u/docs. */
@@ -13,6 +13,16 @@ export const file = (name: string, kind = 'document'): FileEntry => ({
   modified: 0,
   kind,
 });
+
+/** An entry of the trash, deleted from /home/u. */
+export const trashed: TrashEntry = {
+  name: 'a.txt',
+  original_path: '/home/u/a.txt',
+  trash_path: '/t/a.txt',
+  deleted_at: 0,
+  size: 1,
+  is_dir: false,
+};
 
 /** A store listing /home/u/docs, with `handlers` for the back end (every listing empty unless given). */
 export function setup(handlers: Record<string, Handler>, state: Parameters<typeof createAppStore>[0] = {}) {

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { initialAppState } from './appState';
 import { createAppStore } from './appStore';
 import { createAppRuntime } from './runtime';
-import { createDialogsRuntime, initialDialogsState } from './slices/dialogs/state';
+import { createPageRuntime, initialPageState } from './page/state';
 import { createFileOpsRuntime, initialFileOpsState } from './slices/fileops/state';
 import { createFilesRuntime, initialFilesState } from './slices/files/state';
 import { initialLayoutState } from './slices/layout/state';
@@ -12,15 +12,15 @@ import { createDuplicatesRuntime, initialDuplicatesState } from './slices/duplic
 import { initialClassifyState } from './slices/classify/state';
 import { createStorageRuntime, initialStorageState } from './slices/storage/state';
 import { initialTagsState } from './slices/tags/state';
-import { initialViewsState } from './slices/views/state';
 import { initialVolumesState } from './slices/volumes/state';
 import { createAiIndexRuntime, initialAiIndexState } from './slices/aiIndex/state';
 import { initialUpdateState } from './slices/update/state';
 import { initialFirstRunState } from './slices/firstRun/state';
 
+/** The slices, and the page's own part that is no slice. */
 const SLICES = {
+  page: initialPageState,
   navigation: initialNavigationState,
-  views: initialViewsState,
   files: initialFilesState,
   search: initialSearchState,
   duplicates: initialDuplicatesState,
@@ -28,7 +28,6 @@ const SLICES = {
   storage: initialStorageState,
   tags: initialTagsState,
   volumes: initialVolumesState,
-  dialogs: initialDialogsState,
   fileops: initialFileOpsState,
   layout: initialLayoutState,
   aiIndex: initialAiIndexState,
@@ -45,7 +44,7 @@ const RUNTIME_PARTS = {
   duplicates: createDuplicatesRuntime,
   fileops: createFileOpsRuntime,
   aiIndex: createAiIndexRuntime,
-  dialogs: createDialogsRuntime,
+  page: createPageRuntime,
 };
 
 /** Each key of the parts with the part that has it; a key that two parts share fails. */

@@ -1,6 +1,6 @@
+import { initialPageState, type PageState } from './page/state';
 import { initialAiIndexState, type AiIndexState } from './slices/aiIndex/state';
 import { initialClassifyState, type ClassifyState } from './slices/classify/state';
-import { initialDialogsState, type DialogsState } from './slices/dialogs/state';
 import { initialDuplicatesState, type DuplicatesState } from './slices/duplicates/state';
 import { initialFileOpsState, type FileOpsState } from './slices/fileops/state';
 import { initialFilesState, type FilesState } from './slices/files/state';
@@ -11,15 +11,15 @@ import { initialSearchState, type SearchState } from './slices/search/state';
 import { initialStorageState, type StorageState } from './slices/storage/state';
 import { initialTagsState, type TagsState } from './slices/tags/state';
 import { initialUpdateState, type UpdateState } from './slices/update/state';
-import { initialViewsState, type ViewsState } from './slices/views/state';
 import { initialVolumesState, type VolumesState } from './slices/volumes/state';
 
 /**
- * The state that the page's screens share: one slice per screen, joined in one
- * store. A slice's `state.ts` adds its part here, to the type and to the initial value.
+ * The state that the page's screens share: the page's own part and one slice per
+ * screen, joined in one store. A slice's `state.ts` adds its part here, to the type
+ * and to the initial value.
  */
-export type AppState = NavigationState &
-  ViewsState &
+export type AppState = PageState &
+  NavigationState &
   FilesState &
   SearchState &
   DuplicatesState &
@@ -27,7 +27,6 @@ export type AppState = NavigationState &
   StorageState &
   TagsState &
   VolumesState &
-  DialogsState &
   FileOpsState &
   LayoutState &
   AiIndexState &
@@ -36,8 +35,8 @@ export type AppState = NavigationState &
 
 export function initialAppState(): AppState {
   return {
+    ...initialPageState(),
     ...initialNavigationState(),
-    ...initialViewsState(),
     ...initialFilesState(),
     ...initialSearchState(),
     ...initialDuplicatesState(),
@@ -45,7 +44,6 @@ export function initialAppState(): AppState {
     ...initialStorageState(),
     ...initialTagsState(),
     ...initialVolumesState(),
-    ...initialDialogsState(),
     ...initialFileOpsState(),
     ...initialLayoutState(),
     ...initialAiIndexState(),

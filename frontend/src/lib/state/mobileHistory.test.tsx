@@ -5,7 +5,7 @@ import { createFakeBridge, settle } from '../../test/fakeBridge';
 import { setShell } from '../shell';
 import { createAppStore, type AppStore } from './appStore';
 import { useMobileHistory } from './lifecycle';
-import { navigateTo } from './slices/navigation/operations';
+import { navigateTo } from './flows/goToFolder';
 
 function Probe({ store }: { store: AppStore }) {
   useMobileHistory(store);

@@ -1,5 +1,5 @@
+import { createPageRuntime, type PageRuntime } from './page/state';
 import { createAiIndexRuntime, type AiIndexRuntime } from './slices/aiIndex/state';
-import { createDialogsRuntime, type DialogsRuntime } from './slices/dialogs/state';
 import { createDuplicatesRuntime, type DuplicatesRuntime } from './slices/duplicates/state';
 import { createFileOpsRuntime, type FileOpsRuntime } from './slices/fileops/state';
 import { createFilesRuntime, type FilesRuntime } from './slices/files/state';
@@ -18,18 +18,19 @@ export interface StartupRuntime {
  * a slice's `state.ts` exports its part beside its state, joined here as `appState.ts`
  * joins the states.
  */
-export type AppRuntime = NavigationRuntime &
+export type AppRuntime = PageRuntime &
+  NavigationRuntime &
   FilesRuntime &
   SearchRuntime &
   StorageRuntime &
   DuplicatesRuntime &
   FileOpsRuntime &
   AiIndexRuntime &
-  DialogsRuntime &
   StartupRuntime;
 
 export function createAppRuntime(): AppRuntime {
   return {
+    ...createPageRuntime(),
     ...createNavigationRuntime(),
     ...createFilesRuntime(),
     ...createSearchRuntime(),
@@ -37,7 +38,6 @@ export function createAppRuntime(): AppRuntime {
     ...createDuplicatesRuntime(),
     ...createFileOpsRuntime(),
     ...createAiIndexRuntime(),
-    ...createDialogsRuntime(),
     started: false,
   };
 }

@@ -8,7 +8,7 @@ import type { PlatformInfo } from '../types';
 import { AppProvider } from './AppContext';
 import { createAppStore, type AppStore } from './appStore';
 import { useVolumeRefresh } from './lifecycle';
-import { navigateTo } from './slices/navigation/operations';
+import { navigateTo } from './flows/goToFolder';
 import { FALLBACK_DISK_TOTAL, FALLBACK_DISK_USED, firstFolder, startUp } from './startup';
 import { VOLUME_REFRESH_MS } from './slices/volumes/state';
 

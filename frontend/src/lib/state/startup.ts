@@ -3,7 +3,7 @@ import { initLocale, type KeyValueStore } from '../i18n';
 import type { PlatformInfo } from '../types';
 import type { AppStore } from './appStore';
 import { openFirstRunDialogs } from './slices/firstRun/operations';
-import { navigateTo } from './slices/navigation/operations';
+import { navigateTo } from './flows/goToFolder';
 import { defaultTags, refreshTags } from './slices/tags/operations';
 import { refreshVolumes } from './slices/volumes/operations';
 import { refreshIndexStatus } from './slices/aiIndex/operations';

@@ -1,6 +1,6 @@
 import type { FileEntry } from '../types';
 import type { SortField } from './slices/files/state';
-import type { ViewKey } from './slices/views/state';
+import type { ViewKey } from './page/state';
 
 export interface VisibleEntriesInput {
   currentView: ViewKey;

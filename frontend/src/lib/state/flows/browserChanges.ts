@@ -6,13 +6,12 @@ import { outcomeMessage } from '../../fileops/rules';
 import { t } from '../../i18n';
 import { errorText } from '../../shell';
 import type { AppStore } from '../appStore';
-import { runBusy, showToast } from '../slices/dialogs/operations';
+import { runBusy, showToast } from '../page/operations';
 import { cancelInlineRename, emptyClipboard } from '../slices/files/operations';
 import { clearSelection } from '../slices/files/selection';
 import type { ClipboardState } from '../slices/files/state';
-import { refreshListing } from '../slices/navigation/operations';
-
-const separatorOf = (store: AppStore) => store.get().platform?.separator || '/';
+import { folderSeparator } from '../slices/navigation/state';
+import { refreshListing } from './goToFolder';
 
 /**
  * Commits the edited name. An empty text or the current name ends the edit without a
@@ -81,7 +80,7 @@ export async function pasteInto(store: AppStore, folder: string): Promise<void> 
 
 /** A drop of dragged entries onto a folder: one `move_entries` call for what may move there. */
 export async function moveByDrop(store: AppStore, paths: readonly string[], target: string): Promise<void> {
-  const moving = movablePaths(paths, target, separatorOf(store));
+  const moving = movablePaths(paths, target, folderSeparator(store.get()));
   if (moving.length === 0) return;
   let moved: unknown;
   try {

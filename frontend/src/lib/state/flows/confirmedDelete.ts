@@ -3,11 +3,11 @@ import { callCommand } from '../../api';
 import { outcomeMessage } from '../../fileops/rules';
 import { t } from '../../i18n';
 import type { AppStore } from '../appStore';
-import { attempt, showToast } from '../slices/dialogs/operations';
+import { attempt, showToast } from '../page/operations';
 import { dropAllDuplicates, dropTrashedDuplicate } from '../slices/duplicates/operations';
 import { closeMultiDelete, closeSingleDelete } from '../slices/fileops/confirm';
 import { clearSelection } from '../slices/files/selection';
-import { refreshListing } from '../slices/navigation/operations';
+import { refreshListing } from './goToFolder';
 import { clearSearch } from '../slices/search/operations';
 import { clearStorageSelection, dropTrashedStoragePaths } from '../slices/storage/operations';
 

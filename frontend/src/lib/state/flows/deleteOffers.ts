@@ -4,7 +4,7 @@ import { t } from '../../i18n';
 import { estimatedSpace } from '../../storage/scope';
 import type { DuplicateFileInfo, FileEntry } from '../../types';
 import type { AppStore } from '../appStore';
-import { showToast } from '../slices/dialogs/operations';
+import { showToast } from '../page/operations';
 import { askMultiDelete, askSingleDelete } from '../slices/fileops/confirm';
 
 /**

@@ -6,10 +6,9 @@ import { errorText } from '../../shell';
 import type { ClassifyPlan } from '../../types';
 import type { AppStore } from '../appStore';
 import { beginExecution, dropPlan, endExecution, failExecution, markTagged } from '../slices/classify/execution';
-import { openModal, showToast } from '../slices/dialogs/operations';
-import { refreshListing } from '../slices/navigation/operations';
+import { openModal, showToast, showView } from '../page/operations';
+import { refreshListing } from './goToFolder';
 import { applyTagFilter, refreshTags } from '../slices/tags/operations';
-import { showView } from '../slices/views/operations';
 
 /** Confirms the plan: a move asks first, tags are added at once. */
 export function confirmPlan(store: AppStore): void {

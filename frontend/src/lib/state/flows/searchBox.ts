@@ -3,7 +3,7 @@ import { t } from '../../i18n';
 import { NAME_SEARCH_DELAY_MS, SEMANTIC_SEARCH_DELAY_MS } from '../../search/debounce';
 import type { AppStore } from '../appStore';
 import { refreshIndexStatus } from '../slices/aiIndex/operations';
-import { showToast } from '../slices/dialogs/operations';
+import { showToast } from '../page/operations';
 import { dropSearchPause, keepSearchText, runSearch, searchAfterPause, switchAiMode } from '../slices/search/operations';
 import { aiReady, runSemanticSearch } from './searchByMeaning';
 

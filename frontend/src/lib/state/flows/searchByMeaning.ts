@@ -5,11 +5,12 @@ import { isPathWithin } from '../../search/rootPrefix';
 import { errorText } from '../../shell';
 import type { VectorIndexStatus } from '../../types';
 import type { AppStore } from '../appStore';
-import { buildIndexHere, keepIndexStatus } from '../slices/aiIndex/operations';
+import { openModal, showToast } from '../page/operations';
+import { keepIndexStatus } from '../slices/aiIndex/operations';
 import { aiReadyOf, modelReady } from '../slices/aiIndex/state';
-import { openModal, showToast } from '../slices/dialogs/operations';
 import { closeReturnBar } from '../slices/search/operations';
 import { beginSemanticSearch, endSemanticSearch, showSemanticResults } from '../slices/search/results';
+import { buildIndexHere } from './buildIndexHere';
 
 /** The indexed root that holds `path`, matched whole component by component. */
 export function indexedRootFor(status: VectorIndexStatus | null, path: string) {

@@ -12,13 +12,12 @@ import {
   BUILD_STARTED,
   buildIndexFor,
   buildIndexFromMenu,
-  buildIndexHere,
   cancelIndexBuild,
   DOWNLOAD_CLEAR_MS,
   removeIndexFolder,
-  startBuildFromHub,
   startModelDownload,
 } from './operations';
+import { buildIndexHere, startBuildFromHub } from '../../flows/buildIndexHere';
 
 function status(roots: string[] = [], patch: Partial<VectorIndexStatus> = {}): VectorIndexStatus {
   return {

@@ -3,10 +3,9 @@ import { t } from '../../../i18n';
 import { errorText, type IndexProgressPayload, type UnlistenFn } from '../../../shell';
 import type { AppStore } from '../../appStore';
 import type { VectorIndexStatus } from '../../../types';
-import { showSemanticResults } from '../search/results';
 import { modelReady, type BuildFollowing } from './state';
-import { closeModal, openModal, showToast } from '../dialogs/operations';
-import type { ModalKey } from '../dialogs/state';
+import { closeModal, openModal, showToast } from '../../page/operations';
+import type { ModalKey } from '../../page/state';
 import { buildOutcome, isBuildComplete, outcomeToast, progressPercent, progressText } from '../../../aiIndex/progress';
 import { overlapsIndexedRoot } from '../../../aiIndex/roots';
 
@@ -45,35 +44,19 @@ function endBuilding(store: AppStore): void {
   store.set({ indexBuilding: false, indexProgressText: '', indexProgressPercent: 0, indexCancelling: false });
 }
 
-function closeBuildDialog(store: AppStore): void {
+/** Closes the build or download dialog; another dialog the user opened meanwhile stays. */
+export function closeBuildDialog(store: AppStore): void {
   const open = store.get().modal;
   if (open !== null && BUILD_DIALOGS.includes(open)) closeModal(store);
 }
 
-/**
- * After a build of the current folder: the search typed before it runs now, or,
- * with a blank text, the dialog closes. A failed search leaves the dialog open.
- */
-async function searchAfterBuild(store: AppStore, query: string): Promise<void> {
-  if (query.trim() === '') {
-    closeBuildDialog(store);
-    return;
-  }
-  try {
-    const answer = await callCommand('semantic_search', { query, maxResults: 50 });
-    showSemanticResults(store, answer);
-    closeBuildDialog(store);
-  } catch (e) {
-    showToast(store, t('aiSearchFailed', { error: errorText(e) }));
-  }
-}
+/** What runs once the current folder's index is built. */
+export type WhenBuilt = () => Promise<void>;
 
 interface BuildRequest {
   root: string;
-  /** The current folder's build: closes its dialog and runs the pending search when done. */
-  here: boolean;
-  /** The search text when the build started. */
-  query: string;
+  /** The current folder's build: a stop or a failure closes its dialog, and this runs once it is built. */
+  whenBuilt: WhenBuilt | null;
 }
 
 async function finishBuild(store: AppStore, req: BuildRequest, last: IndexProgressPayload): Promise<void> {
@@ -83,16 +66,16 @@ async function finishBuild(store: AppStore, req: BuildRequest, last: IndexProgre
   if (cancelled) {
     showToast(store, t('indexBuildCancelled'));
     void refreshIndexStatus(store);
-    if (req.here) closeBuildDialog(store);
+    if (req.whenBuilt) closeBuildDialog(store);
     return;
   }
   showToast(store, outcomeToast(outcome));
   if (!outcome.ok) {
-    if (req.here) closeBuildDialog(store);
+    if (req.whenBuilt) closeBuildDialog(store);
     return;
   }
   void refreshIndexStatus(store);
-  if (req.here) await searchAfterBuild(store, req.query);
+  if (req.whenBuilt) await req.whenBuilt();
 }
 
 function buildStalled(store: AppStore): void {
@@ -176,21 +159,21 @@ async function runBuild(store: AppStore, req: BuildRequest): Promise<boolean> {
     endBuilding(store);
     showToast(store, answer);
     void refreshIndexStatus(store);
-    if (req.here) await searchAfterBuild(store, req.query);
+    if (req.whenBuilt) await req.whenBuilt();
   }
   return true;
 }
 
-/** Builds the index of the current folder; when done, runs the search typed before. */
-export async function buildIndexHere(store: AppStore): Promise<boolean> {
-  const { currentPath, searchText } = store.get();
+/** Builds the index of the current folder; once it is built, `whenBuilt` runs. */
+export async function buildCurrentFolderIndex(store: AppStore, whenBuilt: WhenBuilt): Promise<boolean> {
+  const { currentPath } = store.get();
   if (!currentPath) return false;
-  return runBuild(store, { root: currentPath, here: true, query: searchText });
+  return runBuild(store, { root: currentPath, whenBuilt });
 }
 
 /** Builds the index of `folder`; refused (false) while a build runs. */
 export async function buildIndexFor(store: AppStore, folder: string): Promise<boolean> {
-  return runBuild(store, { root: folder, here: false, query: '' });
+  return runBuild(store, { root: folder, whenBuilt: null });
 }
 
 /** Asks the running build to stop after its current batch; its end then reads "cancelled". */
@@ -207,16 +190,19 @@ export async function cancelIndexBuild(store: AppStore): Promise<void> {
   }
 }
 
-/** The AI popover's build buttons: the build dialog when the model is there, else the download dialog. */
-export function startBuildFromHub(store: AppStore): void {
-  if (store.get().indexBuilding) return;
+/**
+ * The AI popover's build buttons: the popover closes and the build dialog opens when the
+ * model is there (true: the build is due), else the download dialog. Nothing while a build runs.
+ */
+export function openBuildDialogFromHub(store: AppStore): boolean {
+  if (store.get().indexBuilding) return false;
   closeAiHub(store);
   if (modelReady(store.get().indexStatus)) {
     openModal(store, 'ai-search-index-build');
-    void buildIndexHere(store);
-  } else {
-    openModal(store, 'ai-search-model-download');
+    return true;
   }
+  openModal(store, 'ai-search-model-download');
+  return false;
 }
 
 /** The context menu's "Build AI Index" on a folder. */

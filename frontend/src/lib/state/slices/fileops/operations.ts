@@ -1,56 +1,13 @@
-/** The file operations on the shared state: each calls the back end under a busy line and reports on the message line. */
-import { callCommand, pickFolder } from '../../../api';
+/** The file operations' own part: the hash, the encrypted export, the trash, each reported on the message line. */
+import { callCommand } from '../../../api';
 import { copyText } from '../../../clipboard';
 import { t } from '../../../i18n';
 import { errorText } from '../../../shell';
 import type { EncZipProgressPayload } from '../../../shell/events';
 import type { FileEntry, TrashEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
-import { attempt, closeModal, openModal, runBusy, showHashResult, showToast } from '../dialogs/operations';
-import { clearSelection, closeContextMenu } from '../files/selection';
-import { closeBatchTagList } from './batchTags';
-import { refreshListing } from '../navigation/operations';
-import { applyTagFilter, refreshTags } from '../tags/operations';
-import { archiveName, extractFolderName, lastPiece, zipErrorCode } from '../../../fileops/rules';
-
-const separatorOf = (store: AppStore) => store.get().platform?.separator || '/';
-
-/** The current folder, the separator and a name. */
-function inCurrentFolder(store: AppStore, name: string): string | null {
-  const folder = store.get().currentPath;
-  if (!folder) return null;
-  const sep = separatorOf(store);
-  return folder.endsWith(sep) ? `${folder}${name}` : `${folder}${sep}${name}`;
-}
-
-export async function compressEntry(store: AppStore, entry: FileEntry): Promise<void> {
-  const dest = inCurrentFolder(store, `${entry.name}.zip`);
-  if (dest === null) return;
-  const ok = await attempt(
-    store,
-    t('busyCompressing'),
-    async () => void (await callCommand('compress', { paths: [entry.path], dest })),
-    (error) => t('compressFailed', { error }),
-  );
-  if (!ok) return;
-  closeModal(store);
-  await refreshListing(store);
-  showToast(store, t('compressed', { name: entry.name }));
-}
-
-export async function decompressEntry(store: AppStore, entry: FileEntry): Promise<void> {
-  const destDir = inCurrentFolder(store, extractFolderName(entry.name));
-  if (destDir === null) return;
-  const ok = await attempt(
-    store,
-    t('busyDecompressing'),
-    async () => void (await callCommand('decompress', { path: entry.path, destDir })),
-    (error) => t('decompressFailed', { error }),
-  );
-  if (!ok) return;
-  await refreshListing(store);
-  showToast(store, t('decompressed'));
-}
+import { attempt, closeModal, openModal, runBusy, showHashResult, showToast } from '../../page/operations';
+import { zipErrorCode } from '../../../fileops/rules';
 
 export async function computeHash(store: AppStore, entry: FileEntry): Promise<void> {
   try {
@@ -64,72 +21,6 @@ export async function computeHash(store: AppStore, entry: FileEntry): Promise<vo
 export async function copyHash(store: AppStore, hex: string): Promise<void> {
   const copied = await copyText(hex);
   showToast(store, copied ? t('hashCopied') : t('operationFailed', { error: 'clipboard' }));
-}
-
-/** Moves the paths into a folder the user picks; no choice ends it. */
-export async function moveTo(
-  store: AppStore,
-  paths: readonly string[],
-  pick: (title: string) => Promise<string | null> = pickFolder,
-): Promise<void> {
-  if (paths.length === 0 || !store.get().currentPath) return;
-  const destDir = await pick(t('chooseMoveDest')).catch(() => null);
-  if (!destDir) return;
-  try {
-    const moved = await runBusy(store, t('busyMoving'), () => callCommand('move_entries', { paths: [...paths], destDir }));
-    clearSelection(store);
-    await refreshListing(store);
-    showToast(store, t('movedCount', { count: Array.isArray(moved) ? moved.length : 0 }));
-  } catch (e) {
-    showToast(store, t('operationFailed', { error: errorText(e) }));
-  }
-}
-
-/** Creates a folder in the current one; a failure keeps the dialog open. Yields whether it was made. */
-export async function createFolder(store: AppStore, name: string): Promise<boolean> {
-  const trimmed = name.trim();
-  const path = trimmed === '' ? null : inCurrentFolder(store, trimmed);
-  if (path === null) return false;
-  try {
-    await callCommand('create_dir', { path });
-  } catch (e) {
-    showToast(store, t('createFailed', { error: errorText(e) }));
-    return false;
-  }
-  closeModal(store);
-  await refreshListing(store);
-  showToast(store, t('folderCreated'));
-  return true;
-}
-
-/** Deletes the dialog's entry to the trash or permanently; a failure keeps the dialog open. */
-export async function deleteEntry(store: AppStore, entry: FileEntry, permanently: boolean): Promise<void> {
-  const ok = await attempt(
-    store,
-    t('busyDeleting'),
-    async () => void (await callCommand(permanently ? 'delete_item' : 'move_to_trash', { path: entry.path })),
-    (error) => t(permanently ? 'permanentDeleteFailed' : 'deleteFailed', { error }),
-  );
-  if (!ok) return;
-  closeModal(store);
-  await refreshListing(store);
-  showToast(store, t(permanently ? 'permanentlyDeleted' : 'movedToTrash'));
-}
-
-/** Decrypts an archive with the key as typed; yields whether it worked (the dialog stays open otherwise). */
-export async function decryptArchive(store: AppStore, entry: FileEntry, key: string): Promise<boolean> {
-  if (key.trim() === '') return false;
-  try {
-    const out = await runBusy(store, t('busyZipDecrypt'), () => callCommand('decrypt_zip', { archive: entry.path, key }));
-    closeModal(store);
-    await refreshListing(store);
-    showToast(store, t('zipDecrypted', { name: lastPiece(String(out)) }));
-    return true;
-  } catch (e) {
-    const error = errorText(e);
-    showToast(store, zipErrorCode(error) === 'wrong_password' ? t('zipWrongPass') : t('decryptFailed', { error }));
-    return false;
-  }
 }
 
 /** Starts the encrypted export of the target, or of the selection without one; progress comes by event. */
@@ -153,72 +44,21 @@ export async function exportEncrypted(store: AppStore, target: FileEntry | null,
   return true;
 }
 
-/** What an `enc-zip-progress` payload shows; the finished export lists the folder again. */
-export function onEncZipProgress(store: AppStore, payload: EncZipProgressPayload): void {
+/** What an `enc-zip-progress` payload shows; true when it is the end of an export that wrote its archive. */
+export function showEncZipProgress(store: AppStore, payload: EncZipProgressPayload): boolean {
   if ('finished' in payload) {
     store.runtime.encZipEnds += 1;
     if (payload.ok) {
       showToast(store, t('encZipDone', { name: payload.name ?? '' }));
-      void refreshListing(store);
-    } else {
-      showToast(store, t('encZipFailed', { error: payload.error ?? '' }));
+      return true;
     }
-    return;
+    showToast(store, t('encZipFailed', { error: payload.error ?? '' }));
+    return false;
   }
   if (typeof payload.done === 'number' && typeof payload.total === 'number') {
     showToast(store, t('encZipProgress', { done: payload.done, total: payload.total }));
   }
-}
-
-export async function tagSelection(store: AppStore, label: string): Promise<void> {
-  closeBatchTagList(store);
-  const paths = [...store.get().selection];
-  if (paths.length === 0) return;
-  let done = 0;
-  await runBusy(store, t('busyTagging'), async () => {
-    for (const path of paths) {
-      try {
-        await callCommand('ai_add_tag', { path, tag: label });
-        done += 1;
-      } catch {
-        // a failed path is counted as such and skipped
-      }
-    }
-  });
-  const text = t('taggedLabel', { label });
-  showToast(store, done === paths.length ? text : `${text} (${done}/${paths.length})`);
-  await refreshTags(store);
-}
-
-/** Tags one entry from the context menu. */
-export async function tagEntry(store: AppStore, entry: FileEntry, label: string): Promise<void> {
-  closeContextMenu(store);
-  try {
-    await callCommand('ai_add_tag', { path: entry.path, tag: label });
-  } catch (e) {
-    showToast(store, t('tagFailed', { error: errorText(e) }));
-    return;
-  }
-  showToast(store, t('taggedLabel', { label }));
-  await refreshTags(store);
-  const filter = store.get().tagFilter;
-  if (filter !== null) await applyTagFilter(store, filter);
-}
-
-export async function compressSelection(store: AppStore, now: Date = new Date()): Promise<void> {
-  const paths = [...store.get().selection];
-  const dest = paths.length === 0 ? null : inCurrentFolder(store, archiveName(now));
-  if (dest === null) return;
-  const ok = await attempt(
-    store,
-    t('busyCompressing'),
-    async () => void (await callCommand('compress', { paths, dest })),
-    (error) => t('batchCompressFailed', { error }),
-  );
-  if (!ok) return;
-  clearSelection(store);
-  await refreshListing(store);
-  showToast(store, t('batchCompressed'));
+  return false;
 }
 
 /** Asks before trashing the selection. */
@@ -237,19 +77,19 @@ export async function openTrash(store: AppStore): Promise<void> {
   }
 }
 
-export async function restoreEntry(store: AppStore, entry: TrashEntry): Promise<void> {
+/** Puts a trashed entry back and lists the trash again; false, with the failure shown, when it could not. */
+export async function restoreFromTrash(store: AppStore, entry: TrashEntry): Promise<boolean> {
   try {
     const entries = await runBusy(store, t('busyRestore'), async () => {
       await callCommand('restore_from_trash', { trashPath: entry.trash_path, originalPath: entry.original_path });
       return callCommand('list_trash');
     });
     store.set({ trashEntries: entries });
+    return true;
   } catch (e) {
     showToast(store, t('restoreFailed', { error: errorText(e) }));
-    return;
+    return false;
   }
-  await refreshListing(store);
-  showToast(store, t('restored', { name: entry.name }));
 }
 
 export async function emptyTrash(store: AppStore): Promise<void> {

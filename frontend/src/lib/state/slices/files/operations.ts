@@ -3,7 +3,7 @@ import { callCommand } from '../../../api';
 import { t } from '../../../i18n';
 import type { FileEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
-import { closeModal, openModal, showToast } from '../dialogs/operations';
+import { closeModal, openModal, showToast } from '../../page/operations';
 import type { ClipboardState } from './state';
 
 export function startInlineRename(store: AppStore, entry: FileEntry): void {

@@ -1,7 +1,7 @@
 import { callCommand } from '../../../api';
 import type { AppStore } from '../../appStore';
 import { CONFIG_DIR, MOBILE_INTRO_MARKER, ONBOARDING_MARKER, ONBOARDING_STEPS } from './state';
-import { closeModal, openModal } from '../dialogs/operations';
+import { closeModal, openModal } from '../../page/operations';
 
 async function exists(path: string): Promise<boolean> {
   try {

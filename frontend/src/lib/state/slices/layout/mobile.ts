@@ -1,5 +1,4 @@
 import type { AppStore } from '../../appStore';
-import { endSelectMode } from '../files/selection';
 import type { MobileSheet } from './state';
 
 /** At this width and above a touch layout is a tablet's; below it, a phone's. */
@@ -31,19 +30,19 @@ export function layoutFlags({ mobileDevice, width, coarsePointer }: LayoutInputs
 }
 
 /**
- * Applies new flags; leaving the phone layout closes its drawer, leaving the touch
- * layout closes its sheets and ends select mode, and the touch layout has no folded
- * sidebar (it has no handle to unfold it).
+ * Keeps new flags; leaving the phone layout closes its drawer, leaving the touch
+ * layout closes its sheets, and the touch layout has no folded sidebar (it has no
+ * handle to unfold it). False when the flags are those kept already.
  */
-export function applyLayoutFlags(store: AppStore, flags: LayoutFlags): void {
+export function keepLayoutFlags(store: AppStore, flags: LayoutFlags): boolean {
   const s = store.get();
-  if (s.isMobile === flags.isMobile && s.isTablet === flags.isTablet && s.isPhone === flags.isPhone) return;
+  if (s.isMobile === flags.isMobile && s.isTablet === flags.isTablet && s.isPhone === flags.isPhone) return false;
   store.set({
     ...flags,
     ...(flags.isPhone ? {} : { drawerOpen: false }),
     ...(flags.isMobile ? { sidebarCollapsed: false } : { mobileSheet: null }),
   });
-  if (!flags.isMobile) endSelectMode(store);
+  return true;
 }
 
 export function openMobileSheet(store: AppStore, sheet: MobileSheet): void {

@@ -1,27 +1,27 @@
 import { callCommand } from '../../../api';
 import { errorText } from '../../../shell';
-import type { FileEntry, QuickAccessEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
-import { crumbPath, pushHistory, stepHistory, upPath } from '../../history';
-import { clearSelection, endSelectMode } from '../files/selection';
-import { closeDrawer } from '../layout/operations';
-import { dropResultsForListing } from '../search/results';
-import { clearTagFilter } from '../tags/operations';
+import { pushHistory, stepHistory } from '../../history';
+
+/** Whether a listing is still the latest one asked for. */
+export type ListingCheck = () => boolean;
 
 /**
- * Lists `path` and makes it current. Search results, the search text, a tag filter
- * and the select mode end first. A failure leaves the previous folder, entries and
- * history in place and shows the error text. Resolves true when the folder was listed.
- * When another listing is asked for before this one answers, the newer one wins and
- * this answer (success or failure) changes nothing; it then resolves false.
+ * A listing starts: the listing line shows and the last error goes. When another one
+ * starts before this one answers, the newer one wins; the check tells which.
  */
-export async function navigateTo(store: AppStore, path: string, withHistory = true): Promise<boolean> {
+export function beginListing(store: AppStore): ListingCheck {
   const ticket = store.runtime.listing.take();
-  const current = () => store.runtime.listing.isCurrent(ticket);
   store.set({ listing: true, listError: '' });
-  dropResultsForListing(store);
-  clearTagFilter(store);
-  endSelectMode(store);
+  return () => store.runtime.listing.isCurrent(ticket);
+}
+
+/**
+ * Lists `path` and, while the listing is still the latest, makes it current (with a
+ * history entry when asked). A failure leaves the previous folder, entries and history
+ * in place and shows the error text. Resolves true when the folder was listed.
+ */
+export async function listFolder(store: AppStore, path: string, withHistory: boolean, current: ListingCheck): Promise<boolean> {
   try {
     const answer = await callCommand('list_directory', { path });
     if (!current()) return false;
@@ -31,7 +31,6 @@ export async function navigateTo(store: AppStore, path: string, withHistory = tr
       listing: false,
       ...(withHistory ? pushHistory(s, path) : {}),
     }));
-    clearSelection(store);
     return true;
   } catch (e) {
     if (!current()) return false;
@@ -40,57 +39,15 @@ export async function navigateTo(store: AppStore, path: string, withHistory = tr
   }
 }
 
-/** Lists the current folder again, without a history entry; nothing when there is none. */
-export async function refreshListing(store: AppStore): Promise<void> {
-  const path = store.get().currentPath;
-  if (path === null) return;
-  await navigateTo(store, path, false);
-}
-
-async function step(store: AppStore, direction: -1 | 1): Promise<void> {
+/** Moves one step back (-1) or forward (1) in the history; the folder to list there, or null at either end. */
+export function stepInHistory(store: AppStore, direction: -1 | 1): string | null {
   const to = stepHistory(store.get(), direction);
-  if (!to) return;
+  if (!to) return null;
   store.set({ historyIndex: to.historyIndex });
-  await navigateTo(store, to.path, false);
+  return to.path;
 }
 
-export const goBack = (store: AppStore) => step(store, -1);
-export const goForward = (store: AppStore) => step(store, 1);
-
-function separatorOf(store: AppStore): string {
-  return store.get().platform?.separator || '/';
-}
-
-export async function goUp(store: AppStore): Promise<void> {
-  const path = store.get().currentPath;
-  if (path === null) return;
-  await navigateTo(store, upPath(path, separatorOf(store)));
-}
-
-export async function goToCrumb(store: AppStore, index: number): Promise<void> {
-  const path = store.get().currentPath;
-  if (path === null) return;
-  await navigateTo(store, crumbPath(path, index, separatorOf(store)));
-}
-
-/** A folder is listed; a file is opened with its default application (failures ignored). */
-export async function openEntry(store: AppStore, entry: FileEntry): Promise<void> {
-  if (entry.is_dir) {
-    await navigateTo(store, entry.path);
-    return;
-  }
-  await callCommand('open_in_system', { path: entry.path }).catch(() => {});
-}
-
-/** A volume chosen among the places (the phone's locations sheet): highlighted and listed. */
-export async function chooseVolume(store: AppStore, mountPoint: string): Promise<void> {
-  store.set({ activeLocation: mountPoint });
-  await navigateTo(store, mountPoint);
-}
-
-/** A sidebar place: highlighted, the phone drawer closed, the folder listed (view unchanged). */
-export async function chooseLocation(store: AppStore, entry: QuickAccessEntry): Promise<void> {
-  store.set({ activeLocation: entry.path });
-  closeDrawer(store);
-  await navigateTo(store, entry.path === '' ? '/' : entry.path);
+/** The place chosen last among the sidebar's places and volumes, for its highlight. */
+export function markLocation(store: AppStore, path: string): void {
+  store.set({ activeLocation: path });
 }

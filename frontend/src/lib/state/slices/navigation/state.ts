@@ -43,3 +43,14 @@ export interface NavigationRuntime {
 export function createNavigationRuntime(): NavigationRuntime {
   return { listing: latestRequest() };
 }
+
+/** The platform's path separator; "/" until the platform is known. */
+export const folderSeparator = (s: Pick<NavigationState, 'platform'>): string => s.platform?.separator || '/';
+
+/** The path of `name` in the current folder; null without one. */
+export function inCurrentFolder(s: Pick<NavigationState, 'currentPath' | 'platform'>, name: string): string | null {
+  const folder = s.currentPath;
+  if (!folder) return null;
+  const sep = folderSeparator(s);
+  return folder.endsWith(sep) ? `${folder}${name}` : `${folder}${sep}${name}`;
+}

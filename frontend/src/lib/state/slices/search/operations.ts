@@ -1,6 +1,5 @@
 import type { AppStore } from '../../appStore';
-import { showView } from '../views/operations';
-import { clearTagFilter } from '../tags/operations';
+import { showView } from '../../page/operations';
 import { SEARCH_PAGE, type SearchRuntime, type SearchScope } from './state';
 import { cancelStreamingFlow, cancelTask, runStreamingFlow } from '../../../streaming';
 import type { FileContentSearchResult, FileEntry } from '../../../types';
@@ -162,14 +161,13 @@ export function saveSearchSnapshot(store: AppStore): void {
   });
 }
 
-/** The return bar's button: the saved results come back; no search runs. */
-export function returnToSearch(store: AppStore): void {
+/** The saved results come back into the box and the lists; false when none were saved. No search runs. */
+export function restoreSearchSnapshot(store: AppStore): boolean {
   const snap = store.get().searchSnapshot;
-  if (!snap) return;
+  if (!snap) return false;
   const { query, ...fields } = snap;
   store.set({ ...fields, searchText: query, searchSnapshot: null });
-  clearTagFilter(store);
-  showView(store, 'search');
+  return true;
 }
 
 /** The return bar's ✕: the saved results go. */

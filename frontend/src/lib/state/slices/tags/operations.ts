@@ -3,7 +3,7 @@ import { t, type TextKey } from '../../../i18n';
 import type { FileEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
 import { TAG_COLORS, type Tag } from './state';
-import { showToast } from '../dialogs/operations';
+import { showToast } from '../../page/operations';
 
 const DEFAULT_TAGS: [TextKey, string][] = [
   ['tagWork', 'red'],

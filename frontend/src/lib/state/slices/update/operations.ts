@@ -2,7 +2,7 @@ import { restartApp } from '../../../api';
 import { t } from '../../../i18n';
 import { checkForUpdate, downloadAndInstall, newDownloadTally, percentAfter, type UpdateOffer } from '../../../update';
 import type { AppStore } from '../../appStore';
-import { openModal, showToast } from '../dialogs/operations';
+import { openModal, showToast } from '../../page/operations';
 
 /**
  * Asks the updater once: an offer is kept, and its dialog opens only when no other

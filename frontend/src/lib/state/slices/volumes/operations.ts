@@ -4,7 +4,7 @@ import { t, type TextKey } from '../../../i18n';
 import { errorText } from '../../../shell';
 import type { VolumeInfo } from '../../../types';
 import type { AppStore } from '../../appStore';
-import { showToast } from '../dialogs/operations';
+import { showToast } from '../../page/operations';
 import type { StorageScope } from './state';
 
 /** Replaces the volume list; a failure leaves it as it was. */

@@ -1,7 +1,13 @@
-import type { FileEntry, HashResult } from '../../../types';
-import { errorText } from '../../../shell';
-import type { AppStore } from '../../appStore';
-import { TOAST_MS, type ModalKey } from './state';
+/** The page's own switches and lines, which every screen may use: each a write of the page's keys alone. */
+import type { FileEntry, HashResult } from '../../types';
+import { errorText } from '../../shell';
+import type { AppStore } from '../appStore';
+import { TOAST_MS, type ModalKey, type ViewKey } from './state';
+
+/** The main column shows the screen `view`. */
+export function showView(store: AppStore, view: ViewKey): void {
+  if (store.get().currentView !== view) store.set({ currentView: view });
+}
 
 function cancelToastClear(store: AppStore): void {
   const pending = store.runtime.toastTimer;

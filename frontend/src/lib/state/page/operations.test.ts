@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { FileEntry } from '../../../types';
-import { createAppStore } from '../../appStore';
+import type { FileEntry } from '../../types';
+import { createAppStore } from '../appStore';
 import { TOAST_MS } from './state';
 import { closeModal, openModal, runBusy, showToast } from './operations';
 

@@ -1,10 +1,10 @@
-import { canGoBack, canGoForward } from './state';
 import { afterEach, describe, expect, it } from 'vitest';
-import { createFakeBridge, deferred, settle } from '../../../../test/fakeBridge';
-import { setShell } from '../../../shell';
-import type { FileEntry } from '../../../types';
-import { createAppStore } from '../../appStore';
-import { chooseLocation, goBack, goForward, goToCrumb, goUp, navigateTo, openEntry, refreshListing } from './operations';
+import { createFakeBridge, deferred, settle } from '../../../test/fakeBridge';
+import { setShell } from '../../shell';
+import type { FileEntry } from '../../types';
+import { createAppStore } from '../appStore';
+import { canGoBack, canGoForward } from '../slices/navigation/state';
+import { chooseLocation, goBack, goForward, goToCrumb, goUp, navigateTo, openEntry, refreshListing } from './goToFolder';
 
 const file = (path: string, is_dir = false): FileEntry => ({
   name: path.split('/').pop()!,
@@ -70,6 +70,31 @@ describe('navigateTo', () => {
     expect([s.tagFilter, s.tagFilterEntries, s.selectMode]).toEqual([null, null, false]);
     expect(s.currentView).toBe('search'); // the view is not changed by a listing
   });
+
+  it.each([
+    ['is listed', (d: ReturnType<typeof deferred<FileEntry[]>>) => d.resolve([file('/home/x')]), 0],
+    ['cannot be listed', (d: ReturnType<typeof deferred<FileEntry[]>>) => d.reject('Not found: /home'), 1],
+  ])(
+    'ends the results, the filter and the select mode before the answer; the selection goes once the folder %s',
+    async (_name, answer, left) => {
+      const listing = deferred<FileEntry[]>();
+      setShell(createFakeBridge({ list_directory: () => listing.promise }).shell);
+      const store = createAppStore({
+        searchText: 'abc',
+        searchResults: [],
+        tagFilter: 'Work',
+        selectMode: true,
+        selection: new Set(['/a']),
+      });
+      const listed = navigateTo(store, '/home');
+      await settle();
+      expect(store.get()).toMatchObject({ listing: true, searchText: '', searchResults: null, tagFilter: null, selectMode: false });
+      expect(store.get().selection.size).toBe(1);
+      answer(listing);
+      await listed;
+      expect(store.get().selection.size).toBe(left);
+    },
+  );
 
   it('on failure shows the error text and keeps folder, entries and history', async () => {
     setShell(backend(TREE).shell);
