@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   const auto root = dir.path / "docs";
   make_documents(root, bench::corpus_lines(argv[3]), files);
 
-  auto opened = vector_index::VectorIndex::open(dir.path / "index.db", argv[1], argv[2], true);
+  auto opened = vector_index::VectorIndex::open(dir.path / "index.db", argv[1], argv[2], true,
+                                                platform::shared_host_file_system());
   if (!opened) {
     std::fprintf(stderr, "open failed: %s\n", opened.error().to_string().c_str());
     return 1;

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("ORT_DYLIB_PATH")) setenv("ORT_DYLIB_PATH", SORVANTA_ORT_LIBRARY, 1);
   const int calls = argc > 6 ? std::atoi(argv[6]) : 8;
 
-  auto engine = vector_index::load_embedder(argv[1], argv[3]);
+  auto engine = vector_index::load_embedder(argv[1], argv[3], platform::host_file_system());
   if (!engine) {
     std::fprintf(stderr, "%s\n", engine.error().to_string().c_str());
     return 1;

@@ -53,7 +53,7 @@ std::uintmax_t size_after_checkpoint(const fs::path& db) {
 
 int run(const char* model, const char* tokenizer, const std::vector<fs::path>& corpus, const fs::path& db,
         bool use_int8, std::size_t batch, bool stub) {
-  auto opened = vector_index::VectorIndex::open(db, model, tokenizer, use_int8);
+  auto opened = vector_index::VectorIndex::open(db, model, tokenizer, use_int8, platform::shared_host_file_system());
   if (!opened) {
     std::fprintf(stderr, "open failed: %s\n", opened.error().to_string().c_str());
     return 1;

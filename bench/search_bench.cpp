@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   bench::TempFolder dir("sorvanta-search-bench");
   const fs::path db = dir.path / "index.db";
 
-  auto opened = vector_index::VectorIndex::open(db, argv[1], argv[2], use_int8);
+  auto opened = vector_index::VectorIndex::open(db, argv[1], argv[2], use_int8, platform::shared_host_file_system());
   if (!opened) {
     std::fprintf(stderr, "open failed: %s\n", opened.error().to_string().c_str());
     return 1;

@@ -77,7 +77,8 @@ std::string prefix_chars(const std::string& text, std::size_t n) {
 void write_index(const fs::path& root, const fs::path& models, std::size_t rows) {
   const fs::path db_path = root / ".sorvanta_vectors.db";
   {
-    auto opened = vector_index::VectorIndex::open(db_path, models / "model.onnx", models / "tokenizer.json", true);
+    auto opened = vector_index::VectorIndex::open(db_path, models / "model.onnx", models / "tokenizer.json", true,
+                                                  platform::shared_host_file_system());
     if (!opened) {
       std::fprintf(stderr, "open failed: %s\n", opened.error().to_string().c_str());
       std::exit(1);

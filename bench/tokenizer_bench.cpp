@@ -17,7 +17,8 @@ namespace {
 const std::filesystem::path kModels = SORVANTA_TEST_MODELS_DIR;
 
 const vector_index::Tokenizer& tokenizer() {
-  static const auto loaded = vector_index::Tokenizer::from_file(kModels / "tokenizer.json");
+  static const auto loaded = vector_index::Tokenizer::from_file(kModels / "tokenizer.json",
+                                                                platform::host_file_system());
   if (!loaded) {
     std::fprintf(stderr, "%s\n", loaded.error().to_string().c_str());
     std::exit(1);
@@ -60,7 +61,9 @@ void BM_EncodeBatchOf32(benchmark::State& state) {
 BENCHMARK(BM_EncodeBatchOf32);
 
 void BM_Load(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(vector_index::Tokenizer::from_file(kModels / "tokenizer.json"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        vector_index::Tokenizer::from_file(kModels / "tokenizer.json", platform::host_file_system()));
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 

@@ -20,8 +20,8 @@ std::shared_ptr<platform::Clipboard> no_clipboard();
 struct Services {
   std::shared_ptr<runtime::AppHandle> app;
   commands::VectorIndexState state;
-  std::shared_ptr<runtime::Runtime> runtime;  // the worker pool and the blocking pool
-  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the platform seam
+  std::shared_ptr<runtime::Runtime> runtime;    // the worker pool and the blocking pool
+  std::shared_ptr<platform::FileSystem> files;  // the platform seam
   // The system clipboard's file lists; hosts without one keep the one that says so.
   std::shared_ptr<platform::Clipboard> clipboard = no_clipboard();
   // The lanes of queued commands, over `runtime` (declared after it, so they go first).
@@ -29,15 +29,16 @@ struct Services {
 };
 
 struct ServiceOptions {
-  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();
   unsigned workers = 0;    // threads of the worker pool; 0: one per processor
   unsigned blocking = 64;  // threads of the blocking pool
   std::shared_ptr<platform::Clipboard> clipboard = no_clipboard();
 };
 
-// The bundle over `app` and `state`, with a new runtime of the given pools. Call once per
-// host, from any thread; the pools start at once and end when the last copy of the bundle goes.
+// The bundle over `app`, `state` and the seam `files` (the one the host read the registry
+// through; the state's registry adopts it when it has none), with a new runtime of the given
+// pools. Call once per host, from any thread; the pools start at once and end when the last
+// copy of the bundle goes.
 Services make_services(std::shared_ptr<runtime::AppHandle> app, commands::VectorIndexState state,
-                       const ServiceOptions& options = {});
+                       std::shared_ptr<platform::FileSystem> files, const ServiceOptions& options = {});
 
 }  // namespace app

@@ -59,7 +59,7 @@ PendingFile::~PendingFile() {
 error::Result<ContainedDir, std::error_code> ContainedDir::open(const std::filesystem::path& root) {
   UniqueFd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return error::err(last_errno());
-  return ContainedDir(std::move(fd));
+  return ContainedDir(std::move(fd), root);
 }
 
 error::Result<UniqueFd, std::error_code> ContainedDir::make_folders(const std::vector<std::string>& parts) const {

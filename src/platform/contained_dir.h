@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class FileSystem;
+
 // A file being written under a hidden temporary name, until `ContainedDir::commit` names it.
 // Dropped uncommitted, it removes itself.
 class PendingFile {
@@ -33,8 +35,16 @@ class PendingFile {
   std::string temp_name_;
 };
 
+// Reached through `FileSystem` (open_contained, make_contained_folders, create_pending,
+// commit_pending), so that a test can fail each step.
 class ContainedDir {
  public:
+  // The root as it was opened.
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  friend class FileSystem;
+
   // Opens the folder `root` (links followed for the root itself only).
   static error::Result<ContainedDir, std::error_code> open(const std::filesystem::path& root);
 
@@ -49,9 +59,9 @@ class ContainedDir {
   // ELOOP for a symbolic link there, EEXIST for anything else (nothing is replaced).
   static std::error_code commit(PendingFile& file, const std::string& name);
 
- private:
-  explicit ContainedDir(UniqueFd root) : root_(std::move(root)) {}
+  ContainedDir(UniqueFd root, std::filesystem::path path) : root_(std::move(root)), path_(std::move(path)) {}
   UniqueFd root_;
+  std::filesystem::path path_;
 };
 
 }  // namespace platform

@@ -56,11 +56,4 @@ error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& 
   return FileLock(std::move(locked).value());
 }
 
-error::Result<std::shared_ptr<void>, std::error_code> hold_file_lock(const std::filesystem::path& path,
-                                                                     LockClock::time_point deadline) {
-  auto locked = lock_file(path, deadline);
-  if (!locked) return error::err(locked.error());
-  return std::shared_ptr<void>(std::make_shared<FileLock>(std::move(locked).value()));
-}
-
 }  // namespace platform

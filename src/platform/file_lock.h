@@ -44,8 +44,4 @@ LockClock::time_point lock_deadline();
 error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path,
                                                    LockClock::time_point deadline = lock_deadline());
 
-// `lock_file` in the form `commands::JsonFileStore` takes: the holder, or the error.
-error::Result<std::shared_ptr<void>, std::error_code> hold_file_lock(const std::filesystem::path& path,
-                                                                     LockClock::time_point deadline);
-
 }  // namespace platform

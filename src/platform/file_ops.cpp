@@ -272,6 +272,31 @@ void FileSystem::log(std::string_view line) {
   std::fputs(text.c_str(), stderr);
 }
 
+error::Result<ContainedDir, std::error_code> FileSystem::open_contained(const fs::path& root) {
+  return ContainedDir::open(root);
+}
+
+error::Result<UniqueFd, std::error_code> FileSystem::make_contained_folders(const ContainedDir& root,
+                                                                            const std::vector<std::string>& parts) {
+  return root.make_folders(parts);
+}
+
+error::Result<PendingFile, std::error_code> FileSystem::create_pending(int folder) {
+  return ContainedDir::create_pending(folder);
+}
+
+std::error_code FileSystem::commit_pending(PendingFile& file, const std::string& name) {
+  return ContainedDir::commit(file, name);
+}
+
+error::Result<PrivateTempDir, std::error_code> FileSystem::make_private_temp_dir(std::string_view prefix) {
+  return PrivateTempDir::make(prefix, *this);
+}
+
+error::Result<FileLock, std::error_code> FileSystem::lock_file(const fs::path& path, LockClock::time_point deadline) {
+  return platform::lock_file(path, deadline);
+}
+
 FileSystem& host_file_system() {
   static FileSystem fs;
   return fs;

@@ -21,10 +21,13 @@
 
 #include "error/result.h"
 #include "platform/child_process.h"
+#include "platform/contained_dir.h"
 #include "platform/dir_reader.h"
 #include "platform/disk_space.h"
+#include "platform/file_lock.h"
 #include "platform/file_ops_fwd.h"
 #include "platform/mounts.h"
+#include "platform/private_temp_dir.h"
 #include "platform/regular_file.h"
 #include "platform/replacement_file.h"
 #include "platform/unique_fd.h"
@@ -172,6 +175,25 @@ class FileSystem {
 
   // The program's diagnostic log: one line (a newline is added), standard error on the host.
   virtual void log(std::string_view line);
+
+  // `ContainedDir::open`: the folder `root` (links followed for the root itself only), opened
+  // to write below it without leaving it (see platform/contained_dir.h).
+  virtual error::Result<ContainedDir, std::error_code> open_contained(const std::filesystem::path& root);
+  // `ContainedDir::make_folders`: the folder `parts` below `root`, each missing one created.
+  virtual error::Result<UniqueFd, std::error_code> make_contained_folders(const ContainedDir& root,
+                                                                          const std::vector<std::string>& parts);
+  // `ContainedDir::create_pending`: a new empty file under a hidden name in the open `folder`.
+  virtual error::Result<PendingFile, std::error_code> create_pending(int folder);
+  // `ContainedDir::commit`: names the pending file `name` in its folder.
+  virtual std::error_code commit_pending(PendingFile& file, const std::string& name);
+
+  // `PrivateTempDir::make`: a new private folder in the system's temporary folder, removed
+  // through this seam, which must outlive it, when its owner goes.
+  virtual error::Result<PrivateTempDir, std::error_code> make_private_temp_dir(std::string_view prefix);
+
+  // `lock_file`: the lock across processes on `path`, waited for until `deadline`.
+  virtual error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path,
+                                                             LockClock::time_point deadline);
 };
 
 // The rename without renameat2, for file systems that lack RENAME_NOREPLACE: link + unlink for

@@ -29,12 +29,12 @@ error::AppResult<std::string> read_head(error::Result<RegularFile, std::error_co
 
 }  // namespace
 
-error::AppResult<std::string> read_file_head(const std::string& path, std::size_t max_bytes) {
-  return read_head(open_regular_file(path), max_bytes);
-}
-
 error::AppResult<std::string> read_file_head(FileSystem& files, const std::string& path, std::size_t max_bytes) {
   return read_head(files.open_regular(path), max_bytes);
+}
+
+error::AppResult<std::string> read_host_file_head(const std::string& path, std::size_t max_bytes) {
+  return read_head(open_regular_file(path), max_bytes);
 }
 
 }  // namespace platform

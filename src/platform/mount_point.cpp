@@ -39,8 +39,7 @@ std::optional<std::string> mount_point_in(const std::vector<MountEntry>& mounts,
   return mount_point_for_device(mounts, major(st->st_dev), minor(st->st_dev), canonical->string());
 }
 
-std::optional<std::string> mount_point_of(const std::string& path) {
-  auto& files = host_file_system();
+std::optional<std::string> mount_point_of(const std::string& path, FileSystem& files) {
   const auto mounts = files.mounts();
   if (!mounts) return std::nullopt;
   return mount_point_in(*mounts, path, files);

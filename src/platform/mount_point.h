@@ -23,7 +23,7 @@ std::optional<std::string> mount_point_for_device(const std::vector<MountEntry>&
 std::optional<std::string> mount_point_in(const std::vector<MountEntry>& mounts, const std::string& path,
                                           FileSystem& files);
 
-// The same in the host's table (/proc/self/mountinfo) through the host's file system.
-std::optional<std::string> mount_point_of(const std::string& path);
+// The same in the mount table of `files` (`FileSystem::mounts`); nothing when it cannot be read.
+std::optional<std::string> mount_point_of(const std::string& path, FileSystem& files);
 
 }  // namespace platform

@@ -144,7 +144,7 @@ bool shown_to_user(const MountEntry& mount, const std::optional<std::string>& ho
 }
 
 std::optional<std::vector<MountEntry>> read_mount_table() {
-  auto text = read_file_head("/proc/self/mountinfo", kMountTableLimit);
+  auto text = read_host_file_head("/proc/self/mountinfo", kMountTableLimit);
   if (!text) return std::nullopt;
   return parse_mountinfo(*text);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/errno_code.h"
+#include "platform/file_ops.h"
 
 namespace platform {
 namespace {
@@ -100,14 +101,14 @@ error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::file
   return fd;
 }
 
-std::optional<std::string> first_taken_name(const std::vector<std::filesystem::path>& paths) {
+std::optional<std::string> first_taken_name(const std::vector<std::filesystem::path>& paths, FileSystem& files) {
   for (const auto& path : paths) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno == ENOENT) continue;
-      return path.string() + ": " + errno_code(errno).message();
+    const auto st = files.status(path, false);
+    if (!st) {
+      if (st.error() == std::errc::no_such_file_or_directory) continue;
+      return path.string() + ": " + st.error().message();
     }
-    if (!S_ISREG(st.st_mode)) return path.string() + " is a link or not a regular file";
+    if (!S_ISREG(st->st_mode)) return path.string() + " is a link or not a regular file";
   }
   return std::nullopt;
 }

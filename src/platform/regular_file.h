@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "platform/file_ops_fwd.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -53,8 +54,9 @@ error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::file
 
 // The first of `paths` that names anything but a regular file, links included, as "{path} is a
 // link or not a regular file" ("{path}: {reason}" when its status cannot be read); nothing when
-// each names a regular file or nothing at all. Links are not followed.
-std::optional<std::string> first_taken_name(const std::vector<std::filesystem::path>& paths);
+// each names a regular file or nothing at all. Links are not followed; the status is read
+// through `files`.
+std::optional<std::string> first_taken_name(const std::vector<std::filesystem::path>& paths, FileSystem& files);
 
 // Replaces the contents of the file open at `fd` with `bytes`. Retries EINTR.
 std::error_code overwrite(int fd, std::string_view bytes);

@@ -95,9 +95,9 @@ std::string user_dirs_file(const std::string& home, const std::optional<std::str
   return join(join(home, ".config"), "user-dirs.dirs");
 }
 
-UserDirs read_user_dirs(const std::string& home) {
+UserDirs read_user_dirs(const std::string& home, FileSystem& files) {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  auto text = read_file_head(user_dirs_file(home, config ? std::optional<std::string>(config) : std::nullopt),
+  auto text = read_file_head(files, user_dirs_file(home, config ? std::optional<std::string>(config) : std::nullopt),
                              kUserDirsLimit);
   if (!text) return {};
   return parse_user_dirs(*text, home);

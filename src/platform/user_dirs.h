@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_ops_fwd.h"
+
 namespace platform {
 
 // Folder by key, the part between "XDG_" and "_DIR" ("DESKTOP", "DOCUMENTS", "DOWNLOAD",
@@ -25,7 +27,7 @@ UserDirs parse_user_dirs(std::string_view text, const std::string& home);
 std::string user_dirs_file(const std::string& home, const std::optional<std::string>& xdg_config_home);
 
 // The folders of the file that `user_dirs_file` names for `home` and $XDG_CONFIG_HOME (up to
-// 64 KiB of it); none when it is missing or not a readable regular file.
-UserDirs read_user_dirs(const std::string& home);
+// 64 KiB of it, read through `files`); none when it is missing or not a readable regular file.
+UserDirs read_user_dirs(const std::string& home, FileSystem& files);
 
 }  // namespace platform

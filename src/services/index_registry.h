@@ -61,6 +61,7 @@ class IndexRegistry {
   // The seam of the file and of the indexes' databases: the one `load_from_disk` was given,
   // else the one `adopt_files` gave a registry that had none (the service bundle's).
   platform::FileSystem& files() const;
+  const std::shared_ptr<platform::FileSystem>& shared_files() const { return files_; }
   void adopt_files(const std::shared_ptr<platform::FileSystem>& files);
 
   std::vector<std::string> roots;                                            // in registration order; saved

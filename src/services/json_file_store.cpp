@@ -68,12 +68,8 @@ std::string SetAside::report(const fs::path& path) const {
   return fmt::format("damaged file {} set aside as {}: {}", path.string(), moved_to.string(), reason);
 }
 
-JsonFileStore::JsonFileStore(platform::FileSystem& files, fs::path path, std::string name, LockAcross lock_across)
-    : files_(files),
-      path_(std::move(path)),
-      name_(std::move(name)),
-      lock_across_(std::move(lock_across)),
-      lock_(lock_for(path_)) {}
+JsonFileStore::JsonFileStore(platform::FileSystem& files, fs::path path, std::string name)
+    : files_(files), path_(std::move(path)), name_(std::move(name)), lock_(lock_for(path_)) {}
 
 fs::path JsonFileStore::lock_path() const {
   fs::path lock = path_;
@@ -87,7 +83,7 @@ std::string JsonFileStore::lock_failure(const std::error_code& ec) const {
 }
 
 error::Result<JsonFileStore::Held, std::string> JsonFileStore::lock(Access access) const {
-  Held held{std::unique_lock(*lock_), nullptr};
+  Held held{std::unique_lock(*lock_), std::nullopt};
   if (access == Access::Read) {
     auto st = files_.status(path_, false);
     if (!st && is_missing(st.error())) return held;
@@ -97,7 +93,7 @@ error::Result<JsonFileStore::Held, std::string> JsonFileStore::lock(Access acces
       return error::err(fmt::format("cannot create folder {}: {}", dir.string(), ec.message()));
     }
   }
-  auto across = lock_across_(lock_path(), platform::lock_deadline());
+  auto across = files_.lock_file(lock_path(), platform::lock_deadline());
   if (!across && access == Access::Read && cannot_make_here(across.error())) return held;
   if (!across) return error::err(lock_failure(across.error()));
   held.across = std::move(across).value();

@@ -53,15 +53,10 @@ struct Loaded {
 
 class JsonFileStore {
  public:
-  // Takes the lock of `lock_path` across processes, waiting for it until the deadline; the
-  // lock lasts as long as the holder. EWOULDBLOCK when it is still held then.
-  using LockAcross = std::function<error::Result<std::shared_ptr<void>, std::error_code>(
-      const std::filesystem::path& lock_path, platform::LockClock::time_point deadline)>;
-
-  // Every step goes through `files`, which must outlive the store. `name` says what the file
-  // is to the user ("the tag store") in the error of a busy store.
-  JsonFileStore(platform::FileSystem& files, std::filesystem::path path, std::string name,
-                LockAcross lock_across = platform::hold_file_lock);
+  // Every step goes through `files`, which must outlive the store, the lock across processes
+  // too (`FileSystem::lock_file`). `name` says what the file is to the user ("the tag store") in
+  // the error of a busy store.
+  JsonFileStore(platform::FileSystem& files, std::filesystem::path path, std::string name);
 
   const std::filesystem::path& path() const { return path_; }
   // `<path>.lock`: the file locked across processes around every access.
@@ -119,7 +114,7 @@ class JsonFileStore {
   enum class Access { Read, Write };
   struct Held {
     std::unique_lock<std::mutex> in_process;
-    std::shared_ptr<void> across;  // nothing for a read without it
+    std::optional<platform::FileLock> across;  // nothing for a read without it
   };
   // The lock in this process, then the one across processes (the folder is made first), the
   // latter waited for at most `platform::lock_wait()`. Reading a missing file takes no lock across processes, nor does
@@ -153,7 +148,6 @@ class JsonFileStore {
   platform::FileSystem& files_;
   std::filesystem::path path_;
   std::string name_;
-  LockAcross lock_across_;
   std::shared_ptr<std::mutex> lock_;  // the one lock of this file in the process
 };
 

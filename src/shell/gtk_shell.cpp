@@ -20,7 +20,10 @@ void GtkShellBuilder::plugin(shell_core::ShellPlugin plugin, bool open_links_ext
   if (plugin == shell_core::ShellPlugin::Opener) open_links_externally_ = open_links_externally;
 }
 
-void GtkShellBuilder::manage(commands::VectorIndexState state) { state_ = std::move(state); }
+void GtkShellBuilder::manage(commands::VectorIndexState state, std::shared_ptr<platform::FileSystem> files) {
+  state_ = std::move(state);
+  files_ = std::move(files);
+}
 
 void GtkShellBuilder::invoke_handler(startup::InvokeHandler handler) { handler_ = std::move(handler); }
 
@@ -30,18 +33,21 @@ error::Result<error::Unit, std::string> GtkShellBuilder::run(config::Application
     return error::err(fmt::format("cannot open a display (DISPLAY={})", display ? display : "unset"));
   }
   if (!handler_) return error::err(std::string("no invoke handler installed"));
+  if (!files_) return error::err(std::string("no file system managed"));
 
   const auto program = platform::own_program_path();
   std::shared_ptr<updater::UpdateService> updates;
   if (plugins_.count(shell_core::ShellPlugin::Updater) != 0) {
-    updates = std::make_shared<updater::UpdateService>(updater::settings_from(
-        context.updater, context.identity.version, program, [](const char* n) { return std::getenv(n); }));
+    updates = std::make_shared<updater::UpdateService>(
+        updater::settings_from(context.updater, context.identity.version, program,
+                               [](const char* n) { return std::getenv(n); }),
+        files_);
   }
   auto page = std::make_shared<PageLink>();
   auto subscriptions = std::make_shared<shell_core::EventSubscriptions>();
   auto state = std::make_unique<ShellState>(ShellState{
       std::move(context),
-      app::make_services(std::make_shared<GtkAppHandle>(page, subscriptions), state_,
+      app::make_services(std::make_shared<GtkAppHandle>(page, subscriptions), state_, files_,
                          app::ServiceOptions{.clipboard = gtk_clipboard()}),
       handler_,
       plugins_,
@@ -51,7 +57,7 @@ error::Result<error::Unit, std::string> GtkShellBuilder::run(config::Application
       page,
       subscriptions,
       nullptr,
-      smoke_script().has_value(),
+      smoke_script(*files_).has_value(),
       updates,
   });
   auto created = create_main_window(*state);

@@ -15,7 +15,7 @@ class GtkShellBuilder final : public startup::ShellBuilder {
   explicit GtkShellBuilder(std::vector<std::string> argv) : argv_(std::move(argv)) {}
 
   void plugin(shell_core::ShellPlugin plugin, bool open_links_externally) override;
-  void manage(commands::VectorIndexState state) override;
+  void manage(commands::VectorIndexState state, std::shared_ptr<platform::FileSystem> files) override;
   void invoke_handler(startup::InvokeHandler handler) override;
   // Initialises GTK (fails without a display), creates window `main` and runs gtk_main.
   error::Result<error::Unit, std::string> run(config::ApplicationContext context) override;
@@ -25,6 +25,7 @@ class GtkShellBuilder final : public startup::ShellBuilder {
   std::set<shell_core::ShellPlugin> plugins_;
   bool open_links_externally_ = false;
   commands::VectorIndexState state_;
+  std::shared_ptr<platform::FileSystem> files_;
   startup::InvokeHandler handler_;
 };
 

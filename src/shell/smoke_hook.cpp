@@ -40,10 +40,10 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 
 }  // namespace
 
-std::optional<std::string> smoke_script() {
+std::optional<std::string> smoke_script(platform::FileSystem& files) {
   const char* path = std::getenv("SORVANTA_SMOKE_SCRIPT");
   if (path == nullptr || *path == '\0') return std::nullopt;
-  auto text = platform::read_file_head(path, kMaxSmokeScript);
+  auto text = platform::read_file_head(files, path, kMaxSmokeScript);
   if (!text) {
     fmt::print(stderr, "SORVANTA_SMOKE_SCRIPT: cannot read {}\n", path);
     return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<std::string> smoke_script() {
 }
 
 void install_smoke_hook(WebKitUserContentManager* manager, ShellState& state) {
-  const auto script = smoke_script();
+  const auto script = smoke_script(*state.services.files);
   if (!script) return;
   g_signal_connect(manager, "script-message-received::smoke", G_CALLBACK(on_smoke_message), &state);
   webkit_user_content_manager_register_script_message_handler(manager, "smoke");

@@ -12,10 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_ops_fwd.h"
+
 namespace shell {
 
-// The script's text when the variable is set and the file reads.
-std::optional<std::string> smoke_script();
+// The script's text when the variable is set and the file reads through `files`.
+std::optional<std::string> smoke_script(platform::FileSystem& files);
 
 struct ShellState;
 void install_smoke_hook(WebKitUserContentManager* manager, ShellState& state);

@@ -22,9 +22,8 @@ std::string one_line(std::string text) {
 }  // namespace
 
 StartupSteps default_startup_steps() {
-  return StartupSteps{&vector_index::setup_ort_runtime,
-                      [] { return commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()); },
-                      &config::build_application_context};
+  return StartupSteps{platform::shared_host_file_system(), &vector_index::setup_ort_runtime,
+                      &commands::IndexRegistry::load_from_disk, &config::build_application_context};
 }
 
 ContextOutcome build_context_on_thread(const std::function<config::ApplicationContext()>& build,
@@ -48,12 +47,12 @@ ContextOutcome build_context_on_thread(const std::function<config::ApplicationCo
 int run(const std::function<std::unique_ptr<ShellBuilder>()>& make_builder,
         const shell_core::EmbeddedFrontend& frontend, const StartupSteps& steps) {
   using shell_core::ShellPlugin;
-  steps.setup_ort_runtime();
+  steps.setup_ort_runtime(*steps.files);
   std::unique_ptr<ShellBuilder> builder = make_builder();
   builder->plugin(ShellPlugin::FileSystem);
   builder->plugin(ShellPlugin::Dialog);
   builder->plugin(ShellPlugin::Opener, /*open_links_externally=*/true);
-  builder->manage(commands::make_vector_index_state(steps.load_index_registry()));
+  builder->manage(commands::make_vector_index_state(steps.load_index_registry(steps.files)), steps.files);
   builder->plugin(ShellPlugin::Updater);
   builder->plugin(ShellPlugin::Process);
   builder->invoke_handler(&app::command_dispatcher);

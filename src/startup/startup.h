@@ -11,6 +11,7 @@
 #include "services/index_registry.h"
 #include "config/app_context.h"
 #include "error/result.h"
+#include "platform/file_ops_fwd.h"
 #include "shell_core/embedded_frontend.h"
 #include "shell_core/plugin_call.h"
 
@@ -25,7 +26,9 @@ class ShellBuilder {
   virtual ~ShellBuilder() = default;
   // `open_links_externally` is the opener's option for links clicked in the page.
   virtual void plugin(shell_core::ShellPlugin plugin, bool open_links_externally = false) = 0;
-  virtual void manage(commands::VectorIndexState state) = 0;
+  // The registry as read at start-up, and the seam it was read through: the one the service
+  // bundle is built over.
+  virtual void manage(commands::VectorIndexState state, std::shared_ptr<platform::FileSystem> files) = 0;
   virtual void invoke_handler(InvokeHandler handler) = 0;
   // Creates window `main` from the context and runs the event loop on the calling thread until
   // it ends. The error is the shell's own text.
@@ -34,8 +37,10 @@ class ShellBuilder {
 
 // The steps around the builder; the defaults are the real ones.
 struct StartupSteps {
-  std::function<void()> setup_ort_runtime;
-  std::function<commands::IndexRegistry()> load_index_registry;
+  // The seam of the whole program: the host's by default. Every step below reads through it.
+  std::shared_ptr<platform::FileSystem> files;
+  std::function<void(platform::FileSystem& files)> setup_ort_runtime;
+  std::function<commands::IndexRegistry(std::shared_ptr<platform::FileSystem> files)> load_index_registry;
   std::function<config::ApplicationContext(const shell_core::EmbeddedFrontend&)> build_context;
   std::size_t context_stack_size = 8 * 1024 * 1024;
 };
@@ -57,7 +62,8 @@ ContextOutcome build_context_on_thread(const std::function<config::ApplicationCo
                                        std::size_t stack_size);
 
 // In order: the ONNX Runtime location; the builder; plugins file system, dialog, opener (links
-// open externally); the registry as managed `VectorIndexState`; plugins updater and process;
+// open externally); the registry as managed `VectorIndexState` with the seam `steps.files` it
+// was read through; plugins updater and process;
 // `command_dispatcher` as invoke handler; the context on its own thread; the shell's run.
 // Returns 0 after the event loop ends. Failures write one line on stderr and return 101:
 // "unable to create thread with 8MiB stack: {}", "failed to build the application context: the

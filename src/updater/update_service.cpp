@@ -30,7 +30,8 @@ Settings settings_from(const config::UpdaterConfig& updater, const std::string& 
   return settings;
 }
 
-UpdateService::UpdateService(Settings settings) : settings_(std::move(settings)) {}
+UpdateService::UpdateService(Settings settings, std::shared_ptr<platform::FileSystem> files)
+    : settings_(std::move(settings)), files_(std::move(files)) {}
 
 error::Result<net::HttpClient, std::string> UpdateService::client() const {
   auto client = net::HttpClient::create(std::chrono::seconds(15), std::chrono::minutes(30));
@@ -70,7 +71,7 @@ error::Result<error::Unit, std::string> UpdateService::download_and_install(std:
     installing_ = true;
   }
   auto http = client();
-  auto installed = http ? updater::download_and_install(settings_, http.value(), release, progress)
+  auto installed = http ? updater::download_and_install(settings_, *files_, http.value(), release, progress)
                         : error::Result<error::Unit, std::string>(error::err(std::move(http).error()));
   std::lock_guard lock(mutex_);
   installing_ = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ Settings settings_from(const config::UpdaterConfig& updater, const std::string& 
 
 class UpdateService {
  public:
-  explicit UpdateService(Settings settings);
+  // An install writes through `files`.
+  UpdateService(Settings settings, std::shared_ptr<platform::FileSystem> files);
 
   // null when there is no newer release, else {"rid", "currentVersion", "version", "date",
   // "body"}: what the page uses, none of the manifest's other members.
@@ -40,6 +42,7 @@ class UpdateService {
   error::Result<net::HttpClient, std::string> client() const;
 
   Settings settings_;
+  std::shared_ptr<platform::FileSystem> files_;
   std::mutex mutex_;
   std::map<std::uint64_t, Release> offers_;
   std::uint64_t next_rid_ = 1;

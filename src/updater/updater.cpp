@@ -177,8 +177,9 @@ error::Result<std::optional<Release>, std::string> check(const Settings& setting
   return error::err(std::move(last_error));
 }
 
-error::Result<error::Unit, std::string> download_and_install(const Settings& settings, const net::HttpClient& client,
-                                                             const Release& release, const ProgressSink& progress) {
+error::Result<error::Unit, std::string> download_and_install(const Settings& settings, platform::FileSystem& files,
+                                                             const net::HttpClient& client, const Release& release,
+                                                             const ProgressSink& progress) {
   if (auto fresh = refuse_stale(settings, release); !fresh) return fresh;
   if (!is_https(release.url)) return error::err(fmt::format("the update package URL {} is not HTTPS", release.url));
   auto key = parse_public_key(settings.pubkey);
@@ -189,7 +190,7 @@ error::Result<error::Unit, std::string> download_and_install(const Settings& set
   // Compared before the download; `finish` then proves the comment was signed.
   if (auto named = refuse_other_version(signature.value(), release); !named) return named;
 
-  auto staged = StagedProgram::beside(settings.target, *settings.files);
+  auto staged = StagedProgram::beside(settings.target, files);
   if (!staged) return error::err(std::move(staged).error());
   SignatureCheck hash;
   if (auto downloaded = download_package(settings, client, release.url, staged.value(), hash, progress); !downloaded) {

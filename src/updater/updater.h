@@ -27,8 +27,6 @@ struct Settings {
   std::string platform = std::string(platform_key());
   std::string ca_file;                     // trust anchors instead of the system's; empty: the system's
   std::uint64_t max_package = 1ull << 30;  // bytes; a larger package is refused
-  // The seam an install writes through; the program's own start-up keeps the host's.
-  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();
 };
 
 // Progress of a download as the page receives it:
@@ -41,8 +39,10 @@ using ProgressSink = std::function<void(const common::Json&)>;
 error::Result<std::optional<Release>, std::string> check(const Settings& settings, const net::HttpClient& client);
 
 // Downloads `release`'s package into a temporary file beside the program, verifies its
-// signature, and only then renames it over the program. Any failure leaves the program as it was.
-error::Result<error::Unit, std::string> download_and_install(const Settings& settings, const net::HttpClient& client,
-                                                             const Release& release, const ProgressSink& progress);
+// signature, and only then renames it over the program, every file step through `files`. Any
+// failure leaves the program as it was.
+error::Result<error::Unit, std::string> download_and_install(const Settings& settings, platform::FileSystem& files,
+                                                             const net::HttpClient& client, const Release& release,
+                                                             const ProgressSink& progress);
 
 }  // namespace updater

@@ -56,14 +56,16 @@ std::vector<fs::path> database_names(const fs::path& db_path) {
   return names;
 }
 
-error::AppResult<error::Unit> refuse_taken_names(const fs::path& db_path) {
-  if (auto taken = platform::first_taken_name(database_names(db_path))) return error::err(AppError::Other(*taken));
+error::AppResult<error::Unit> refuse_taken_names(const fs::path& db_path, platform::FileSystem& files) {
+  if (auto taken = platform::first_taken_name(database_names(db_path), files)) {
+    return error::err(AppError::Other(*taken));
+  }
   return error::Unit{};
 }
 
 error::AppResult<std::optional<fs::path>> set_aside_if_damaged(const fs::path& db_path, Check check,
                                                                platform::FileSystem& files) {
-  if (!files.status(db_path, false) || !refuse_taken_names(db_path) || !is_damaged(db_path, check)) {
+  if (!files.status(db_path, false) || !refuse_taken_names(db_path, files) || !is_damaged(db_path, check)) {
     return std::optional<fs::path>();
   }
   for (int n = 1; n <= kSetAsideTries; ++n) {

@@ -15,8 +15,9 @@ namespace vector_index {
 std::vector<std::filesystem::path> database_names(const std::filesystem::path& db_path);
 
 // Fails with "{path} is a link or not a regular file" when one of the database's names is
-// taken by a link, folder, FIFO, device or socket: SQLite would follow it, or wait on it.
-error::AppResult<error::Unit> refuse_taken_names(const std::filesystem::path& db_path);
+// taken by a link, folder, FIFO, device or socket: SQLite would follow it, or wait on it. The
+// names' status is read through `files`.
+error::AppResult<error::Unit> refuse_taken_names(const std::filesystem::path& db_path, platform::FileSystem& files);
 
 // How far `set_aside_if_damaged` reads: the schema only (cheap, before every open), or every
 // page as well (`PRAGMA quick_check`, reads the whole file: after an open failed).

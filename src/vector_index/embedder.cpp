@@ -10,7 +10,7 @@
 
 #include "common/text.h"
 #include "platform/available_parallelism.h"
-#include "platform/file_status.h"
+#include "platform/file_ops.h"
 #include "platform/names.h"
 #include "vector_index/pooling.h"
 #include "vector_index/tokenizer_text.h"
@@ -111,31 +111,34 @@ int intra_op_thread_count(unsigned available_threads) {
   return static_cast<int>(std::min(available_threads, 8u));
 }
 
-error::AppResult<error::Unit> check_ort_library(const std::function<const char*(const char*)>& getenv,
+error::AppResult<error::Unit> check_ort_library(platform::FileSystem& files,
+                                                const std::function<const char*(const char*)>& getenv,
                                                 const std::function<std::optional<fs::path>()>& locate) {
   if (const char* preset = getenv("ORT_DYLIB_PATH"); preset != nullptr && common::is_valid_utf8(preset)) {
-    if (platform::file_status(preset, true)) return error::Unit{};
+    if (files.status(preset, true)) return error::Unit{};
   }
-  if (locate()) return error::Unit{};
+  if (locate ? locate() : locate_ort_dylib(files)) return error::Unit{};
   return error::err(
       other(fmt::format("ONNX Runtime library not found, AI semantic indexing is unavailable. {}", library_hint())));
 }
 
-error::AppResult<SharedEmbedder> load_embedder(const fs::path& model_path, const fs::path& tokenizer_path) {
+error::AppResult<SharedEmbedder> load_embedder(const fs::path& model_path, const fs::path& tokenizer_path,
+                                               platform::FileSystem& files) {
   auto session = build_session(model_path);
   if (!session) return error::err(std::move(session).error());
-  auto tokenizer = Tokenizer::from_file(tokenizer_path);
+  auto tokenizer = Tokenizer::from_file(tokenizer_path, files);
   if (!tokenizer)
     return error::err(other(fmt::format("Failed to load tokenizer: {}", tokenizer_error_text(tokenizer.error()))));
   return SharedEmbedder(std::make_shared<ModelSession>(std::move(session).value()),
                         std::make_shared<const Tokenizer>(std::move(tokenizer).value()));
 }
 
-error::AppResult<SharedEmbedder> acquire_shared_embedder(const fs::path& model_path, const fs::path& tokenizer_path) {
-  if (auto check = check_ort_library(); !check) return error::err(std::move(check).error());
+error::AppResult<SharedEmbedder> acquire_shared_embedder(const fs::path& model_path, const fs::path& tokenizer_path,
+                                                         platform::FileSystem& files) {
+  if (auto check = check_ort_library(files); !check) return error::err(std::move(check).error());
   std::lock_guard lock(SHARED_EMBEDDER.mutex);
   if (SHARED_EMBEDDER.engine) return *SHARED_EMBEDDER.engine;
-  auto loaded = load_embedder(model_path, tokenizer_path);
+  auto loaded = load_embedder(model_path, tokenizer_path, files);
   if (!loaded) return loaded;
   SHARED_EMBEDDER.engine = loaded.value();
   return loaded;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 #include "vector_index/ort_api.h"
 #include "vector_index/ort_runtime.h"
 #include "vector_index/tokenizer.h"
@@ -93,12 +94,14 @@ std::vector<std::vector<std::size_t>> plan_passage_runs(const std::vector<std::s
 int intra_op_thread_count(unsigned available_threads);
 
 // The library check made before every engine load: passes when ORT_DYLIB_PATH is valid
-// UTF-8 and names something whose metadata can be read, or else when `locate` finds a
-// library (the found path is not recorded). Otherwise "ONNX Runtime library not found, AI
-// semantic indexing is unavailable. {}" with the platform's hint.
+// UTF-8 and names something whose metadata can be read through `files`, or else when `locate`
+// finds a library (the found path is not recorded; unset: `locate_ort_dylib` through `files`).
+// Otherwise "ONNX Runtime library not found, AI semantic indexing is unavailable. {}" with the
+// platform's hint.
 error::AppResult<error::Unit> check_ort_library(
+    platform::FileSystem& files,
     const std::function<const char*(const char*)>& getenv = [](const char* n) { return std::getenv(n); },
-    const std::function<std::optional<std::filesystem::path>()>& locate = [] { return locate_ort_dylib(); });
+    const std::function<std::optional<std::filesystem::path>()>& locate = {});
 
 // The engine's session settings: optimisation level 3, `intra_op_thread_count` of the
 // available parallelism, intra-op threads that do not spin between inferences.
@@ -109,14 +112,17 @@ ort::SessionOptions engine_session_options();
 // 初始化失败（已拦截，其它功能不受影响）: Unknown panic" when the library cannot be opened
 // (the reason goes to stderr), "failed to create ONNX session: {}", "failed to set ONNX
 // optimization level: {}", "failed to set ONNX thread count: {}", "failed to load ONNX
-// model: {}", "Failed to load tokenizer: {}".
+// model: {}", "Failed to load tokenizer: {}". The tokenizer is read through `files`; ONNX Runtime
+// opens the model itself.
 error::AppResult<SharedEmbedder> load_embedder(const std::filesystem::path& model_path,
-                                               const std::filesystem::path& tokenizer_path);
+                                               const std::filesystem::path& tokenizer_path,
+                                               platform::FileSystem& files);
 
 // The engine for a new index: the library check, then the process-wide engine when one is
 // loaded (the paths are then not read), else `load_embedder` whose success is kept in
 // `SHARED_EMBEDDER`. A failure stores nothing, so the next call tries again. Any thread.
 error::AppResult<SharedEmbedder> acquire_shared_embedder(const std::filesystem::path& model_path,
-                                                         const std::filesystem::path& tokenizer_path);
+                                                         const std::filesystem::path& tokenizer_path,
+                                                         platform::FileSystem& files);
 
 }  // namespace vector_index

@@ -3,12 +3,12 @@
 #include <chrono>
 
 #include "common/text.h"
-#include "platform/file_status.h"
+#include "platform/file_ops.h"
 
 namespace vector_index {
 
-std::optional<FileStamp> stamp_of(const std::filesystem::path& path) {
-  auto st = platform::file_status(path.native(), true);
+std::optional<FileStamp> stamp_of(const std::filesystem::path& path, platform::FileSystem& files) {
+  auto st = files.status(path, true);
   if (!st) return std::nullopt;
   FileStamp stamp;
   stamp.modified_at = st->st_mtim.tv_sec > 0 ? static_cast<std::uint64_t>(st->st_mtim.tv_sec) : 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 
 namespace vector_index {
 
@@ -15,8 +16,8 @@ struct FileStamp {
   std::uint64_t size = 0;
 };
 
-// The file's stamp (links followed); none when its status cannot be read.
-std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
+// The file's stamp (links followed), read through `files`; none when its status cannot be read.
+std::optional<FileStamp> stamp_of(const std::filesystem::path& path, platform::FileSystem& files);
 
 // The current time in whole seconds since the UNIX epoch; an error when the clock is before it.
 error::AppResult<std::int64_t> unix_now();

@@ -63,10 +63,10 @@ FileWork make_work(const IndexItem& item, std::string path_text, std::string has
 }
 
 // The ordered tests: unchanged, metadata row stays, blank text, same text, changed.
-Plan decide(const std::vector<IndexItem>& items, const StoredState& state) {
+Plan decide(const std::vector<IndexItem>& items, const StoredState& state, platform::FileSystem& files) {
   Plan plan;
   for (const auto& item : items) {
-    const auto stamp = stamp_of(item.path);
+    const auto stamp = stamp_of(item.path, files);
     if (!stamp) continue;
     std::string path_text = common::path_text(item.path);
     const auto stored = state.find(path_text);
@@ -185,7 +185,7 @@ AppResult<BatchCount> VectorIndex::index_files_batch(const std::vector<IndexItem
   std::lock_guard lock(conn_mutex_);
   auto state = read_stored_state(conn_);
   if (!state) return error::err(std::move(state).error());
-  const Plan plan = decide(items, state.value());
+  const Plan plan = decide(items, state.value(), *files_);
   if (plan.touches.empty() && plan.works.empty()) return BatchCount{0, 0};
   // Encoding comes first: when it fails, nothing has been written and every file keeps its rows.
   auto blobs = encode_distinct(plan.works, *this);

@@ -23,10 +23,11 @@ struct MetaWork {
 };
 
 // Items whose stored row has another time than the file (or none), with a non-blank text.
-std::vector<MetaWork> select_metadata_work(const std::vector<MetadataItem>& items, const StoredState& state) {
+std::vector<MetaWork> select_metadata_work(const std::vector<MetadataItem>& items, const StoredState& state,
+                                           platform::FileSystem& files) {
   std::vector<MetaWork> works;
   for (const auto& item : items) {
-    const auto stamp = stamp_of(item.path);
+    const auto stamp = stamp_of(item.path, files);
     if (!stamp) continue;
     std::string path_text = common::path_text(item.path);
     if (auto stored = state.find(path_text);
@@ -67,7 +68,7 @@ AppResult<BatchCount> VectorIndex::index_pdf_metadata_batch(const std::vector<Me
   std::lock_guard lock(conn_mutex_);
   auto state = read_stored_state(conn_);
   if (!state) return error::err(std::move(state).error());
-  const auto works = select_metadata_work(items, state.value());
+  const auto works = select_metadata_work(items, state.value(), *files_);
   if (works.empty()) return BatchCount{0, 0};
   const std::vector<float> zeros(kVectorDim, 0.0f);
   const auto zero_vector = vector_to_blob(zeros, use_int8_);
@@ -102,7 +103,7 @@ AppResult<error::Unit> VectorIndex::mark_files_indexed(const std::vector<std::fi
   auto tx = sql::Transaction::begin(conn_);
   if (!tx) return error::err(std::move(tx).error());
   for (const auto& path : paths) {
-    const auto stamp = stamp_of(path);
+    const auto stamp = stamp_of(path, *files_);
     const std::uint64_t modified_at = stamp ? stamp->modified_at : static_cast<std::uint64_t>(now.value());
     const std::string path_text = common::path_text(path);
     if (auto r = conn_.run_cached("DELETE FROM file_chunks WHERE file_path = ?1 AND chunk_index >= 0", path_text); !r) {

@@ -18,7 +18,7 @@ std::vector<std::filesystem::path> VectorIndex::filter_files_needing_fulltext(
   std::vector<std::filesystem::path> needing;
   for (const auto& path : paths) {
     const auto stored = state.find(common::path_text(path));
-    const auto stamp = stamp_of(path);
+    const auto stamp = stamp_of(path, *files_);
     const std::uint64_t modified_at = stamp ? stamp->modified_at : 0;
     if (stored == state.end() || stored->second.stage != kStageFulltext || stored->second.modified_at != modified_at) {
       needing.push_back(path);

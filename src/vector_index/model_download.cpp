@@ -90,18 +90,19 @@ void remove_quietly(const fs::path& path, platform::FileSystem& files) { files.r
 class UrlDownload {
  public:
   UrlDownload(const net::HttpClient& client, const std::string& url, const fs::path& target, bool is_model,
-              const DownloadProgress& progress, const DownloadSettings& settings)
+              const DownloadProgress& progress, const DownloadSettings& settings, platform::FileSystem& files)
       : client_(client),
         url_(url),
         target_(target),
         is_model_(is_model),
         progress_(progress),
         settings_(settings),
+        files_(files),
         label_(source_label(settings.sources, url)),
         partial_(target.parent_path() / (target.filename().string() + std::string(kPartialSuffix))),
         ceiling_(is_model ? settings.model_ceiling : settings.tokenizer_ceiling),
         file_name_(is_model ? kModelFileName : kTokenizerFileName),
-        resume_from_(file_size_or_zero(partial_)) {}
+        resume_from_(file_size_or_zero(partial_, files)) {}
 
   error::Result<Unit, std::string> run() {
     for (int attempt = 1; attempt <= kAttemptsPerUrl;) {
@@ -111,7 +112,7 @@ class UrlDownload {
         restart_from_zero();
         continue;
       }
-      if (got.over_ceiling) remove_quietly(partial_, *settings_.files);
+      if (got.over_ceiling) remove_quietly(partial_, files_);
       if (got.failure) return error::err(*got.failure);
       const Verdict verdict = judge(got);
       if (verdict == Verdict::Fail) return error::err(last_error_.value_or("Unknown error"));
@@ -184,7 +185,7 @@ class UrlDownload {
                                 *head.content_length + resume_from_, ceiling_, file_name_);
       return false;
     }
-    if (auto e = file.open(partial_, append, *settings_.files)) {
+    if (auto e = file.open(partial_, append, files_)) {
       got.failure = *e;
       return false;
     }
@@ -212,7 +213,7 @@ class UrlDownload {
   void restart_from_zero() {
     log_line(
         fmt::format("Download of {} restarts from zero: the server cannot resume at {} bytes\n", url_, resume_from_));
-    remove_quietly(partial_, *settings_.files);
+    remove_quietly(partial_, files_);
     resume_from_ = 0;
     restarted_ = true;
   }
@@ -254,19 +255,19 @@ class UrlDownload {
   // A whole body replaces the target once it reaches its floor and, for a tokenizer, loads.
   error::Result<Unit, std::string> keep(std::uint64_t downloaded) {
     if (downloaded < (is_model_ ? kModelSizeFloor : kTokenizerSizeFloor)) {
-      remove_quietly(partial_, *settings_.files);
+      remove_quietly(partial_, files_);
       return error::err(
           fmt::format("File too small ({} bytes), likely an error page instead of the model file", downloaded));
     }
     if (!is_model_) {
-      if (auto tokenizer = Tokenizer::from_file(partial_); !tokenizer) {
-        remove_quietly(partial_, *settings_.files);
+      if (auto tokenizer = Tokenizer::from_file(partial_, files_); !tokenizer) {
+        remove_quietly(partial_, files_);
         return error::err(
             fmt::format("Downloaded tokenizer.json does not load: {}", tokenizer_error_text(tokenizer.error())));
       }
     }
     // Replaces the old file in one step.
-    if (auto ec = settings_.files->replace_file(partial_, target_)) return error::err(ec.message());
+    if (auto ec = files_.replace_file(partial_, target_)) return error::err(ec.message());
     return Unit{};
   }
 
@@ -276,6 +277,7 @@ class UrlDownload {
   const bool is_model_;
   const DownloadProgress& progress_;
   const DownloadSettings& settings_;
+  platform::FileSystem& files_;
   const std::string label_;
   const fs::path partial_;
   const std::uint64_t ceiling_;
@@ -340,17 +342,17 @@ bool probe_url(const net::HttpClient& client, const std::string& url, std::chron
 
 error::Result<Unit, std::string> download_file_once(const net::HttpClient& client, const std::string& url,
                                                     const fs::path& target, bool is_model,
-                                                    const DownloadProgress& progress,
-                                                    const DownloadSettings& settings) {
-  return UrlDownload(client, url, target, is_model, progress, settings).run();
+                                                    const DownloadProgress& progress, const DownloadSettings& settings,
+                                                    platform::FileSystem& files) {
+  return UrlDownload(client, url, target, is_model, progress, settings, files).run();
 }
 
 error::Result<Unit, std::string> download_file(const net::HttpClient& client, const std::vector<std::string>& urls,
                                                const fs::path& target, bool is_model, const DownloadProgress& progress,
-                                               const DownloadSettings& settings) {
+                                               const DownloadSettings& settings, platform::FileSystem& files) {
   std::string last_error = "Unknown error";
   for (std::size_t i = 0; i < urls.size(); ++i) {
-    auto result = download_file_once(client, urls[i], target, is_model, progress, settings);
+    auto result = download_file_once(client, urls[i], target, is_model, progress, settings, files);
     if (result) return Unit{};
     last_error = std::move(result).error();
     log_line(fmt::format("Download attempt {} failed (URL: {}): {}\n", i + 1, urls[i], last_error));
@@ -359,11 +361,11 @@ error::Result<Unit, std::string> download_file(const net::HttpClient& client, co
 }
 
 error::Result<std::string, std::string> download_model(const DownloadProgress& progress,
-                                                       const DownloadSettings& settings) {
+                                                       const DownloadSettings& settings, platform::FileSystem& files) {
   auto failed = [](const std::string& cause) { return error::err(fmt::format("Model download failed: {}", cause)); };
   std::lock_guard lock(download_mutex());
 
-  if (auto ec = commands::make_folders(settings.model_dir, *settings.files)) return failed(ec.message());
+  if (auto ec = commands::make_folders(settings.model_dir, files)) return failed(ec.message());
   auto client = net::HttpClient::create(settings.connect_timeout, settings.request_timeout);
   if (!client) return failed(client.error());
 
@@ -394,10 +396,10 @@ error::Result<std::string, std::string> download_model(const DownloadProgress& p
                           {kTokenizerFileName, kTokenizerUrlPath, kTokenizerSizeFloor, false}};
   for (const auto& job : jobs) {
     const fs::path target = settings.model_dir / job.name;
-    if (file_size_or_zero(target) >= job.floor) continue;
+    if (file_size_or_zero(target, files) >= job.floor) continue;
     const auto urls = ordered(job.url_path);
     progress(source_label(src, urls.front()), 0, 0, !job.is_model);
-    auto fetched = download_file(client.value(), urls, target, job.is_model, progress, settings);
+    auto fetched = download_file(client.value(), urls, target, job.is_model, progress, settings, files);
     if (!fetched) return failed(fetched.error());
   }
   return std::string("Model download complete");

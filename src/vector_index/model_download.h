@@ -36,7 +36,6 @@ struct DownloadSettings {
   double retry_scale = 1.0;                         // multiplies the 2 s / 4 s waits between attempts
   std::uint64_t model_ceiling = kModelSizeCeiling;  // most bytes model.onnx may have
   std::uint64_t tokenizer_ceiling = kTokenizerSizeCeiling;  // most bytes tokenizer.json may have
-  std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system();  // the platform seam
 
   // The sources of the environment, the model folder, the preferred language, and
   // SORVANTA_DOWNLOAD_RETRY_SCALE (a non-negative number) when set.
@@ -46,9 +45,10 @@ struct DownloadSettings {
 // The whole download into `settings.model_dir`: "Model download complete" once both files are
 // present (nothing fetched when they already are), else "Model download failed: {}" with the
 // cause. Downloads in one process run one at a time; a second waits for the first, then finds
-// its files in place. Blocks; run it off the thread that delivers requests.
+// its files in place. Every file step goes through `files`. Blocks; run it off the thread that
+// delivers requests.
 error::Result<std::string, std::string> download_model(const DownloadProgress& progress,
-                                                       const DownloadSettings& settings);
+                                                       const DownloadSettings& settings, platform::FileSystem& files);
 
 // HEAD `url` within `limit`: reachable when any status below 500 answers. One line on stderr.
 bool probe_url(const net::HttpClient& client, const std::string& url, std::chrono::milliseconds limit);
@@ -58,7 +58,7 @@ error::Result<error::Unit, std::string> download_file(const net::HttpClient& cli
                                                       const std::vector<std::string>& urls,
                                                       const std::filesystem::path& target, bool is_model,
                                                       const DownloadProgress& progress,
-                                                      const DownloadSettings& settings);
+                                                      const DownloadSettings& settings, platform::FileSystem& files);
 
 // Up to three attempts from one URL, resuming from `target`.partial. A finished file must
 // reach its size floor, and a tokenizer must load, before it replaces `target`. A response
@@ -70,7 +70,8 @@ error::Result<error::Unit, std::string> download_file(const net::HttpClient& cli
 error::Result<error::Unit, std::string> download_file_once(const net::HttpClient& client, const std::string& url,
                                                            const std::filesystem::path& target, bool is_model,
                                                            const DownloadProgress& progress,
-                                                           const DownloadSettings& settings);
+                                                           const DownloadSettings& settings,
+                                                           platform::FileSystem& files);
 
 // Whole percent of downloaded over total, 0 to 100; 0 when total is 0.
 std::uint32_t download_percent(std::uint64_t downloaded, std::uint64_t total);

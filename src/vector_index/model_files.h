@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/file_ops_fwd.h"
+
 namespace vector_index {
 
 inline constexpr std::string_view kModelFileName = "model.onnx";
@@ -29,10 +31,10 @@ struct ModelFileStatus {
 // else /tmp. Nothing is created. Any thread.
 std::filesystem::path get_model_dir();
 
-// The size of a file, 0 when it is missing or unreadable.
-std::uint64_t file_size_or_zero(const std::filesystem::path& path);
+// The size of a regular file, read through `files`; 0 when it is missing or unreadable.
+std::uint64_t file_size_or_zero(const std::filesystem::path& path, platform::FileSystem& files);
 
-// Reads the two files' sizes in the model folder; never fails. Any thread.
-ModelFileStatus get_model_status();
+// Reads the two files' sizes in the model folder through `files`; never fails. Any thread.
+ModelFileStatus get_model_status(platform::FileSystem& files);
 
 }  // namespace vector_index

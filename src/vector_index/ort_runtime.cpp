@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 #include "platform/executable.h"
-#include "platform/file_status.h"
+#include "platform/file_ops.h"
 #include "platform/names.h"
 
 namespace vector_index {
@@ -37,22 +37,22 @@ std::vector<fs::path> ort_candidate_dirs(const std::optional<fs::path>& exe, con
   return dirs;
 }
 
-std::optional<fs::path> find_ort_library(const std::vector<fs::path>& dirs) {
+std::optional<fs::path> find_ort_library(const std::vector<fs::path>& dirs, platform::FileSystem& files) {
   for (const auto& dir : dirs) {
     for (const auto name : platform::kHost.ort_library_names) {
       const fs::path candidate = dir / name;
-      if (platform::file_status(candidate.native(), true)) return candidate;
+      if (files.status(candidate, true)) return candidate;
     }
   }
   return std::nullopt;
 }
 
-std::optional<fs::path> locate_ort_dylib() {
+std::optional<fs::path> locate_ort_dylib(platform::FileSystem& files) {
   const std::optional<fs::path> exe = platform::executable_path();
   std::error_code ec;
   std::optional<fs::path> cwd;
   if (auto p = fs::current_path(ec); !ec) cwd = p;
-  auto found = find_ort_library(ort_candidate_dirs(exe, cwd));
+  auto found = find_ort_library(ort_candidate_dirs(exe, cwd), files);
   if (!found) {
     std::fprintf(stderr, "%s not found; run scripts/bootstrap and rebuild, or set ORT_DYLIB_PATH\n",
                  std::string(platform::kHost.ort_library_names[0]).c_str());
@@ -60,9 +60,9 @@ std::optional<fs::path> locate_ort_dylib() {
   return found;
 }
 
-void setup_ort_runtime() {
+void setup_ort_runtime(platform::FileSystem& files) {
   if (const char* preset = std::getenv("ORT_DYLIB_PATH"); preset && common::is_valid_utf8(preset)) return;
-  if (auto found = locate_ort_dylib()) setenv("ORT_DYLIB_PATH", found->c_str(), 1);
+  if (auto found = locate_ort_dylib(files)) setenv("ORT_DYLIB_PATH", found->c_str(), 1);
 }
 
 }  // namespace vector_index

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_ops_fwd.h"
+
 namespace vector_index {
 
 // Folders searched for the library, in order: beside the executable, an install's
@@ -14,14 +16,15 @@ namespace vector_index {
 std::vector<std::filesystem::path> ort_candidate_dirs(const std::optional<std::filesystem::path>& exe,
                                                       const std::optional<std::filesystem::path>& cwd);
 
-// The first library file found in `dirs`, or nothing.
-std::optional<std::filesystem::path> find_ort_library(const std::vector<std::filesystem::path>& dirs);
+// The first library file found in `dirs`, looked for through `files`, or nothing.
+std::optional<std::filesystem::path> find_ort_library(const std::vector<std::filesystem::path>& dirs,
+                                                      platform::FileSystem& files);
 
 // The first library found in the known places, or nothing (with one line on stderr).
-std::optional<std::filesystem::path> locate_ort_dylib();
+std::optional<std::filesystem::path> locate_ort_dylib(platform::FileSystem& files);
 
 // Keeps a preset ORT_DYLIB_PATH (even one naming no file); otherwise sets it to what
 // `locate_ort_dylib` finds, or leaves it unset. Called once at start-up.
-void setup_ort_runtime();
+void setup_ort_runtime(platform::FileSystem& files);
 
 }  // namespace vector_index

@@ -60,9 +60,9 @@ Tokenizer::Tokenizer(Tokenizer&&) noexcept = default;
 Tokenizer& Tokenizer::operator=(Tokenizer&&) noexcept = default;
 Tokenizer::~Tokenizer() = default;
 
-error::AppResult<Tokenizer> Tokenizer::from_file(const std::filesystem::path& path) {
+error::AppResult<Tokenizer> Tokenizer::from_file(const std::filesystem::path& path, platform::FileSystem& files) {
   // Read no further than one byte past the bound: that is enough to refuse the file.
-  auto content = platform::read_file_head(path.string(), tokenizer_limits::kFileBytes + 1);
+  auto content = platform::read_file_head(files, path.string(), tokenizer_limits::kFileBytes + 1);
   if (!content) return error::err(error::AppError::Io(path.string() + ": " + content.error().text()));
   return from_json_text(content.value());
 }

@@ -13,6 +13,7 @@
 
 #include "vector_index/tokenizer/post_processor.h"
 #include "error/app_error.h"
+#include "platform/file_ops_fwd.h"
 
 namespace vector_index {
 
@@ -33,8 +34,8 @@ class Tokenizer {
   // component or a malformed one is a Parse error whose text says which. The file is read as
   // hostile: one past a bound of tokenizer/limits.h (size, nesting, values, Sequence depth,
   // token and pattern sizes, padding) is a Parse error naming the bound, found without deep
-  // recursion or large allocations.
-  static error::AppResult<Tokenizer> from_file(const std::filesystem::path& path);
+  // recursion or large allocations. The file is read through `files`.
+  static error::AppResult<Tokenizer> from_file(const std::filesystem::path& path, platform::FileSystem& files);
   static error::AppResult<Tokenizer> from_json_text(std::string_view json_text);
 
   Tokenizer(Tokenizer&&) noexcept;

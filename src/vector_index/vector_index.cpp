@@ -96,10 +96,11 @@ AppResult<sql::Connection> open_read_only(const std::filesystem::path& db_path) 
 
 AppResult<std::shared_ptr<VectorIndex>> VectorIndex::open(const std::filesystem::path& db_path,
                                                           const std::filesystem::path& model_path,
-                                                          const std::filesystem::path& tokenizer_path, bool use_int8) {
-  auto engine = acquire_shared_embedder(model_path, tokenizer_path);
+                                                          const std::filesystem::path& tokenizer_path, bool use_int8,
+                                                          std::shared_ptr<platform::FileSystem> files) {
+  auto engine = acquire_shared_embedder(model_path, tokenizer_path, *files);
   if (!engine) return error::err(std::move(engine).error());
-  if (auto r = refuse_taken_names(db_path); !r) return error::err(std::move(r).error());
+  if (auto r = refuse_taken_names(db_path, *files); !r) return error::err(std::move(r).error());
   auto conn = open_read_write(db_path);
   if (!conn) return error::err(std::move(conn).error());
   auto read_conn = open_read_only(db_path);
@@ -108,7 +109,8 @@ AppResult<std::shared_ptr<VectorIndex>> VectorIndex::open(const std::filesystem:
   if (auto r = wipe_if_model_changed(*conn); !r) return error::err(std::move(r).error());
   if (auto r = write_meta(*conn, settled_int8); !r) return error::err(std::move(r).error());
   return std::shared_ptr<VectorIndex>(new VectorIndex(std::move(engine).value(), std::move(conn).value(),
-                                                      std::move(read_conn).value(), db_path, settled_int8));
+                                                      std::move(read_conn).value(), db_path, settled_int8,
+                                                      std::move(files)));
 }
 
 void VectorIndex::observe_read_statements(const sql::Connection::StatementObserver& observer) {
@@ -131,16 +133,17 @@ IndexStats VectorIndex::get_stats() const {
   return stats;
 }
 
-AppResult<std::pair<std::uint64_t, std::uint64_t>> db_stats(const std::filesystem::path& path) {
-  if (auto r = refuse_taken_names(path); !r) return error::err(std::move(r).error());
+AppResult<std::pair<std::uint64_t, std::uint64_t>> db_stats(const std::filesystem::path& path,
+                                                            platform::FileSystem& files) {
+  if (auto r = refuse_taken_names(path, files); !r) return error::err(std::move(r).error());
   auto conn = sql::Connection::open(path, SQLITE_OPEN_READONLY);
   if (!conn) return error::err(std::move(conn).error());
   conn->busy_timeout(kStatsBusyTimeoutMs);
-  const auto files = conn->single_count(kCountFiles);
-  if (!files) return error::err(AppError::Other(conn->last_error()));
+  const auto file_count = conn->single_count(kCountFiles);
+  if (!file_count) return error::err(AppError::Other(conn->last_error()));
   const auto chunks = conn->single_count(kCountChunks);
   if (!chunks) return error::err(AppError::Other(conn->last_error()));
-  return std::pair{static_cast<std::uint64_t>(*files), static_cast<std::uint64_t>(*chunks)};
+  return std::pair{static_cast<std::uint64_t>(*file_count), static_cast<std::uint64_t>(*chunks)};
 }
 
 }  // namespace vector_index

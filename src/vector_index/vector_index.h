@@ -22,6 +22,7 @@
 
 #include "error/app_error.h"
 #include "pdf_meta/pdf_metadata.h"
+#include "platform/file_ops_fwd.h"
 #include "vector_index/chunking.h"
 #include "vector_index/embedder.h"
 #include "vector_index/read_pool.h"
@@ -70,11 +71,14 @@ class VectorIndex {
   // vector format (a stored "int8" or "float32" wins over `use_int8`), the model-version wipe
   // and the metadata keys. Errors: the engine's, "{path} is a link or not a regular file" when
   // a name of the database is taken (database_files.h), the database's, or "Failed to open
-  // read-only connection: {}". Prints the format and wipe notices to standard error.
+  // read-only connection: {}". Prints the format and wipe notices to standard error. The
+  // index keeps `files`, the seam of what it reads itself (the names of the database, the
+  // tokenizer, the stamps of the files it indexes); SQLite and ONNX Runtime open the database
+  // and the model on their own.
   static error::AppResult<std::shared_ptr<VectorIndex>> open(const std::filesystem::path& db_path,
                                                              const std::filesystem::path& model_path,
-                                                             const std::filesystem::path& tokenizer_path,
-                                                             bool use_int8);
+                                                             const std::filesystem::path& tokenizer_path, bool use_int8,
+                                                             std::shared_ptr<platform::FileSystem> files);
 
   VectorIndex(const VectorIndex&) = delete;
   VectorIndex& operator=(const VectorIndex&) = delete;
@@ -188,12 +192,13 @@ class VectorIndex {
 
  private:
   VectorIndex(SharedEmbedder embedder, sql::Connection conn, sql::Connection read_conn,
-              const std::filesystem::path& db_path, bool use_int8)
+              const std::filesystem::path& db_path, bool use_int8, std::shared_ptr<platform::FileSystem> files)
       : embedder_(std::move(embedder)),
         conn_(std::move(conn)),
         read_conn_(std::move(read_conn)),
         read_pool_(db_path),
-        use_int8_(use_int8) {}
+        use_int8_(use_int8),
+        files_(std::move(files)) {}
 
   // The substring scan in rowid ranges on the pool's connections, merged in rowid order; none
   // when the table is too small to split, a range fails, or a commit may have landed between
@@ -215,11 +220,13 @@ class VectorIndex {
   mutable ReadPool read_pool_;        // guarded by read_mutex_
   std::int64_t scan_range_rows_ = 8192;
   bool use_int8_;
+  std::shared_ptr<platform::FileSystem> files_;  // the stamps of the indexed files are read through it
 };
 
 // File and chunk counts of a database that is not open: read-only (a missing file is not
 // created), 2 s busy timeout. The database error's text on the first failure; names taken by
-// links and the like are refused as by `VectorIndex::open`.
-error::AppResult<std::pair<std::uint64_t, std::uint64_t>> db_stats(const std::filesystem::path& path);
+// links and the like are refused as by `VectorIndex::open`, their status read through `files`.
+error::AppResult<std::pair<std::uint64_t, std::uint64_t>> db_stats(const std::filesystem::path& path,
+                                                                   platform::FileSystem& files);
 
 }  // namespace vector_index

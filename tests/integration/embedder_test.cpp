@@ -36,7 +36,7 @@ class Embedder : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("ORT_DYLIB_PATH", SORVANTA_ORT_LIBRARY, 1);
-    auto loaded = load_embedder(kModels / "model.onnx", kModels / "tokenizer.json");
+    auto loaded = load_embedder(kModels / "model.onnx", kModels / "tokenizer.json", platform::host_file_system());
     ASSERT_TRUE(loaded) << loaded.error().to_string();
     engine_.emplace(std::move(loaded).value());
   }
@@ -182,7 +182,7 @@ TEST(EmbedderLoad, FailuresAreErrorTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     setenv("ORT_DYLIB_PATH", c.library.c_str(), 1);
-    auto loaded = load_embedder(c.model, c.tokenizer);
+    auto loaded = load_embedder(c.model, c.tokenizer, platform::host_file_system());
     ASSERT_FALSE(loaded);
     const std::string text = loaded.error().to_string();
     EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
@@ -202,7 +202,7 @@ TEST(SharedEmbedderSlot, AFailedLoadIsRetriedAndALoadedEngineIsReused) {
     std::lock_guard lock(SHARED_EMBEDDER.mutex);
     ASSERT_FALSE(SHARED_EMBEDDER.engine.has_value());
   }
-  auto failed = acquire_shared_embedder(kModels / "model.onnx", tokenizer);
+  auto failed = acquire_shared_embedder(kModels / "model.onnx", tokenizer, platform::host_file_system());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().to_string().rfind("Failed to load tokenizer: ", 0), 0u);
   {
@@ -211,9 +211,10 @@ TEST(SharedEmbedderSlot, AFailedLoadIsRetriedAndALoadedEngineIsReused) {
   }
 
   fs::copy_file(kModels / "tokenizer.json", tokenizer);
-  auto first = acquire_shared_embedder(kModels / "model.onnx", tokenizer);
+  auto first = acquire_shared_embedder(kModels / "model.onnx", tokenizer, platform::host_file_system());
   ASSERT_TRUE(first) << first.error().to_string();
-  auto second = acquire_shared_embedder(dir.path() / "other.onnx", dir.path() / "other.json");
+  auto second = acquire_shared_embedder(dir.path() / "other.onnx", dir.path() / "other.json",
+                                        platform::host_file_system());
   ASSERT_TRUE(second) << second.error().to_string();
   EXPECT_EQ(first.value().session(), second.value().session());
   EXPECT_EQ(first.value().tokenizer(), second.value().tokenizer());

@@ -352,7 +352,7 @@ TEST_F(IndexBuild, ADamagedDatabaseIsSetAsideAndBuiltAfresh) {
   EXPECT_EQ(ok_text(build()), "Index build started in background");
   wait();
   EXPECT_TRUE(read_file(dir_.path() / ".sorvanta_vectors.db.bad") == junk);
-  const auto counts = vector_index::db_stats(db);
+  const auto counts = vector_index::db_stats(db, platform::host_file_system());
   ASSERT_TRUE(counts) << outcome(counts);
   EXPECT_EQ(counts.value().first, 1u);
   EXPECT_NE(log().find(fmt::format("Damaged index database set aside as {}, building a fresh index",
@@ -382,7 +382,7 @@ TEST_F(IndexBuild, ADatabaseWithDamagedTablePagesIsSetAsideAndBuiltAfresh) {
     const std::string text = read_file(root.path() / ".sorvanta_index.log");
     EXPECT_NE(text.find("Damaged index database set aside as "), std::string::npos) << table << "\n" << text;
     EXPECT_EQ(text.find("Index initialization failed"), std::string::npos) << table << "\n" << text;
-    const auto counts = vector_index::db_stats(db);
+    const auto counts = vector_index::db_stats(db, platform::host_file_system());
     ASSERT_TRUE(counts) << table << " " << outcome(counts);
     EXPECT_EQ(counts.value().first, 1u) << table;
   }

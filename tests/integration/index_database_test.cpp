@@ -186,7 +186,7 @@ TEST(IndexDatabaseOpen, APathThatLooksLikeAUriIsStillAFile) {
 TEST(DbStats, CountsAClosedDatabaseAndCreatesNothingWhenItIsMissing) {
   TempDir dir;
   const auto missing = dir.path() / "none.db";
-  auto none = vector_index::db_stats(missing);
+  auto none = vector_index::db_stats(missing, platform::host_file_system());
   ASSERT_FALSE(none);
   EXPECT_FALSE(fs::exists(missing));
 
@@ -198,7 +198,7 @@ TEST(DbStats, CountsAClosedDatabaseAndCreatesNothingWhenItIsMissing) {
     write_file(dir.path() / "b.txt", "second");
     ASSERT_TRUE(index.value()->index_files_batch(plain_items({dir.path() / "a.txt", dir.path() / "b.txt"})));
   }
-  auto counts = vector_index::db_stats(db);
+  auto counts = vector_index::db_stats(db, platform::host_file_system());
   ASSERT_TRUE(counts) << outcome(counts);
   EXPECT_EQ(counts.value(), (std::pair<std::uint64_t, std::uint64_t>{2, 2}));
 }

@@ -130,7 +130,7 @@ TEST_F(ModelDownload, BothSourcesUpFetchesFromTheHubWithProgressInOrderThenIsIde
   Source hub, mirror;
   Recorder rec;
   const auto s = settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost"));
-  auto result = download_model(rec.callback(), s);
+  auto result = download_model(rec.callback(), s, platform::host_file_system());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result.value(), "Model download complete");
   expect_both_files();
@@ -162,7 +162,7 @@ TEST_F(ModelDownload, BothSourcesUpFetchesFromTheHubWithProgressInOrderThenIsIde
   EXPECT_TRUE(rec.events.back().is_tokenizer);
 
   Recorder again;
-  auto second = download_model(again.callback(), s);
+  auto second = download_model(again.callback(), s, platform::host_file_system());
   ASSERT_TRUE(second);
   EXPECT_EQ(second.value(), "Model download complete");
   EXPECT_TRUE(again.events.empty());
@@ -190,7 +190,8 @@ TEST_F(ModelDownload, FirstSourceFollowsReachabilityThenLanguage) {
     Source mirror(c.mirror_up ? Source::Override() : [](const HttpRequest&) { return std::optional(unavailable()); });
     Recorder rec;
     auto result = download_model(rec.callback(),
-                                 settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost"), c.language));
+                                 settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost"), c.language),
+                                 platform::host_file_system());
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(mirror.gets().size(), c.expect_mirror ? 2u : 0u);
     EXPECT_EQ(hub.gets().size(), c.expect_mirror ? 0u : 2u);
@@ -203,7 +204,8 @@ TEST_F(ModelDownload, AClosedHubFallsBackToTheMirror) {
   Source mirror;
   Recorder rec;
   auto result = download_model(rec.callback(),
-                               settings_for(dir_.path(), testsupport::closed_base_url(), mirror.base("localhost")));
+                               settings_for(dir_.path(), testsupport::closed_base_url(), mirror.base("localhost")),
+                               platform::host_file_system());
   ASSERT_TRUE(result) << result.error();
   expect_both_files();
   EXPECT_EQ(mirror.gets().size(), 2u);
@@ -221,7 +223,8 @@ TEST_F(ModelDownload, AnInterruptedTransferResumesWithRange) {
   Source mirror;
   Recorder rec;
   auto result = download_model(rec.callback(),
-                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")),
+                               platform::host_file_system());
   ASSERT_TRUE(result) << result.error();
   expect_both_files();
   const auto gets = hub.gets();
@@ -260,7 +263,8 @@ TEST_F(ModelDownload, AnExistingPartialFileIsResumedOrRestarted) {
     Source mirror;
     Recorder rec;
     auto result = download_model(rec.callback(),
-                                 settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+                                 settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")),
+                                 platform::host_file_system());
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(read_all(dir.path() / "model.onnx"), model_bytes());
     const auto gets = hub.gets();
@@ -288,7 +292,8 @@ TEST_F(ModelDownload, AServerThatAlwaysRefusesTheRangeFailsOnceAndLeavesNoWedged
   Source hub(refuse), mirror(refuse);
   Recorder rec;
   auto result = download_model(rec.callback(),
-                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")),
+                               platform::host_file_system());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Model download failed: Download failed: HTTP 416 Range Not Satisfiable");
   EXPECT_FALSE(fs::exists(model_partial()));
@@ -307,7 +312,8 @@ TEST_F(ModelDownload, AnErrorPageFailsTheFloorAndTheOtherSourceStartsFromZero) {
   Source mirror;
   Recorder rec;
   auto result = download_model(rec.callback(),
-                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")),
+                               platform::host_file_system());
   ASSERT_TRUE(result) << result.error();
   expect_both_files();
   const auto mirror_gets = mirror.gets();
@@ -328,7 +334,8 @@ TEST_F(ModelDownload, ThreeIncompleteAttemptsThenA404FailsAndKeepsThePartialFile
   });
   Recorder rec;
   auto result = download_model(rec.callback(),
-                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+                               settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost")),
+                               platform::host_file_system());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Model download failed: Download failed: HTTP 404 Not Found");
   EXPECT_EQ(hub.gets().size(), 3u);
@@ -372,7 +379,8 @@ TEST_F(ModelDownload, ATokenizerThatDoesNotLoadIsDeletedAndReplacesNothing) {
     Source hub(broken), mirror(broken);
     Recorder rec;
     auto result = download_model(rec.callback(),
-                                 settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")));
+                                 settings_for(dir.path(), hub.base("127.0.0.1"), mirror.base("localhost")),
+                                 platform::host_file_system());
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().rfind("Model download failed: Downloaded tokenizer.json does not load: ", 0), 0u)
         << result.error();
@@ -436,14 +444,14 @@ TEST_F(ModelDownload, HostileServersAreRefusedOrTreatedAsStalled) {
     const auto target = dir.path() / "model.onnx";
     Recorder rec;
     auto once = download_file_once(client.value(), settings.sources.hub_url(kModelUrlPath), target, true,
-                                   rec.callback(), settings);
+                                   rec.callback(), settings, platform::host_file_system());
     ASSERT_FALSE(once);
     EXPECT_EQ(once.error(), c.error);
     EXPECT_EQ(hub.gets().size(), static_cast<std::size_t>(c.attempts));
     EXPECT_EQ(fs::exists(dir.path() / "model.onnx.partial"), c.partial_left);
     EXPECT_FALSE(fs::exists(target));
 
-    auto whole = download_model(rec.callback(), settings);
+    auto whole = download_model(rec.callback(), settings, platform::host_file_system());
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(read_all(target), model_bytes());
   }
@@ -454,8 +462,8 @@ TEST_F(ModelDownload, TwoDownloadsAtOnceBothEndWithIntactFiles) {
   const auto s = settings_for(dir_.path(), hub.base("127.0.0.1"), mirror.base("localhost"));
   Recorder a, b;
   error::Result<std::string, std::string> ra = std::string(), rb = std::string();
-  std::thread other([&] { rb = download_model(b.callback(), s); });
-  ra = download_model(a.callback(), s);
+  std::thread other([&] { rb = download_model(b.callback(), s, platform::host_file_system()); });
+  ra = download_model(a.callback(), s, platform::host_file_system());
   other.join();
   ASSERT_TRUE(ra) << ra.error();
   ASSERT_TRUE(rb) << rb.error();
@@ -488,8 +496,9 @@ TEST(ModelDownloadCommand, FailsWhenTheModelFolderCannotBeMade) {
   testsupport::TempDir dir;
   testsupport::write_file(dir.path() / "file", "x");
   Recorder rec;
-  auto result = download_model(
-      rec.callback(), settings_for(dir.path() / "file" / "models", "http://127.0.0.1:1", "http://localhost:1"));
+  auto result = download_model(rec.callback(),
+                               settings_for(dir.path() / "file" / "models", "http://127.0.0.1:1", "http://localhost:1"),
+                               platform::host_file_system());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().rfind("Model download failed: ", 0), 0u);
   EXPECT_TRUE(rec.events.empty());

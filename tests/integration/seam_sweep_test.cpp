@@ -18,11 +18,13 @@
 #include "commands/trash/restore_from_trash.h"
 #include "commands/trash/trash_journal.h"
 #include "commands/zip/compress.h"
+#include "commands/zip/decompress.h"
 #include "platform/file_ops.h"
 #include "services/json_file_store.h"
 #include "support/recording_sink.h"
 #include "support/seam_sweep.h"
 #include "support/temp_home.h"
+#include "support/zip_maker.h"
 #include "unit/commands/trash/trash_fixture.h"
 
 namespace {
@@ -281,6 +283,26 @@ TEST(SeamSweep, AFailedStepOfCompressLeavesTheOldArchiveOrTheNewOneWholeAndNoTem
             }
             EXPECT_EQ(hidden_names(out), Strings{});
             EXPECT_EQ(names_in_folder(work), (std::set<std::string>{"a.txt", "sub"}));
+          },
+  });
+}
+
+TEST(SeamSweep, AFailedStepOfAnExtractionLeavesEachFileWholeOrAbsentAndNoPendingFile) {
+  testsupport::TempDir dir;
+  const fs::path archive = dir.path() / "in.zip", dest = dir.path() / "out";
+  const std::map<std::string, std::string> contents{{"a.txt", "alpha"}, {"sub/b.txt", "beta"}};
+  testsupport::write_zip(archive, {{.name = "a.txt", .content = "alpha"}, {.name = "sub/b.txt", .content = "beta"}});
+  testsupport::sweep_seam({
+      .prepare = [&] { fs::remove_all(dest); },
+      .run = [&](FaultFs& files) { return outcome(commands::decompress(archive.string(), dest.string(), files)); },
+      .check =
+          [&](const SweepRun& run) {
+            if (!fs::exists(dest)) return;
+            for (const auto& [name, text] : contents) {
+              if (fs::exists(dest / name) || run.went_through()) EXPECT_EQ(read_file(dest / name), text) << name;
+            }
+            EXPECT_EQ(hidden_names(dest), Strings{});
+            if (fs::exists(dest / "sub")) EXPECT_EQ(hidden_names(dest / "sub"), Strings{});
           },
   });
 }

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/file_ops.h"
 #include "support/http_server.h"
 #include "support/minisign_maker.h"
 #include "support/temp_home.h"
@@ -100,9 +101,10 @@ class UpdaterInstall : public ::testing::Test {
     auto offered = updater::check(s, http);
     if (!offered) return "check: " + offered.error();
     if (!offered.value()) return "no update";
-    auto done = updater::download_and_install(s, http, *offered.value(), [&](const Json& e) {
-      if (events) events->push_back(e);
-    });
+    auto done = updater::download_and_install(s, platform::host_file_system(), http, *offered.value(),
+                                              [&](const Json& e) {
+                                                if (events) events->push_back(e);
+                                              });
     return done ? "ok" : done.error();
   }
 
@@ -248,7 +250,7 @@ TEST_F(UpdaterInstall, AVersionNotNewerIsNeitherOfferedNorInstalled) {
     auto release = updater::parse_manifest(manifest_.dump(), "linux-x86_64");
     ASSERT_TRUE(release);
     const auto s = settings();
-    auto done = updater::download_and_install(s, client(s.ca_file), release.value(), {});
+    auto done = updater::download_and_install(s, platform::host_file_system(), client(s.ca_file), release.value(), {});
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error(), fmt::format("version {} is not newer than the running version 0.9.17", version));
     expect_old_program_intact(version);
@@ -312,7 +314,7 @@ TEST_F(UpdaterInstall, PlainHttpEndpointsAreRefused) {
 }
 
 TEST_F(UpdaterInstall, TheServiceOffersUnderAnIdAndInstallsThatOffer) {
-  updater::UpdateService service(settings());
+  updater::UpdateService service(settings(), platform::shared_host_file_system());
   auto none = service.download_and_install(std::nullopt, {});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "no update has been offered; check for one first");
@@ -358,7 +360,7 @@ TEST_F(UpdaterInstall, APackageSignedForAnotherVersionIsRefused) {
 // past the reader's bound is refused, however deep.
 TEST_F(UpdaterInstall, TheOfferHoldsOnlyItsFieldsAndADeepManifestIsRefused) {
   manifest_["extra"] = {{"build", {{"id", 7}, {"tags", {"a", "b"}}}}};
-  updater::UpdateService service(settings());
+  updater::UpdateService service(settings(), platform::shared_host_file_system());
   auto offer = service.check();
   ASSERT_TRUE(offer) << offer.error();
   std::vector<std::string> keys;
@@ -377,7 +379,7 @@ TEST_F(UpdaterInstall, TheOfferHoldsOnlyItsFieldsAndADeepManifestIsRefused) {
 
 TEST_F(UpdaterInstall, TheServiceAnswersNullWhenUpToDate) {
   manifest_ = manifest("0.9.17", front_.base_url() + "/pkg", signed_as("0.9.17"));
-  updater::UpdateService service(settings());
+  updater::UpdateService service(settings(), platform::shared_host_file_system());
   auto offer = service.check();
   ASSERT_TRUE(offer) << offer.error();
   EXPECT_TRUE(offer.value().is_null());

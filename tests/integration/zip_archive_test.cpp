@@ -285,6 +285,29 @@ TEST_F(ZipArchiveTest, NotAnArchiveCreatesNothing) {
                   .starts_with("IO error: "));
 }
 
+TEST_F(ZipArchiveTest, AnExtractionWritesThroughTheSeamSoFailedWritesFailIt) {
+  testsupport::write_zip(at("a.zip"), {{.name = "top.txt", .content = "top"}, {.name = "sub/in.txt", .content = "in"}});
+  fs::create_directories(at("dest"));
+  // As on a read-only file system: every write fails, but the folders that exist are there.
+  testsupport::FaultFs read_only;
+  for (const auto call : testsupport::kWriteCalls) {
+    if (call != testsupport::Call::MakeDir) read_only.fail_every(call, EROFS);
+  }
+  read_only.fail_when(testsupport::Call::MakeDir, [](const fs::path& path, const fs::path&) {
+    return fs::exists(path) ? std::error_code() : std::error_code(EROFS, std::generic_category());
+  });
+  EXPECT_EQ(outcome(commands::decompress(at("a.zip"), at("dest"), read_only)), "IO error: Read-only file system");
+  EXPECT_TRUE(names_in(at("dest")).empty()) << "nothing written";
+
+  // The pending file of the entry whose commit fails goes; the entry before it stays whole.
+  testsupport::FaultFs files;
+  files.fail(testsupport::Call::Replace, 2, EIO);
+  EXPECT_EQ(outcome(commands::decompress(at("a.zip"), at("dest"), files)), "IO error: Input/output error");
+  EXPECT_EQ(names_in(at("dest")), (std::set<std::string>{"sub", "top.txt"}));
+  EXPECT_EQ(read_file(at("dest/top.txt")), "top");
+  EXPECT_TRUE(names_in(at("dest/sub")).empty());
+}
+
 TEST_F(ZipArchiveTest, HostileNamesAreSkipped) {
   const std::string outside = at("outside").string();
   ASSERT_TRUE(python(dir.path(), R"(

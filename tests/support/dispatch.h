@@ -41,7 +41,7 @@ class RecordingHandle final : public runtime::AppHandle {
 // unless a test brings a fault double).
 struct TestServices {
   explicit TestServices(std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system())
-      : services(app::make_services(handle, commands::make_vector_index_state({}), {std::move(files), 2, 4})) {}
+      : services(app::make_services(handle, commands::make_vector_index_state({}), std::move(files), {2, 4})) {}
 
   std::shared_ptr<RecordingHandle> handle = std::make_shared<RecordingHandle>();
   app::Services services;

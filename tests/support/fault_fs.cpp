@@ -256,6 +256,41 @@ void FaultFs::log(std::string_view line) {
   logged_.emplace_back(line);
 }
 
+error::Result<platform::ContainedDir, std::error_code> FaultFs::open_contained(const Path& root) {
+  if (auto ec = fault(Call::OpenContained, root)) return error::err(ec);
+  return FileSystem::open_contained(root);
+}
+
+error::Result<platform::UniqueFd, std::error_code> FaultFs::make_contained_folders(
+    const platform::ContainedDir& root, const std::vector<std::string>& parts) {
+  Path folder = root.path();
+  for (const auto& part : parts) folder /= part;
+  if (auto ec = fault(Call::MakeDir, folder)) return error::err(ec);
+  return FileSystem::make_contained_folders(root, parts);
+}
+
+error::Result<platform::PendingFile, std::error_code> FaultFs::create_pending(int folder) {
+  if (auto ec = fault(Call::CreateTemporary, Path())) return error::err(ec);
+  return FileSystem::create_pending(folder);
+}
+
+std::error_code FaultFs::commit_pending(platform::PendingFile& file, const std::string& name) {
+  if (auto ec = fault(Call::Replace, Path(), name)) return ec;
+  return FileSystem::commit_pending(file, name);
+}
+
+error::Result<platform::PrivateTempDir, std::error_code> FaultFs::make_private_temp_dir(std::string_view prefix) {
+  std::error_code ignored;
+  if (auto ec = fault(Call::MakeDir, std::filesystem::temp_directory_path(ignored) / prefix)) return error::err(ec);
+  return FileSystem::make_private_temp_dir(prefix);
+}
+
+error::Result<platform::FileLock, std::error_code> FaultFs::lock_file(const Path& path,
+                                                                      platform::LockClock::time_point deadline) {
+  if (auto ec = fault(Call::LockFile, path)) return error::err(ec);
+  return FileSystem::lock_file(path, deadline);
+}
+
 FaultFs::Rule first_folder_below_fails(const std::filesystem::path& root, int errnum, std::filesystem::path& failed) {
   return [root, errnum, &failed](const std::filesystem::path& path, const std::filesystem::path&) -> std::error_code {
     if (path == root || !failed.empty()) return {};

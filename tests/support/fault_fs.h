@@ -38,12 +38,12 @@ enum class Call {
   OpenRegular,
   OpenWalkedIn,  // `open_walked_in` and `open_walked` alike
   OpenForWriting,
-  MakeDir,
+  MakeDir,  // `make_contained_folders` and `make_private_temp_dir` too
   WriteNewFile,
-  CreateTemporary,  // a temporary file is created (`create_replacement` too)
+  CreateTemporary,  // a temporary file is created (`create_replacement` and `create_pending` too)
   Append,           // its writes (the path is the temporary file's)
   Sync,             // its flush to the disk
-  Replace,          // its rename over the old file (`commit_replacement` too)
+  Replace,          // its rename over the old file (`commit_replacement` and `commit_pending` too)
   MoveToTrash,
   Rename,
   CopyFile,
@@ -54,7 +54,16 @@ enum class Call {
   RunChild,
   Mounts,
   OpenWithDesktop,
+  OpenContained,  // a folder opened to write below it (`open_contained`)
+  LockFile,       // the lock across processes on a lock file
 };
+
+// The calls that create, write, rename or remove something: with all of them failing, nothing
+// on disk can change through the seam.
+inline constexpr Call kWriteCalls[] = {
+    Call::MakeDir,     Call::WriteNewFile,      Call::OpenForWriting, Call::CreateTemporary, Call::Append,
+    Call::Sync,        Call::Replace,           Call::MoveToTrash,    Call::Rename,          Call::CopyFile,
+    Call::CopySymlink, Call::RemoveEmptyFolder, Call::RemoveTree};
 
 // One failed step of replacing a file whole (a temporary file beside it, written, flushed,
 // renamed over it), with the system's text for its error.
@@ -153,6 +162,18 @@ class FaultFs : public platform::FileSystem {
   std::optional<std::vector<platform::MountEntry>> mounts() override;
   std::optional<std::string> open_with_desktop(const Path& path) override;
   void log(std::string_view line) override;
+  error::Result<platform::ContainedDir, std::error_code> open_contained(const Path& root) override;
+  // Decided by the folder's whole path below the root.
+  error::Result<platform::UniqueFd, std::error_code> make_contained_folders(
+      const platform::ContainedDir& root, const std::vector<std::string>& parts) override;
+  // The pending file's folder is open by descriptor: its calls have no path to decide by (the
+  // commit's second path is the name it gets).
+  error::Result<platform::PendingFile, std::error_code> create_pending(int folder) override;
+  std::error_code commit_pending(platform::PendingFile& file, const std::string& name) override;
+  // Decided by "<temporary folder>/<prefix>"; the folder goes through `remove_tree` here.
+  error::Result<platform::PrivateTempDir, std::error_code> make_private_temp_dir(std::string_view prefix) override;
+  error::Result<platform::FileLock, std::error_code> lock_file(const Path& path,
+                                                               platform::LockClock::time_point deadline) override;
 
  private:
   class FaultFile;

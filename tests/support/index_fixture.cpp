@@ -41,10 +41,11 @@ void install_test_model() {
              read_file(test_models_dir() / "tokenizer.json") + std::string(vector_index::kTokenizerSizeFloor, ' '));
 }
 
-error::AppResult<std::shared_ptr<vector_index::VectorIndex>> open_test_index(const fs::path& db, bool use_int8) {
+error::AppResult<std::shared_ptr<vector_index::VectorIndex>> open_test_index(
+    const fs::path& db, bool use_int8, std::shared_ptr<platform::FileSystem> files) {
   use_test_onnx_runtime();
   return vector_index::VectorIndex::open(db, test_models_dir() / "model.onnx", test_models_dir() / "tokenizer.json",
-                                         use_int8);
+                                         use_int8, std::move(files));
 }
 
 vector_index::sql::Connection inspect(const fs::path& db) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_ops_fwd.h"
 #include "support/temp_home.h"
 #include "vector_index/sqlite.h"
 #include "vector_index/vector_index.h"
@@ -26,9 +27,11 @@ void use_test_onnx_runtime();
 // both ignored by their readers).
 void install_test_model();
 
-// Opens `db` with the test model files.
-error::AppResult<std::shared_ptr<vector_index::VectorIndex>> open_test_index(const std::filesystem::path& db,
-                                                                             bool use_int8 = true);
+// Opens `db` with the test model files, over the seam `files` (the host's unless a test brings
+// a fault double).
+error::AppResult<std::shared_ptr<vector_index::VectorIndex>> open_test_index(
+    const std::filesystem::path& db, bool use_int8 = true,
+    std::shared_ptr<platform::FileSystem> files = platform::shared_host_file_system());
 
 // A read-write connection of its own (not the index's), for inspection and for planting faults.
 vector_index::sql::Connection inspect(const std::filesystem::path& db);

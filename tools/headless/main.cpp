@@ -45,9 +45,10 @@ int main() {
   // Reading must not flush the output: answers are written only under LineWriter's lock.
   std::cin.tie(nullptr);
 
-  vector_index::setup_ort_runtime();
-  auto state = commands::make_vector_index_state(
-      commands::IndexRegistry::load_from_disk(platform::shared_host_file_system()));
+  // The one seam of this host: the registry is read through it, and the bundle is built over it.
+  const auto files = platform::shared_host_file_system();
+  vector_index::setup_ort_runtime(*files);
+  auto state = commands::make_vector_index_state(commands::IndexRegistry::load_from_disk(files));
 
   const auto resource_dir = platform::resource_dir().value_or(std::filesystem::path());
   auto out = std::make_shared<headless::LineWriter>(std::cout);
@@ -56,6 +57,7 @@ int main() {
   app::ServiceOptions options;
   options.clipboard = std::make_shared<headless::LazyClipboard>(resource_dir);
   const app::Services services = app::make_services(
-      std::make_shared<headless::HeadlessHandle>(out, resource_dir, build_hold_from_environment()), state, options);
+      std::make_shared<headless::HeadlessHandle>(out, resource_dir, build_hold_from_environment()), state, files,
+      options);
   return headless::serve(std::cin, out, services);
 }

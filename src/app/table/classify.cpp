@@ -19,7 +19,9 @@ using Plan = ai_classify::ClassifyPlan;
 
 const CommandSpec kRows[] = {
     {"ai_model_status", Runs::AsyncPool, kOwnReport,
-     [](const Call& c) { return bind_args(c, [] { return answer(ai_classify::ai_model_status()); }); }},
+     [](const Call& c) {
+       return bind_args(c, [seam = c.services.files] { return answer(ai_classify::ai_model_status(*seam)); });
+     }},
     {"list_all_files", Runs::AsyncPool, kTaskFailed,
      [](const Call& c) {
        return bind_args(
@@ -50,7 +52,7 @@ const CommandSpec kRows[] = {
            [state = c.services.state, app = c.services.app, seam = c.services.files](const Triples& files,
                                                                                      const Str& scheme_text) {
              return answer(commands::ai_classify_custom(
-                 state, HandleSink(app), commands::pdfglean_tool_path(app, *seam), files, scheme_text, *seam));
+                 state, HandleSink(app), commands::pdfglean_tool_path(app, *seam), files, scheme_text, seam));
            },
            arg<Triples>("files"), arg<Str>("schemeText"));
      },

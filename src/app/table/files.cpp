@@ -81,7 +81,9 @@ const CommandSpec kRows[] = {
            arg<Str>("mountPoint"));
      }},
     {"get_platform_info", Runs::Sync, kOwnReport,
-     [](const Call& c) { return bind_args(c, [] { return answer(commands::get_platform_info()); }); }},
+     [](const Call& c) {
+       return bind_args(c, [files = c.services.files] { return answer(commands::get_platform_info(*files)); });
+     }},
     {"create_dir", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(

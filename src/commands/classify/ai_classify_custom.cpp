@@ -7,7 +7,7 @@
 #include "ai_classify/custom_run.h"
 #include "commands/classify/ai_classify_files.h"
 #include "commands/index/index_registry_ops.h"
-#include "platform/private_temp_dir.h"
+#include "platform/file_ops.h"
 #include "vector_index/model_files.h"
 #include "vector_index/vector_index.h"
 
@@ -29,10 +29,11 @@ SharedIndex primary_index(const VectorIndexState& state) {
 }
 
 // The engine loaded through an index database in `folder`, opened only for that.
-error::AppResult<SharedIndex> encode_only_index(const platform::PrivateTempDir& folder) {
+error::AppResult<SharedIndex> encode_only_index(const platform::PrivateTempDir& folder,
+                                                const std::shared_ptr<platform::FileSystem>& seam) {
   const auto model_dir = vector_index::get_model_dir();
   auto index = vector_index::VectorIndex::open(folder.path() / kEncodeOnlyDb, model_dir / "model.onnx",
-                                               model_dir / "tokenizer.json", true);
+                                               model_dir / "tokenizer.json", true, seam);
   if (!index) return error::err(load_failed(index.error().to_string()));
   return std::move(index).value();
 }
@@ -52,20 +53,20 @@ error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndex
                                                                const std::optional<std::filesystem::path>& pdf_tool,
                                                                std::vector<ai_classify::FileTriple> files,
                                                                const std::string& scheme_text,
-                                                               platform::FileSystem& seam) {
+                                                               const std::shared_ptr<platform::FileSystem>& seam) {
   if (const SharedIndex index = primary_index(state))
-    return run_with(index, sink, pdf_tool, std::move(files), scheme_text, seam);
+    return run_with(index, sink, pdf_tool, std::move(files), scheme_text, *seam);
 
-  const auto status = vector_index::get_model_status();
+  const auto status = vector_index::get_model_status(*seam);
   if (!status.model_downloaded || !status.tokenizer_downloaded) {
     return error::err(AppError::Other(std::string(kNotDownloaded)));
   }
   // Declared before the index, so the index closes before its folder goes.
-  auto folder = platform::PrivateTempDir::make("sorvanta-encode");
+  auto folder = seam->make_private_temp_dir("sorvanta-encode");
   if (!folder) return error::err(load_failed(folder.error().message()));
-  auto index = encode_only_index(folder.value());
+  auto index = encode_only_index(folder.value(), seam);
   if (!index) return error::err(std::move(index).error());
-  return run_with(index.value(), sink, pdf_tool, std::move(files), scheme_text, seam);
+  return run_with(index.value(), sink, pdf_tool, std::move(files), scheme_text, *seam);
 }
 
 }  // namespace commands

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +25,11 @@ namespace commands {
 inline constexpr std::string_view kEncodeOnlyDb = "sorvanta_encode_only.db";
 
 // Runs on the calling (blocking-pool) thread; PDFs are read with the helper at `pdf_tool`, every
-// file through `seam`.
+// file through `seam`, the temporary folder and the encode-only index too.
 error::AppResult<ai_classify::ClassifyPlan> ai_classify_custom(const VectorIndexState& state, const EventSink& sink,
                                                                const std::optional<std::filesystem::path>& pdf_tool,
                                                                std::vector<ai_classify::FileTriple> files,
                                                                const std::string& scheme_text,
-                                                               platform::FileSystem& seam);
+                                                               const std::shared_ptr<platform::FileSystem>& seam);
 
 }  // namespace commands

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/json_record.h"
+#include "platform/file_ops_fwd.h"
 
 namespace ai_classify {
 
@@ -15,8 +16,8 @@ struct ModelStatus {
   std::uint64_t model_size = 0;  // 0 when missing
 };
 
-// Reads the model file's size; never fails. Any thread.
-ModelStatus ai_model_status();
+// Reads the model file's size through `files`; never fails. Any thread.
+ModelStatus ai_model_status(platform::FileSystem& files);
 
 }  // namespace ai_classify
 

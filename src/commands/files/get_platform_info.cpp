@@ -54,9 +54,9 @@ PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home,
   return info;
 }
 
-PlatformInfo get_platform_info() {
+PlatformInfo get_platform_info(platform::FileSystem& files) {
   const auto home = dirs_home();
-  const platform::UserDirs user_dirs = home ? platform::read_user_dirs(home->native()) : platform::UserDirs{};
+  const platform::UserDirs user_dirs = home ? platform::read_user_dirs(home->native(), files) : platform::UserDirs{};
   return platform_info_for(home, platform::kHost, user_dirs);
 }
 

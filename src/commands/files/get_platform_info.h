@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/json_record.h"
+#include "platform/file_ops_fwd.h"
 #include "platform/names.h"
 #include "platform/user_dirs.h"
 
@@ -38,8 +39,8 @@ PlatformInfo platform_info_for(const std::optional<std::filesystem::path>& home,
                                const platform::UserDirs& user_dirs);
 
 // Body of `get_platform_info`: `dirs_home()`, the host's names and the user folders of the
-// desktop (`platform::read_user_dirs`; none without a home folder). Never fails.
-PlatformInfo get_platform_info();
+// desktop (`platform::read_user_dirs` through `files`; none without a home folder). Never fails.
+PlatformInfo get_platform_info(platform::FileSystem& files);
 
 }  // namespace commands
 

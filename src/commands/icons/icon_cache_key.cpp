@@ -22,8 +22,8 @@ bool is_folder(const std::string& path, platform::FileSystem& files) {
   return st && S_ISDIR(st->st_mode);
 }
 
-bool is_volume_root(const std::string& path) {
-  const auto mount_point = platform::mount_point_of(path);
+bool is_volume_root(const std::string& path, platform::FileSystem& files) {
+  const auto mount_point = platform::mount_point_of(path, files);
   if (!mount_point) return false;
   return without_trailing_slashes(path) == without_trailing_slashes(common::lossy_utf8(*mount_point));
 }
@@ -42,7 +42,7 @@ std::string lower_extension(const std::string& path) {
 
 std::string icon_cache_key(const std::string& path, std::uint32_t size, platform::FileSystem& files) {
   if (is_folder(path, files)) {
-    if (is_volume_root(path)) return fmt::format("volroot:{}@{}", path, size);
+    if (is_volume_root(path, files)) return fmt::format("volroot:{}@{}", path, size);
     return fmt::format("dir@{}", size);
   }
   const std::string extension = lower_extension(path);

@@ -11,7 +11,7 @@ namespace commands {
 
 // "volroot:{path}@{size}" for the root of a mounted file system (the path as received),
 // "dir@{size}" for any other folder, "{extension}.{size}" (lower case) for anything else with
-// an extension, else "file@{size}". Reads the path's status and the mount table.
+// an extension, else "file@{size}". Reads the path's status and the mount table through `files`.
 std::string icon_cache_key(const std::string& path, std::uint32_t size, platform::FileSystem& files);
 
 // The part after the final dot of the path's last component, as lossy UTF-8 in lower case;

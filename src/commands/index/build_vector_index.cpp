@@ -24,10 +24,10 @@ std::optional<std::string> already_built(const VectorIndexState& state, const st
 }
 
 // The refusal when a name the build writes to is taken by a link or anything but a regular file.
-std::optional<std::string> refuse_taken_names(const std::string& root) {
+std::optional<std::string> refuse_taken_names(const std::string& root, platform::FileSystem& files) {
   auto names = vector_index::database_names(std::filesystem::path(root) / kIndexDbName);
   names.push_back(std::filesystem::path(root) / kIndexLogName);
-  if (auto taken = platform::first_taken_name(names)) return fmt::format("Index build refused: {}", *taken);
+  if (auto taken = platform::first_taken_name(names, files)) return fmt::format("Index build refused: {}", *taken);
   return std::nullopt;
 }
 
@@ -35,11 +35,11 @@ std::optional<std::string> refuse_taken_names(const std::string& root) {
 
 error::Result<std::string, std::string> build_vector_index(IndexBuildJob job, runtime::Runtime& runtime) {
   const std::string& root = job.root;
-  const auto model = vector_index::get_model_status();
+  const auto model = vector_index::get_model_status(*job.files);
   if (!model.model_downloaded || !model.tokenizer_downloaded) {
     return error::err(std::string("Model not downloaded, please download first"));
   }
-  if (auto refused = refuse_taken_names(root)) return error::err(std::move(*refused));
+  if (auto refused = refuse_taken_names(root, *job.files)) return error::err(std::move(*refused));
   auto slot = claim_build(root);
   if (!slot) return error::err(fmt::format("Index build already running: {}", root));
   if (auto done = already_built(job.state, root, job.use_int8)) return *done;

@@ -19,9 +19,7 @@ error::Result<std::string, std::string> download_embedding_model(const EventSink
     sink.emit("model-download-progress",
               vector_index::download_progress_payload(source, downloaded, total, is_tokenizer));
   };
-  auto settings = vector_index::DownloadSettings::from_env();
-  settings.files = files;
-  return vector_index::download_model(progress, settings);
+  return vector_index::download_model(progress, vector_index::DownloadSettings::from_env(), *files);
 }
 
 }  // namespace commands

@@ -15,14 +15,14 @@ bool is_registered(const IndexRegistry& registry, const std::string& root) {
 
 error::Result<SharedIndex, std::string> ensure_loaded(IndexRegistry& registry, const std::string& root, bool use_int8) {
   if (auto it = registry.loaded.find(root); it != registry.loaded.end()) return it->second;
-  const auto model = vector_index::get_model_status();
+  const auto model = vector_index::get_model_status(registry.files());
   if (!model.model_downloaded || !model.tokenizer_downloaded) {
     return error::err(std::string("Model not downloaded, please download first"));
   }
   const auto dir = vector_index::get_model_dir();
-  auto opened = vector_index::VectorIndex::open(index_db_path(root, registry.files()),
-                                                dir / vector_index::kModelFileName,
-                                                dir / vector_index::kTokenizerFileName, use_int8);
+  auto opened = vector_index::VectorIndex::open(
+      index_db_path(root, registry.files()), dir / vector_index::kModelFileName, dir / vector_index::kTokenizerFileName,
+      use_int8, registry.shared_files());
   if (!opened) return error::err(fmt::format("Failed to load index: {}", opened.error().to_string()));
   if (is_registered(registry, root)) registry.loaded[root] = opened.value();
   return opened.value();
@@ -44,7 +44,7 @@ SharedIndex primary(IndexRegistry& registry) {
 }
 
 VectorIndexStatus compute_registry_status(IndexRegistry& registry) {
-  const auto model = vector_index::get_model_status();
+  const auto model = vector_index::get_model_status(registry.files());
   VectorIndexStatus status;
   status.model_downloaded = model.model_downloaded;
   status.tokenizer_downloaded = model.tokenizer_downloaded;
@@ -56,7 +56,7 @@ VectorIndexStatus compute_registry_status(IndexRegistry& registry) {
       const auto stats = it->second->get_stats();
       entry.file_count = stats.file_count;
       entry.chunk_count = stats.chunk_count;
-    } else if (auto counts = vector_index::db_stats(index_db_path(root, registry.files()))) {
+    } else if (auto counts = vector_index::db_stats(index_db_path(root, registry.files()), registry.files())) {
       std::tie(entry.file_count, entry.chunk_count) = counts.value();
     }
     status.indexed_file_count += entry.file_count;

@@ -12,7 +12,6 @@
 #include "commands/zip/entry_names.h"
 #include "commands/zip/raw_decoders.h"
 #include "commands/zip/zip_handle.h"
-#include "platform/contained_dir.h"
 
 namespace commands {
 namespace {
@@ -168,13 +167,14 @@ error::Result<error::Unit, Failure> copy_entry(zip_t* archive, const zip_stat_t&
 
 // Extracts one file entry into its folder.
 error::Result<error::Unit, Failure> extract_file(zip_t* archive, const zip_stat_t& st, int folder,
-                                                 const std::string& name, const char* password) {
-  auto pending = platform::ContainedDir::create_pending(folder);
+                                                 const std::string& name, const char* password,
+                                                 platform::FileSystem& files) {
+  auto pending = files.create_pending(folder);
   if (!pending) return error::err(write_failure(pending.error()));
   ContentWriter out(pending.value().fd(), st.size);
   auto copied = copy_entry(archive, st, out, password);
   if (!copied) return copied;
-  const std::error_code ec = platform::ContainedDir::commit(pending.value(), name);
+  const std::error_code ec = files.commit_pending(pending.value(), name);
   if (ec && !is_link_in_way(ec)) return error::err(write_failure(ec));
   return error::Unit{};
 }
@@ -232,8 +232,8 @@ std::optional<std::string> exceeds_free_space(zip_t* archive, const std::filesys
 }
 
 error::Result<error::Unit, ExtractFailure> extract_all(zip_t* archive, const std::filesystem::path& dest,
-                                                       const char* password) {
-  auto root = platform::ContainedDir::open(dest);
+                                                       const char* password, platform::FileSystem& files) {
+  auto root = files.open_contained(dest);
   if (!root) return error::err(write_failure(root.error()));
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -244,11 +244,11 @@ error::Result<error::Unit, ExtractFailure> extract_all(zip_t* archive, const std
     const std::string stored = st.name != nullptr ? st.name : "";
     auto path = safe_entry_path(stored);
     if (!path) continue;
-    auto folder = root.value().make_folders(path->folders);
+    auto folder = files.make_contained_folders(root.value(), path->folders);
     if (!folder && is_link_in_way(folder.error())) continue;
     if (!folder) return error::err(write_failure(folder.error()));
     if (is_folder_entry(stored)) continue;
-    auto done = extract_file(archive, st, folder.value().get(), path->name, password);
+    auto done = extract_file(archive, st, folder.value().get(), path->name, password, files);
     if (!done) return done;
   }
   return error::Unit{};

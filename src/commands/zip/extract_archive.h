@@ -43,9 +43,10 @@ struct ExtractFailure {
   bool wrong_password = false;  // the passphrase does not open the entry
 };
 
-// Extracts every entry, in index order, into the existing folder `dest`. `password`, when
-// given, opens encrypted entries. A file's content may not pass its declared size.
+// Extracts every entry, in index order, into the existing folder `dest`, every folder and file
+// made through `files`. `password`, when given, opens encrypted entries. A file's content may
+// not pass its declared size.
 error::Result<error::Unit, ExtractFailure> extract_all(zip_t* archive, const std::filesystem::path& dest,
-                                                       const char* password);
+                                                       const char* password, platform::FileSystem& files);
 
 }  // namespace commands

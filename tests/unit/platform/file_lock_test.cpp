@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_ops.h"
 #include "platform/regular_file.h"
 #include "support/lock_probe.h"
 #include "support/temp_home.h"
@@ -36,7 +37,7 @@ TEST(FileLock, HeldWhileItsHolderLives) {
   }
   EXPECT_FALSE(lock_held_elsewhere(path));
   {
-    auto held = platform::hold_file_lock(path, platform::lock_deadline());
+    auto held = platform::host_file_system().lock_file(path, platform::lock_deadline());
     ASSERT_TRUE(held) << held.error().message();
     EXPECT_TRUE(lock_held_elsewhere(path)) << "an existing lock file is taken as it is";
   }
@@ -53,7 +54,7 @@ TEST(FileLock, RefusedWhereTheNameIsALinkOrTheFolderIsMissing) {
   EXPECT_FALSE(fs::exists(target));
 
   const fs::path missing = dir.path() / "missing" / "journal.json.lock";
-  auto refused = platform::hold_file_lock(missing, platform::lock_deadline());
+  auto refused = platform::host_file_system().lock_file(missing, platform::lock_deadline());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), std::errc::no_such_file_or_directory);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_ops.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -42,11 +43,12 @@ TEST(MountPointForDevice, TheDevicesMountThatHoldsThePath) {
 }
 
 TEST(MountPointOf, RealMounts) {
-  EXPECT_EQ(platform::mount_point_of("/"), "/");
-  EXPECT_EQ(platform::mount_point_of("/proc"), "/proc");
-  EXPECT_EQ(platform::mount_point_of("/proc/self"), "/proc");
-  EXPECT_FALSE(platform::mount_point_of("/no/such/path"));
-  EXPECT_FALSE(platform::mount_point_of(std::string("/\0x", 3)));
+  auto& host = platform::host_file_system();
+  EXPECT_EQ(platform::mount_point_of("/", host), "/");
+  EXPECT_EQ(platform::mount_point_of("/proc", host), "/proc");
+  EXPECT_EQ(platform::mount_point_of("/proc/self", host), "/proc");
+  EXPECT_FALSE(platform::mount_point_of("/no/such/path", host));
+  EXPECT_FALSE(platform::mount_point_of(std::string("/\0x", 3), host));
 }
 
 }  // namespace

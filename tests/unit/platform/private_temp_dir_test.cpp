@@ -5,20 +5,23 @@
 #include <gtest/gtest.h>
 
 #include "platform/private_temp_dir.h"
+#include "support/fault_fs.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Call;
 
-TEST(PrivateTempDir, IsPrivateAndUniqueAndGoesWithEverythingInIt) {
+TEST(PrivateTempDir, IsPrivateAndUniqueAndGoesWithEverythingInItThroughTheSeam) {
   testsupport::TempDir base("sorvanta-private-base");
   testsupport::ScopedEnv tmp("TMPDIR", base.path().c_str());
+  testsupport::FaultFs files;
   fs::path kept;
   {
-    auto first = platform::PrivateTempDir::make("sorvanta-encode");
-    auto second = platform::PrivateTempDir::make("sorvanta-encode");
+    auto first = files.make_private_temp_dir("sorvanta-encode");
+    auto second = files.make_private_temp_dir("sorvanta-encode");
     ASSERT_TRUE(first && second);
     kept = first->path();
     EXPECT_EQ(kept.parent_path(), base.path());
@@ -33,11 +36,24 @@ TEST(PrivateTempDir, IsPrivateAndUniqueAndGoesWithEverythingInIt) {
   }
   EXPECT_FALSE(fs::exists(kept));
   EXPECT_TRUE(fs::is_empty(base.path()));
+  EXPECT_EQ(files.count(Call::MakeDir), 2u);
+  EXPECT_EQ(files.count(Call::RemoveTree), 2u) << "each folder removed once, through the seam that made it";
+}
+
+TEST(PrivateTempDir, TheSeamCanRefuseIt) {
+  testsupport::TempDir base("sorvanta-private-base");
+  testsupport::ScopedEnv tmp("TMPDIR", base.path().c_str());
+  testsupport::FaultFs files;
+  files.fail_every(Call::MakeDir, ENOSPC);
+  const auto made = files.make_private_temp_dir("sorvanta-encode");
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error(), std::errc::no_space_on_device);
+  EXPECT_TRUE(fs::is_empty(base.path()));
 }
 
 TEST(PrivateTempDir, AnUnusableTemporaryFolderFallsBackToTmp) {
   testsupport::ScopedEnv tmp("TMPDIR", "/nonexistent-sorvanta-tmp");
-  const auto made = platform::PrivateTempDir::make("sorvanta-encode");
+  const auto made = platform::host_file_system().make_private_temp_dir("sorvanta-encode");
   ASSERT_TRUE(made) << made.error().message();
   EXPECT_EQ(made->path().parent_path(), fs::path("/tmp"));
 }

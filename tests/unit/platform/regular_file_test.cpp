@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_core/content_type.h"
+#include "support/fault_fs.h"
 #include "support/temp_home.h"
 
 namespace platform {
@@ -95,11 +96,15 @@ TEST(RegularFile, OwnFilesInForeignFoldersAreOpenedOnlyAsRegularFiles) {
   EXPECT_EQ(testsupport::read_file(dir.path() / "outside"), "keep");
 
   const std::vector<std::filesystem::path> fine = {dir.path() / "log", dir.path() / "missing"};
-  EXPECT_EQ(first_taken_name(fine), std::nullopt);
+  auto& host = platform::host_file_system();
+  EXPECT_EQ(first_taken_name(fine, host), std::nullopt);
   for (const char* name : {"link", "fifo", "folder"}) {
     const std::vector<std::filesystem::path> names = {dir.path() / "log", dir.path() / name};
-    EXPECT_EQ(first_taken_name(names), (dir.path() / name).string() + " is a link or not a regular file");
+    EXPECT_EQ(first_taken_name(names, host), (dir.path() / name).string() + " is a link or not a regular file");
   }
+  testsupport::FaultFs refusing;
+  refusing.fail_every(testsupport::Call::Status, EACCES);
+  EXPECT_EQ(first_taken_name(fine, refusing), (dir.path() / "log").string() + ": Permission denied");
 }
 
 TEST(RegularFile, OpensAWalkedFileOnlyWhenItIsStillARegularFile) {

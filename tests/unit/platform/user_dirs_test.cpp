@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fault_fs.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
@@ -53,21 +54,26 @@ TEST(UserDirsFile, TheConfigFolderFromXdgConfigHomeWhenAbsolute) {
   EXPECT_EQ(platform::user_dirs_file("/home/ann", ""), "/home/ann/.config/user-dirs.dirs");
 }
 
-TEST(ReadUserDirs, ReadsTheFileOfTheConfigFolder) {
+TEST(ReadUserDirs, ReadsTheFileOfTheConfigFolderThroughTheSeam) {
   testsupport::TempDir home;
   const std::string h = home.path().string();
   testsupport::write_file(home.path() / ".config" / "user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
   testsupport::write_file(home.path() / "cfg" / "user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\n");
+  testsupport::FaultFs files;
   {
     testsupport::ScopedEnv unset("XDG_CONFIG_HOME", nullptr);
-    EXPECT_EQ(platform::read_user_dirs(h), (UserDirs{{"VIDEOS", h + "/Filme"}}));
+    EXPECT_EQ(platform::read_user_dirs(h, files), (UserDirs{{"VIDEOS", h + "/Filme"}}));
+    testsupport::FaultFs refusing;
+    refusing.fail_every(testsupport::Call::OpenRegular, EACCES);
+    EXPECT_EQ(platform::read_user_dirs(h, refusing), UserDirs{});
+    EXPECT_EQ(refusing.count(testsupport::Call::OpenRegular), 1u);
   }
   {
     testsupport::ScopedEnv set("XDG_CONFIG_HOME", (h + "/cfg").c_str());
-    EXPECT_EQ(platform::read_user_dirs(h), (UserDirs{{"VIDEOS", h + "/Vidéos"}}));
+    EXPECT_EQ(platform::read_user_dirs(h, files), (UserDirs{{"VIDEOS", h + "/Vidéos"}}));
   }
   testsupport::ScopedEnv missing("XDG_CONFIG_HOME", (h + "/none").c_str());
-  EXPECT_EQ(platform::read_user_dirs(h), UserDirs{});
+  EXPECT_EQ(platform::read_user_dirs(h, files), UserDirs{});
 }
 
 }  // namespace

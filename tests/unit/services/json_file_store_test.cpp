@@ -40,14 +40,6 @@ void before_rename(FaultFs& files, std::function<void()> act) {
   });
 }
 
-// A lock across processes that always fails with `errnum`.
-JsonFileStore::LockAcross refuse_lock(int errnum) {
-  return [errnum](const fs::path&,
-                  platform::LockClock::time_point) -> error::Result<std::shared_ptr<void>, std::error_code> {
-    return error::err(std::error_code(errnum, std::generic_category()));
-  };
-}
-
 // Everything in `dir` but `keep`.
 std::vector<std::string> others_in(const fs::path& dir, const fs::path& keep) {
   std::vector<std::string> names;
@@ -122,24 +114,26 @@ TEST(JsonFileStore, ReadChangeWriteHoldsTheLockAcrossProcesses) {
   ASSERT_TRUE(store.save(Strings{"/b"}));
   EXPECT_FALSE(lock_held_elsewhere(lock_path)) << "released after each access";
 
-  // Reads take it too (a damaged file is set aside under it); a missing file is read as
-  // missing without it, and nothing is made.
+  // Reads take it too (a damaged file is set aside under it), through the seam; a missing file
+  // is read as missing without it, and nothing is made.
   std::vector<fs::path> taken;
-  auto record = [&](const fs::path& lock, platform::LockClock::time_point deadline) {
+  files.fail_when(Call::LockFile, [&](const fs::path& lock, const fs::path&) {
     taken.push_back(lock);
-    return platform::hold_file_lock(lock, deadline);
-  };
-  ASSERT_TRUE(JsonFileStore(files, path, "the tag store", record).load<Strings>());
+    return std::error_code{};
+  });
+  ASSERT_TRUE(JsonFileStore(files, path, "the tag store").load<Strings>());
   EXPECT_EQ(taken, std::vector<fs::path>{lock_path});
   taken.clear();
   const fs::path other = path.parent_path() / "other.json";
-  auto missing = JsonFileStore(files, other, "the tag store", record).load<Strings>();
+  auto missing = JsonFileStore(files, other, "the tag store").load<Strings>();
   ASSERT_TRUE(missing && !missing->value);
   EXPECT_TRUE(taken.empty());
   EXPECT_EQ(others_in(path.parent_path(), path), Strings{"tags.json.lock"});
 
   // A lock that cannot be taken fails the access and leaves the file alone.
-  const JsonFileStore refused(files, path, "the tag store", refuse_lock(ENOLCK));
+  FaultFs refusing;
+  refusing.fail_every(Call::LockFile, ENOLCK);
+  const JsonFileStore refused(refusing, path, "the tag store");
   auto not_updated = refused.update<Strings>([](Strings& list) { list.push_back("/c"); });
   auto not_loaded = refused.load<Strings>();
   ASSERT_FALSE(not_updated || not_loaded);
@@ -179,7 +173,9 @@ TEST(JsonFileStore, ReadsGoOnWithoutTheLockWhereTheLockFileCannotBeMade) {
   };
   for (const Case& c : {Case{EACCES, "Permission denied"}, Case{EROFS, "Read-only file system"}}) {
     SCOPED_TRACE(c.text);
-    const JsonFileStore store(platform::host_file_system(), path, "the tag store", refuse_lock(c.errnum));
+    FaultFs files;
+    files.fail_every(Call::LockFile, c.errnum);
+    const JsonFileStore store(files, path, "the tag store");
     auto loaded = store.load<Strings>();
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->value, Strings{"/a"});

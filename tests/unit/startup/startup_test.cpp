@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "platform/file_ops.h"
+#include "support/fault_fs.h"
 #include "support/temp_home.h"
 
 namespace startup {
@@ -24,9 +26,16 @@ class RecordingBuilder final : public ShellBuilder {
     static const char* names[] = {"fs", "dialog", "opener", "updater", "process"};
     log_.push_back(std::string("plugin ") + names[static_cast<int>(plugin)] + (open_links ? " links" : ""));
   }
-  void manage(commands::VectorIndexState state) override {
+  void manage(commands::VectorIndexState state, std::shared_ptr<platform::FileSystem> files) override {
     log_.push_back(state ? "manage " + std::to_string(state->registry.roots.size()) : "manage none");
+    if (state) {
+      std::lock_guard lock(state->mutex);
+      const auto& read_through = state->registry.shared_files();
+      if (read_through && read_through != files) log_.push_back("registry read through another seam");
+    }
+    managed_files = std::move(files);
   }
+  static inline std::shared_ptr<platform::FileSystem> managed_files;  // the last builder's
   void invoke_handler(InvokeHandler handler) override { log_.push_back(handler ? "invoke" : "invoke none"); }
   error::Result<error::Unit, std::string> run(config::ApplicationContext context) override {
     log_.push_back("run " + context.identity.product_name);
@@ -41,8 +50,8 @@ class RecordingBuilder final : public ShellBuilder {
 
 StartupSteps recording_steps(std::vector<std::string>& log) {
   StartupSteps steps = default_startup_steps();
-  steps.setup_ort_runtime = [&log] { log.push_back("ort"); };
-  steps.load_index_registry = [&log] {
+  steps.setup_ort_runtime = [&log](platform::FileSystem&) { log.push_back("ort"); };
+  steps.load_index_registry = [&log](std::shared_ptr<platform::FileSystem>) {
     log.push_back("registry");
     commands::IndexRegistry r;
     r.roots = {"/a", "/b"};
@@ -62,6 +71,21 @@ TEST(Startup, RunsEveryStepInOrder) {
   EXPECT_EQ(status, 0);
   EXPECT_THAT(log, ElementsAre("ort", "builder", "plugin fs", "plugin dialog", "plugin opener links", "registry",
                                "manage 2", "plugin updater", "plugin process", "invoke", "context", "run Sorvanta"));
+}
+
+TEST(Startup, ReadsTheRegistryThroughTheSeamItHandsToTheBundle) {
+  std::vector<std::string> log;
+  StartupSteps steps = default_startup_steps();
+  auto files = std::make_shared<testsupport::FaultFs>();
+  steps.files = files;
+  platform::FileSystem* located_through = nullptr;
+  steps.setup_ort_runtime = [&](platform::FileSystem& seam) { located_through = &seam; };
+  EXPECT_EQ(run([&] { return std::make_unique<RecordingBuilder>(log); }, {}, steps), 0);
+  EXPECT_EQ(located_through, files.get());
+  EXPECT_GE(files->count(testsupport::Call::Status), 1u) << "the registry's file was looked for";
+  EXPECT_EQ(RecordingBuilder::managed_files, files);
+  EXPECT_THAT(log, testing::Not(testing::Contains("registry read through another seam")));
+  RecordingBuilder::managed_files.reset();
 }
 
 TEST(Startup, BuildsTheContextOnAThreadWithAnEightMebibyteStack) {
@@ -115,7 +139,7 @@ TEST(Startup, FailuresEndWithOneLineAndStatus101) {
 TEST(Startup, CreatesNothingInTheDataFolder) {
   std::vector<std::string> log;
   StartupSteps steps = default_startup_steps();
-  steps.setup_ort_runtime = [] {};
+  steps.setup_ort_runtime = [](platform::FileSystem&) {};
   const auto data = testsupport::test_home() / ".sorvanta";
   const bool existed = std::filesystem::exists(data);
   EXPECT_EQ(run([&] { return std::make_unique<RecordingBuilder>(log); }, {}, steps), 0);

@@ -42,16 +42,16 @@ TEST(EngineRules, LibraryCheckUsesTheVariableThenTheSearch) {
   auto found = [] { return std::optional<std::filesystem::path>("/somewhere/libonnxruntime.so.1"); };
   auto nothing = [] { return std::optional<std::filesystem::path>(); };
 
-  EXPECT_TRUE(check_ort_library(env(existing.c_str()), nothing));
-  EXPECT_TRUE(check_ort_library(env("/no/such/lib.so"), found));
-  EXPECT_TRUE(check_ort_library(env(nullptr), found));
-  const auto missing = check_ort_library(env("/no/such/lib.so"), nothing);
+  EXPECT_TRUE(check_ort_library(platform::host_file_system(), env(existing.c_str()), nothing));
+  EXPECT_TRUE(check_ort_library(platform::host_file_system(), env("/no/such/lib.so"), found));
+  EXPECT_TRUE(check_ort_library(platform::host_file_system(), env(nullptr), found));
+  const auto missing = check_ort_library(platform::host_file_system(), env("/no/such/lib.so"), nothing);
   ASSERT_FALSE(missing);
   EXPECT_EQ(
       missing.error().to_string().rfind("ONNX Runtime library not found, AI semantic indexing is unavailable. ", 0),
       0u);
   EXPECT_NE(missing.error().to_string().find("ORT_DYLIB_PATH"), std::string::npos);
-  EXPECT_FALSE(check_ort_library(env("\xff\xfe"), nothing));
+  EXPECT_FALSE(check_ort_library(platform::host_file_system(), env("\xff\xfe"), nothing));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(ModelFiles, SizeFloorsDecidePresence) {
     fs::remove_all(get_model_dir());
     if (c.model) make_sized(get_model_dir() / "model.onnx", c.model);
     if (c.tokenizer) make_sized(get_model_dir() / "tokenizer.json", c.tokenizer);
-    const auto status = get_model_status();
+    const auto status = get_model_status(platform::host_file_system());
     EXPECT_EQ(status.model_downloaded, c.model_ok);
     EXPECT_EQ(status.tokenizer_downloaded, c.tokenizer_ok);
     EXPECT_EQ(status.model_size, c.model);

@@ -15,7 +15,7 @@ using testsupport::write_file;
 
 TEST(OrtRuntime, PresetVariableIsKeptEvenWhenItNamesNoFile) {
   ScopedEnv preset("ORT_DYLIB_PATH", "/nowhere/libonnxruntime.so.1");
-  vector_index::setup_ort_runtime();
+  vector_index::setup_ort_runtime(platform::host_file_system());
   EXPECT_STREQ(std::getenv("ORT_DYLIB_PATH"), "/nowhere/libonnxruntime.so.1");
 }
 
@@ -32,7 +32,8 @@ TEST(OrtRuntime, FindsTheLibraryInTheResourceFolder) {
     write_file(exe, "");
     write_file(lib, "");
     TempDir cwd;
-    auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, cwd.path()));
+    auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, cwd.path()),
+                                                platform::host_file_system());
     ASSERT_TRUE(found) << library;
     EXPECT_EQ(*found, lib);
   }
@@ -43,7 +44,8 @@ TEST(OrtRuntime, BesideTheExecutableComesFirst) {
   const fs::path exe = root.path() / "build" / "sorvanta";
   write_file(root.path() / "build" / "libonnxruntime.so.1", "");
   write_file(root.path() / ".deps" / "onnxruntime" / "lib" / "libonnxruntime.so.1", "");
-  auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, std::nullopt));
+  auto found = vector_index::find_ort_library(vector_index::ort_candidate_dirs(exe, std::nullopt),
+                                              platform::host_file_system());
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, root.path() / "build" / "libonnxruntime.so.1");
 }

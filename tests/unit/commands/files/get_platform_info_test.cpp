@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_ops.h"
 #include "platform/names.h"
 #include "support/json_records.h"
 #include "support/temp_home.h"
@@ -65,11 +66,11 @@ TEST_F(HomeVariables, HomeDirFromHomeThenUserProfile) {
     if (c.expected) {
       ASSERT_TRUE(got) << *c.expected;
       EXPECT_EQ(got.value(), *c.expected);
-      EXPECT_EQ(commands::get_platform_info().home, *c.expected);
+      EXPECT_EQ(commands::get_platform_info(platform::host_file_system()).home, *c.expected);
     } else {
       ASSERT_FALSE(got);
       EXPECT_EQ(got.error().to_string(), "Cannot get home directory");
-      const auto info = commands::get_platform_info();
+      const auto info = commands::get_platform_info(platform::host_file_system());
       EXPECT_EQ(info.home, "/");
       EXPECT_EQ(info.quick_access[1].path, "/Desktop");
     }
@@ -78,7 +79,7 @@ TEST_F(HomeVariables, HomeDirFromHomeThenUserProfile) {
 
 TEST_F(HomeVariables, PlatformInfoWithTheSevenQuickAccessEntries) {
   set("HOME", "/home/ann");
-  const auto json = common::Json(commands::get_platform_info());
+  const auto json = common::Json(commands::get_platform_info(platform::host_file_system()));
   const auto want = common::Json::parse(R"({
     "os": "linux", "is_mobile": false, "home": "/home/ann", "separator": "/",
     "quick_access": [
@@ -105,7 +106,7 @@ TEST_F(HomeVariables, QuickAccessPathsFromTheUserDirsFile) {
                           "XDG_PICTURES_DIR=\"$HOME/图片\"\n"
                           "XDG_MUSIC_DIR=\"/srv/music\"\n"
                           "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
-  const auto info = commands::get_platform_info();
+  const auto info = commands::get_platform_info(platform::host_file_system());
   const std::vector<commands::QuickAccessEntry> want = {
       {"Home", "home", h},
       {"Desktop", "desktop", h + "/Schreibtisch"},
@@ -119,7 +120,7 @@ TEST_F(HomeVariables, QuickAccessPathsFromTheUserDirsFile) {
 
   testsupport::write_file(home.path() / "cfg" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
   set("XDG_CONFIG_HOME", h + "/cfg");
-  const auto from_config_home = commands::get_platform_info();
+  const auto from_config_home = commands::get_platform_info(platform::host_file_system());
   EXPECT_EQ(from_config_home.quick_access[1].path, h + "/Desktop");
   EXPECT_EQ(from_config_home.quick_access[3].path, h + "/Téléchargements");
 }

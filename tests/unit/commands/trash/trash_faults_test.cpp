@@ -189,7 +189,7 @@ class TrashVolume : public trashtest::TrashFixture {};
 TEST_F(TrashVolume, AnItemOnAnotherFileSystemStaysOnIt) {
   auto other = testsupport::temp_dir_on_other_device(home_.path());
   if (!other) GTEST_SKIP() << "no second file system";
-  const auto topdir = platform::mount_point_of(other->path().string());
+  const auto topdir = platform::mount_point_of(other->path().string(), platform::host_file_system());
   ASSERT_TRUE(topdir);
   const fs::path root = fs::path(*topdir) / (".Trash-" + std::to_string(::getuid()));
   const std::string name = other->path().filename().string() + "-far.txt";

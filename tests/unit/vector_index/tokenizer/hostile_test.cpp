@@ -138,7 +138,7 @@ TEST(TokenizerHostileFiles, AFileOnDiskPastTheBoundIsRefusedWithoutReadingItAll)
     for (int i = 0; i < 65; ++i) out << block;
     out << R"("})";
   }
-  auto tokenizer = Tokenizer::from_file(path);
+  auto tokenizer = Tokenizer::from_file(path, platform::host_file_system());
   ASSERT_FALSE(tokenizer);
   EXPECT_NE(tokenizer.error().to_string().find("more than the 67108864 a tokenizer may have"), std::string::npos)
       << tokenizer.error().to_string();

@@ -154,7 +154,7 @@ TEST(TokenizerLoadErrors, DamagedFilesFailAsParseErrors) {
 
 TEST(TokenizerLoadErrors, MissingFileIsAnIoError) {
   testsupport::TempDir dir;
-  auto tokenizer = Tokenizer::from_file(dir.path() / "tokenizer.json");
+  auto tokenizer = Tokenizer::from_file(dir.path() / "tokenizer.json", platform::host_file_system());
   ASSERT_FALSE(tokenizer);
   EXPECT_EQ(tokenizer.error().kind(), AppError::Kind::Io);
   EXPECT_NE(tokenizer.error().to_string().find("tokenizer.json"), std::string::npos);

@@ -19,7 +19,7 @@ nlohmann::json read_reference() {
 }
 
 TEST(TokenizerReference, GivesSentencePieceIdsForEveryReferenceText) {
-  auto tokenizer = vector_index::Tokenizer::from_file(kModels / "tokenizer.json");
+  auto tokenizer = vector_index::Tokenizer::from_file(kModels / "tokenizer.json", platform::host_file_system());
   ASSERT_TRUE(tokenizer) << tokenizer.error().to_string();
   const nlohmann::json reference = read_reference();
   ASSERT_GE(reference.at("cases").size(), 20U);
@@ -52,7 +52,7 @@ TEST(TokenizerReference, GeneratedFilesPassTheModelSizeFloors) {
 }
 
 TEST(TokenizerReference, BatchOfReferenceTextsMatchesSingleEncodings) {
-  auto tokenizer = vector_index::Tokenizer::from_file(kModels / "tokenizer.json");
+  auto tokenizer = vector_index::Tokenizer::from_file(kModels / "tokenizer.json", platform::host_file_system());
   ASSERT_TRUE(tokenizer);
   const nlohmann::json reference = read_reference();
   std::vector<std::string> texts;
