@@ -80,7 +80,7 @@ const CommandSpec kRows[] = {
            },
            arg<Str>("mountPoint"));
      }},
-    {"get_platform_info", Runs::Sync, kOwnReport,
+    {"get_platform_info", Runs::AsyncPool, kOwnReport,
      [](const Call& c) {
        return bind_args(c, [files = c.services.files] { return answer(commands::get_platform_info(*files)); });
      }},

@@ -54,8 +54,9 @@ TEST(CommandTable, OnlyCommandsThatNeverWaitRunOnTheDeliveringThread) {
   for (const auto& info : app::command_table()) {
     if (info.runs == Runs::Sync) sync.insert(std::string(info.name));
   }
-  EXPECT_EQ(sync, (std::set<std::string>{"get_os_locale", "cancel_task", "home_dir", "get_platform_info",
-                                         "clipboard_read_files", "clipboard_write_files"}));
+  // get_platform_info reads the user's folder names from a file: it runs on the pool.
+  EXPECT_EQ(sync, (std::set<std::string>{"get_os_locale", "cancel_task", "home_dir", "clipboard_read_files",
+                                         "clipboard_write_files"}));
 }
 
 // The page stops listening to a flow's events once it has the flow's answer, so those answers
