@@ -18,7 +18,7 @@ error::AppResult<std::string> decompress(const std::string& path, const std::str
   if (auto beyond = exceeds_limits(archive, limits)) return error::err(AppError::Parse(*beyond));
   if (auto beyond = exceeds_free_space(archive, dest_dir, files)) return error::err(AppError::Io(*beyond));
   if (auto ec = make_folders(dest_dir, files)) return error::err(AppError::from_error_code(ec));
-  auto done = extract_all(archive, dest_dir, nullptr);
+  auto done = extract_all(archive, dest_dir, nullptr, files);
   if (!done) {
     const auto& failure = done.error();
     if (failure.stage == ExtractFailure::Stage::Write) return error::err(AppError::Io(failure.text));

@@ -35,7 +35,7 @@ error::AppResult<std::string> extract_into(const std::string& archive, const fs:
   zip_t* zip = opened.value().get();
   if (auto beyond = exceeds_limits(zip, limits)) return error::err(AppError::Io(*beyond));
   if (auto beyond = exceeds_free_space(zip, output, files)) return error::err(AppError::Io(*beyond));
-  auto done = extract_all(zip, output, passphrase);
+  auto done = extract_all(zip, output, passphrase, files);
   if (done) return common::lossy_utf8(output.native());
   const auto& failure = done.error();
   if (failure.wrong_password || failure.stage == ExtractFailure::Stage::Open) files.remove_tree(output);
