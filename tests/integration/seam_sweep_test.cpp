@@ -325,7 +325,13 @@ TEST(SeamSweep, AFailedStepOfAScanLeavesOutWhatItCouldNotReadAndRepeatsNothing) 
   });
 }
 
-// What lies below `root`: each file's path relative to it with its contents, each folder's with
+// A file's contents as a failure shows them: a long one by its size and a digest.
+std::string swept_contents(const std::string& text) {
+  if (text.size() <= 64) return text;
+  return std::to_string(text.size()) + " bytes, digest " + std::to_string(std::hash<std::string>{}(text));
+}
+
+// What lies below `root`: each file's path relative to it with its `contents`, each folder's with
 // a "/" after it and no contents, each link's with its target after "-> ".
 std::map<std::string, std::string> tree_below(const fs::path& root) {
   std::map<std::string, std::string> out;
@@ -337,7 +343,7 @@ std::map<std::string, std::string> tree_below(const fs::path& root) {
     } else if (it->is_directory()) {
       out[name + "/"] = "";
     } else {
-      out[name] = read_file(it->path());
+      out[name] = swept_contents(read_file(it->path()));
     }
   }
   return out;
@@ -360,7 +366,7 @@ TEST(SeamSweep, AFailedStepOfDecompressLeavesEachFileOldOrNewWholeAndNoTemporary
   const std::string big(300000, 'b');
   testsupport::write_zip(archive, {{"a.txt", "new alpha"}, {"sub/b.txt", big}, {"c.txt", "gamma"}});
   const std::map<std::string, std::string> whole{
-      {"a.txt", "new alpha"}, {"sub/", ""}, {"sub/b.txt", big}, {"c.txt", "gamma"}};
+      {"a.txt", "new alpha"}, {"sub/", ""}, {"sub/b.txt", swept_contents(big)}, {"c.txt", "gamma"}};
   const std::map<std::string, std::string> old{{"a.txt", "old alpha"}, {"sub/", ""}, {"sub/b.txt", "old beta"}};
   testsupport::sweep_seam({
       .prepare =
@@ -441,7 +447,7 @@ TEST(SeamSweep, AFailedStepOfACopyLeavesTheSourceAndNothingOrAWholeCopy) {
       {"a folder",
        "Photos",
        {{"Photos/", ""},
-        {"Photos/a.jpg", std::string(200000, 'a')},
+        {"Photos/a.jpg", swept_contents(std::string(200000, 'a'))},
         {"Photos/trip/", ""},
         {"Photos/trip/b.jpg", "beta"}}},
   };
@@ -548,8 +554,10 @@ TEST(SeamSweep, AFailedStepOfAnEncryptedExportLeavesNoArchiveOrAWholeOne) {
             const auto opened = commands::decrypt_zip(copy.string(), key, platform::host_file_system());
             ASSERT_EQ(outcome(opened), "ok");
             EXPECT_EQ(tree_below(opened.value()),
-                      (std::map<std::string, std::string>{
-                          {"Docs/", ""}, {"Docs/a.txt", "alpha"}, {"Docs/sub/", ""}, {"Docs/sub/b.txt", big}}));
+                      (std::map<std::string, std::string>{{"Docs/", ""},
+                                                          {"Docs/a.txt", "alpha"},
+                                                          {"Docs/sub/", ""},
+                                                          {"Docs/sub/b.txt", swept_contents(big)}}));
             fs::remove_all(work / "read");
           },
   });
