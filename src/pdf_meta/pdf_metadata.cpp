@@ -41,12 +41,13 @@ std::optional<std::string> PdfMetadata::to_search_text() const {
 std::optional<PdfMetadata> extract_pdf_metadata(const std::filesystem::path& path, platform::FileSystem& files) {
   // Only a regular file is opened, so a FIFO or a device never blocks the reader.
   auto file = files.open_regular(path);
-  if (!file || file.value().size > kMaxPdfBytes) return std::nullopt;
+  if (!file || file.value().size() > kMaxPdfBytes) return std::nullopt;
   const QpdfModule* qpdf = qpdf_module();
   if (qpdf == nullptr) return std::nullopt;
-  std::FILE* stream = ::fdopen(file.value().fd.get(), "rb");
+  // qpdf reads the stream itself: these reads are not the seam's.
+  std::FILE* stream = ::fdopen(file.value().descriptor(), "rb");
   if (stream == nullptr) return std::nullopt;
-  file.value().fd.release();  // the stream owns it now
+  file.value().release().release();  // the stream owns it now
   RawPdf raw;
   if (!qpdf->read(stream, path.c_str(), raw)) return std::nullopt;
   PdfMetadata meta;

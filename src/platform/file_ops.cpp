@@ -21,30 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A new file with a hidden temporary name in `folder`, for a copy to fill before it gets its name.
-error::Result<UniqueFd, std::error_code> create_temporary(const fs::path& folder, fs::path& name) {
-  std::string pattern = (folder.empty() ? fs::path(".") : folder) / ".sorvanta-copy-XXXXXX";
-  UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!fd.valid()) return error::err(errno_code());
-  name = pattern;
-  return fd;
-}
-
-class HostWritableFile : public WritableFile {
- public:
-  HostWritableFile(UniqueFd fd, fs::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
-  const fs::path& path() const override { return path_; }
-  std::error_code append(std::string_view text) override { return platform::write_all(fd_.get(), text); }
-  std::error_code set_mode(mode_t mode) override {
-    return ::fchmod(fd_.get(), mode) == 0 ? std::error_code{} : errno_code();
-  }
-  std::error_code sync() override { return ::fsync(fd_.get()) == 0 ? std::error_code{} : errno_code(); }
-
- private:
-  UniqueFd fd_;
-  fs::path path_;
-};
-
 // Flushes the entries of `folder` to the disk.
 void sync_folder(const fs::path& folder) {
   UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -95,39 +71,29 @@ std::error_code FileSystem::rename_no_replace(const fs::path& from, const fs::pa
   return errno_code(e);
 }
 
-error::Result<std::unique_ptr<WritableFile>, std::error_code> FileSystem::create_temporary_file(const fs::path& path) {
-  std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!fd.valid()) return error::err(errno_code());
-  return std::unique_ptr<WritableFile>(std::make_unique<HostWritableFile>(std::move(fd), std::move(pattern)));
-}
-
 std::error_code FileSystem::replace_file(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return errno_code();
   sync_folder(to.parent_path());
   return {};
 }
 
+std::error_code FileSystem::file_step(FileStep, const fs::path&) { return {}; }
+
 std::error_code FileSystem::copy_file_new(const fs::path& from, const fs::path& to) {
-  auto in = open_regular_file(from);
+  auto in = open_regular(from);
   if (!in) return in.error();
-  if (auto ec = refuse_pseudo_file(in->fd.get())) return ec;
+  if (auto ec = refuse_pseudo_file(in->descriptor())) return ec;
   struct stat st {};
-  if (::fstat(in->fd.get(), &st) != 0) return errno_code();
-  // A taken name fails before anything is copied (and again, atomically, at the rename).
+  if (::fstat(in->descriptor(), &st) != 0) return errno_code();
+  // A taken name fails before anything is copied (and again, atomically, at the commit).
   struct stat existing {};
   if (::lstat(to.c_str(), &existing) == 0) return errno_code(EEXIST);
-  // Filled under a temporary name and renamed once complete, mode set: a copy cut short
-  // never leaves a partial file under the final name.
-  fs::path temporary;
-  auto out = create_temporary(to.parent_path(), temporary);
+  // A copy cut short never leaves a partial file under the final name.
+  auto out = create_replacement(to);
   if (!out) return out.error();
-  std::error_code ec = copy_file_contents(in->fd.get(), out->get(), st.st_size);
-  if (!ec && ::fchmod(out->get(), st.st_mode & 07777) != 0) ec = errno_code();
-  if (!ec && ::close(out->release()) != 0) ec = errno_code();
-  if (!ec) ec = FileSystem::rename_no_replace(temporary, to);
-  if (ec) ::unlink(temporary.c_str());
-  return ec;
+  if (auto ec = copy_file_contents(in.value(), out.value(), st.st_size)) return ec;
+  if (auto ec = out->set_mode(st.st_mode & 07777)) return ec;
+  return commit_replacement(out.value(), Commit::NoReplace);
 }
 
 std::error_code FileSystem::copy_symlink(const fs::path& from, const fs::path& to) {
@@ -218,38 +184,61 @@ error::Result<struct stat, std::error_code> FileSystem::status_in(const OpenFold
   return platform::status_in(folder, name, follow_links);
 }
 
+error::Result<RegularFile, std::error_code> FileSystem::watched(error::Result<RegularFile, std::error_code> file,
+                                                                const fs::path& path) {
+  if (file) file->watch(*this, path);
+  return file;
+}
+
 error::Result<RegularFile, std::error_code> FileSystem::open_regular(const fs::path& path, Links links) {
-  return open_regular_file(path, links);
+  return watched(open_regular_file(path, links), path);
 }
 
 error::Result<RegularFile, std::error_code> FileSystem::open_walked(const fs::path& path) {
-  return open_walked_file(path);
+  return watched(open_walked_file(path), path);
 }
 
-error::Result<UniqueFd, std::error_code> FileSystem::open_for_writing(const fs::path& path, WriteMode how) {
-  if (how == WriteMode::AppendOrCreate) return open_regular_for_append(path);
-  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
-  int flags = O_WRONLY | O_CLOEXEC;
-  switch (how) {
-    case WriteMode::New: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;
-    case WriteMode::Truncate: flags |= O_CREAT | O_TRUNC; break;
-    default: flags |= O_APPEND; break;
+error::Result<WritableFile, std::error_code> FileSystem::open_for_writing(const fs::path& path, WriteMode how) {
+  UniqueFd fd;
+  if (how == WriteMode::AppendOrCreate) {
+    auto opened = open_regular_for_append(path);
+    if (!opened) return error::err(opened.error());
+    fd = std::move(opened.value());
+  } else {
+    if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+    int flags = O_WRONLY | O_CLOEXEC;
+    switch (how) {
+      case WriteMode::New: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;
+      case WriteMode::Truncate: flags |= O_CREAT | O_TRUNC; break;
+      default: flags |= O_APPEND; break;
+    }
+    fd = UniqueFd(::open(path.c_str(), flags, 0666));
+    if (!fd.valid()) return error::err(errno_code());
   }
-  UniqueFd fd(::open(path.c_str(), flags, 0666));
-  if (!fd.valid()) return error::err(errno_code());
-  return fd;
+  WritableFile file(std::move(fd));
+  file.watch(*this, path);
+  return file;
 }
 
 error::Result<ReplacementFile, std::error_code> FileSystem::create_replacement(const fs::path& path) {
-  return ReplacementFile::create(path);
+  auto file = ReplacementFile::create(path);
+  if (file) file->watch(*this, file->temporary_path());
+  return file;
 }
 
-std::error_code FileSystem::commit_replacement(ReplacementFile& file) { return file.commit(); }
+error::Result<ReplacementFile, std::error_code> FileSystem::create_replacement_in(const OpenFolder& folder,
+                                                                                  const std::string& name) {
+  auto file = ReplacementFile::create_in(folder, name);
+  if (file) file->watch(*this, file->temporary_path());
+  return file;
+}
+
+std::error_code FileSystem::commit_replacement(ReplacementFile& file, Commit how) { return file.commit(how); }
 
 error::Result<RegularFile, std::error_code> FileSystem::open_walked_in(const OpenFolder& folder,
                                                                        const std::string& name) {
   if (!folder.fd.valid()) return error::err(errno_code(EBADF));
-  return open_walked_file_in(folder.fd.get(), name);
+  return watched(open_walked_file_in(folder.fd.get(), name), folder.path / name);
 }
 
 std::optional<FileSystemCounts> FileSystem::space(const fs::path& path) { return file_system_counts(path.native()); }
@@ -279,14 +268,6 @@ error::Result<ContainedDir, std::error_code> FileSystem::open_contained(const fs
 error::Result<UniqueFd, std::error_code> FileSystem::make_contained_folders(const ContainedDir& root,
                                                                             const std::vector<std::string>& parts) {
   return root.make_folders(parts);
-}
-
-error::Result<PendingFile, std::error_code> FileSystem::create_pending(int folder) {
-  return ContainedDir::create_pending(folder);
-}
-
-std::error_code FileSystem::commit_pending(PendingFile& file, const std::string& name) {
-  return ContainedDir::commit(file, name);
 }
 
 error::Result<PrivateTempDir, std::error_code> FileSystem::make_private_temp_dir(std::string_view prefix) {

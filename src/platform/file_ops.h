@@ -4,8 +4,11 @@
 // the service bundle (`app::Services::files`); nothing below the command table defaults to
 // `host_file_system()`, so a helper that forgets the seam does not compile.
 // Nothing here replaces an existing entry: every call that creates a name fails with EEXIST
-// when something is already there; `replace_file` alone puts a whole new version of one of
-// our own files in place of the old one.
+// when something is already there; a whole new version of a file is written through
+// `create_replacement` and put in place by `commit_replacement` (the one way to write a file
+// whole), and `replace_file` renames the download's resumable partial file over its target.
+// Every file the seam hands out is an object that asks `file_step` before each read, write and
+// flush, so that a fault seam can fail any of them (see platform/seam_file.h).
 #pragma once
 
 #include <sys/stat.h>
@@ -30,22 +33,10 @@
 #include "platform/private_temp_dir.h"
 #include "platform/regular_file.h"
 #include "platform/replacement_file.h"
+#include "platform/seam_file.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
-
-// A new file being written (see `FileSystem::create_temporary_file`); closed with the object.
-class WritableFile {
- public:
-  virtual ~WritableFile() = default;
-  virtual const std::filesystem::path& path() const = 0;
-  // Writes all of `text` after what was written before.
-  virtual std::error_code append(std::string_view text) = 0;
-  // Sets the permission bits (fchmod).
-  virtual std::error_code set_mode(mode_t mode) = 0;
-  // Flushes what was written to the disk (fsync).
-  virtual std::error_code sync() = 0;
-};
 
 // How `FileSystem::open_for_writing` opens a file.
 enum class WriteMode { New, Truncate, Append, AppendOrCreate };
@@ -112,21 +103,28 @@ class FileSystem {
   //   WriteMode::Append          appended to; ENOENT when nothing is there;
   //   WriteMode::AppendOrCreate  `open_regular_for_append`: created when missing, a link, FIFO,
   //                              device or socket refused (FsErrc::not_regular_file).
-  virtual error::Result<UniqueFd, std::error_code> open_for_writing(const std::filesystem::path& path, WriteMode how);
+  virtual error::Result<WritableFile, std::error_code> open_for_writing(const std::filesystem::path& path,
+                                                                        WriteMode how);
 
-  // `ReplacementFile::create`: a whole new version of `path` under a hidden temporary name.
+  // `ReplacementFile::create`: a whole new version of `path` under a hidden, locked temporary
+  // name beside it.
   virtual error::Result<ReplacementFile, std::error_code> create_replacement(const std::filesystem::path& path);
-  // `ReplacementFile::commit`: flushes `file` and renames it over its path.
-  virtual std::error_code commit_replacement(ReplacementFile& file);
-
-  // Creates a new empty file (0600) with a hidden unique name beside `path`, `.<name>.XXXXXX` in
-  // its folder, for a whole new version of `path` to be written and put in place by `replace_file`.
-  virtual error::Result<std::unique_ptr<WritableFile>, std::error_code> create_temporary_file(
-      const std::filesystem::path& path);
+  // `ReplacementFile::create_in`: the same for the entry `name` of the open `folder`, every
+  // step relative to it.
+  virtual error::Result<ReplacementFile, std::error_code> create_replacement_in(const OpenFolder& folder,
+                                                                                const std::string& name);
+  // `ReplacementFile::commit`: flushes `file` and renames it to its name as `how` says.
+  virtual std::error_code commit_replacement(ReplacementFile& file, Commit how = Commit::Replace);
 
   // Renames `from` over `to`, replacing what is there (rename), then flushes the folder of `to`
-  // so that the rename survives a crash.
+  // so that the rename survives a crash. Only for a file kept on purpose under a name of its
+  // own until it is whole (the model download's resumable `.partial` file); every other whole
+  // file is written through `create_replacement`.
   virtual std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+  // Asked by every file this seam handed out before each `step` on it (`path` is the file's):
+  // an error fails the step before it reaches the system. The host lets every step through.
+  virtual std::error_code file_step(FileStep step, const std::filesystem::path& path);
 
   // Renames `from` to `to` unless something (even a dangling link) is at `to`: then EEXIST and
   // both stay as they were. renameat2(RENAME_NOREPLACE), or `rename_no_replace_fallback` where the
@@ -136,9 +134,10 @@ class FileSystem {
   // Creates the new file `to` with the contents and permission bits of the regular file that
   // `from` names or leads to. EEXIST when anything is at `to` (never truncated); EISDIR for a
   // folder; FsErrc::not_regular_file for FIFOs, devices and sockets; ReadErrc::pseudo_file for
-  // the kernel's pseudo files (/proc, /sys). The copy is written under a hidden temporary name
-  // in the folder of `to`, gets its mode, and is renamed to `to` without replacing once
-  // complete: a copy cut short never leaves a partial file under that name. Holes stay holes.
+  // the kernel's pseudo files (/proc, /sys). The copy is a replacement of `to` (its source opened
+  // with `open_regular`, its temporary made by `create_replacement`, every read and write asked
+  // of this seam), gets its mode, and is committed without replacing once complete: a copy cut
+  // short never leaves a partial file under that name. Holes stay holes.
   virtual std::error_code copy_file_new(const std::filesystem::path& from, const std::filesystem::path& to);
 
   // Creates a symbolic link at `to` with the same target text as the link `from`.
@@ -182,10 +181,6 @@ class FileSystem {
   // `ContainedDir::make_folders`: the folder `parts` below `root`, each missing one created.
   virtual error::Result<UniqueFd, std::error_code> make_contained_folders(const ContainedDir& root,
                                                                           const std::vector<std::string>& parts);
-  // `ContainedDir::create_pending`: a new empty file under a hidden name in the open `folder`.
-  virtual error::Result<PendingFile, std::error_code> create_pending(int folder);
-  // `ContainedDir::commit`: names the pending file `name` in its folder.
-  virtual std::error_code commit_pending(PendingFile& file, const std::string& name);
 
   // `PrivateTempDir::make`: a new private folder in the system's temporary folder, removed
   // through this seam, which must outlive it, when its owner goes.
@@ -194,6 +189,11 @@ class FileSystem {
   // `lock_file`: the lock across processes on `path`, waited for until `deadline`.
   virtual error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path,
                                                              LockClock::time_point deadline);
+
+ private:
+  // `file`, watched by this seam as the file at `path`.
+  error::Result<RegularFile, std::error_code> watched(error::Result<RegularFile, std::error_code> file,
+                                                      const std::filesystem::path& path);
 };
 
 // The rename without renameat2, for file systems that lack RENAME_NOREPLACE: link + unlink for

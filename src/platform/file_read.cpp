@@ -16,8 +16,7 @@ error::AppResult<std::string> read_head(error::Result<RegularFile, std::error_co
   std::size_t filled = 0;
   while (filled < max_bytes) {
     std::size_t got = 0;
-    if (auto ec = read_some(file->fd.get(), reinterpret_cast<unsigned char*>(data.data()) + filled, max_bytes - filled,
-                            got)) {
+    if (auto ec = file->read(reinterpret_cast<unsigned char*>(data.data()) + filled, max_bytes - filled, got)) {
       return error::err(error::AppError::from_error_code(ec));
     }
     if (got == 0) break;

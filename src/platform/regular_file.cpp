@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/errno_code.h"
 #include "platform/file_ops.h"
@@ -68,20 +69,7 @@ error::Result<RegularFile, std::error_code> open_regular_file(const std::filesys
   if (!fd) return error::err(fd.error());
   struct stat st {};
   if (::fstat(fd.value().get(), &st) != 0) return error::err(errno_code(errno));
-  return RegularFile{std::move(fd.value()), static_cast<std::uint64_t>(st.st_size)};
-}
-
-std::error_code overwrite(int fd, std::string_view bytes) {
-  if (::ftruncate(fd, 0) != 0) return errno_code(errno);
-  off_t at = 0;
-  while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno_code(errno);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    at += n;
-  }
-  return {};
+  return RegularFile(std::move(fd.value()), static_cast<std::uint64_t>(st.st_size));
 }
 
 error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::filesystem::path& path) {
@@ -124,7 +112,39 @@ error::Result<RegularFile, std::error_code> open_walked_file_in(int dir, const s
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return error::err(errno_code(errno));
   if (auto refused = refuse_kind(st.st_mode)) return error::err(refused);
-  return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+  return RegularFile(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+}
+
+std::error_code RegularFile::read(unsigned char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (auto ec = step(FileStep::Read)) return ec;
+  return read_some(fd_.get(), buffer, size, got);
+}
+
+std::error_code RegularFile::read_at(unsigned char* buffer, std::size_t size, std::uint64_t offset,
+                                     std::size_t& got) const {
+  got = 0;
+  if (auto ec = step(FileStep::Read)) return ec;
+  return read_full_at(fd_.get(), buffer, size, offset, got);
+}
+
+error::Result<std::string, std::string> RegularFile::read_text_at(std::uint64_t offset, std::uint64_t length) const {
+  if (auto ec = step(FileStep::Read)) return error::err(ec.message());
+  return platform::read_at(fd_.get(), offset, length);
+}
+
+std::error_code RegularFile::read_to_end(const ByteSink& sink) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<unsigned char> buffer(kPiece);
+  std::uint64_t total = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (auto ec = read(buffer.data(), buffer.size(), got)) return ec;
+    if (got == 0) return {};
+    total += got;
+    if (size_ == 0 && total > kUnsizedReadLimit) return ReadErrc::unsized_too_long;
+    if (auto ec = sink(buffer.data(), got)) return ec;
+  }
 }
 
 FileRefusalKind refusal_kind(const std::error_code& ec) {

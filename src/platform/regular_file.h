@@ -15,6 +15,8 @@
 
 #include "error/result.h"
 #include "platform/file_ops_fwd.h"
+#include "platform/bounded_read.h"
+#include "platform/seam_file.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -29,9 +31,30 @@ enum class FsErrc {
 const std::error_category& fs_category();
 std::error_code make_error_code(FsErrc e);
 
-struct RegularFile {
-  UniqueFd fd;  // open read-only, close-on-exec
-  std::uint64_t size = 0;
+// A regular file open read-only (close-on-exec), with the size it had when opened. Its reads
+// ask the seam that handed it out first (see SeamFile). One thread at a time, except `read_at`
+// and `read_text_at`, which leave the file offset alone.
+class RegularFile : public SeamFile {
+ public:
+  RegularFile() = default;
+  RegularFile(UniqueFd fd, std::uint64_t size) : SeamFile(std::move(fd)), size_(size) {}
+
+  std::uint64_t size() const { return size_; }
+  // The descriptor, given up to a library that reads it itself (its reads are not the seam's).
+  UniqueFd release() { return std::move(fd_); }
+
+  // Up to `size` bytes at the file offset into `buffer`; `got` is 0 at the end. Retries EINTR.
+  std::error_code read(unsigned char* buffer, std::size_t size, std::size_t& got);
+  // Up to `size` bytes at `offset`, short only at the end of the file (`read_full_at`).
+  std::error_code read_at(unsigned char* buffer, std::size_t size, std::uint64_t offset, std::size_t& got) const;
+  // Up to `length` bytes at `offset` as `platform::read_at` reads them.
+  error::Result<std::string, std::string> read_text_at(std::uint64_t offset, std::uint64_t length) const;
+  // The rest of the file in pieces, each passed to `sink`, as `read_to_end` reads them with the
+  // size the file had when opened.
+  std::error_code read_to_end(const ByteSink& sink);
+
+ private:
+  std::uint64_t size_ = 0;
 };
 
 // Whether a symbolic link as the last component of a path is followed.
@@ -57,9 +80,6 @@ error::Result<UniqueFd, std::error_code> open_regular_for_append(const std::file
 // each names a regular file or nothing at all. Links are not followed; the status is read
 // through `files`.
 std::optional<std::string> first_taken_name(const std::vector<std::filesystem::path>& paths, FileSystem& files);
-
-// Replaces the contents of the file open at `fd` with `bytes`. Retries EINTR.
-std::error_code overwrite(int fd, std::string_view bytes);
 
 // Opens a file that a folder walk has just seen as a regular file, with one open and one status
 // (for scans that open every file they meet): a link put in its place is not followed

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dir_reader.h"
 #include "platform/errno_code.h"
 #include "platform/regular_file.h"
 
@@ -31,21 +32,24 @@ fs::path folder_of(const fs::path& path) {
   return folder.empty() ? fs::path(".") : folder;
 }
 
-// The regular file at `path`, if any; a link or nothing is fine, anything else is refused.
-error::Result<std::optional<struct stat>, std::error_code> check_target(const fs::path& path) {
-  if (path.native().find('\0') != std::string::npos) return error::err(errno_code(ENOENT));
+// The regular file `name` in `dir`, if any; a link or nothing is fine, anything else is refused.
+error::Result<std::optional<struct stat>, std::error_code> check_target(int dir, const std::string& name) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return std::optional<struct stat>{};
     return error::err(errno_code(errno));
   }
   if (S_ISLNK(st.st_mode)) return std::optional<struct stat>{};
   if (S_ISDIR(st.st_mode)) return error::err(errno_code(EISDIR));
   if (!S_ISREG(st.st_mode)) return error::err(make_error_code(FsErrc::not_regular_file));
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-    return error::err(errno_code(errno));
-  }
+  if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return error::err(errno_code(errno));
   return std::optional<struct stat>{st};
+}
+
+// Whether `name` is one component of a path.
+bool is_one_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
 }
 
 std::string unique_part() {
@@ -63,8 +67,7 @@ std::string unique_part() {
 }
 
 // `.{name}.sorvanta-`, the name cut so that the whole stays within NAME_MAX.
-std::string temporary_prefix(const fs::path& path) {
-  std::string name = path.filename().string();
+std::string temporary_prefix(std::string name) {
   const std::size_t room = NAME_MAX - 1 - kMarker.size() - kUniqueSize;
   if (name.size() > room) name.resize(room);
   return "." + name + std::string(kMarker);
@@ -169,6 +172,30 @@ Made create_temporary(int dir, const std::string& prefix, NewTemporary how) {
   return create_named(dir, prefix);
 }
 
+// Renames `from` to `to` in `dir` unless something is at `to`: renameat2(RENAME_NOREPLACE), or
+// where the file system lacks it a hard link and an unlink, or (without hard links) an
+// exclusive placeholder replaced by rename.
+int rename_new_at(int dir, const char* from, const char* to) {
+  if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  if (::linkat(dir, from, dir, to, 0) == 0) {
+    if (::unlinkat(dir, from, 0) == 0) return 0;
+    const int failure = errno;
+    ::unlinkat(dir, to, 0);
+    errno = failure;
+    return -1;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return -1;
+  const int placeholder = ::openat(dir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (placeholder < 0) return -1;
+  ::close(placeholder);
+  if (::renameat(dir, from, dir, to) == 0) return 0;
+  const int failure = errno;
+  ::unlinkat(dir, to, 0);
+  errno = failure;
+  return -1;
+}
+
 }  // namespace
 
 bool is_replacement_temporary(const std::string& name) {
@@ -180,11 +207,18 @@ bool is_replacement_temporary(const std::string& name) {
 
 void remove_leftovers(const fs::path& path) {
   const UniqueFd dir(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) remove_leftovers_in(dir.get(), temporary_prefix(path));
+  if (dir.valid()) remove_leftovers_in(dir.get(), temporary_prefix(path.filename().string()));
 }
 
-ReplacementFile::ReplacementFile(fs::path path, fs::path temporary, UniqueFd fd, std::optional<struct stat> replaced)
-    : path_(std::move(path)), temporary_path_(std::move(temporary)), fd_(std::move(fd)), replaced_(replaced) {
+ReplacementFile::ReplacementFile(UniqueFd folder, fs::path path, std::string temporary_name, UniqueFd fd,
+                                 std::optional<struct stat> replaced)
+    : SeamFile(std::move(fd)),
+      folder_(std::move(folder)),
+      name_(path.filename().string()),
+      temporary_name_(std::move(temporary_name)),
+      path_(std::move(path)),
+      temporary_path_(folder_of(path_) / temporary_name_),
+      replaced_(replaced) {
   ::fstat(fd_.get(), &temporary_);
 }
 
@@ -195,37 +229,92 @@ void ReplacementFile::discard() {
   done_ = true;
   // Only the file this writer made goes, never one put at its name since.
   struct stat named {};
-  if (::lstat(temporary_path_.c_str(), &named) == 0 && same_file(named, temporary_)) ::unlink(temporary_path_.c_str());
+  if (::fstatat(folder_.get(), temporary_name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      same_file(named, temporary_)) {
+    ::unlinkat(folder_.get(), temporary_name_.c_str(), 0);
+  }
 }
 
 error::Result<ReplacementFile, std::error_code> ReplacementFile::create(const fs::path& path, NewTemporary how) {
-  auto replaced = check_target(path);
-  if (!replaced) return error::err(replaced.error());
-  const fs::path folder = folder_of(path);
-  const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (path.native().find('\0') != std::string::npos || path.empty()) return error::err(errno_code(ENOENT));
+  UniqueFd dir(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A folder this user may write but not list: written all the same, its leftovers unseen.
+  if (!dir.valid() && errno == EACCES)
+    dir = UniqueFd(::open(folder_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return error::err(errno_code(errno));
-  const std::string prefix = temporary_prefix(path);
+  const std::string name = path.filename().string();
+  auto replaced = check_target(dir.get(), name.empty() ? "." : name);
+  if (!replaced) return error::err(replaced.error());
+  const std::string prefix = temporary_prefix(name);
   remove_leftovers_in(dir.get(), prefix);
   auto made = create_temporary(dir.get(), prefix, how);
   if (!made) return error::err(made.error());
-  ReplacementFile file(path, folder / made.value().name, std::move(made.value().fd), replaced.value());
-  if (replaced.value() && ::fchmod(file.fd(), replaced.value()->st_mode & 07777) != 0) {
+  ReplacementFile file(std::move(dir), path, std::move(made.value().name), std::move(made.value().fd),
+                       replaced.value());
+  if (replaced.value() && ::fchmod(file.fd_.get(), replaced.value()->st_mode & 07777) != 0) {
     return error::err(errno_code(errno));
   }
   return file;
 }
 
-std::error_code ReplacementFile::commit() {
-  if (::fsync(fd_.get()) != 0) return errno_code(errno);
-  if (::rename(temporary_path_.c_str(), path_.c_str()) != 0) {
+error::Result<ReplacementFile, std::error_code> ReplacementFile::create_in(const OpenFolder& folder,
+                                                                           const std::string& name) {
+  if (!is_one_name(name)) return error::err(errno_code(EINVAL));
+  UniqueFd dir(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!dir.valid()) return error::err(errno_code(errno));
+  const std::string prefix = temporary_prefix(name);
+  remove_leftovers_in(dir.get(), prefix);
+  auto made = create_temporary(dir.get(), prefix, NewTemporary::UnnamedFirst);
+  if (!made) return error::err(made.error());
+  return ReplacementFile(std::move(dir), folder.path / name, std::move(made.value().name), std::move(made.value().fd),
+                         std::nullopt);
+}
+
+std::error_code ReplacementFile::write(std::string_view bytes) {
+  if (auto ec = step(FileStep::Write)) return ec;
+  return write_all(fd_.get(), bytes);
+}
+
+std::error_code ReplacementFile::write_at(std::string_view bytes, std::uint64_t offset) {
+  if (auto ec = step(FileStep::Write)) return ec;
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return errno_code(n < 0 ? errno : EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
+std::error_code ReplacementFile::truncate(std::uint64_t size) {
+  if (auto ec = step(FileStep::Write)) return ec;
+  return ::ftruncate(fd_.get(), static_cast<off_t>(size)) == 0 ? std::error_code{} : errno_code(errno);
+}
+
+std::error_code ReplacementFile::set_mode(mode_t mode) {
+  return ::fchmod(fd_.get(), mode) == 0 ? std::error_code{} : errno_code(errno);
+}
+
+std::error_code ReplacementFile::sync() {
+  if (auto ec = step(FileStep::Sync)) return ec;
+  return ::fsync(fd_.get()) == 0 ? std::error_code{} : errno_code(errno);
+}
+
+std::error_code ReplacementFile::commit(Commit how) {
+  if (done_) return errno_code(EINVAL);
+  if (auto ec = sync()) return ec;
+  const int dir = folder_.get();
+  const int renamed = how == Commit::Replace ? ::renameat(dir, temporary_name_.c_str(), dir, name_.c_str())
+                                             : rename_new_at(dir, temporary_name_.c_str(), name_.c_str());
+  if (renamed != 0) {
     const int failure = errno;
     struct stat named {};
-    const bool removed = ::lstat(temporary_path_.c_str(), &named) != 0 && errno == ENOENT;
+    const bool removed = ::fstatat(dir, temporary_name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
     return failure == ENOENT && removed ? make_error_code(FsErrc::temporary_removed) : errno_code(failure);
   }
   done_ = true;
-  const UniqueFd folder(::open(folder_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.valid()) ::fsync(folder.get());
+  ::fsync(dir);
   return {};
 }
 

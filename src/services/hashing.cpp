@@ -22,9 +22,9 @@ using error::AppResult;
 using Feed = std::function<void(const unsigned char*, std::size_t)>;
 
 // Passes the open file's contents to `feed` piece by piece.
-AppResult<error::Unit> read_in_chunks(const platform::RegularFile& file, const Feed& feed) {
-  if (auto ec = platform::refuse_pseudo_file(file.fd.get())) return error::err(AppError::from_error_code(ec));
-  const auto ec = platform::read_to_end(file.fd.get(), file.size, [&](const unsigned char* data, std::size_t size) {
+AppResult<error::Unit> read_in_chunks(platform::RegularFile& file, const Feed& feed) {
+  if (auto ec = platform::refuse_pseudo_file(file.descriptor())) return error::err(AppError::from_error_code(ec));
+  const auto ec = file.read_to_end([&](const unsigned char* data, std::size_t size) {
     feed(data, size);
     return std::error_code{};
   });

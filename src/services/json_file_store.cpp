@@ -37,29 +37,12 @@ bool cannot_make_here(const std::error_code& ec) {
 
 bool is_busy(const std::error_code& ec) { return ec == std::errc::operation_would_block; }
 
-// Writes `text` to a new temporary file beside `path`, flushed to disk: its path.
-error::Result<fs::path, std::error_code> write_temporary(platform::FileSystem& files, const fs::path& path,
-                                                         std::string_view text) {
-  auto file = files.create_temporary_file(path);
-  if (!file) return error::err(file.error());
-  const fs::path temporary = (*file)->path();
-  std::error_code ec = (*file)->append(text);
-  if (!ec) ec = (*file)->sync();
-  file->reset();
-  if (ec) {
-    files.remove_tree(temporary);
-    return error::err(ec);
-  }
-  return temporary;
-}
-
 // Replaces `path` whole with `text`: written beside it, flushed, renamed over it.
 std::error_code replace_whole(platform::FileSystem& files, const fs::path& path, std::string_view text) {
-  auto temporary = write_temporary(files, path, text);
-  if (!temporary) return temporary.error();
-  const std::error_code ec = files.replace_file(*temporary, path);
-  if (ec) files.remove_tree(*temporary);
-  return ec;
+  auto file = files.create_replacement(path);
+  if (!file) return file.error();
+  if (auto ec = file->write(text)) return ec;
+  return files.commit_replacement(file.value());
 }
 
 }  // namespace
@@ -106,7 +89,7 @@ error::Result<StoredText, std::string> JsonFileStore::read_text() const {
   std::string text;
   std::error_code ec = file ? std::error_code{} : file.error();
   if (!ec) {
-    ec = platform::read_to_end(file->fd.get(), file->size, [&](const unsigned char* data, std::size_t size) {
+    ec = file->read_to_end([&](const unsigned char* data, std::size_t size) {
       text.append(reinterpret_cast<const char*>(data), size);
       return std::error_code{};
     });

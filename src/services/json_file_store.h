@@ -9,9 +9,10 @@
 // lock) waits on another program for longer; within the process an access waits its turn.
 // A read goes on without the lock across processes when its lock file cannot be made in a
 // folder the program may not write (EACCES, EROFS): a writer replaces the file whole. A file is replaced
-// whole, as LevelDB's `WriteStringToFile` does: the new text goes to a unique temporary file
-// beside it, is flushed to disk, and is renamed over the old one, so a failure or a crash at any
-// point leaves either the old or the new file. A file that cannot be read as what it should hold
+// whole, as LevelDB's `WriteStringToFile` does: the new text goes to a replacement of it (a
+// hidden, locked temporary beside it, see platform/replacement_file.h), is flushed to disk, and
+// is renamed over the old one, so a failure or a crash at any point leaves either the old or the
+// new file; a temporary left by a crash is removed by the next write. A file that cannot be read as what it should hold
 // is set aside as `<name>.bad` (`<name>.bad.2`, … when that is taken) and reported, never
 // overwritten.
 #pragma once

@@ -84,11 +84,12 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
 // The whole file from `offset` on, streamed from its descriptor.
 Reply stream_reply(platform::RegularFile file, std::uint64_t offset) {
   Reply reply;
-  if (offset > 0 && ::lseek(file.fd.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+  if (offset > 0 && ::lseek(file.descriptor(), static_cast<off_t>(offset), SEEK_SET) < 0) {
     return status_reply(500, "Internal Server Error");
   }
-  reply.length = static_cast<gint64>(file.size - offset);
-  reply.body.reset(g_unix_input_stream_new(file.fd.release(), TRUE));
+  reply.length = static_cast<gint64>(file.size() - offset);
+  // GIO reads the descriptor itself: these reads are not the seam's.
+  reply.body.reset(g_unix_input_stream_new(file.release().release(), TRUE));
   return reply;
 }
 
@@ -103,7 +104,7 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
     const bool missing = platform::refusal_kind(file.error()) == platform::FileRefusalKind::NotFound;
     return finish(request, missing ? status_reply(404, "Not Found") : status_reply(403, "Forbidden"));
   }
-  const std::uint64_t size = file->size;
+  const std::uint64_t size = file->size();
   const std::string content_type = shell_core::content_type_for(path.value());
 
   std::optional<std::string_view> range_header;
@@ -122,7 +123,7 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
       if (range.range.last + 1 == size) {
         reply = stream_reply(std::move(file).value(), range.range.first);
       } else {
-        auto bytes = platform::read_at(file->fd.get(), range.range.first, range.range.length());
+        auto bytes = file->read_text_at(range.range.first, range.range.length());
         if (!bytes || bytes->size() != range.range.length())
           return finish(request, status_reply(500, "Internal Server Error"));
         reply = bytes_reply(std::move(bytes).value(), content_type);

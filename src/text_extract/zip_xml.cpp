@@ -39,8 +39,9 @@ Archive open_archive(const std::filesystem::path& path, platform::FileSystem& fi
   auto file = files.open_regular(path);
   if (!file) return nullptr;
   int error = 0;
-  zip_t* archive = zip_fdopen(file.value().fd.get(), 0, &error);
-  if (archive != nullptr) file.value().fd.release();  // the archive owns it now
+  // libzip reads the descriptor itself: these reads are not the seam's.
+  zip_t* archive = zip_fdopen(file.value().descriptor(), 0, &error);
+  if (archive != nullptr) file.value().release().release();  // the archive owns it now
   return Archive(archive);
 }
 

@@ -13,47 +13,30 @@ std::string system_error(std::string_view what, const std::filesystem::path& pat
 
 error::Result<StagedProgram, std::string> StagedProgram::beside(const std::filesystem::path& target,
                                                                 platform::FileSystem& files) {
-  auto file = files.create_temporary_file(target);
+  auto file = files.create_replacement(target);
   if (!file) {
     const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     return error::err(system_error("cannot create a temporary file in", folder, file.error()));
   }
-  return StagedProgram(files, std::move(file).value(), target);
+  return StagedProgram(files, std::make_unique<platform::ReplacementFile>(std::move(file).value()));
 }
 
-StagedProgram::StagedProgram(platform::FileSystem& files, std::unique_ptr<platform::WritableFile> file,
-                             std::filesystem::path target)
-    : files_(&files), file_(std::move(file)), path_(file_->path()), target_(std::move(target)) {}
-
-StagedProgram::StagedProgram(StagedProgram&& other) noexcept
-    : files_(other.files_),
-      file_(std::move(other.file_)),
-      path_(std::move(other.path_)),
-      target_(std::move(other.target_)) {
-  other.path_.clear();
-}
-
-StagedProgram::~StagedProgram() { discard(); }
-
-void StagedProgram::discard() {
-  file_.reset();
-  if (!path_.empty()) files_->remove_tree(path_);
-  path_.clear();
-}
+StagedProgram::StagedProgram(platform::FileSystem& files, std::unique_ptr<platform::ReplacementFile> file)
+    : files_(&files), file_(std::move(file)) {}
 
 error::Result<error::Unit, std::string> StagedProgram::write(std::string_view bytes) {
-  if (auto ec = file_->append(bytes)) return error::err(system_error("cannot write", path_, ec));
+  if (auto ec = file_->write(bytes)) return error::err(system_error("cannot write", path(), ec));
   return error::Unit{};
 }
 
 error::Result<error::Unit, std::string> StagedProgram::install() {
-  auto old = files_->status(target_, true);
+  auto old = files_->status(file_->path(), true);
   const mode_t mode = old ? (old->st_mode & 07777) : 0755;
-  if (auto ec = file_->set_mode(mode)) return error::err(system_error("cannot set the permissions of", path_, ec));
-  if (auto ec = file_->sync()) return error::err(system_error("cannot flush", path_, ec));
-  file_.reset();
-  if (auto ec = files_->replace_file(path_, target_)) return error::err(system_error("cannot replace", target_, ec));
-  path_.clear();
+  if (auto ec = file_->set_mode(mode)) return error::err(system_error("cannot set the permissions of", path(), ec));
+  if (auto ec = file_->sync()) return error::err(system_error("cannot flush", path(), ec));
+  if (auto ec = files_->commit_replacement(*file_)) {
+    return error::err(system_error("cannot replace", file_->path(), ec));
+  }
   return error::Unit{};
 }
 

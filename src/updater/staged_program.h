@@ -1,7 +1,8 @@
-// A new program written beside the one it replaces: a unique temporary file in the same
-// folder, flushed to disk, then renamed over the old one in one step, every step through the
-// platform seam. Until `install` the old program is untouched; a staged file that is not
-// installed is removed.
+// A new program written beside the one it replaces: a replacement of it (a hidden, locked
+// temporary file in the same folder, see platform/replacement_file.h), flushed to disk, then
+// renamed over the old one in one step, every step through the platform seam. Until `install`
+// the old program is untouched; a staged file that is not installed is removed, and one left by
+// a killed update is removed by the next.
 #pragma once
 
 #include <filesystem>
@@ -20,27 +21,23 @@ class StagedProgram {
   static error::Result<StagedProgram, std::string> beside(const std::filesystem::path& target,
                                                           platform::FileSystem& files);
 
-  StagedProgram(StagedProgram&& other) noexcept;
+  StagedProgram(StagedProgram&& other) noexcept = default;
   StagedProgram& operator=(StagedProgram&&) = delete;
   StagedProgram(const StagedProgram&) = delete;
-  ~StagedProgram();
 
   error::Result<error::Unit, std::string> write(std::string_view bytes);
   // Gives the file the old program's permissions (0755 when there is none), flushes it, renames
   // it over `target` and flushes the folder.
   error::Result<error::Unit, std::string> install();
 
-  const std::filesystem::path& path() const { return path_; }
+  // The staged file's own path.
+  const std::filesystem::path& path() const { return file_->temporary_path(); }
 
  private:
-  StagedProgram(platform::FileSystem& files, std::unique_ptr<platform::WritableFile> file,
-                std::filesystem::path target);
-  void discard();
+  StagedProgram(platform::FileSystem& files, std::unique_ptr<platform::ReplacementFile> file);
 
   platform::FileSystem* files_;
-  std::unique_ptr<platform::WritableFile> file_;
-  std::filesystem::path path_;
-  std::filesystem::path target_;
+  std::unique_ptr<platform::ReplacementFile> file_;
 };
 
 }  // namespace updater

@@ -37,42 +37,27 @@ std::string seconds_text(std::chrono::milliseconds d) {
   return fmt::format("{}s", std::chrono::duration_cast<std::chrono::seconds>(d).count());
 }
 
-// The partial file being written; closed at the end of its scope.
+// The partial file being written; closed at the end of its scope. Unlike every other file the
+// program writes whole, it keeps its own name (`{target}.partial`) and stays after a failure or a
+// kill, on purpose: the next download resumes from its size.
 class PartialFile {
  public:
-  PartialFile() = default;
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-  ~PartialFile() { close(); }
-
   // Opens for appending (the file must exist) or anew, through `files`; the system's text on failure.
   std::optional<std::string> open(const fs::path& path, bool append, platform::FileSystem& files) {
-    close();
+    file_ = platform::WritableFile();
     auto opened = files.open_for_writing(path, append ? platform::WriteMode::Append : platform::WriteMode::Truncate);
     if (!opened) return error::describe_errno(opened.error().value());
-    fd_ = opened.value().release();
+    file_ = std::move(opened.value());
     return std::nullopt;
   }
 
   std::optional<std::string> write(std::string_view data) {
-    while (!data.empty()) {
-      const ssize_t n = ::write(fd_, data.data(), data.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return error::describe_errno(errno);
-      }
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (auto ec = file_.write(data)) return error::describe_errno(ec.value());
     return std::nullopt;
   }
 
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
  private:
-  int fd_ = -1;
+  platform::WritableFile file_;
 };
 
 // Whether a Content-Range value ("bytes 5000-9999/10000") starts at `from`.
@@ -266,7 +251,8 @@ class UrlDownload {
             fmt::format("Downloaded tokenizer.json does not load: {}", tokenizer_error_text(tokenizer.error())));
       }
     }
-    // Replaces the old file in one step.
+    // Replaces the old file in one step: the partial file itself is renamed, so a whole file is
+    // never copied and an interrupted download never loses what it fetched.
     if (auto ec = files_.replace_file(partial_, target_)) return error::err(ec.message());
     return Unit{};
   }

@@ -14,7 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const platform::UniqueFd fd(::memfd_create("archive", MFD_CLOEXEC));
   if (!fd.valid() || platform::write_all(fd.get(), {reinterpret_cast<const char*>(data), size})) return 0;
-  commands::FileWindow file(fd.get());
+  platform::UniqueFd copy(::dup(fd.get()));
+  const platform::RegularFile archive(std::move(copy), size);
+  commands::FileWindow file(archive);
   const auto directory = commands::find_central_directory(file);
   if (directory && directory.value()) (void)commands::overlapping_entries(file, *directory.value());
   return 0;

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/classify/ai_execute_classify.h"
+#include "commands/files/copy_item.h"
+#include "commands/files/move_item.h"
 #include "commands/scan/list_files_by_kind.h"
 #include "commands/trash/empty_trash.h"
 #include "commands/trash/list_trash.h"
@@ -19,7 +23,10 @@
 #include "commands/trash/trash_journal.h"
 #include "commands/zip/compress.h"
 #include "commands/zip/decompress.h"
+#include "commands/zip/decrypt_zip.h"
+#include "commands/zip/export_encrypted_zip.h"
 #include "platform/file_ops.h"
+#include "runtime/runtime.h"
 #include "services/json_file_store.h"
 #include "support/recording_sink.h"
 #include "support/seam_sweep.h"
@@ -333,6 +340,289 @@ TEST(SeamSweep, AFailedStepOfAScanLeavesOutWhatItCouldNotReadAndRepeatsNothing) 
             EXPECT_TRUE(std::includes(all.begin(), all.end(), distinct.begin(), distinct.end()));
             if (run.went_through()) {
               EXPECT_EQ(distinct, all);
+            }
+          },
+  });
+}
+
+// A file's contents as a failure shows them: a long one by its size and a digest.
+std::string swept_contents(const std::string& text) {
+  if (text.size() <= 64) return text;
+  return std::to_string(text.size()) + " bytes, digest " + std::to_string(std::hash<std::string>{}(text));
+}
+
+// What lies below `root`: each file's path relative to it with its `contents`, each folder's with
+// a "/" after it and no contents, each link's with its target after "-> ".
+std::map<std::string, std::string> tree_below(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) {
+      out[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      out[name + "/"] = "";
+    } else {
+      out[name] = swept_contents(read_file(it->path()));
+    }
+  }
+  return out;
+}
+
+// The hidden names at any depth below `root`: the temporaries a write leaves when it does not
+// clean up.
+Strings hidden_below(const fs::path& root) {
+  Strings out;
+  for (const auto& [name, contents] : tree_below(root)) {
+    const std::string last = fs::path(name.ends_with("/") ? name.substr(0, name.size() - 1) : name).filename();
+    if (last.starts_with(".")) out.push_back(name);
+  }
+  return out;
+}
+
+TEST(SeamSweep, AFailedStepOfDecompressLeavesEachFileOldOrNewWholeAndNoTemporary) {
+  testsupport::TempDir dir;
+  const fs::path archive = dir.path() / "in.zip", dest = dir.path() / "out";
+  const std::string big(300000, 'b');
+  testsupport::write_zip(archive, {{"a.txt", "new alpha"}, {"sub/b.txt", big}, {"c.txt", "gamma"}});
+  const std::map<std::string, std::string> whole{
+      {"a.txt", "new alpha"}, {"sub/", ""}, {"sub/b.txt", swept_contents(big)}, {"c.txt", "gamma"}};
+  const std::map<std::string, std::string> old{{"a.txt", "old alpha"}, {"sub/", ""}, {"sub/b.txt", "old beta"}};
+  testsupport::sweep_seam({
+      .prepare =
+          [&] {
+            fs::remove_all(dest);
+            for (const auto& [name, text] : old) {
+              if (!name.ends_with("/")) write_file(dest / name, text);
+            }
+          },
+      .run = [&](FaultFs& files) { return outcome(commands::decompress(archive.string(), dest.string(), files)); },
+      .check =
+          [&](const SweepRun& run) {
+            const auto now = tree_below(dest);
+            for (const auto& [name, text] : now) {
+              const bool was_old = old.contains(name) && old.at(name) == text;
+              const bool is_new = whole.contains(name) && whole.at(name) == text;
+              EXPECT_TRUE(was_old || is_new) << name << ": " << text.size() << " bytes, neither old nor new";
+            }
+            for (const auto& [name, text] : old) EXPECT_TRUE(now.contains(name)) << name << " lost";
+            if (run.outcome == "ok" || run.went_through()) {
+              EXPECT_EQ(now, whole);
+            }
+            if (run.went_through()) {
+              EXPECT_EQ(run.outcome, "ok");
+            }
+            EXPECT_EQ(hidden_below(dest), Strings{});
+          },
+  });
+}
+
+// `archive` rewritten so that every central record names the first entry's local header: each
+// entry then expands the same stored bytes.
+void point_every_entry_at_the_first(const fs::path& archive) {
+  std::string bytes = read_file(archive);
+  for (auto at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+    std::memset(bytes.data() + at + 42, 0, 4);
+  }
+  write_file(archive, bytes);
+}
+
+// The checks made before libzip reads an archive read it themselves: a read that fails there
+// fails the extraction instead of passing the archive unchecked.
+TEST(SeamSweep, AFailedReadNeverLetsAnArchiveWithOverlappingEntriesThrough) {
+  testsupport::TempDir dir;
+  const fs::path archive = dir.path() / "same.zip", dest = dir.path() / "out";
+  std::vector<testsupport::ZipEntry> entries;
+  for (int i = 0; i < 10; ++i)
+    entries.push_back({"copy" + std::to_string(i) + ".bin", std::string(4096, 'z'), false, true});
+  testsupport::write_zip(archive, entries);
+  point_every_entry_at_the_first(archive);
+  testsupport::sweep_seam({
+      .prepare = [&] { fs::remove_all(dest); },
+      .run = [&](FaultFs& files) { return outcome(commands::decompress(archive.string(), dest.string(), files)); },
+      .check =
+          [&](const SweepRun& run) {
+            EXPECT_NE(run.outcome, "ok");
+            EXPECT_EQ(tree_below(dest), (std::map<std::string, std::string>{})) << "nothing is extracted";
+            if (run.went_through()) {
+              EXPECT_EQ(run.outcome, "IO error: the archive has entries whose data overlap");
+            }
+          },
+  });
+}
+
+TEST(SeamSweep, AFailedStepOfACopyLeavesTheSourceAndNothingOrAWholeCopy) {
+  testsupport::TempDir dir;
+  const fs::path src = dir.path() / "src", dest = dir.path() / "dest";
+  write_file(src / "Photos/a.jpg", std::string(200000, 'a'));
+  write_file(src / "Photos/trip/b.jpg", "beta");
+  write_file(src / "notes.txt", "notes");
+  const auto source_before = tree_below(src);
+  const struct {
+    const char* what;
+    std::string item;  // below `src`
+    std::map<std::string, std::string> copied;
+  } cases[] = {
+      {"a file", "notes.txt", {{"notes.txt", "notes"}}},
+      {"a folder",
+       "Photos",
+       {{"Photos/", ""},
+        {"Photos/a.jpg", swept_contents(std::string(200000, 'a'))},
+        {"Photos/trip/", ""},
+        {"Photos/trip/b.jpg", "beta"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::sweep_seam({
+        .prepare =
+            [&] {
+              fs::remove_all(dest);
+              fs::create_directories(dest);
+            },
+        .run =
+            [&](FaultFs& files) { return outcome(commands::copy_item((src / c.item).string(), dest.string(), files)); },
+        .check =
+            [&](const SweepRun& run) {
+              EXPECT_EQ(tree_below(src), source_before);
+              const auto now = tree_below(dest);
+              if (run.outcome == "ok" || run.went_through()) {
+                EXPECT_EQ(now, c.copied);
+                EXPECT_EQ(run.outcome, "ok");
+              } else {
+                EXPECT_EQ(now, (std::map<std::string, std::string>{})) << "a failed copy takes back what it made";
+              }
+              EXPECT_EQ(hidden_below(dest), Strings{});
+            },
+    });
+  }
+}
+
+TEST(SeamSweep, AFailedStepOfAMoveLeavesTheItemWholeInExactlyOnePlace) {
+  testsupport::TempDir dir;
+  const fs::path src = dir.path() / "src", dest = dir.path() / "dest";
+  const std::map<std::string, std::string> folder{
+      {"Photos/", ""}, {"Photos/a.jpg", "alpha"}, {"Photos/trip/", ""}, {"Photos/trip/b.jpg", "beta"}};
+  testsupport::sweep_seam({
+      .prepare =
+          [&] {
+            fs::remove_all(src);
+            fs::remove_all(dest);
+            fs::create_directories(dest);
+            write_file(src / "Photos/a.jpg", "alpha");
+            write_file(src / "Photos/trip/b.jpg", "beta");
+          },
+      .run =
+          [&](FaultFs& files) { return outcome(commands::move_item((src / "Photos").string(), dest.string(), files)); },
+      .check =
+          [&](const SweepRun& run) {
+            const auto there = tree_below(dest), here = tree_below(src);
+            const bool moved = there == folder && here.empty();
+            EXPECT_TRUE(moved || (here == folder && there.empty())) << "in exactly one place, whole";
+            EXPECT_EQ(moved, run.outcome == "ok");
+            if (run.went_through()) {
+              EXPECT_TRUE(moved);
+            }
+          },
+  });
+}
+
+TEST(SeamSweep, AFailedStepOfAnEncryptedExportLeavesNoArchiveOrAWholeOne) {
+  testsupport::TempDir dir;
+  const fs::path work = dir.path();
+  const std::string big(300000, 'd');
+  write_file(work / "Docs/a.txt", "alpha");
+  write_file(work / "Docs/sub/b.txt", big);
+  const std::string key = "Secret-pass9";
+  auto runtime = std::make_shared<runtime::Runtime>(1, 2);
+  // The archives in the work folder, and all else there but the selection.
+  auto archives = [&] {
+    Strings out;
+    for (const auto& name : names_in_folder(work)) {
+      if (name != "Docs" && name != "read") out.push_back(name);
+    }
+    return out;
+  };
+  testsupport::sweep_seam({
+      .prepare =
+          [&] {
+            for (const auto& name : archives()) fs::remove_all(work / name);
+          },
+      .run =
+          [&](FaultFs& files) {
+            auto sink = std::make_shared<testsupport::RecordingSink>();
+            const std::shared_ptr<platform::FileSystem> seam(&files, [](platform::FileSystem*) {});
+            const auto started = commands::export_encrypted_zip(sink, runtime, seam, {(work / "Docs").string()}, key);
+            if (!started) return outcome(started);
+            runtime->wait_idle();
+            const auto events = sink->events();
+            if (events.empty() || !events.back().second.contains("ok")) return std::string("no final event");
+            const auto& last = events.back().second;
+            return last["ok"].get<bool>() ? std::string("ok") : last["error"].get<std::string>();
+          },
+      .check =
+          [&](const SweepRun& run) {
+            const Strings left = archives();
+            if (run.outcome != "ok") {
+              EXPECT_EQ(left, Strings{}) << "a failed export leaves nothing";
+              return;
+            }
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_TRUE(left[0].starts_with("archive-") && left[0].ends_with(".zip")) << left[0];
+            fs::remove_all(work / "read");
+            const fs::path copy = work / "read" / left[0];
+            write_file(copy, read_file(work / left[0]));
+            const auto opened = commands::decrypt_zip(copy.string(), key, platform::host_file_system());
+            ASSERT_EQ(outcome(opened), "ok");
+            EXPECT_EQ(tree_below(opened.value()),
+                      (std::map<std::string, std::string>{{"Docs/", ""},
+                                                          {"Docs/a.txt", "alpha"},
+                                                          {"Docs/sub/", ""},
+                                                          {"Docs/sub/b.txt", swept_contents(big)}}));
+            fs::remove_all(work / "read");
+          },
+  });
+}
+
+TEST(SeamSweep, AFailedStepOfCarryingOutAPlanLeavesEachFileWholeWhereItsLineSays) {
+  testsupport::TempDir dir;
+  const fs::path root = dir.path();
+  const Strings names{"a.txt", "b.txt"};
+  ai_classify::ClassifyPlan plan;
+  for (const auto& name : names) {
+    ai_classify::ClassifyItem item;
+    item.file_path = (root / name).string();
+    item.file_name = name;
+    item.category = item.tag = "Docs";
+    item.target_folder = (root / "Docs/Text").string();
+    plan.categories["Docs"].push_back(item);
+  }
+  Strings lines;
+  testsupport::sweep_seam({
+      .prepare =
+          [&] {
+            fs::remove_all(root / "Docs");
+            for (const auto& name : names) write_file(root / name, "content of " + name);
+          },
+      .run =
+          [&](FaultFs& files) {
+            auto done = ai_classify::ai_execute_classify(plan, files);
+            lines = done ? done.value() : Strings{};
+            return done ? std::string("ok") : done.error().to_string();
+          },
+      .check =
+          [&](const SweepRun& run) {
+            EXPECT_EQ(run.outcome, "ok") << "never fails as a whole";
+            ASSERT_EQ(lines.size(), names.size());
+            for (std::size_t i = 0; i < names.size(); ++i) {
+              const fs::path from = root / names[i], to = root / "Docs/Text" / names[i];
+              const bool moved = lines[i] == from.string() + " → " + to.string();
+              EXPECT_TRUE(moved || lines[i].starts_with("Failed: " + from.string() + " → ")) << lines[i];
+              const fs::path where = moved ? to : from;
+              EXPECT_EQ(read_file(where), "content of " + names[i]) << lines[i];
+              EXPECT_FALSE(fs::exists(moved ? from : to)) << lines[i];
+              if (run.went_through()) {
+                EXPECT_TRUE(moved);
+              }
             }
           },
   });

@@ -58,34 +58,34 @@ std::error_code FaultFs::fault(Call kind, const Path& first, const Path& second)
   {
     std::lock_guard lock(mutex_);
     const unsigned n = ++counts_[kind];
-    if (++calls_ == nth_call_) return errno_code(nth_call_errnum_);
-    if (const auto it = nth_.find({kind, n}); it != nth_.end()) return errno_code(it->second);
-    if (const auto it = every_.find(kind); it != every_.end()) return errno_code(it->second);
-    if (const auto it = rules_.find(kind); it != rules_.end()) rule = it->second;
+    int errnum = 0;
+    if (++calls_ == nth_call_) {
+      errnum = nth_call_errnum_;
+    } else if (const auto it = nth_.find({kind, n}); it != nth_.end()) {
+      errnum = it->second;
+    } else if (const auto every = every_.find(kind); every != every_.end()) {
+      errnum = every->second;
+    } else if (const auto it = rules_.find(kind); it != rules_.end()) {
+      rule = it->second;
+    }
+    if (errnum != 0) {
+      failed_.push_back(kind);
+      return errno_code(errnum);
+    }
   }
   // Outside the lock: a rule may call the seam itself.
-  return rule ? rule(first, second) : std::error_code{};
+  const std::error_code ec = rule ? rule(first, second) : std::error_code{};
+  if (ec) {
+    std::lock_guard lock(mutex_);
+    failed_.push_back(kind);
+  }
+  return ec;
 }
 
-// A temporary file whose writes and flushes go through the faults first.
-class FaultFs::FaultFile : public platform::WritableFile {
- public:
-  FaultFile(FaultFs& owner, std::unique_ptr<platform::WritableFile> file) : owner_(owner), file_(std::move(file)) {}
-  const Path& path() const override { return file_->path(); }
-  std::error_code append(std::string_view text) override {
-    if (auto ec = owner_.fault(Call::Append, path())) return ec;
-    return file_->append(text);
-  }
-  std::error_code set_mode(mode_t mode) override { return file_->set_mode(mode); }
-  std::error_code sync() override {
-    if (auto ec = owner_.fault(Call::Sync, path())) return ec;
-    return file_->sync();
-  }
-
- private:
-  FaultFs& owner_;
-  std::unique_ptr<platform::WritableFile> file_;
-};
+std::vector<Call> FaultFs::failed() const {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
 
 error::Result<struct stat, std::error_code> FaultFs::status(const Path& path, bool follow_links) {
   if (auto ec = fault(Call::Status, path)) return error::err(ec);
@@ -146,8 +146,8 @@ error::Result<platform::RegularFile, std::error_code> FaultFs::open_walked(const
   return FileSystem::open_walked(path);
 }
 
-error::Result<platform::UniqueFd, std::error_code> FaultFs::open_for_writing(const Path& path,
-                                                                             platform::WriteMode how) {
+error::Result<platform::WritableFile, std::error_code> FaultFs::open_for_writing(const Path& path,
+                                                                                 platform::WriteMode how) {
   if (auto ec = fault(Call::OpenForWriting, path)) return error::err(ec);
   return FileSystem::open_for_writing(path, how);
 }
@@ -157,9 +157,24 @@ error::Result<platform::ReplacementFile, std::error_code> FaultFs::create_replac
   return FileSystem::create_replacement(path);
 }
 
-std::error_code FaultFs::commit_replacement(platform::ReplacementFile& file) {
+error::Result<platform::ReplacementFile, std::error_code> FaultFs::create_replacement_in(
+    const platform::OpenFolder& folder, const std::string& name) {
+  if (auto ec = fault(Call::CreateTemporary, folder.path / name)) return error::err(ec);
+  return FileSystem::create_replacement_in(folder, name);
+}
+
+std::error_code FaultFs::commit_replacement(platform::ReplacementFile& file, platform::Commit how) {
   if (auto ec = fault(Call::Replace, file.temporary_path(), file.path())) return ec;
-  return FileSystem::commit_replacement(file);
+  return FileSystem::commit_replacement(file, how);
+}
+
+std::error_code FaultFs::file_step(platform::FileStep step, const Path& path) {
+  switch (step) {
+    case platform::FileStep::Read: return fault(Call::Read, path);
+    case platform::FileStep::Write: return fault(Call::Write, path);
+    case platform::FileStep::Sync: return fault(Call::Sync, path);
+  }
+  return {};
 }
 
 error::Result<platform::RegularFile, std::error_code> FaultFs::open_walked_in(const platform::OpenFolder& folder,
@@ -176,14 +191,6 @@ std::error_code FaultFs::make_dir(const Path& path, mode_t mode) {
 std::error_code FaultFs::write_new_file(const Path& path, std::string_view text) {
   if (auto ec = fault(Call::WriteNewFile, path)) return ec;
   return FileSystem::write_new_file(path, text);
-}
-
-error::Result<std::unique_ptr<platform::WritableFile>, std::error_code> FaultFs::create_temporary_file(
-    const Path& path) {
-  if (auto ec = fault(Call::CreateTemporary, path)) return error::err(ec);
-  auto file = FileSystem::create_temporary_file(path);
-  if (!file) return error::err(file.error());
-  return std::unique_ptr<platform::WritableFile>(std::make_unique<FaultFile>(*this, std::move(file).value()));
 }
 
 std::error_code FaultFs::replace_file(const Path& from, const Path& to) {
@@ -267,16 +274,6 @@ error::Result<platform::UniqueFd, std::error_code> FaultFs::make_contained_folde
   for (const auto& part : parts) folder /= part;
   if (auto ec = fault(Call::MakeDir, folder)) return error::err(ec);
   return FileSystem::make_contained_folders(root, parts);
-}
-
-error::Result<platform::PendingFile, std::error_code> FaultFs::create_pending(int folder) {
-  if (auto ec = fault(Call::CreateTemporary, Path())) return error::err(ec);
-  return FileSystem::create_pending(folder);
-}
-
-std::error_code FaultFs::commit_pending(platform::PendingFile& file, const std::string& name) {
-  if (auto ec = fault(Call::Replace, Path(), name)) return ec;
-  return FileSystem::commit_pending(file, name);
 }
 
 error::Result<platform::PrivateTempDir, std::error_code> FaultFs::make_private_temp_dir(std::string_view prefix) {

@@ -40,10 +40,11 @@ enum class Call {
   OpenForWriting,
   MakeDir,  // `make_contained_folders` and `make_private_temp_dir` too
   WriteNewFile,
-  CreateTemporary,  // a temporary file is created (`create_replacement` and `create_pending` too)
-  Append,           // its writes (the path is the temporary file's)
-  Sync,             // its flush to the disk
-  Replace,          // its rename over the old file (`commit_replacement` and `commit_pending` too)
+  CreateTemporary,  // a whole new version of a file begins (`create_replacement`, `create_replacement_in`)
+  Read,             // a read of any file the seam handed out (the path is the file's)
+  Write,            // a write of any file the seam handed out (a temporary's path is its own)
+  Sync,             // a flush to the disk of any file the seam handed out
+  Replace,          // a finished file renamed to its name (`commit_replacement`, `replace_file`)
   MoveToTrash,
   Rename,
   CopyFile,
@@ -61,7 +62,7 @@ enum class Call {
 // The calls that create, write, rename or remove something: with all of them failing, nothing
 // on disk can change through the seam.
 inline constexpr Call kWriteCalls[] = {
-    Call::MakeDir,     Call::WriteNewFile,      Call::OpenForWriting, Call::CreateTemporary, Call::Append,
+    Call::MakeDir,     Call::WriteNewFile,      Call::OpenForWriting, Call::CreateTemporary, Call::Write,
     Call::Sync,        Call::Replace,           Call::MoveToTrash,    Call::Rename,          Call::CopyFile,
     Call::CopySymlink, Call::RemoveEmptyFolder, Call::RemoveTree};
 
@@ -75,7 +76,7 @@ struct ReplaceFault {
 };
 inline constexpr ReplaceFault kReplaceFaults[] = {
     {"the temporary file", Call::CreateTemporary, ENOSPC, "No space left on device"},
-    {"its write", Call::Append, EDQUOT, "Disk quota exceeded"},
+    {"its write", Call::Write, EDQUOT, "Disk quota exceeded"},
     {"its flush to the disk", Call::Sync, EIO, "Input/output error"},
     {"its rename over the old file", Call::Replace, EACCES, "Permission denied"},
 };
@@ -98,6 +99,8 @@ class FaultFs : public platform::FileSystem {
 
   // How many calls of any kind were made, failed ones included.
   unsigned calls() const;
+  // The kinds of the calls that were failed, in order.
+  std::vector<Call> failed() const;
 
   // What child processes answer instead of running (argv in); unset: the host runs them.
   std::function<error::Result<platform::ChildOutcome, std::error_code>(const std::vector<std::string>&)> children;
@@ -134,18 +137,21 @@ class FaultFs : public platform::FileSystem {
   error::Result<platform::RegularFile, std::error_code> open_regular(
       const Path& path, platform::Links links = platform::Links::Follow) override;
   error::Result<platform::RegularFile, std::error_code> open_walked(const Path& path) override;
-  error::Result<platform::UniqueFd, std::error_code> open_for_writing(const Path& path,
-                                                                      platform::WriteMode how) override;
+  error::Result<platform::WritableFile, std::error_code> open_for_writing(const Path& path,
+                                                                          platform::WriteMode how) override;
   error::Result<platform::ReplacementFile, std::error_code> create_replacement(const Path& path) override;
-  std::error_code commit_replacement(platform::ReplacementFile& file) override;
+  // Decided by the entry's whole path.
+  error::Result<platform::ReplacementFile, std::error_code> create_replacement_in(const platform::OpenFolder& folder,
+                                                                                  const std::string& name) override;
+  std::error_code commit_replacement(platform::ReplacementFile& file,
+                                     platform::Commit how = platform::Commit::Replace) override;
+  // Each step of a file the seam handed out, as Call::Read, Call::Write and Call::Sync.
+  std::error_code file_step(platform::FileStep step, const Path& path) override;
   // Decided by the entry's whole path.
   error::Result<platform::RegularFile, std::error_code> open_walked_in(const platform::OpenFolder& folder,
                                                                        const std::string& name) override;
   std::error_code make_dir(const Path& path, mode_t mode = 0777) override;
   std::error_code write_new_file(const Path& path, std::string_view text) override;
-  // The file answered fails its writes and flushes as Call::Append and Call::Sync say.
-  error::Result<std::unique_ptr<platform::WritableFile>, std::error_code> create_temporary_file(
-      const Path& path) override;
   std::error_code replace_file(const Path& from, const Path& to) override;
   // A fault here fails the whole move; otherwise the host's trash runs over this seam, so the
   // faults of its single steps apply.
@@ -166,17 +172,12 @@ class FaultFs : public platform::FileSystem {
   // Decided by the folder's whole path below the root.
   error::Result<platform::UniqueFd, std::error_code> make_contained_folders(
       const platform::ContainedDir& root, const std::vector<std::string>& parts) override;
-  // The pending file's folder is open by descriptor: its calls have no path to decide by (the
-  // commit's second path is the name it gets).
-  error::Result<platform::PendingFile, std::error_code> create_pending(int folder) override;
-  std::error_code commit_pending(platform::PendingFile& file, const std::string& name) override;
   // Decided by "<temporary folder>/<prefix>"; the folder goes through `remove_tree` here.
   error::Result<platform::PrivateTempDir, std::error_code> make_private_temp_dir(std::string_view prefix) override;
   error::Result<platform::FileLock, std::error_code> lock_file(const Path& path,
                                                                platform::LockClock::time_point deadline) override;
 
  private:
-  class FaultFile;
   // Counts the call and answers its fault, if any.
   std::error_code fault(Call kind, const Path& first, const Path& second = {});
   // Runs `after_folder_read` for a folder read.
@@ -191,6 +192,7 @@ class FaultFs : public platform::FileSystem {
   unsigned calls_ = 0;
   unsigned nth_call_ = 0;
   int nth_call_errnum_ = 0;
+  std::vector<Call> failed_;
   std::vector<std::vector<std::string>> children_run_;
   std::vector<std::chrono::milliseconds> child_limits_;
   std::vector<std::string> logged_;

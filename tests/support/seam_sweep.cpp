@@ -15,9 +15,10 @@ unsigned sweep_seam(const SeamSweep& sweep) {
     if (sweep.prepare) sweep.prepare();
     FaultFs files;
     files.fail_call(k, sweep.errnum);
-    SweepRun run{k, sweep.run(files), 0};
+    SweepRun run{k, sweep.run(files), 0, std::nullopt};
     run.calls = files.calls();
     if (run.calls < k) run.failed_call = 0;  // the k-th call never came: the run went through
+    if (const auto failed = files.failed(); !failed.empty()) run.failed_kind = failed.front();
     SCOPED_TRACE(run.describe());
     sweep.check(run);
     if (run.went_through()) return run.calls;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/fault_fs.h"
@@ -23,6 +24,7 @@ struct SweepRun {
   unsigned failed_call = 0;
   std::string outcome;
   unsigned calls = 0;
+  std::optional<Call> failed_kind;  // the kind of the failed call
   bool went_through() const { return failed_call == 0; }
   // "call 3 of 12 failing" or "no call failing", for SCOPED_TRACE.
   std::string describe() const;

@@ -1,5 +1,5 @@
-// Command `get_platform_info` (sync, on the delivering thread): the platform description with
-// the sidebar's quick-access folders.
+// Command `get_platform_info` (sync; runs on the blocking pool, since it reads the user's folder
+// names from a file): the platform description with the sidebar's quick-access folders.
 #pragma once
 
 #include <filesystem>

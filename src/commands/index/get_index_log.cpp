@@ -34,10 +34,11 @@ std::string tail_lines(std::string_view text, std::size_t keep) {
 }
 
 // The last `limit` bytes of the file from the start of a line (all of a shorter file).
-error::Result<std::string, std::string> read_tail(int fd, std::uint64_t size, std::uint64_t limit) {
+error::Result<std::string, std::string> read_tail(const platform::RegularFile& file, std::uint64_t limit) {
   // One byte before the cut tells whether the cut falls at the start of a line.
+  const std::uint64_t size = file.size();
   const std::uint64_t from = size > limit ? size - limit - 1 : 0;
-  auto bytes = platform::read_at(fd, from, size - from);
+  auto bytes = file.read_text_at(from, size - from);
   if (!bytes || from == 0) return bytes;
   const auto line_end = bytes->find('\n');
   if (line_end != std::string::npos) bytes->erase(0, line_end + 1);
@@ -51,7 +52,7 @@ error::Result<std::string, std::string> get_index_log(const std::string& root, p
   if (!files.status(path, false)) return std::string();
   auto file = files.open_regular(path, platform::Links::Refuse);
   if (!file) return error::err(fmt::format("Failed to read index log: {}", file.error().message()));
-  auto body = read_tail(file->fd.get(), file->size, kIndexLogReadLimit);
+  auto body = read_tail(file.value(), kIndexLogReadLimit);
   if (!body) return error::err(fmt::format("Failed to read index log: {}", body.error()));
   if (!common::is_valid_utf8(*body)) {
     return error::err(std::string("Failed to read index log: stream did not contain valid UTF-8"));

@@ -36,7 +36,7 @@ IndexBuildLog::IndexBuildLog(const std::filesystem::path& root, platform::FileSy
 void IndexBuildLog::line(std::string_view message) {
   const std::string text = fmt::format("[{}] {}\n", local_log_time(), message);
   std::lock_guard lock(mutex_);
-  if (file_.valid()) (void)platform::write_all(file_.get(), text);  // a failed write is ignored
+  if (file_.valid()) (void)file_.write(text);  // a failed write is ignored
   fmt::print(stderr, "{}\n", common::trim_white_space(text));
 }
 

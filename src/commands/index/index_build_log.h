@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/file_ops_fwd.h"
-#include "platform/unique_fd.h"
+#include "platform/seam_file.h"
 
 namespace commands {
 
@@ -27,7 +27,7 @@ class IndexBuildLog {
 
  private:
   std::mutex mutex_;
-  platform::UniqueFd file_;
+  platform::WritableFile file_;
 };
 
 }  // namespace commands

@@ -187,9 +187,9 @@ Walked walk_candidates(const fs::path& root, const CancelFlag& flag, std::option
 std::optional<std::size_t> head_and_tail(std::string_view path, std::uint64_t size, const BelowRoot& walked) {
   auto file = walked.open(path);
   if (!file) return std::nullopt;
-  auto head = platform::read_at(file->fd.get(), 0, kSampleBytes);
+  auto head = file->read_text_at(0, kSampleBytes);
   if (!head) return std::nullopt;
-  auto tail = platform::read_at(file->fd.get(), size - kSampleBytes, kSampleBytes);
+  auto tail = file->read_text_at(size - kSampleBytes, kSampleBytes);
   if (!tail) return std::nullopt;
   return std::hash<std::string>{}(std::move(*head) + *tail);
 }

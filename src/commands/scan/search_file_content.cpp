@@ -97,14 +97,14 @@ bool may_hold_term(const Opener& open, const text_util::TermPrefilter& filter) {
   std::uint64_t total = 0;
   for (;;) {
     std::size_t got = 0;
-    if (platform::read_some(file->fd.get(), reinterpret_cast<unsigned char*>(reads), kReadBlock, got) || got == 0) {
+    if (file->read(reinterpret_cast<unsigned char*>(reads), kReadBlock, got) || got == 0) {
       return false;
     }
     total += got;
     const std::string_view bytes(reads - kept, kept + got);
     if (text_util::TermPrefilter::Scan(filter, bytes).next(0) != std::string_view::npos) return true;
     // A short read that reached the size the file had when opened is its end: no read to learn it.
-    if (got < kReadBlock && file->size > 0 && total >= file->size) return false;
+    if (got < kReadBlock && file->size() > 0 && total >= file->size()) return false;
     kept = std::min(filter.overlap(), bytes.size());
     std::memmove(reads - kept, bytes.data() + bytes.size() - kept, kept);
   }
@@ -125,8 +125,7 @@ struct LineSearch {
     for (;;) {
       if (buffer.size() - have < kReadBlock) buffer.resize(have + kReadBlock);
       std::size_t got = 0;
-      if (platform::read_some(file->fd.get(), reinterpret_cast<unsigned char*>(buffer.data() + have),
-                              buffer.size() - have, got)) {
+      if (file->read(reinterpret_cast<unsigned char*>(buffer.data() + have), buffer.size() - have, got)) {
         return false;
       }
       if (got == 0) break;

@@ -69,7 +69,7 @@ ItemInfo read_info(const platform::TrashDir& dir, const std::string& name, platf
   info.by_name = dir.topdir.empty();
   auto file = files.open_regular(dir.info_file(name));
   if (!file) return info;
-  auto text = platform::read_at(file->fd.get(), 0, kMaxInfoBytes);
+  auto text = file->read_text_at(0, kMaxInfoBytes);
   if (!text) return info;
   info.origin = platform::trash_info_original(text.value(), dir);
   if (info.origin && !dir.topdir.empty() && !folder_stays_on_volume(*info.origin, dir.topdir, files)) {

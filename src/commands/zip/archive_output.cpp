@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace commands {
@@ -17,9 +19,9 @@ namespace {
 constexpr std::size_t kGather = std::size_t{1} << 20;
 
 struct Output {
-  explicit Output(int descriptor) : fd(descriptor) {}
+  explicit Output(platform::ReplacementFile& to) : file(to) {}
 
-  int fd;
+  platform::ReplacementFile& file;
   std::uint64_t offset = 0;    // where the next write goes
   std::uint64_t end = 0;       // how many bytes were written
   std::vector<char> gathered;  // the bytes at [gathered_at, gathered_at + size), not written yet
@@ -32,15 +34,10 @@ struct Output {
   }
 
   bool write_at(const char* bytes, std::size_t len, std::uint64_t at) {
-    std::size_t done = 0;
-    while (done < len) {
-      const ssize_t n = ::pwrite(fd, bytes + done, len - done, static_cast<off_t>(at + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
-        return false;
-      }
-      done += static_cast<std::size_t>(n);
+    if (len == 0) return true;
+    if (const auto ec = file.write_at(std::string_view(bytes, len), at)) {
+      fail(ZIP_ER_WRITE, ec.category() == std::generic_category() ? ec.value() : EIO);
+      return false;
     }
     return true;
   }
@@ -103,7 +100,9 @@ zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
     case ZIP_SOURCE_TELL: return 0;
     case ZIP_SOURCE_STAT: return out->stat(data);
     case ZIP_SOURCE_BEGIN_WRITE:
-      if (::ftruncate(out->fd, 0) != 0) return out->fail(ZIP_ER_WRITE, errno);
+      if (const auto ec = out->file.truncate(0)) {
+        return out->fail(ZIP_ER_WRITE, ec.category() == std::generic_category() ? ec.value() : EIO);
+      }
       out->offset = out->end = out->gathered_at = 0;
       out->gathered.clear();
       return 0;
@@ -126,8 +125,8 @@ zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
 
 }  // namespace
 
-zip_source_t* archive_output_source(int fd, zip_error_t* error) {
-  auto* out = new (std::nothrow) Output(fd);
+zip_source_t* archive_output_source(platform::ReplacementFile& file, zip_error_t* error) {
+  auto* out = new (std::nothrow) Output(file);
   if (out == nullptr) {
     zip_error_set(error, ZIP_ER_MEMORY, 0);
     return nullptr;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <tbb/parallel_for.h>
 
+#include "commands/zip/archive_input.h"
 #include "commands/zip/entry_overlap.h"
 #include "commands/zip/file_source.h"
 #include "common/text.h"
@@ -55,14 +56,18 @@ error::AppResult<error::Unit> check_readable(const std::vector<fs::path>& select
   return error::Unit{};
 }
 
-// Why the archive open at `fd` is refused before libzip reads it: its end records or directory
-// (through `reader_error`), or entries whose data overlap. Nothing when it is not.
-std::optional<AppError> refuse_layout(int fd, AppError (*reader_error)(std::string)) {
-  FileWindow file(fd);
+// Why the archive `archive` is refused before libzip reads it: its end records or directory
+// (through `reader_error`), or entries whose data overlap; a read that failed on the way, as
+// the system's text, since the checks cannot tell without it. Nothing when it is not.
+std::optional<AppError> refuse_layout(const platform::RegularFile& archive, AppError (*reader_error)(std::string)) {
+  FileWindow file(archive);
   auto directory = find_central_directory(file);
+  if (file.error()) return AppError::from_error_code(file.error());
   if (!directory) return reader_error(std::move(directory.error()));
   if (!directory.value()) return std::nullopt;
-  if (auto overlap = overlapping_entries(file, *directory.value())) return AppError::Io(*overlap);
+  auto overlap = overlapping_entries(file, *directory.value());
+  if (file.error()) return AppError::from_error_code(file.error());
+  if (overlap) return AppError::Io(*overlap);
   return std::nullopt;
 }
 
@@ -133,12 +138,18 @@ error::AppResult<ZipPtr> open_archive(const fs::path& path, platform::FileSystem
                                       AppError (*reader_error)(std::string)) {
   auto opened = files.open_regular(path);
   if (!opened) return error::err(AppError::from_error_code(opened.error()));
-  const int fd = opened.value().fd.get();
-  if (auto refused = refuse_layout(fd, reader_error)) return error::err(std::move(*refused));
-  int code = 0;
-  ZipPtr archive(zip_fdopen(fd, 0, &code));
-  if (!archive) return error::err(reader_error(zip_code_text(code)));
-  opened.value().fd.release();  // the archive owns it now
+  if (auto refused = refuse_layout(opened.value(), reader_error)) return error::err(std::move(*refused));
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = archive_input_source(std::move(opened.value()), &error);
+  ZipPtr archive(source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+  if (!archive) {
+    if (source != nullptr) zip_source_free(source);
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    return error::err(reader_error(zip_code_text(code)));
+  }
+  zip_error_fini(&error);
   return archive;
 }
 

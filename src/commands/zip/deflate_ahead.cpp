@@ -110,22 +110,23 @@ struct DeflateAhead::Source {
   platform::FileSystem* files = nullptr;
   std::mutex mutex;
   bool tried = false;
-  platform::UniqueFd fd;
+  platform::RegularFile file;
   std::error_code error;
 
-  int open(std::error_code& ec) {
+  // The file, opened by the first caller; its `read_at` is safe from any thread.
+  const platform::RegularFile& open(std::error_code& ec) {
     std::lock_guard lock(mutex);
     if (!tried) {
       tried = true;
       auto opened = open_content(path, *files);
       if (opened) {
-        fd = std::move(opened.value().fd);
+        file = std::move(opened.value());
       } else {
         error = opened.error();
       }
     }
     ec = error;
-    return fd.get();
+    return file;
   }
 };
 
@@ -184,11 +185,11 @@ struct DeflateAhead::Job {
 
  private:
   void deflate_piece() {
-    const int fd = source->open(piece.error);
+    const platform::RegularFile& file = source->open(piece.error);
     if (piece.error) return;
     Deflater& deflater = this_thread_deflater();
     std::size_t got = 0;
-    piece.error = platform::read_full_at(fd, deflater.buffer.data(), length, offset, got);
+    piece.error = file.read_at(deflater.buffer.data(), length, offset, got);
     if (piece.error) return;
     piece.read = got;
     piece.crc = static_cast<std::uint32_t>(crc32(0, deflater.buffer.data(), static_cast<uInt>(got)));

@@ -36,6 +36,12 @@ struct Item {
 
 std::string text_of(const fs::path& path) { return common::lossy_utf8(path.native()); }
 
+// Nothing at the path: a selected path that is left out. Any other failure to read its status
+// fails the export, so that an archive never silently lacks what was selected.
+bool is_missing(const std::error_code& ec) {
+  return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
 // A passphrase holding a NUL byte, else a code of the passphrase rule.
 std::optional<std::string> refuse_passphrase(std::string_view passphrase) {
   if (auto refused = refuse_passphrase_nul(passphrase)) return refused;
@@ -82,6 +88,9 @@ error::Result<std::vector<Item>, std::string> item_list(const std::vector<std::s
   std::vector<Item> items;
   for (const auto& text : paths) {
     auto st = files.status(text, true);
+    if (!st && !is_missing(st.error())) {
+      return error::err(AppError::from_error_code(st.error()).to_string());
+    }
     if (!st || is_one_of(st.value(), output_id)) continue;
     const fs::path last = named_path(text).filename();
     if (last.empty() || last == "." || last == "..") return error::err(std::string("invalid path"));

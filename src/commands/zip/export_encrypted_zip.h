@@ -16,7 +16,8 @@ namespace commands {
 
 // Writes the archive at `output` (which may be an empty file already reserved for it, and is
 // left out of the selection's walk) and answers its path. Sends {done, total} to `sink` after every 20th item and
-// after the last.
+// after the last. A selected path with nothing there is left out; one whose status cannot be read
+// for another reason fails the build ("IO error: {}"), so the archive never silently lacks it.
 // Errors are the whole text: "No files selected", "the passphrase contains a NUL byte", a passphrase code,
 // "invalid path", the walk's text, or "IO error: {}".
 error::Result<std::string, std::string> build_encrypted_zip(const std::vector<std::string>& paths,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -12,6 +13,8 @@
 #include "commands/zip/entry_names.h"
 #include "commands/zip/raw_decoders.h"
 #include "commands/zip/zip_handle.h"
+#include "platform/contained_dir.h"
+#include "platform/file_ops.h"
 
 namespace commands {
 namespace {
@@ -25,10 +28,10 @@ constexpr std::string_view kAuthenticationFailed = "the entry is damaged (authen
 
 bool is_link_in_way(const std::error_code& ec) { return ec == std::errc::too_many_symbolic_link_levels; }
 
-// Where one file's content goes: its pending file, never more than the declared size.
+// Where one file's content goes: its replacement, never more than the declared size.
 class ContentWriter {
  public:
-  ContentWriter(int fd, std::uint64_t declared) : fd_(fd), declared_(declared) {}
+  ContentWriter(platform::ReplacementFile& file, std::uint64_t declared) : file_(file), declared_(declared) {}
 
   bool write(std::string_view chunk) {
     if (chunk.size() > declared_ - written_) {
@@ -37,15 +40,10 @@ class ContentWriter {
     }
     crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size());
     written_ += chunk.size();
-    while (!chunk.empty()) {
-      const ssize_t n = ::write(fd_, chunk.data(), chunk.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        failure_ = error::describe_errno(errno);
-        system_failure_ = true;
-        return false;
-      }
-      chunk.remove_prefix(static_cast<std::size_t>(n));
+    if (const auto ec = file_.write(chunk)) {
+      failure_ = error::AppError::from_error_code(ec).text();
+      system_failure_ = true;
+      return false;
     }
     return true;
   }
@@ -56,7 +54,7 @@ class ContentWriter {
   std::uint32_t crc() const { return static_cast<std::uint32_t>(crc_); }
 
  private:
-  int fd_;
+  platform::ReplacementFile& file_;
   std::uint64_t declared_;
   std::uint64_t written_ = 0;
   uLong crc_ = crc32_z(0, nullptr, 0);
@@ -165,16 +163,29 @@ error::Result<error::Unit, Failure> copy_entry(zip_t* archive, const zip_stat_t&
   }
 }
 
-// Extracts one file entry into its folder.
-error::Result<error::Unit, Failure> extract_file(zip_t* archive, const zip_stat_t& st, int folder,
-                                                 const std::string& name, const char* password,
-                                                 platform::FileSystem& files) {
-  auto pending = files.create_pending(folder);
-  if (!pending) return error::err(write_failure(pending.error()));
-  ContentWriter out(pending.value().fd(), st.size);
+// Puts the finished `file` in place: only a regular file already at its name is replaced;
+// ELOOP for a symbolic link there, EEXIST for anything else (nothing is replaced).
+std::error_code commit_entry(platform::ReplacementFile& file, const platform::OpenFolder& folder,
+                             const std::string& name, platform::FileSystem& files) {
+  auto there = files.status_in(folder, name, false);
+  if (!there && there.error() != std::errc::no_such_file_or_directory) return there.error();
+  if (!there) return files.commit_replacement(file, platform::Commit::NoReplace);
+  if (S_ISLNK(there->st_mode)) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  if (!S_ISREG(there->st_mode)) return std::make_error_code(std::errc::file_exists);
+  return files.commit_replacement(file, platform::Commit::Replace);
+}
+
+// Extracts one file entry into its folder: written whole under a hidden name there (see
+// platform/replacement_file.h), then named.
+error::Result<error::Unit, Failure> extract_file(zip_t* archive, const zip_stat_t& st,
+                                                 const platform::OpenFolder& folder, const std::string& name,
+                                                 const char* password, platform::FileSystem& files) {
+  auto file = files.create_replacement_in(folder, name);
+  if (!file) return error::err(write_failure(file.error()));
+  ContentWriter out(file.value(), st.size);
   auto copied = copy_entry(archive, st, out, password);
   if (!copied) return copied;
-  const std::error_code ec = files.commit_pending(pending.value(), name);
+  const std::error_code ec = commit_entry(file.value(), folder, name, files);
   if (ec && !is_link_in_way(ec)) return error::err(write_failure(ec));
   return error::Unit{};
 }
@@ -248,7 +259,9 @@ error::Result<error::Unit, ExtractFailure> extract_all(zip_t* archive, const std
     if (!folder && is_link_in_way(folder.error())) continue;
     if (!folder) return error::err(write_failure(folder.error()));
     if (is_folder_entry(stored)) continue;
-    auto done = extract_file(archive, st, folder.value().get(), path->name, password, files);
+    platform::OpenFolder open{dest, {}, std::move(folder).value()};
+    for (const auto& part : path->folders) open.path /= part;
+    auto done = extract_file(archive, st, open, path->name, password, files);
     if (!done) return done;
   }
   return error::Unit{};

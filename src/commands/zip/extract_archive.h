@@ -43,9 +43,11 @@ struct ExtractFailure {
   bool wrong_password = false;  // the passphrase does not open the entry
 };
 
-// Extracts every entry, in index order, into the existing folder `dest`, every folder and file
-// made through `files`. `password`, when given, opens encrypted entries. A file's content may
-// not pass its declared size.
+// Extracts every entry, in index order, into the existing folder `dest`. `password`, when
+// given, opens encrypted entries. A file's content may not pass its declared size. Each file is
+// a replacement (`FileSystem::create_replacement_in`), its writes and its naming through `files`:
+// one cut short leaves the name as it was, and at most a locked temporary that the next
+// extraction of the same name removes once its writer is gone.
 error::Result<error::Unit, ExtractFailure> extract_all(zip_t* archive, const std::filesystem::path& dest,
                                                        const char* password, platform::FileSystem& files);
 

@@ -44,7 +44,7 @@ struct GuardedFile {
   std::uint64_t size = 0;
   platform::FileSystem* files = nullptr;
   std::shared_ptr<std::error_code> failure;
-  platform::UniqueFd fd;
+  platform::RegularFile file;
   std::uint64_t reported = 0;  // the size the open file reported
   std::uint64_t read = 0;
   zip_file_attributes_t attributes{};
@@ -55,15 +55,15 @@ struct GuardedFile {
   zip_int64_t open() {
     auto opened = open_content(path, *files);
     if (!opened) return fail(ZIP_ER_OPEN, opened.error());
-    fd = std::move(opened.value().fd);
-    reported = opened.value().size;
+    file = std::move(opened.value());
+    reported = file.size();
     read = 0;
     return 0;
   }
 
   zip_int64_t read_into(void* data, zip_uint64_t len) {
     std::size_t got = 0;
-    if (auto ec = platform::read_some(fd.get(), static_cast<unsigned char*>(data), len, got)) {
+    if (auto ec = file.read(static_cast<unsigned char*>(data), len, got)) {
       return fail(ZIP_ER_READ, ec);
     }
     read += got;
@@ -73,7 +73,7 @@ struct GuardedFile {
     return static_cast<zip_int64_t>(got);
   }
 
-  void close() { fd.reset(); }
+  void close() { file = platform::RegularFile(); }
 
   zip_int64_t stat(void* data) {
     auto* st = static_cast<zip_stat_t*>(data);
@@ -209,7 +209,7 @@ error::Result<platform::RegularFile, std::error_code> open_content(const std::fi
                                                                    platform::FileSystem& files) {
   auto opened = files.open_regular(path);
   if (!opened) return opened;
-  if (auto ec = platform::refuse_pseudo_file(opened.value().fd.get())) return error::err(ec);
+  if (auto ec = platform::refuse_pseudo_file(opened.value().descriptor())) return error::err(ec);
   return opened;
 }
 

@@ -13,9 +13,9 @@ constexpr std::uint64_t kBlock = 64 * 1024;
 
 }  // namespace
 
-FileWindow::FileWindow(int fd) : fd_(fd) {
+FileWindow::FileWindow(const platform::RegularFile& file) : file_(file) {
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) length_ = static_cast<std::uint64_t>(st.st_size);
+  if (::fstat(file.descriptor(), &st) == 0 && st.st_size > 0) length_ = static_cast<std::uint64_t>(st.st_size);
 }
 
 std::optional<std::string_view> FileWindow::bytes(std::uint64_t offset, std::size_t size) {
@@ -25,10 +25,10 @@ std::optional<std::string_view> FileWindow::bytes(std::uint64_t offset, std::siz
   if (!held) {
     block_.resize(static_cast<std::size_t>(std::min(std::max<std::uint64_t>(size, kBlock), length_ - offset)));
     std::size_t got = 0;
-    const auto ec = platform::read_full_at(fd_, reinterpret_cast<unsigned char*>(block_.data()), block_.size(), offset,
-                                           got);
+    const auto ec = file_.read_at(reinterpret_cast<unsigned char*>(block_.data()), block_.size(), offset, got);
     block_.resize(got);
     block_at_ = offset;
+    if (ec && !error_) error_ = ec;
     if (ec || got < size) return std::nullopt;
   }
   return std::string_view(block_).substr(static_cast<std::size_t>(offset - block_at_), size);

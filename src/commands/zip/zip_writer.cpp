@@ -32,7 +32,7 @@ void wipe(std::string& secret) {
   secret.clear();
 }
 
-ZipWriter::ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase,
+ZipWriter::ZipWriter(std::unique_ptr<platform::ReplacementFile> output, ZipPtr archive, std::string passphrase,
                      platform::FileSystem& files)
     : output_(std::move(output)),
       files_(&files),
@@ -40,26 +40,27 @@ ZipWriter::ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::stri
       passphrase_(std::move(passphrase)),
       mtime_(utc_as_local_now()),
       ahead_(std::make_shared<DeflateAhead>(kDeflatePiece, 0, passphrase_)) {
-  own_files_.push_back(file_id(output_.temporary_status()));
-  if (output_.replaced_status()) own_files_.push_back(file_id(*output_.replaced_status()));
+  own_files_.push_back(file_id(output_->temporary_status()));
+  if (output_->replaced_status()) own_files_.push_back(file_id(*output_->replaced_status()));
 }
 
 ZipWriter::~ZipWriter() {
   wipe(passphrase_);
-  archive_.reset();   // before the file it writes to goes
-  output_.discard();  // before contents still read ahead are waited for
+  archive_.reset();                 // before the file it writes to goes
+  if (output_) output_->discard();  // before contents still read ahead are waited for
 }
 
 error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest, platform::FileSystem& files,
                                               std::string passphrase) {
-  auto output = files.create_replacement(dest);
-  if (!output) {
+  auto created = files.create_replacement(dest);
+  if (!created) {
     wipe(passphrase);
-    return error::err(error::AppError::from_error_code(output.error()));
+    return error::err(error::AppError::from_error_code(created.error()));
   }
+  auto output = std::make_unique<platform::ReplacementFile>(std::move(created.value()));
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = archive_output_source(output.value().fd(), &error);
+  zip_source_t* source = archive_output_source(*output, &error);
   ZipPtr archive(source != nullptr ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr);
   if (!archive) {
     if (source != nullptr) zip_source_free(source);
@@ -69,7 +70,7 @@ error::AppResult<ZipWriter> ZipWriter::create(const std::filesystem::path& dest,
     return error::err(error::AppError::Io(text));
   }
   zip_error_fini(&error);
-  return ZipWriter(std::move(output.value()), std::move(archive), std::move(passphrase), files);
+  return ZipWriter(std::move(output), std::move(archive), std::move(passphrase), files);
 }
 
 // An entry encrypted already is marked as AES without a password, so that libzip copies it.
@@ -100,7 +101,7 @@ error::AppResult<struct stat> ZipWriter::probe(const std::filesystem::path& sour
   auto readable = open_content(source, files);
   if (!readable) return error::err(error::AppError::from_error_code(readable.error()));
   struct stat st {};
-  if (::fstat(readable.value().fd.get(), &st) != 0) return error::err(error::AppError::from_errno(errno));
+  if (::fstat(readable.value().descriptor(), &st) != 0) return error::err(error::AppError::from_errno(errno));
   return st;
 }
 
@@ -140,15 +141,15 @@ error::AppResult<error::Unit> ZipWriter::finish() {
 error::AppResult<error::Unit> ZipWriter::finish_empty() {
   static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
   archive_.reset();
-  if (auto ec = platform::overwrite(output_.fd(), std::string_view(kEndRecord, sizeof kEndRecord))) {
-    return error::err(error::AppError::from_error_code(ec));
-  }
+  std::error_code ec = output_->truncate(0);
+  if (!ec) ec = output_->write_at(std::string_view(kEndRecord, sizeof kEndRecord), 0);
+  if (ec) return error::err(error::AppError::from_error_code(ec));
   return put_in_place();
 }
 
 error::AppResult<error::Unit> ZipWriter::put_in_place() {
   wipe(passphrase_);
-  if (auto ec = files_->commit_replacement(output_)) return error::err(error::AppError::from_error_code(ec));
+  if (auto ec = files_->commit_replacement(*output_)) return error::err(error::AppError::from_error_code(ec));
   return error::Unit{};
 }
 

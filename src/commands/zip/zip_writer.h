@@ -61,14 +61,17 @@ class ZipWriter {
   const std::vector<FileId>& own_files() const { return own_files_; }
 
  private:
-  ZipWriter(platform::ReplacementFile output, ZipPtr archive, std::string passphrase, platform::FileSystem& files);
+  ZipWriter(std::unique_ptr<platform::ReplacementFile> output, ZipPtr archive, std::string passphrase,
+            platform::FileSystem& files);
   enum class Encrypt { No, ByLibzip, Already };
   error::AppResult<error::Unit> settle(zip_int64_t index, Encrypt encrypt);
   error::AppResult<error::Unit> finish_empty();
   error::AppResult<error::Unit> put_in_place();
 
-  platform::ReplacementFile output_;  // outlives the archive, which writes to it
-  platform::FileSystem* files_;       // borrowed: must outlive the writer
+  // Outlives the archive, which writes to it; held apart so that it stays where the archive
+  // found it when the writer moves.
+  std::unique_ptr<platform::ReplacementFile> output_;
+  platform::FileSystem* files_;  // borrowed: must outlive the writer
   ZipPtr archive_;
   std::string passphrase_;
   std::time_t mtime_ = 0;

@@ -1,6 +1,8 @@
 // A copied file appears under its name only when it is complete, and holes stay holes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,34 @@ TEST_F(SafeCopy, SparseFilesStaySparseOnThisAndAnotherFileSystem) {
   ASSERT_FALSE(files_.copy_file_new(at("tail"), at("tail copy")));
   EXPECT_EQ(fs::file_size(at("tail copy")), static_cast<std::uintmax_t>(kSize));
   EXPECT_LT(allocated(at("tail copy")), off_t{8} << 20);
+}
+
+// A folder its writer may write into but not list (a drop box): the copy arrives all the same,
+// as the copy's temporary needs no listing there. Run as another user when the test is root.
+TEST_F(SafeCopy, AFolderThatCanBeWrittenButNotListedTakesTheCopy) {
+  write_file(at("a"), "alpha");
+  fs::create_directory(at("drop"));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(at("a").c_str(), 0644), 0);
+    ASSERT_EQ(::chown(at("drop").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(at("drop").c_str(), 0300), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+    if (::opendir(at("drop").c_str()) != nullptr) _exit(3);  // the folder must not be listable
+    _exit(platform::host_file_system().copy_file_new(at("a"), at("drop/a")) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(::chmod(at("drop").c_str(), 0700), 0);
+  EXPECT_EQ(read_file(at("drop/a")), "alpha");
+  EXPECT_EQ(names_in(at("drop")), std::vector<std::string>{"a"});
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ TEST(RegularFile, OpensRegularFilesAndLinksToThem) {
   for (const char* name : {"a.txt", "link.txt"}) {
     auto file = open_regular_file(dir.path() / name);
     ASSERT_TRUE(file) << file.error().message();
-    EXPECT_EQ(file->size, 11u);
-    EXPECT_EQ(read_at(file->fd.get(), 6, 5).value(), "world");
-    EXPECT_EQ(read_at(file->fd.get(), 6, 100).value(), "world");
-    EXPECT_EQ(read_at(file->fd.get(), 6, std::uint64_t{1} << 40).value(), "world");  // memory for what is there
-    EXPECT_EQ(read_at(file->fd.get(), 50, 10).value(), "");
+    EXPECT_EQ(file->size(), 11u);
+    EXPECT_EQ(read_at(file->descriptor(), 6, 5).value(), "world");
+    EXPECT_EQ(read_at(file->descriptor(), 6, 100).value(), "world");
+    EXPECT_EQ(read_at(file->descriptor(), 6, std::uint64_t{1} << 40).value(), "world");  // memory for what is there
+    EXPECT_EQ(read_at(file->descriptor(), 50, 10).value(), "");
   }
 }
 
@@ -136,8 +136,8 @@ TEST(RegularFile, OpensAWalkedFileOnlyWhenItIsStillARegularFile) {
       auto file = relative ? open_walked_file_in(folder.get(), name) : open_walked_file(path);
       if (!error) {
         ASSERT_TRUE(file) << file.error().message();
-        EXPECT_EQ(file->size, 11u);
-        EXPECT_EQ(read_at(file->fd.get(), 6, 5).value(), "world");
+        EXPECT_EQ(file->size(), 11u);
+        EXPECT_EQ(read_at(file->descriptor(), 6, 5).value(), "world");
         continue;
       }
       ASSERT_FALSE(file);
