@@ -122,6 +122,18 @@ TEST(FileLock, AWaitQueuesInTheKernelAndTakesTheLockWhenItIsLetGo) {
 }
 
 // Whether another process can take the lock of `path` (waiting for it, killed after 30 s).
+// The lock of `path` held elsewhere as soon as nobody holds it (within 30 s).
+std::unique_ptr<testsupport::HeldElsewhere> held_once_free(const fs::path& path) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto held = std::make_unique<testsupport::HeldElsewhere>(path);
+  while (!held->held() && std::chrono::steady_clock::now() < end) {
+    held.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    held = std::make_unique<testsupport::HeldElsewhere>(path);
+  }
+  return held;
+}
+
 bool another_process_takes(const fs::path& path) {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -161,7 +173,9 @@ TEST(FileLock, AWaitGivenUpAtItsDeadlineLeavesNoLockBehind) {
   EXPECT_EQ(waiters, 1) << "the request given up is taken over";
   EXPECT_TRUE(taken);
 
-  other = std::make_unique<testsupport::HeldElsewhere>(path);
+  // When the wait above took the lock before the request given up was handed it, that request
+  // holds the lock for a moment once it comes to it, then lets go: take it once it is free.
+  other = held_once_free(path);
   ASSERT_TRUE(other->held());
   ASSERT_FALSE(platform::lock_file(path, platform::LockClock::now() + std::chrono::milliseconds(20)));
   other.reset();
