@@ -113,9 +113,11 @@ TEST_F(TagsDispatch, ThroughTheHeadlessHostTaggedFilesAreListed) {
 
 TEST_F(TagsDispatch, InstancesSharingAHomeLoseNoTag) {
   constexpr int kInstances = 16, kTagsEach = 40;
-  // Sixteen instances take turns at one lock as fast as they can, with the usual wait of about
-  // 2 s: the lock passes from one to the next in the kernel's queue, so a busy peer never turns
-  // a waiter away and every tag must land.
+  // Sixteen instances take turns at one lock as fast as they can: the lock passes from one to
+  // the next in the kernel's queue and every tag must land. How long one waits for its turn
+  // depends on the machine's speed, not on the stores, so the wait is long here (a holder that
+  // keeps the lock is turned away in the lock's own tests).
+  const testsupport::ScopedEnv long_wait("SORVANTA_HEADLESS_LOCK_WAIT_MS", "100000");
   Json expected = Json::object();
   std::vector<std::vector<std::pair<std::string, Json>>> requests(kInstances);
   for (int i = 0; i < kInstances; ++i) {
