@@ -158,13 +158,25 @@ const std::vector<Language>& languages() {
   return all;
 }
 
-std::size_t file_of_row(std::size_t row) { return row / kChunksPerFile; }
+std::size_t file_of_row(std::size_t row) { return row / kPassagesPerFile; }
 std::size_t language_of_row(std::size_t row) { return file_of_row(row) % kLanguages; }
 
-std::string chunk_text_of_row(std::size_t row) {
-  const Prose p = prose_of_row(row);
+std::string file_text_of(std::size_t file) {
   std::string text;
-  for (std::size_t i = 0; i < p.words.size(); ++i) text += p.words[i] + p.after[i];
+  for (std::size_t row = file * kPassagesPerFile; row < (file + 1) * kPassagesPerFile; ++row) {
+    const Prose p = prose_of_row(row);
+    for (std::size_t i = 0; i < p.words.size(); ++i) {
+      text += p.words[i];
+      const std::string& sep = p.after[i];
+      if (sep == ". " || sep == ".") {
+        text += ".\n";
+      } else if (sep == "。") {
+        text += "。\n";
+      } else {
+        text += sep;
+      }
+    }
+  }
   return text;
 }
 

@@ -1,7 +1,8 @@
-// The realistic index of the search benchmark: chunks of 300-500 characters of prose in six
-// languages (English, Spanish, German, French, Russian, Chinese), each made deterministically
-// from its row number, and the query classes asked of it. Words follow a Zipf law over a list
-// of common words followed by a long tail of made-up words in each language's manner.
+// The realistic folder of the search benchmark: text files of prose in six languages (English,
+// Spanish, German, French, Russian, Chinese), one sentence a line, each file five passages of
+// 300-500 characters made deterministically from their row numbers, and the query classes
+// asked of it. Words follow a Zipf law over a list of common words followed by a long tail of
+// made-up words in each language's manner. The index build cuts the files into its own chunks.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 namespace bench {
 
-inline constexpr std::size_t kChunksPerFile = 5;
+inline constexpr std::size_t kPassagesPerFile = 5;
 inline constexpr std::size_t kLanguages = 6;
 
 struct Language {
@@ -23,10 +24,12 @@ struct Language {
 
 const std::vector<Language>& languages();
 
-// Row `row` of the table: its language, file and chunk, and its text.
+// Passage `row`: its language and file. A file holds the passages kPassagesPerFile × file to
+// kPassagesPerFile × file + kPassagesPerFile - 1, all of one language.
 std::size_t language_of_row(std::size_t row);
 std::size_t file_of_row(std::size_t row);
-std::string chunk_text_of_row(std::size_t row);
+// The text of file `file`: its passages, one sentence a line.
+std::string file_text_of(std::size_t file);
 // The path of a file below `root`: root/docs/<language>/d<thousands>/f<file>.txt
 std::string file_path_of(const std::string& root, std::size_t file);
 
@@ -39,7 +42,7 @@ struct QueryClass {
 // (a typed question: four to six words of one language drawn as its prose draws them), miss
 // (words stored nowhere), apart (two stored words of two languages, never side by side), cjk2
 // (two Chinese characters of a stored word), absent (two Chinese characters stored nowhere).
-// `rows` bounds the chunks the hits are taken from.
+// `rows` bounds the passages the hits are taken from.
 std::vector<QueryClass> query_classes(std::size_t rows, std::size_t per_class);
 
 }  // namespace bench

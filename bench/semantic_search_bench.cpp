@@ -1,16 +1,21 @@
 // Search by meaning through the host: `semantic_search` requests sent to a running
 // `sorvanta-headless` (a temporary HOME with the model installed and one indexed folder), timed
 // from the request line written to its answer line read, per query class (search_corpus.h).
-// The index holds CHUNKS rows of 300-500 characters of prose in six languages, five chunks per
-// file, with random int8 unit vectors (so no vector hit passes the similarity floor and every
-// hit comes from the full-text side); it is written once into a cached folder
-// (CACHE/CHUNKS, default /tmp/sorvanta-search-bench) and reused. The files exist (empty), so
-// the answers carry entries. Prints p50 and p95 per class, the first search (which loads the
-// vectors) apart, a digest of each class's answers (equal digests: equal answers) and the load.
+// The folder holds text files of prose in six languages (PASSAGES / 5 files of five passages of
+// 300-500 characters each), indexed by the host itself: `build_vector_index` on a host whose
+// installed model is the small test model (model.onnx, one vector per token; the real model's
+// shape embeds about 50 chunks a second here, six hours for a million), so the tables are the
+// product's own, cut into chunks by its chunker. Searches run on a host with the full-shape
+// model when it is made, so the query embedding costs what the real model's does; its vectors
+// do not meet the small model's, so hits come from the full-text side. The folder and its
+// index are made once into a cached folder (CACHE/PASSAGES, default /tmp/sorvanta-search-bench)
+// and reused. Prints p50 and p95 per class, the first search (which loads the vectors) apart,
+// a digest of each class's answers (equal digests: equal answers) and the load.
 //
-// Usage: semantic_search_bench HEADLESS MODELS_DIR CHUNKS [ROUNDS] [CACHE]
+// Usage: semantic_search_bench HEADLESS MODELS_DIR PASSAGES [ROUNDS] [CACHE] [INDEXER]
+//   INDEXER is the host that builds a missing index (default HEADLESS); ROUNDS 0 only builds it.
 //   MODELS_DIR holds tokenizer.json and model.onnx, and full-shape/model.onnx when made (used
-//   when present). Not a test: nothing here asserts a time.
+//   for the searches when present). Not a test: nothing here asserts a time.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -19,11 +24,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,8 +39,6 @@
 #include "common/json.h"
 #include "search_corpus.h"
 #include "vector_index/model_files.h"
-#include "vector_index/pooling.h"
-#include "vector_index/vector_index.h"
 
 extern char** environ;
 
@@ -45,103 +48,35 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kQueriesPerClass = 20;
-constexpr std::size_t kRowsPerCommit = 20000;
 
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-std::vector<std::uint8_t> random_vector(std::uint64_t seed) {
-  std::vector<float> v(vector_index::kVectorDim);
-  double norm = 0;
-  for (auto& x : v) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    x = static_cast<float>(static_cast<std::int64_t>(seed >> 33) % 2001 - 1000);
-    norm += double(x) * x;
-  }
-  for (auto& x : v) x = static_cast<float>(x / std::sqrt(norm));
-  return vector_index::vector_to_blob(v, true);
-}
-
-std::string prefix_chars(const std::string& text, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t seen = 0; i < text.size(); ++i)
-    if ((text[i] & 0xC0) != 0x80 && seen++ == n) break;
-  return text.substr(0, i);
-}
-
-// The index database of `rows` chunks and the (empty) files they name, below `root`.
-void write_index(const fs::path& root, const fs::path& models, std::size_t rows) {
-  const fs::path db_path = root / ".sorvanta_vectors.db";
-  {
-    auto opened = vector_index::VectorIndex::open(db_path, models / "model.onnx", models / "tokenizer.json", true,
-                                                  platform::shared_host_file_system());
-    if (!opened) {
-      std::fprintf(stderr, "open failed: %s\n", opened.error().to_string().c_str());
+// The files of `passages` passages below `root`.
+void write_files(const fs::path& root, std::size_t passages) {
+  const std::size_t files = (passages + bench::kPassagesPerFile - 1) / bench::kPassagesPerFile;
+  for (std::size_t file = 0; file < files; ++file) {
+    const fs::path path = bench::file_path_of(root.string(), file);
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    if (!(out << bench::file_text_of(file))) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
       std::exit(1);
     }
+    if ((file + 1) % 20000 == 0) std::fprintf(stderr, "\r  %zu / %zu files", file + 1, files);
   }
-  sqlite3* db = nullptr;
-  check(sqlite3_open(db_path.c_str(), &db), db, "open");
-  check(sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA recursive_triggers=ON; BEGIN", nullptr, nullptr, nullptr), db,
-        "begin");
-  sqlite3_stmt* insert = nullptr;
-  check(sqlite3_prepare_v2(db,
-                           "INSERT INTO file_chunks (file_path, chunk_index, vector, content_hash, modified_at,"
-                           " file_size, indexed_at, file_type, content_preview, chunk_text)"
-                           " VALUES (?1, ?2, ?3, ?4, 1700000000, 4096, 1700000000, 'txt', ?5, ?6)",
-                           -1, &insert, nullptr),
-        db, "prepare");
-  std::string preview;
-  for (std::size_t row = 0; row < rows; ++row) {
-    const std::size_t file = bench::file_of_row(row);
-    const std::string path = bench::file_path_of(root.string(), file);
-    const std::string text = bench::chunk_text_of_row(row);
-    if (row % bench::kChunksPerFile == 0) {
-      preview = prefix_chars(text, vector_index::kPreviewChars);
-      fs::create_directories(fs::path(path).parent_path());
-      std::ofstream(path).flush();
-    }
-    const std::string hash = fmt::format("{:016x}{:016x}{:016x}{:016x}", file * 31 + 1, file * 37 + 2, file * 41 + 3,
-                                         file * 43 + 4);
-    const auto blob = random_vector(row + 1);
-    sqlite3_bind_text(insert, 1, path.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(row % bench::kChunksPerFile));
-    sqlite3_bind_blob(insert, 3, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 4, hash.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 5, preview.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 6, text.c_str(), -1, SQLITE_TRANSIENT);
-    check(sqlite3_step(insert), db, "insert");
-    sqlite3_reset(insert);
-    if ((row + 1) % kRowsPerCommit == 0) {
-      check(sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr), db, "commit");
-      std::fprintf(stderr, "\r  %zu / %zu rows", row + 1, rows);
-    }
-  }
-  sqlite3_finalize(insert);
-  check(sqlite3_exec(db,
-                     "COMMIT; INSERT INTO file_chunks_fts(file_chunks_fts) VALUES('optimize');"
-                     " PRAGMA wal_checkpoint(TRUNCATE)",
-                     nullptr, nullptr, nullptr),
-        db, "commit");
-  sqlite3_close(db);
   std::fprintf(stderr, "\n");
 }
 
-// The cached index folder for `rows` chunks, written when missing.
-fs::path cached_index(const fs::path& cache, const fs::path& models, std::size_t rows) {
-  const fs::path root = cache / std::to_string(rows);
-  if (fs::exists(root / ".complete")) return root;
-  fs::remove_all(root);
-  fs::create_directories(root);
-  std::fprintf(stderr, "writing the index of %zu chunks into %s\n", rows, root.c_str());
-  const double s = bench::seconds([&] { write_index(root, models, rows); });
-  std::ofstream(root / ".complete") << s << " s\n";
-  std::fprintf(stderr, "written in %.0f s\n", s);
-  return root;
+std::int64_t stored_chunks(const fs::path& db_path) {
+  sqlite3* db = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM file_chunks", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return n;
 }
 
 void copy_padded(const fs::path& from, const fs::path& to, std::size_t floor, char pad) {
@@ -151,22 +86,23 @@ void copy_padded(const fs::path& from, const fs::path& to, std::size_t floor, ch
   std::ofstream(to, std::ios::binary) << bytes;
 }
 
-// A HOME with the model installed as downloaded and `root` registered as the indexed folder.
-void prepare_home(const fs::path& home, const fs::path& models, const fs::path& root) {
+// A HOME with `model` installed as the downloaded model and, when given, `root` registered as
+// the indexed folder.
+void prepare_home(const fs::path& home, const fs::path& models, const fs::path& model,
+                  const std::optional<fs::path>& root) {
   const fs::path model_dir = home / ".sorvanta" / "models" / "multilingual-e5-small";
   fs::create_directories(model_dir);
-  const fs::path full = models / "full-shape" / "model.onnx";
-  const fs::path model = fs::exists(full) ? full : models / "model.onnx";
   std::error_code ec;
   fs::create_hard_link(model, model_dir / vector_index::kModelFileName, ec);
   if (ec) fs::copy_file(model, model_dir / vector_index::kModelFileName);
   if (fs::file_size(model) < vector_index::kModelSizeFloor) {
-    std::fprintf(stderr, "the model is under the download floor; make full-shape/model.onnx\n");
+    std::fprintf(stderr, "%s is under the download floor\n", model.c_str());
     std::exit(1);
   }
   copy_padded(models / "tokenizer.json", model_dir / vector_index::kTokenizerFileName,
               vector_index::kTokenizerSizeFloor, ' ');
-  std::ofstream(home / ".sorvanta" / "index_roots.json") << common::dump_json(common::Json::array({root.string()}));
+  if (root)
+    std::ofstream(home / ".sorvanta" / "index_roots.json") << common::dump_json(common::Json::array({root->string()}));
   std::fprintf(stderr, "model: %s\n", model.c_str());
 }
 
@@ -205,6 +141,13 @@ class Host {
     close(from_);
   }
 
+  // Reads lines until one for which `done` is true.
+  template <class Done>
+  void wait_for(Done done) {
+    while (!done(read_line())) {
+    }
+  }
+
   // Sends one request and returns its answer line and the time it took.
   std::pair<std::string, double> ask(const std::string& cmd, const common::Json& args) {
     const int id = ++last_id_;
@@ -241,6 +184,66 @@ class Host {
   std::string buffer_;
 };
 
+// The last batch of a build: the `index-progress` event of phase "fulltext" with every file
+// processed. Other progress is shown now and then.
+bool build_ended(const std::string& line) {
+  if (line.rfind(R"({"event":"index-progress")", 0) != 0) return false;
+  const auto event = common::parse_json(line, common::DuplicateKeys::Keep);
+  if (!event || !event.value().is_object() || !event.value().contains("payload")) return false;
+  const auto& payload = event.value().at("payload");
+  const auto phase = payload.value("phase", std::string());
+  const auto processed = payload.value("processed", std::uint64_t{0});
+  const auto total = payload.value("total", std::uint64_t{0});
+  static std::size_t events = 0;
+  if (++events % 100 == 0)
+    std::fprintf(stderr, "\r  %s %llu / %llu files, %llu chunks", phase.c_str(), (unsigned long long)processed,
+                 (unsigned long long)total, (unsigned long long)payload.value("chunk_count", std::uint64_t{0}));
+  return phase == "fulltext" && processed == total && total > 0;
+}
+
+// Waits until the build's log in `root` reports the index complete (it is written after the
+// last batch's event).
+void wait_for_complete_log(const fs::path& root) {
+  for (;;) {
+    std::ifstream in(root / ".sorvanta_index.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (log.find("Index complete") != std::string::npos) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+// The cached folder of `passages` passages with its index built by `headless`, made when missing.
+fs::path cached_index(const fs::path& cache, const fs::path& models, const std::string& headless,
+                      std::size_t passages) {
+  const fs::path root = cache / std::to_string(passages);
+  if (fs::exists(root / ".complete")) return root;
+  fs::remove_all(root);
+  fs::create_directories(root);
+  std::fprintf(stderr, "writing the files of %zu passages into %s\n", passages, root.c_str());
+  const double write_s = bench::seconds([&] { write_files(root, passages); });
+  bench::TempFolder home("sorvanta-index-home");
+  prepare_home(home.path, models, models / "model.onnx", std::nullopt);
+  double build_s = 0;
+  {
+    Host host(headless, home.path);
+    const auto [answer, ms] = host.ask("build_vector_index", {{"root", root.string()}});
+    if (answer.find("started") == std::string::npos) {
+      std::fprintf(stderr, "build failed: %s\n", answer.c_str());
+      std::exit(1);
+    }
+    build_s = bench::seconds([&] {
+      host.wait_for(build_ended);
+      wait_for_complete_log(root);
+    });
+  }
+  const auto chunks = stored_chunks(root / ".sorvanta_vectors.db");
+  std::fprintf(stderr, "\nfiles written in %.0f s, indexed by the host in %.0f s: %lld chunks\n", write_s, build_s,
+               static_cast<long long>(chunks));
+  std::ofstream(root / ".complete") << "files " << write_s << " s, build " << build_s << " s, " << chunks
+                                    << " chunks\n";
+  return root;
+}
+
 double percentile(std::vector<double> ms, double p) {
   std::sort(ms.begin(), ms.end());
   return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * static_cast<double>(ms.size() - 1) + 0.5))];
@@ -262,7 +265,7 @@ std::uint64_t fnv(std::uint64_t h, std::string_view text) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s HEADLESS MODELS_DIR CHUNKS [ROUNDS] [CACHE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s HEADLESS MODELS_DIR PASSAGES [ROUNDS] [CACHE] [INDEXER]\n", argv[0]);
     return 2;
   }
   const std::string headless = argv[1];
@@ -270,10 +273,13 @@ int main(int argc, char** argv) {
   const std::size_t rows = std::stoul(argv[3]);
   const std::size_t rounds = argc > 4 ? std::stoul(argv[4]) : 3;
   const fs::path cache = argc > 5 ? fs::path(argv[5]) : fs::path("/tmp/sorvanta-search-bench");
+  const std::string indexer = argc > 6 ? argv[6] : headless;
 
-  const fs::path root = cached_index(cache, models, rows);
+  const fs::path root = cached_index(cache, models, indexer, rows);
+  if (rounds == 0) return 0;  // the index only
   bench::TempFolder home("sorvanta-search-home");
-  prepare_home(home.path, models, root);
+  const fs::path full = models / "full-shape" / "model.onnx";
+  prepare_home(home.path, models, fs::exists(full) ? full : models / "model.onnx", root);
   const auto classes = bench::query_classes(rows, kQueriesPerClass);
 
   const std::string load_before = load_average();
@@ -299,9 +305,10 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("semantic_search through %s, %zu chunks (%zu files), %zu queries x %zu rounds per class\n",
-              headless.c_str(), rows, (rows + bench::kChunksPerFile - 1) / bench::kChunksPerFile, kQueriesPerClass,
-              rounds);
+  std::printf(
+      "semantic_search through %s, %lld chunks (%zu passages in %zu files), %zu queries x %zu rounds per class\n",
+      headless.c_str(), static_cast<long long>(stored_chunks(root / ".sorvanta_vectors.db")), rows,
+      (rows + bench::kPassagesPerFile - 1) / bench::kPassagesPerFile, kQueriesPerClass, rounds);
   std::printf("  first search (loads the vectors) %8.1f ms\n", first_ms);
   for (const auto& c : classes)
     std::printf("  %-6s p50 %8.1f ms   p95 %8.1f ms   entries/query %5.1f   answers %016llx   e.g. \"%s\"\n",
