@@ -272,8 +272,19 @@ void FileSystem::log(std::string_view line) {
   std::fputs(text.c_str(), stderr);
 }
 
+bool FileSystem::reads_in_parallel() const { return false; }
+
+namespace {
+
+class HostFileSystem final : public FileSystem {
+ public:
+  bool reads_in_parallel() const override { return true; }
+};
+
+}  // namespace
+
 FileSystem& host_file_system() {
-  static FileSystem fs;
+  static HostFileSystem fs;
   return fs;
 }
 

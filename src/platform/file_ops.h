@@ -172,6 +172,10 @@ class FileSystem {
 
   // The program's diagnostic log: one line (a newline is added), standard error on the host.
   virtual void log(std::string_view line);
+
+  // Whether a walk may read folders on other threads ahead of its visits (`WalkSettings::read_ahead`):
+  // true on the host, false for doubles unless they say so, so their calls keep one order.
+  virtual bool reads_in_parallel() const;
 };
 
 // The rename without renameat2, for file systems that lack RENAME_NOREPLACE: link + unlink for
