@@ -439,8 +439,10 @@ class FolderStack {
     }
     stack_.push_back({hold(std::move(read).value()), 0, child_depth, std::nullopt, {}, 0, 0});
     if (may_read_ahead_) {
-      // A mean over the last few folders: about the last eight count.
-      entries_mean_ += (static_cast<double>(stack_.back().folder->entries.size()) - entries_mean_) / 8;
+      // A mean over the last few folders (about the last eight count), each counted as at most
+      // twice the mark, so that it takes a run of large folders, not one huge one, to pass it.
+      const double entries = static_cast<double>(stack_.back().folder->entries.size());
+      entries_mean_ += (std::min(entries, 2 * settings_.read_ahead_entries) - entries_mean_) / 8;
       // Readers that fall behind (a busy machine) only take time from the walk; now and then
       // a folder is read ahead still, to find out whether they keep up again.
       const bool keep_up = ended_mean_ >= 0.5 || ++behind_ % 16 == 0;

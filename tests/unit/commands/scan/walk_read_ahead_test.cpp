@@ -137,11 +137,14 @@ TEST(WalkReadAhead, VisitsWhatTheSerialWalkVisitsInTheSameOrder) {
       {"empty folders", make_ahead_empty, none},
       {"big folders, read ahead once those read are big on average",
        [](const fs::path& root) {
-         for (int folder = 0; folder < 4; ++folder) {
-           for (int sub = 0; sub < 3; ++sub) {
-             const fs::path dir = root / ("big" + std::to_string(folder)) / ("sub" + std::to_string(sub));
+         for (int folder = 0; folder < 3; ++folder) {
+           const fs::path big = root / ("big" + std::to_string(folder));
+           fs::create_directories(big);
+           for (int file = 0; file < 200; ++file) std::ofstream(big / ("g" + std::to_string(file)));
+           for (int sub = 0; sub < 6; ++sub) {
+             const fs::path dir = big / ("sub" + std::to_string(sub));
              fs::create_directories(dir);
-             for (int file = 0; file < 150; ++file) std::ofstream(dir / ("f" + std::to_string(file)));
+             for (int file = 0; file < 300; ++file) std::ofstream(dir / ("f" + std::to_string(file)));
            }
          }
        },
@@ -200,18 +203,23 @@ TEST(WalkReadAhead, VisitsWhatTheSerialWalkVisitsInTheSameOrder) {
   }
 }
 
-// The visit of the folder waits until it has been read ahead; then the folder is swapped for
-// another (or left) before the walk enters it.
+// The visit of the folder waits until it has been read ahead; the folder is swapped for another
+// after that read (or left), or for a link before it.
 TEST(WalkReadAhead, AFolderReadAheadIsTakenOnlyWhenTheWalkFindsTheSameFolder) {
   if (!ahead_workers()) GTEST_SKIP() << "no worker to read ahead";
+  enum class Swap { None, ForAFolderAfterTheRead, ForALinkBeforeTheRead };
   struct Case {
     const char* what;
-    bool swap;
+    Swap swap;
     std::set<std::string> inside;  // names visited below root/a/b
+    bool error;                    // root/a/b visited as an error item
     unsigned reads;                // of root/a/b
   };
-  const Case cases[] = {{"left as it was: not read again", false, {"inside.txt"}, 1},
-                        {"swapped for another folder: read again", true, {"new.txt"}, 2}};
+  const Case cases[] = {
+      {"left as it was: not read again", Swap::None, {"inside.txt"}, false, 1},
+      {"swapped for another folder: read again", Swap::ForAFolderAfterTheRead, {"new.txt"}, false, 2},
+      {"swapped for a link once its parent was read: not entered", Swap::ForALinkBeforeTheRead, {}, true, 2},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -225,11 +233,16 @@ TEST(WalkReadAhead, AFolderReadAheadIsTakenOnlyWhenTheWalkFindsTheSameFolder) {
     settings.read_ahead_entries = 0;  // every folder, however small
     settings.read_ahead_ready = [&](const fs::path& read) {
       if (read != folder) return;
-      if (c.swap) {
+      if (c.swap == Swap::ForAFolderAfterTheRead) {
         fs::rename(folder, dir.path() / "parked");
         write_file(folder / "new.txt", "");
       }
       read_ahead.open();
+    };
+    files.after_folder_read = [&](const fs::path& read) {
+      if (read != root / "a" || c.swap != Swap::ForALinkBeforeTheRead) return;
+      fs::rename(folder, dir.path() / "parked");
+      fs::create_directory_symlink(dir.path() / "outside", folder);
     };
     std::atomic<unsigned> reads_of_folder = 0;
     files.fail_when(Call::ReadFolder, [&](const fs::path& path, const fs::path&) -> std::error_code {
@@ -237,11 +250,14 @@ TEST(WalkReadAhead, AFolderReadAheadIsTakenOnlyWhenTheWalkFindsTheSameFolder) {
       return {};
     });
     std::set<std::string> inside;
+    bool error = false;
     ahead_listing(root, settings, files, [&](const commands::WalkItem& item) {
-      if (item.path == folder) read_ahead.wait();
+      if (item.path == folder && !item.error) read_ahead.wait();
+      if (item.path == folder && item.error) error = true;
       if (item.path.parent_path() == folder) inside.insert(item.path.filename().string());
     });
     EXPECT_EQ(inside, c.inside);
+    EXPECT_EQ(error, c.error);
     EXPECT_EQ(reads_of_folder, c.reads);
   }
 }
