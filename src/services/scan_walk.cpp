@@ -447,9 +447,8 @@ class FolderStack {
       // a folder is read ahead still, to find out whether they keep up again.
       const bool keep_up = ended_mean_ >= 0.5 || ++behind_ % 16 == 0;
       if (entries_mean_ >= settings_.read_ahead_entries && keep_up) {
-        if (!ahead_)
-          ahead_ = std::make_unique<ReadAhead>(files_, count_,
-                                               settings_.read_ahead_ready);  // a walk of small folders needs none
+        // Made on the first folder to read ahead: a walk of small folders needs no reader.
+        if (!ahead_) ahead_ = std::make_unique<ReadAhead>(files_, count_, settings_.read_ahead_ready);
         plan_ahead(stack_.back());
       }
     }
