@@ -278,8 +278,19 @@ error::Result<FileLock, std::error_code> FileSystem::lock_file(const fs::path& p
   return platform::lock_file(path, deadline);
 }
 
+bool FileSystem::reads_in_parallel() const { return false; }
+
+namespace {
+
+class HostFileSystem final : public FileSystem {
+ public:
+  bool reads_in_parallel() const override { return true; }
+};
+
+}  // namespace
+
 FileSystem& host_file_system() {
-  static FileSystem fs;
+  static HostFileSystem fs;
   return fs;
 }
 

@@ -190,6 +190,10 @@ class FileSystem {
   virtual error::Result<FileLock, std::error_code> lock_file(const std::filesystem::path& path,
                                                              LockClock::time_point deadline);
 
+  // Whether a walk may read folders on other threads ahead of its visits (`WalkSettings::read_ahead`):
+  // true on the host, false for doubles unless they say so, so their calls keep one order.
+  virtual bool reads_in_parallel() const;
+
  private:
   // `file`, watched by this seam as the file at `path`.
   error::Result<RegularFile, std::error_code> watched(error::Result<RegularFile, std::error_code> file,

@@ -55,6 +55,19 @@ struct WalkSettings {
   // Called when the walk needs back folders that others hold (see WalkItem::folder); returns
   // once they may have let go. Unset: the walk polls.
   std::function<void()> await_holders;
+  // Set, and where the seam allows it (`reads_in_parallel`): the folders the walk will enter
+  // next are read ahead on the data-parallel pool while the visits stay on the caller's thread
+  // and in the same order, as long as the folders read lately hold `read_ahead_entries` entries
+  // on average (handing a small folder to another thread costs about as much as reading it) and
+  // the readers have kept ahead of the walk (on a busy machine they only take its time). A
+  // folder read ahead is taken only when its read has ended and the walk, reaching it, opens
+  // the same folder (device and inode) by its name in its parent; else the walk reads it
+  // itself. A folder may then be read although the visitor skips it.
+  bool read_ahead = false;
+  double read_ahead_entries = 128;
+  // Called on the reader's thread with a folder's path once its read ahead has ended, before
+  // the reader goes on: where a test holds the walk until a folder is read ahead.
+  std::function<void(const std::filesystem::path&)> read_ahead_ready;
 };
 
 // The most folder handles a walk holds open at once.
@@ -76,7 +89,9 @@ inline constexpr std::size_t kMaxOpenFolders = 10;
 // holds are closed (else the walk waits for a holder). A closed folder is opened again when
 // the walk comes back to it, by ".." from the folder just left, or else by names down from
 // the nearest open ancestor; either must reach the same device and inode, or the folder comes
-// as an error item and the rest of its entries are not visited.
+// as an error item and the rest of its entries are not visited. Folders read ahead count too:
+// each is open only while it is read, and only while two handles stay free for the walk.
+// Nothing read ahead outlives the call.
 void walk_tree(const std::filesystem::path& root, const WalkSettings& settings,
                const std::function<Visit(const WalkItem&)>& visit, platform::FileSystem& files);
 

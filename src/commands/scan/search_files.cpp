@@ -93,6 +93,7 @@ SearchSummary search_files(std::optional<std::uint32_t> search_id, const std::st
     const fs::path walk_root = item_path(each);
     const bool is_slash = walk_root == fs::path("/");
     WalkSettings settings = scan_walk_settings(walk_root, depth);
+    settings.read_ahead = true;
     // Files whose names do not match are passed over unseen; folders come to be descended into.
     settings.wants_name = [&](std::string_view name) { return name_contains(name, term, scratch); };
     walk_tree(
