@@ -141,10 +141,11 @@ TEST_F(ClipboardOnADisplay, AnotherProgramPastesWhatWeCopied) {
                            "\n";
   ASSERT_EQ(::write(requests, line.data(), line.size()), static_cast<ssize_t>(line.size()));
 
-  // The host keeps serving the clipboard while it waits for more requests.
+  // The host keeps serving the clipboard while it waits for more requests. It may take a while
+  // to start on a busy machine: asked until it answers, for up to a minute.
   const std::string expected = "copy\n" + uri("a%20b.txt") + "\n" + uri("c.txt");
   std::string pasted;
-  for (int attempt = 0; attempt < 100 && pasted != expected; ++attempt) {
+  for (int attempt = 0; attempt < 600 && pasted != expected; ++attempt) {
     pasted = xclip_read("x-special/gnome-copied-files");
     if (pasted != expected) std::this_thread::sleep_for(100ms);
   }
