@@ -128,6 +128,7 @@ TEST(WalkReadAhead, VisitsWhatTheSerialWalkVisitsInTheSameOrder) {
     std::function<void(FaultFs& files, const fs::path& root)> faults;
     std::size_t max_depth = std::numeric_limits<std::size_t>::max();
     double read_ahead_entries = 0;  // every folder, however small
+    std::function<void(const commands::WalkItem& item, const fs::path& root)> on_visit = {};
   };
   const auto none = [](FaultFs&, const fs::path&) {};
   const Case cases[] = {
@@ -170,14 +171,14 @@ TEST(WalkReadAhead, VisitsWhatTheSerialWalkVisitsInTheSameOrder) {
          fs::create_directory_symlink(root.parent_path() / "outside", root / "outside-link");
        },
        none},
-      {"a folder swapped for a link after its parent was read", make_ahead_swap,
-       [](FaultFs& files, const fs::path& root) {
-         files.after_folder_read = [root, swapped = false](const fs::path& read) mutable {
-           if (read != root / "a" || swapped) return;
-           swapped = true;
-           fs::rename(root / "a" / "b", root.parent_path() / "parked");
-           fs::create_directory_symlink(root.parent_path() / "outside", root / "a" / "b");
-         };
+      // Swapped when the walk visits it, so after its parent was read whichever thread read it
+      // (a swap at the parent's first read would differ from the walk's own later read).
+      {"a folder swapped for a link after its parent was read", make_ahead_swap, none,
+       std::numeric_limits<std::size_t>::max(), 0,
+       [](const commands::WalkItem& item, const fs::path& root) {
+         if (item.path != root / "a" / "b" || !item.is_dir()) return;
+         fs::rename(root / "a" / "b", root.parent_path() / "parked");
+         fs::create_directory_symlink(root.parent_path() / "outside", root / "a" / "b");
        }},
   };
   for (const auto& c : cases) {
@@ -196,7 +197,9 @@ TEST(WalkReadAhead, VisitsWhatTheSerialWalkVisitsInTheSameOrder) {
       ReadsAheadFs parallel;
       FaultFs& files = ahead ? parallel : serial;
       c.faults(files, root);
-      walks[ahead] = ahead_listing(root, settings, files);
+      walks[ahead] = ahead_listing(root, settings, files, [&](const commands::WalkItem& item) {
+        if (c.on_visit) c.on_visit(item, root);
+      });
     }
     EXPECT_FALSE(walks[0].empty());
     EXPECT_EQ(walks[1], walks[0]);
