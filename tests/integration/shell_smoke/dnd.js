@@ -26,13 +26,17 @@
   };
   try {
     const { call } = await attachBridge();
+    // The page may run before the window has its size, laid out as a phone's (no sidebar): wait
+    // for the desktop layout's language menu.
+    const language = () => until(() => document.querySelector('.zq-lang-trigger'), 60000);
+    if ((await language()) === null) throw new Error(`the desktop layout never showed (viewport ${innerWidth}x${innerHeight})`);
     // The list view: its toggle is the first of the toolbar's three.
     (await until(() => document.querySelector('.zq-view-toggle button')))?.click();
     report('listed ' + ((await until(() => row(SMOKE.dragged))) !== null));
 
     // Every date of the Modified column whole, in each language.
     for (const code of ['en', 'zh', 'ja', 'ko', 'de', 'fr', 'es']) {
-      document.querySelector('.zq-lang-trigger').click();
+      (await language()).click();
       const item = await until(() => document.querySelector(`.zq-lang-item[lang="${code}"]`));
       item.click();
       await until(() => document.documentElement.lang === code || document.querySelector('.zq-lang-dropdown') === null);
@@ -42,7 +46,7 @@
       const cut = cells.filter((c) => c.scrollWidth > c.clientWidth).map((c) => `${c.textContent} (${c.scrollWidth} > ${c.clientWidth})`);
       report(`dates ${code} ` + (cells.length === 0 ? 'none' : cut.length === 0 ? 'whole' : 'cut ' + cut.join(', ')));
     }
-    document.querySelector('.zq-lang-trigger').click();
+    (await language()).click();
     (await until(() => document.querySelector('.zq-lang-item[lang="en"]'))).click();
 
     // A file dropped from another program: the drop zone shows, the file is copied here.

@@ -64,10 +64,10 @@ stop() { # what failed
   finish
   exit 1
 }
-# Waits up to 30 s for a line of FILE that starts with PREFIX; prints the rest of it.
-wait_line() { # file prefix
+# Waits up to SECONDS (30) for a line of FILE that starts with PREFIX; prints the rest of it.
+wait_line() { # file prefix [seconds]
   local line
-  for _ in $(seq 600); do
+  for _ in $(seq $((${3:-30} * 20))); do
     line=$(grep -m1 -F -- "$2" "$1" 2>/dev/null) && { printf '%s\n' "${line#"$2"}"; return 0; }
     kill -0 "$PROGRAM" 2>/dev/null || break
     sleep 0.05
@@ -104,7 +104,8 @@ hover_until() { # x y file prefix
   return 1
 }
 
-wait_line "$WORK/out" 'smoke: listed true' >/dev/null || stop "the page never listed the folder"
+# The page first waits (up to 60 s) for the window's size.
+wait_line "$WORK/out" 'smoke: listed true' 90 >/dev/null || stop "the page never listed the folder"
 # The page may list before the window is mapped: wait until it is shown.
 WINDOW=
 for _ in $(seq 300); do
