@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vector_index/like_match.h"
+#include "vector_index/top_ranked.h"
 
 namespace vector_index {
 namespace {
@@ -21,6 +22,7 @@ error::AppResult<sql::Connection> open_reader(const std::filesystem::path& db_pa
   conn->busy_timeout(kBusyTimeoutMs);
   (void)conn->exec(kMapWholeFile);
   (void)conn->replace_like(like_matches);  // the built-in one answers alike, only slower
+  (void)add_top_rank(*conn);               // without it a ranked MATCH sorts every matched row
   return conn;
 }
 

@@ -13,6 +13,7 @@
 #include "vector_index/chars.h"
 #include "vector_index/rowid_ranges.h"
 #include "vector_index/search_query.h"
+#include "vector_index/top_ranked.h"
 #include "vector_index/vector_index.h"
 #include "text_util/keywords.h"
 
@@ -116,6 +117,29 @@ bool may_hold_phrase(const VectorIndex& index, std::string_view term) {
   return !held || held.value();
 }
 
+// The ranked MATCH below without ranking every matched row (top_ranked.h): the best rowids
+// with bm25's ranks, then their chunk rows, in one read transaction. None when the table has
+// a rank function of its own, the function is missing or fails, or a kept row has no chunk
+// row (the join would leave it out and take one more); the caller then runs the statement.
+std::optional<std::vector<ChunkHit>> top_ranked_match(sql::Connection& conn, const std::string& fts_query,
+                                                      std::size_t limit) {
+  auto snapshot = sql::Transaction::begin(conn);
+  if (!snapshot) return std::nullopt;
+  if (conn.single_count("SELECT count(*) FROM file_chunks_fts_config WHERE k = 'rank'") != 0) return std::nullopt;
+  auto best = top_ranked_rowids(conn, fts_query, limit);
+  if (!best) return std::nullopt;
+  std::vector<ChunkHit> hits;
+  for (const auto& row : *best) {
+    auto stmt = conn.cached("SELECT file_path, chunk_index, content_preview FROM file_chunks WHERE id = ?1");
+    if (!stmt || !stmt->bind(1, row.rowid)) return std::nullopt;
+    auto found = stmt->step();
+    if (!found || !found.value()) return std::nullopt;
+    hits.push_back(ChunkHit{stmt->column_text(0).value_or(""), chunk_of(stmt->column_int(1)),
+                            static_cast<float>(row.rank), stmt->column_text(2)});
+  }
+  return hits;
+}
+
 }  // namespace
 
 error::AppResult<std::vector<ChunkHit>> VectorIndex::vector_search(std::span<const float> query_vector,
@@ -169,6 +193,7 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_search(std::string_view
 error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_match_search(const std::string& fts_query,
                                                                       std::size_t limit) const {
   return with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
+    if (auto best = top_ranked_match(conn, fts_query, limit)) return std::move(best).value();
     auto stmt = conn.prepare(
         "SELECT f.file_path, f.chunk_index, rank, f.content_preview\n"
         "FROM file_chunks_fts\n"

@@ -52,6 +52,10 @@ AppResult<Unit> Statement::bind_blob(int index, std::span<const std::uint8_t> by
   return check(sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT));
 }
 
+AppResult<Unit> Statement::bind_pointer(int index, void* pointer, const char* type) {
+  return check(sqlite3_bind_pointer(stmt_, index, pointer, type, nullptr));
+}
+
 AppResult<bool> Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -233,6 +237,20 @@ AppResult<Unit> Connection::replace_like(LikeMatcher matches) {
                                             nullptr, nullptr,
                                             [](void* data) { delete static_cast<LikeFunction*>(data); });
   if (rc != SQLITE_OK) return error::err(db_error(db_));
+  return Unit{};
+}
+
+AppResult<Unit> Connection::add_fts5_function(const std::string& name, Fts5Function function) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT fts5(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+    sqlite3_bind_pointer(stmt, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+    (void)sqlite3_step(stmt);
+  }
+  sqlite3_finalize(stmt);
+  if (api == nullptr || api->iVersion < 2) return error::err(AppError::Other("no FTS5 API"));
+  if (api->xCreateFunction(api, name.c_str(), nullptr, function, nullptr) != SQLITE_OK)
+    return error::err(db_error(db_));
   return Unit{};
 }
 

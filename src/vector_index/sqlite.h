@@ -18,6 +18,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
+struct Fts5ExtensionApi;
+struct Fts5Context;
 
 namespace vector_index::sql {
 
@@ -38,6 +42,9 @@ class Statement {
   AppResult<Unit> bind(int index, std::int64_t value);
   AppResult<Unit> bind(int index, std::string_view text);
   AppResult<Unit> bind_blob(int index, std::span<const std::uint8_t> bytes);
+  // Binds `pointer` for a function that asks for it by `type` (a string that outlives the
+  // statement); SQL sees NULL.
+  AppResult<Unit> bind_pointer(int index, void* pointer, const char* type);
 
   // Binds the arguments as ?1, ?2, ... and steps to the end.
   template <class... Args>
@@ -116,6 +123,11 @@ class Connection {
   // function; NULLs and patterns over the limit are handled as the built-in one does.
   using LikeMatcher = bool (*)(std::string_view pattern, std::string_view text);
   AppResult<Unit> replace_like(LikeMatcher matches);
+  // Adds an FTS5 auxiliary function `name` on this connection. Fails when SQLite's FTS5 offers
+  // no API.
+  using Fts5Function = void (*)(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
+                                sqlite3_value** argv);
+  AppResult<Unit> add_fts5_function(const std::string& name, Fts5Function function);
 
   // Calls `observer` with the text of every statement as it starts (tests watch which
   // statements ran); an empty function stops it. Called on the thread that runs the statement.

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "text_util/keywords.h"
 #include "vector_index/chars.h"
 #include "vector_index/search_query.h"
+#include "vector_index/top_ranked.h"
 
 namespace {
 
@@ -227,7 +232,8 @@ TEST_F(FullTextSide, LongTermIsSentWholeOnlyWhenARowCanHoldIt) {
       const auto label = c.query.substr(0, 12) + "... limit " + std::to_string(limit);
       seen_holding("");
       EXPECT_EQ(shown(index_->fts_search(c.query, limit)), plain_full_text(conn, c.query, limit)) << label;
-      EXPECT_EQ(seen_holding("ORDER BY rank") > 0, c.sent_whole) << label;
+      // No row is asked for with a limit of 0.
+      EXPECT_EQ(seen_holding("top_rank(") > 0, c.sent_whole && limit > 0) << label;
     }
   }
 }
@@ -274,6 +280,142 @@ TEST_F(FullTextSide, CommitDuringTheRangesFallsBackToTheOneStatement) {
   ASSERT_TRUE(written);
   ASSERT_EQ(got.size(), 201u);
   EXPECT_EQ(got.back(), "/d/new.txt#0 1 [preview of /d/new.txt]");
+}
+
+// Words of the ranked rows: common ones in most rows, rare ones in a few, and rows that repeat
+// another row's text so that ranks tie.
+std::string ranked_row_text(int i) {
+  static const char* const kWords[] = {"river", "budget", "garden", "meeting", "invoice", "travel", "contract"};
+  if (i % 9 == 4) return ranked_row_text(i - 1);  // the same text: the same rank
+  std::string text;
+  for (int w = 0; w < 3 + i % 5; ++w) text += std::string(kWords[(i * 7 + w * w) % 7]) + (w % 3 ? " " : ", ");
+  if (i % 13 == 0) text += "rare zebra ";
+  if (i % 17 == 0) text += "riverbank rivers ";
+  return text + "row";
+}
+
+TEST_F(FullTextSide, RankedMatchKeepsTheStatementsRowsRanksAndOrder) {
+  {
+    auto conn = inspect(db_);
+    ASSERT_TRUE(conn.exec("BEGIN"));
+    for (int i = 0; i < 400; ++i) {
+      add(conn, fmt::format("/d/f{}.txt", i / 3), i % 3 == 2 ? -1 : i % 3, ranked_row_text(i));
+      if (i % 50 == 0) {
+        ASSERT_TRUE(conn.exec(fmt::format("DELETE FROM file_chunks WHERE id = {}", i / 2 + 1)));
+      }
+    }
+    add(conn, "/d/river budget.txt", 0, "nothing here");
+    // A full-text row with no chunk row: it counts in its phrases' rows, the join leaves it out.
+    ASSERT_TRUE(conn.exec(
+        "INSERT INTO file_chunks_fts(rowid, file_path, chunk_text) VALUES (100000, '/d/gone.txt', 'zebra quagga')"));
+    ASSERT_TRUE(conn.exec("COMMIT"));
+  }
+  auto conn = inspect(db_);
+  const std::vector<std::string> queries = {
+      vector_index::fts_phrase("river"),
+      vector_index::fts_phrase("budget garden"),
+      vector_index::fts_phrase("nowhere"),
+      vector_index::fts_phrase("rare zebra"),
+      vector_index::fts_any_of({"river", "budget", "meeting", "zebra"}),
+      vector_index::fts_any_of({"invoice", "travel", "contract", "garden", "riverbank", "quagga"}),
+      vector_index::fts_any_of({"zebra", "rivers"}),
+      vector_index::fts_any_of({"nowhere", "nothing"}),
+      vector_index::fts_any_of({"d/f1", "row"}),
+  };
+  for (const auto& query : queries) {
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{23}, std::size_t{150}, SIZE_MAX}) {
+      seen_holding("");
+      EXPECT_EQ(shown(index_->fts_match_search(query, limit)), plain_rows(conn, kMatch, query, limit, true))
+          << query << " " << limit;
+      EXPECT_EQ(seen_holding("top_rank("), 1u) << query << " " << limit;
+    }
+  }
+  // The orphan row ranks first: the statement, which skips it, answers.
+  const auto query = vector_index::fts_phrase("quagga");
+  EXPECT_EQ(shown(index_->fts_match_search(query, 3)), plain_rows(conn, kMatch, query, 3, true));
+}
+
+TEST_F(FullTextSide, RankedMatchRunsAsTheStatementWhenTheTableRanksItsOwnWay) {
+  {
+    auto conn = inspect(db_);
+    ASSERT_TRUE(conn.exec("BEGIN"));
+    for (int i = 0; i < 200; ++i) add(conn, fmt::format("/d/f{}.txt", i), 0, ranked_row_text(i));
+    ASSERT_TRUE(conn.exec("INSERT INTO file_chunks_fts(file_chunks_fts, rank) VALUES ('rank', 'bm25(10.0, 1.0)')"));
+    ASSERT_TRUE(conn.exec("COMMIT"));
+  }
+  auto conn = inspect(db_);
+  const auto query = vector_index::fts_any_of({"river", "zebra", "travel"});
+  seen_holding("");
+  EXPECT_EQ(shown(index_->fts_match_search(query, 30)), plain_rows(conn, kMatch, query, 30, true));
+  EXPECT_EQ(seen_holding("top_rank("), 0u);
+}
+
+// The best rowids and their ranks, bit for bit, against "ORDER BY rank LIMIT" on rows of words
+// drawn by a Zipf law (so most rows of a question hold only common words and are passed over),
+// with lengths that vary, questions of one to six words and limits from one row to all.
+TEST_F(FullTextSide, TopRankedRowidsAreTheRankedStatementsBitForBit) {
+  std::mt19937 random(20261217);
+  const auto word = [&](double skew) {
+    // Word k with a chance falling as 1 / (k + 1)^skew, over 300 words.
+    static const std::vector<std::string> words = [] {
+      std::vector<std::string> w;
+      for (int k = 0; k < 300; ++k) w.push_back(fmt::format("w{}x{}", k, k % 7));
+      return w;
+    }();
+    std::uniform_real_distribution<double> u(0, 1);
+    return words[static_cast<std::size_t>(std::pow(301.0, std::pow(u(random), skew))) - 1];
+  };
+  {
+    auto conn = inspect(db_);
+    ASSERT_TRUE(conn.exec("BEGIN"));
+    for (int i = 0; i < 3000; ++i) {
+      std::string text;
+      const int n = 3 + static_cast<int>(random() % 60);
+      for (int w = 0; w < n; ++w) text += word(2.0) + " ";
+      add(conn, fmt::format("/z/f{}.txt", i), 0, i % 11 == 5 ? "w0x0 w1x1" : text);  // ties among the short ones
+    }
+    ASSERT_TRUE(conn.exec("COMMIT"));
+  }
+  auto conn = inspect(db_);
+  ASSERT_TRUE(vector_index::add_top_rank(conn));
+  const auto statement = [&](const std::string& query, std::size_t limit) {
+    std::vector<std::string> rows;
+    auto stmt = conn.prepare(
+        "SELECT rowid, rank FROM file_chunks_fts WHERE file_chunks_fts MATCH ?1 ORDER BY rank LIMIT ?2");
+    EXPECT_TRUE(stmt && stmt->bind(1, std::string_view(query)) &&
+                stmt->bind(2, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX))));
+    for (;;) {
+      if (!stmt) break;
+      auto row = stmt->step();
+      if (!row || !row.value()) break;
+      const double rank = stmt->column_double(1).value_or(0);
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &rank, sizeof bits);
+      rows.push_back(fmt::format("{} {:x}", stmt->column_int(0).value_or(-1), bits));
+    }
+    return rows;
+  };
+  const auto ours = [&](const std::string& query, std::size_t limit) {
+    std::vector<std::string> rows;
+    const auto best = vector_index::top_ranked_rowids(conn, query, limit);
+    if (!best) return std::vector<std::string>{"error: " + best.error().to_string()};
+    for (const auto& row : best.value()) {
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &row.rank, sizeof bits);
+      rows.push_back(fmt::format("{} {:x}", row.rowid, bits));
+    }
+    return rows;
+  };
+  for (int q = 0; q < 60; ++q) {
+    std::vector<std::string> words;
+    const int n = 1 + q % 6;
+    for (int w = 0; w < n; ++w) words.push_back(word(q % 2 ? 1.0 : 3.0));
+    const auto query = n == 1 ? vector_index::fts_phrase(words[0]) : vector_index::fts_any_of(words);
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{10}, std::size_t{150}, SIZE_MAX}) {
+      const auto expected = statement(query, limit);
+      ASSERT_EQ(ours(query, limit), expected) << query << " " << limit;
+    }
+  }
 }
 
 TEST_F(FullTextSide, ReadConnectionIsMemoryMapped) {
