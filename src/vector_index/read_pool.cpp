@@ -22,7 +22,7 @@ error::AppResult<sql::Connection> open_reader(const std::filesystem::path& db_pa
   conn->busy_timeout(kBusyTimeoutMs);
   (void)conn->exec(kMapWholeFile);
   (void)conn->replace_like(like_matches);  // the built-in one answers alike, only slower
-  (void)add_top_rank(*conn);               // without it a ranked MATCH sorts every matched row
+  (void)add_matched_terms(*conn);          // without it a ranked MATCH sorts every matched row
   return conn;
 }
 

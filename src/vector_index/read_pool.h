@@ -16,8 +16,8 @@
 namespace vector_index {
 
 // Opens `db_path` read-only (READONLY alone) with a 5 s busy timeout, as much of the file
-// memory-mapped as SQLite allows, LIKE answered by `like_matches` and FTS5's `top_rank`
-// (top_ranked.h) added. A failing pragma or function is ignored.
+// memory-mapped as SQLite allows, LIKE answered by `like_matches` and FTS5's
+// `matched_terms` (top_ranked.h) added. A failing pragma or function is ignored.
 error::AppResult<sql::Connection> open_reader(const std::filesystem::path& db_path);
 
 class ReadPool {

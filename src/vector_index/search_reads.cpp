@@ -117,19 +117,19 @@ bool may_hold_phrase(const VectorIndex& index, std::string_view term) {
   return !held || held.value();
 }
 
-// The ranked MATCH below without ranking every matched row (top_ranked.h): the best rowids
-// with bm25's ranks, then their chunk rows, in one read transaction. None when the table has
-// a rank function of its own, the function is missing or fails, or a kept row has no chunk
-// row (the join would leave it out and take one more); the caller then runs the statement.
-std::optional<std::vector<ChunkHit>> top_ranked_match(sql::Connection& conn, const std::string& fts_query,
+// The ranked MATCH below without reading every matched row's size (top_ranked.h): the best
+// rowids with bm25's ranks, then their chunk rows, in one read transaction. None when the table
+// has a rank function of its own, the pass fails, or a kept row has no chunk row (the join
+// would leave it out and take one more); the caller then runs the statement.
+std::optional<std::vector<ChunkHit>> top_ranked_match(sql::Connection& conn, const std::vector<std::string>& terms,
                                                       std::size_t limit) {
   auto snapshot = sql::Transaction::begin(conn);
   if (!snapshot) return std::nullopt;
   if (conn.single_count("SELECT count(*) FROM file_chunks_fts_config WHERE k = 'rank'") != 0) return std::nullopt;
-  auto best = top_ranked_rowids(conn, fts_query, limit);
+  auto best = top_ranked_rowids(conn, terms, limit);
   if (!best) return std::nullopt;
   std::vector<ChunkHit> hits;
-  for (const auto& row : *best) {
+  for (const auto& row : best.value()) {
     auto stmt = conn.cached("SELECT file_path, chunk_index, content_preview FROM file_chunks WHERE id = ?1");
     if (!stmt || !stmt->bind(1, row.rowid)) return std::nullopt;
     auto found = stmt->step();
@@ -171,7 +171,7 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_search(std::string_view
     // A term no row can hold finds nothing: it is left out rather than sent whole.
     std::erase_if(terms, [&](const std::string& term) { return !may_hold_phrase(*this, term); });
     auto hits = terms.empty() ? error::AppResult<std::vector<ChunkHit>>(std::vector<ChunkHit>{})
-                              : fts_match_search(fts_any_of(terms), limit);
+                              : fts_match_search(terms, limit);
     if (!hits) {
       fmt::print(stderr, "{}{}\n", failure, hits.error().to_string());
       return like_search(trimmed, limit);
@@ -190,10 +190,11 @@ error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_search(std::string_view
   return match_or_like({std::string(trimmed)}, MatchForm::Phrase, "FTS MATCH failed, falling back to LIKE: ");
 }
 
-error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_match_search(const std::string& fts_query,
+error::AppResult<std::vector<ChunkHit>> VectorIndex::fts_match_search(const std::vector<std::string>& terms,
                                                                       std::size_t limit) const {
   return with_read_connection([&](sql::Connection& conn) -> error::AppResult<std::vector<ChunkHit>> {
-    if (auto best = top_ranked_match(conn, fts_query, limit)) return std::move(best).value();
+    if (auto best = top_ranked_match(conn, terms, limit)) return std::move(best).value();
+    const auto fts_query = fts_any_of(terms);
     auto stmt = conn.prepare(
         "SELECT f.file_path, f.chunk_index, rank, f.content_preview\n"
         "FROM file_chunks_fts\n"

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "vector_index/search_query.h"
+
 // bm25's arithmetic is repeated operation for operation; a fused multiply-add would round
 // differently (GCC does not contract in ISO mode; clang would where the processor has FMA).
 #if defined(__clang__)
@@ -19,125 +21,188 @@ namespace {
 constexpr double kK1 = 1.2;
 constexpr double kB = 0.75;
 constexpr double kLeastIdf = 1e-6;
-// The type the collector is bound as.
-constexpr const char* kCollectorType = "sorvanta_top_ranks";
+// The type the pass's rows are bound as.
+constexpr const char* kMatchedType = "sorvanta_matched_terms";
 
-int count_row(const Fts5ExtensionApi* /*api*/, Fts5Context* /*fts*/, void* hits) {
-  ++*static_cast<std::int64_t*>(hits);
-  return SQLITE_OK;
-}
-
-// The best rows seen so far, and what bm25 reads once per statement.
-class TopRanks {
- public:
-  explicit TopRanks(std::size_t limit) : limit_(limit) {}
+// What one pass over the matched rows reads: the table's totals, and per row its rowid and
+// each phrase's instances.
+struct Matched {
+  std::size_t phrases = 0;
+  bool started = false;
+  std::int64_t table_rows = 0;
+  std::int64_t table_tokens = 0;
+  std::vector<std::int64_t> rowids;
+  std::vector<std::int32_t> instances;  // `phrases` per row
 
   int add_row(const Fts5ExtensionApi* api, Fts5Context* fts) {
-    if (!idf_) {
-      if (const int rc = read_table(api, fts); rc != SQLITE_OK) return rc;
+    if (!started) {
+      if (static_cast<std::size_t>(api->xPhraseCount(fts)) != phrases) return SQLITE_MISMATCH;
+      sqlite3_int64 rows = 0, tokens = 0;
+      int rc = api->xRowCount(fts, &rows);
+      if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
+      if (rc != SQLITE_OK) return rc;
+      table_rows = rows <= 0 ? 1 : rows;
+      table_tokens = tokens;
+      started = true;
     }
-    if (const int rc = read_instances(api, fts); rc != SQLITE_OK) return rc;
-    const RankedRowid bound{bm25_rank(*idf_, average_tokens_, freq_, 0.0), api->xRowid(fts)};
-    if (kept_.size() >= limit_ && !std::isnan(bound.rank) && !ranks_before(bound, kept_.front())) return SQLITE_OK;
-    int tokens = 0;
-    if (const int rc = api->xColumnSize(fts, -1, &tokens); rc != SQLITE_OK) return rc;
-    const RankedRowid row{bm25_rank(*idf_, average_tokens_, freq_, static_cast<double>(tokens)), bound.rowid};
-    if (std::isnan(row.rank)) return SQLITE_MISMATCH;
-    keep(row);
+    rowids.push_back(api->xRowid(fts));
+    for (std::size_t phrase = 0; phrase < phrases; ++phrase) {
+      Fts5PhraseIter at;
+      int column = 0, offset = 0;
+      std::int32_t count = 0;
+      const int rc = api->xPhraseFirst(fts, static_cast<int>(phrase), &at, &column, &offset);
+      if (rc != SQLITE_OK) return rc;
+      for (; column >= 0; api->xPhraseNext(fts, &at, &column, &offset)) ++count;
+      instances.push_back(count);
+    }
     return SQLITE_OK;
   }
 
+  std::span<const std::int32_t> row(std::size_t i) const { return {instances.data() + i * phrases, phrases}; }
+};
+
+void matched_terms(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
+                   sqlite3_value** argv) {
+  auto* matched = argc == 1 ? static_cast<Matched*>(sqlite3_value_pointer(argv[0], kMatchedType)) : nullptr;
+  if (matched == nullptr) {
+    sqlite3_result_error(context, "matched_terms: nowhere to put the rows", -1);
+    return;
+  }
+  if (const int rc = matched->add_row(api, fts); rc != SQLITE_OK) sqlite3_result_error_code(context, rc);
+}
+
+error::AppResult<Matched> read_matched(sql::Connection& conn, const std::vector<std::string>& terms) {
+  auto stmt = conn.prepare(
+      "SELECT matched_terms(file_chunks_fts, ?2)\n"
+      "FROM file_chunks_fts\n"
+      "WHERE file_chunks_fts MATCH ?1");
+  if (!stmt) return error::err(std::move(stmt).error());
+  Matched matched;
+  matched.phrases = terms.size();
+  const auto query = fts_any_of(terms);
+  if (auto bound = stmt->bind(1, std::string_view(query)); !bound) return error::err(std::move(bound).error());
+  if (auto bound = stmt->bind_pointer(2, &matched, kMatchedType); !bound) return error::err(std::move(bound).error());
+  if (auto ran = stmt->run(); !ran) return error::err(std::move(ran).error());
+  return matched;
+}
+
+// One SQLite varint of `blob` at `at`: its value and length; none when it runs past the end.
+std::optional<std::pair<std::uint64_t, std::size_t>> read_varint(std::span<const std::uint8_t> blob, std::size_t at) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 9 && at + i < blob.size(); ++i) {
+    const std::uint8_t byte = blob[at + i];
+    if (i == 8) return std::pair{(value << 8) | byte, i + 1};
+    value = (value << 7) | (byte & 0x7f);
+    if ((byte & 0x80) == 0) return std::pair{value, i + 1};
+  }
+  return std::nullopt;
+}
+
+// A row's size in tokens, as FTS5 reads it for bm25: the sum of the column sizes its docsize
+// row holds, one varint each, kept in 32 bits. None when the row is missing or its blob broken.
+std::optional<std::int32_t> row_tokens(sql::Connection& conn, std::int64_t rowid) {
+  auto stmt = conn.cached("SELECT sz FROM file_chunks_fts_docsize WHERE id = ?1");
+  if (!stmt || !stmt->bind(1, rowid)) return std::nullopt;
+  auto found = stmt->step();
+  if (!found || !found.value()) return std::nullopt;
+  const auto blob = stmt->column_blob_view(0);
+  std::int64_t total = 0;
+  for (std::size_t at = 0; at < blob.size();) {
+    const auto varint = read_varint(blob, at);
+    if (!varint) return std::nullopt;
+    total += static_cast<std::uint32_t>(varint->first);
+    at += varint->second;
+  }
+  if (total > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(total);
+}
+
+// A heap of at most `limit` rows whose front is the worst row kept.
+class BestRows {
+ public:
+  explicit BestRows(std::size_t limit) : limit_(limit) {}
+  bool could_keep(const RankedRowid& row) const { return kept_.size() < limit_ || ranks_before(row, kept_.front()); }
+  void keep(const RankedRowid& row) {
+    if (!could_keep(row)) return;
+    if (kept_.size() >= limit_) {
+      std::pop_heap(kept_.begin(), kept_.end(), ranks_before);
+      kept_.pop_back();
+    }
+    kept_.push_back(row);
+    std::push_heap(kept_.begin(), kept_.end(), ranks_before);
+  }
   std::vector<RankedRowid> take() {
     std::sort_heap(kept_.begin(), kept_.end(), ranks_before);
     return std::move(kept_);
   }
 
  private:
-  // The table's rows and tokens and each phrase's rows, as bm25 counts them.
-  int read_table(const Fts5ExtensionApi* api, Fts5Context* fts) {
-    sqlite3_int64 rows = 0, tokens = 0;
-    int rc = api->xRowCount(fts, &rows);
-    if (rc == SQLITE_OK && rows <= 0) rows = 1;
-    if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
-    std::vector<double> idf;
-    for (int i = 0; rc == SQLITE_OK && i < api->xPhraseCount(fts); ++i) {
-      std::int64_t hits = 0;
-      rc = api->xQueryPhrase(fts, i, &hits, count_row);
-      idf.push_back(bm25_idf(rows, hits));
-    }
-    if (rc != SQLITE_OK) return rc;
-    average_tokens_ = static_cast<double>(tokens) / static_cast<double>(rows);
-    freq_.assign(idf.size(), 0.0);
-    idf_ = std::move(idf);
-    return SQLITE_OK;
-  }
-
-  // Each phrase's instances in the current row.
-  int read_instances(const Fts5ExtensionApi* api, Fts5Context* fts) {
-    std::fill(freq_.begin(), freq_.end(), 0.0);
-    int instances = 0;
-    int rc = api->xInstCount(fts, &instances);
-    for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-      int phrase = 0, column = 0, offset = 0;
-      rc = api->xInst(fts, i, &phrase, &column, &offset);
-      if (rc == SQLITE_OK && phrase >= 0 && static_cast<std::size_t>(phrase) < freq_.size())
-        freq_[static_cast<std::size_t>(phrase)] += 1.0;
-    }
-    return rc;
-  }
-
-  // A heap whose front is the worst row kept.
-  void keep(const RankedRowid& row) {
-    if (kept_.size() < limit_) {
-      kept_.push_back(row);
-      std::push_heap(kept_.begin(), kept_.end(), ranks_before);
-    } else if (ranks_before(row, kept_.front())) {
-      std::pop_heap(kept_.begin(), kept_.end(), ranks_before);
-      kept_.back() = row;
-      std::push_heap(kept_.begin(), kept_.end(), ranks_before);
-    }
-  }
-
   std::size_t limit_;
-  std::optional<std::vector<double>> idf_;
-  double average_tokens_ = 0;
-  std::vector<double> freq_;
   std::vector<RankedRowid> kept_;
 };
 
-void top_rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
-              sqlite3_value** argv) {
-  auto* ranks = argc == 1 ? static_cast<TopRanks*>(sqlite3_value_pointer(argv[0], kCollectorType)) : nullptr;
-  if (ranks == nullptr) {
-    sqlite3_result_error(context, "top_rank: no collector", -1);
-    return;
+error::AppResult<std::vector<RankedRowid>> rank_matched(sql::Connection& conn, const Matched& matched,
+                                                        std::size_t limit) {
+  std::vector<std::int64_t> hits(matched.phrases, 0);
+  for (std::size_t i = 0; i < matched.rowids.size(); ++i) {
+    const auto row = matched.row(i);
+    for (std::size_t p = 0; p < matched.phrases; ++p) hits[p] += row[p] > 0 ? 1 : 0;
   }
-  if (const int rc = ranks->add_row(api, fts); rc != SQLITE_OK) sqlite3_result_error_code(context, rc);
+  std::vector<double> idf;
+  for (const auto h : hits) idf.push_back(bm25_idf(matched.table_rows, h));
+  const double average = static_cast<double>(matched.table_tokens) / static_cast<double>(matched.table_rows);
+  if (!(average > 0) && !matched.rowids.empty()) return error::err(error::AppError::Other("the table has no tokens"));
+
+  // Each row's bound, best first, taken from a heap as far as needed.
+  struct Bound {
+    RankedRowid rank;
+    std::size_t row;
+  };
+  std::vector<Bound> bounds;
+  bounds.reserve(matched.rowids.size());
+  for (std::size_t i = 0; i < matched.rowids.size(); ++i)
+    bounds.push_back({{bm25_rank(idf, average, matched.row(i), 0.0), matched.rowids[i]}, i});
+  const auto worse = [](const Bound& a, const Bound& b) { return ranks_before(b.rank, a.rank); };
+  std::make_heap(bounds.begin(), bounds.end(), worse);
+
+  BestRows best(limit);
+  for (auto end = bounds.end(); end != bounds.begin(); --end) {
+    std::pop_heap(bounds.begin(), end, worse);
+    const Bound& next = *(end - 1);
+    // No row after this one has a better bound, and a bound is never worse than its rank.
+    if (!best.could_keep(next.rank)) break;
+    const auto tokens = row_tokens(conn, next.rank.rowid);
+    if (!tokens) return error::err(error::AppError::Other("a matched row's size is unreadable"));
+    const RankedRowid row{bm25_rank(idf, average, matched.row(next.row), static_cast<double>(*tokens)),
+                          next.rank.rowid};
+    if (std::isnan(row.rank)) return error::err(error::AppError::Other("a rank is not a number"));
+    best.keep(row);
+  }
+  return best.take();
 }
 
 }  // namespace
 
-error::AppResult<error::Unit> add_top_rank(sql::Connection& conn) {
-  return conn.add_fts5_function(kTopRankFunction, top_rank);
+error::AppResult<error::Unit> add_matched_terms(sql::Connection& conn) {
+  return conn.add_fts5_function(kMatchedTermsFunction, matched_terms);
 }
 
 bool ranks_before(const RankedRowid& a, const RankedRowid& b) {
   return a.rank < b.rank || (a.rank == b.rank && a.rowid < b.rowid);
 }
 
-error::AppResult<std::vector<RankedRowid>> top_ranked_rowids(sql::Connection& conn, const std::string& fts_query,
-                                                            std::size_t limit) {
-  if (limit == 0) return std::vector<RankedRowid>{};
-  auto stmt = conn.prepare(
-      "SELECT top_rank(file_chunks_fts, ?2)\n"
-      "FROM file_chunks_fts\n"
-      "WHERE file_chunks_fts MATCH ?1");
-  if (!stmt) return error::err(std::move(stmt).error());
-  TopRanks ranks(limit);
-  if (auto bound = stmt->bind(1, std::string_view(fts_query)); !bound) return error::err(std::move(bound).error());
-  if (auto bound = stmt->bind_pointer(2, &ranks, kCollectorType); !bound) return error::err(std::move(bound).error());
-  if (auto ran = stmt->run(); !ran) return error::err(std::move(ran).error());
-  return ranks.take();
+error::AppResult<std::vector<RankedRowid>> top_ranked_rowids(sql::Connection& conn,
+                                                            const std::vector<std::string>& terms, std::size_t limit) {
+  if (limit == 0 || terms.empty()) return std::vector<RankedRowid>{};
+  std::optional<sql::Transaction> snapshot;
+  if (conn.autocommit()) {
+    auto begun = sql::Transaction::begin(conn);
+    if (!begun) return error::err(std::move(begun).error());
+    snapshot.emplace(std::move(begun).value());
+  }
+  auto matched = read_matched(conn, terms);
+  if (!matched) return error::err(std::move(matched).error());
+  return rank_matched(conn, matched.value(), limit);
 }
 
 double bm25_idf(std::int64_t rows, std::int64_t hits) {
@@ -146,10 +211,13 @@ double bm25_idf(std::int64_t rows, std::int64_t hits) {
   return idf;
 }
 
-double bm25_rank(std::span<const double> idf, double average_tokens, std::span<const double> freq, double row_tokens) {
+double bm25_rank(std::span<const double> idf, double average_tokens, std::span<const std::int32_t> freq,
+                 double row_tokens) {
   double score = 0.0;
-  for (std::size_t i = 0; i < idf.size() && i < freq.size(); ++i)
-    score += idf[i] * ((freq[i] * (kK1 + 1.0)) / (freq[i] + kK1 * (1 - kB + kB * row_tokens / average_tokens)));
+  for (std::size_t i = 0; i < idf.size() && i < freq.size(); ++i) {
+    const double f = static_cast<double>(freq[i]);
+    score += idf[i] * ((f * (kK1 + 1.0)) / (f + kK1 * (1 - kB + kB * row_tokens / average_tokens)));
+  }
   return -1.0 * score;
 }
 

@@ -1,8 +1,10 @@
-// The best rows of a ranked full-text MATCH, as "ORDER BY rank LIMIT n" gives them with FTS5's
-// bm25, without computing every matched row's rank. bm25 is a sum over the query's phrases of a
-// term that only shrinks as the row grows, so its value for a row of no tokens bounds the rank
-// from below; a row whose bound cannot beat the worst row kept is passed over before its size
-// is read. The rows kept and their ranks are bm25's own, operation for operation.
+// The best rows of a ranked full-text MATCH of any of a few phrases, as "ORDER BY rank LIMIT n"
+// gives them with FTS5's bm25, without reading every matched row's size. One pass over the
+// matched rows takes each phrase's instances in each row; a phrase's rows are the rows where it
+// has instances, which is what bm25 counts for it. bm25 is a sum of terms that only shrink as a
+// row grows, so a row's value at no tokens bounds its rank: rows are taken best bound first,
+// and once a bound cannot beat the worst row kept, no later row can. The rows kept and their
+// ranks are bm25's own, operation for operation.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +17,11 @@
 
 namespace vector_index {
 
-// The auxiliary function's name: `top_rank(file_chunks_fts, ?)` in a MATCH statement.
-inline constexpr const char* kTopRankFunction = "top_rank";
+// The auxiliary function's name: `matched_terms(file_chunks_fts, ?)` in a MATCH statement.
+inline constexpr const char* kMatchedTermsFunction = "matched_terms";
 
-// Adds `top_rank` to `conn`.
-error::AppResult<error::Unit> add_top_rank(sql::Connection& conn);
+// Adds `matched_terms` to `conn`.
+error::AppResult<error::Unit> add_matched_terms(sql::Connection& conn);
 
 struct RankedRowid {
   double rank = 0;  // bm25's value: negative, smaller is better
@@ -29,16 +31,18 @@ struct RankedRowid {
 // The order of "ORDER BY rank": rank, then the order FTS5 matched the rows in, rowid.
 bool ranks_before(const RankedRowid& a, const RankedRowid& b);
 
-// The `limit` best rows of `file_chunks_fts` matching `fts_query`, in rank order. An error when
-// the statement fails or a rank is not a number.
-error::AppResult<std::vector<RankedRowid>> top_ranked_rowids(sql::Connection& conn, const std::string& fts_query,
-                                                            std::size_t limit);
+// The `limit` best rows of `file_chunks_fts` matching any of `terms` (each a phrase, as
+// `fts_any_of` writes them), in rank order, all read in one transaction. An error when a
+// statement fails, a row's size is unreadable or a rank is not a number.
+error::AppResult<std::vector<RankedRowid>> top_ranked_rowids(sql::Connection& conn,
+                                                            const std::vector<std::string>& terms, std::size_t limit);
 
 // bm25's inverse document frequency of a phrase held by `hits` of `rows` rows (at least 1e-6).
 double bm25_idf(std::int64_t rows, std::int64_t hits);
 
 // bm25's rank of a row of `row_tokens` tokens holding `freq[i]` instances of phrase i, summed
 // over the phrases in order as FTS5 sums it.
-double bm25_rank(std::span<const double> idf, double average_tokens, std::span<const double> freq, double row_tokens);
+double bm25_rank(std::span<const double> idf, double average_tokens, std::span<const std::int32_t> freq,
+                 double row_tokens);
 
 }  // namespace vector_index

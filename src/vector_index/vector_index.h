@@ -165,8 +165,9 @@ class VectorIndex {
   error::AppResult<std::vector<ChunkHit>> vector_search(std::span<const float> query_vector, std::size_t limit) const;
   // Full-text lookup of a part: short texts and empty MATCH answers go to `like_search`.
   error::AppResult<std::vector<ChunkHit>> fts_search(std::string_view text, std::size_t limit) const;
-  // One bound full-text MATCH, best rank first.
-  error::AppResult<std::vector<ChunkHit>> fts_match_search(const std::string& fts_query, std::size_t limit) const;
+  // One bound full-text MATCH of any of `terms`, each a phrase, best rank first.
+  error::AppResult<std::vector<ChunkHit>> fts_match_search(const std::vector<std::string>& terms,
+                                                           std::size_t limit) const;
   // Bound substring scan of chunk texts and paths; the text's % and _ are not wildcards.
   error::AppResult<std::vector<ChunkHit>> like_search(std::string_view text, std::size_t limit) const;
   // Each result's snippet: the first 160 characters of its trimmed chunk text when readable.

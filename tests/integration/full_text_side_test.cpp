@@ -233,7 +233,7 @@ TEST_F(FullTextSide, LongTermIsSentWholeOnlyWhenARowCanHoldIt) {
       seen_holding("");
       EXPECT_EQ(shown(index_->fts_search(c.query, limit)), plain_full_text(conn, c.query, limit)) << label;
       // No row is asked for with a limit of 0.
-      EXPECT_EQ(seen_holding("top_rank(") > 0, c.sent_whole && limit > 0) << label;
+      EXPECT_EQ(seen_holding("matched_terms(") > 0, c.sent_whole && limit > 0) << label;
     }
   }
 }
@@ -311,28 +311,30 @@ TEST_F(FullTextSide, RankedMatchKeepsTheStatementsRowsRanksAndOrder) {
     ASSERT_TRUE(conn.exec("COMMIT"));
   }
   auto conn = inspect(db_);
-  const std::vector<std::string> queries = {
-      vector_index::fts_phrase("river"),
-      vector_index::fts_phrase("budget garden"),
-      vector_index::fts_phrase("nowhere"),
-      vector_index::fts_phrase("rare zebra"),
-      vector_index::fts_any_of({"river", "budget", "meeting", "zebra"}),
-      vector_index::fts_any_of({"invoice", "travel", "contract", "garden", "riverbank", "quagga"}),
-      vector_index::fts_any_of({"zebra", "rivers"}),
-      vector_index::fts_any_of({"nowhere", "nothing"}),
-      vector_index::fts_any_of({"d/f1", "row"}),
+  const std::vector<std::vector<std::string>> queries = {
+      {"river"},
+      {"budget garden"},
+      {"nowhere"},
+      {"rare zebra"},
+      {"river", "budget", "meeting", "zebra"},
+      {"invoice", "travel", "contract", "garden", "riverbank", "quagga"},
+      {"zebra", "rivers"},
+      {"nowhere", "nothing"},
+      {"d/f1", "row"},
+      {"river", "river", "ver"},
   };
-  for (const auto& query : queries) {
+  for (const auto& terms : queries) {
+    const auto query = vector_index::fts_any_of(terms);
     for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{23}, std::size_t{150}, SIZE_MAX}) {
       seen_holding("");
-      EXPECT_EQ(shown(index_->fts_match_search(query, limit)), plain_rows(conn, kMatch, query, limit, true))
+      EXPECT_EQ(shown(index_->fts_match_search(terms, limit)), plain_rows(conn, kMatch, query, limit, true))
           << query << " " << limit;
-      EXPECT_EQ(seen_holding("top_rank("), 1u) << query << " " << limit;
+      EXPECT_EQ(seen_holding("matched_terms("), 1u) << query << " " << limit;
     }
   }
   // The orphan row ranks first: the statement, which skips it, answers.
-  const auto query = vector_index::fts_phrase("quagga");
-  EXPECT_EQ(shown(index_->fts_match_search(query, 3)), plain_rows(conn, kMatch, query, 3, true));
+  EXPECT_EQ(shown(index_->fts_match_search({"quagga"}, 3)),
+            plain_rows(conn, kMatch, vector_index::fts_phrase("quagga"), 3, true));
 }
 
 TEST_F(FullTextSide, RankedMatchRunsAsTheStatementWhenTheTableRanksItsOwnWay) {
@@ -344,10 +346,11 @@ TEST_F(FullTextSide, RankedMatchRunsAsTheStatementWhenTheTableRanksItsOwnWay) {
     ASSERT_TRUE(conn.exec("COMMIT"));
   }
   auto conn = inspect(db_);
-  const auto query = vector_index::fts_any_of({"river", "zebra", "travel"});
+  const std::vector<std::string> terms = {"river", "zebra", "travel"};
   seen_holding("");
-  EXPECT_EQ(shown(index_->fts_match_search(query, 30)), plain_rows(conn, kMatch, query, 30, true));
-  EXPECT_EQ(seen_holding("top_rank("), 0u);
+  EXPECT_EQ(shown(index_->fts_match_search(terms, 30)),
+            plain_rows(conn, kMatch, vector_index::fts_any_of(terms), 30, true));
+  EXPECT_EQ(seen_holding("matched_terms("), 0u);
 }
 
 // The best rowids and their ranks, bit for bit, against "ORDER BY rank LIMIT" on rows of words
@@ -377,7 +380,7 @@ TEST_F(FullTextSide, TopRankedRowidsAreTheRankedStatementsBitForBit) {
     ASSERT_TRUE(conn.exec("COMMIT"));
   }
   auto conn = inspect(db_);
-  ASSERT_TRUE(vector_index::add_top_rank(conn));
+  ASSERT_TRUE(vector_index::add_matched_terms(conn));
   const auto statement = [&](const std::string& query, std::size_t limit) {
     std::vector<std::string> rows;
     auto stmt = conn.prepare(
@@ -395,9 +398,9 @@ TEST_F(FullTextSide, TopRankedRowidsAreTheRankedStatementsBitForBit) {
     }
     return rows;
   };
-  const auto ours = [&](const std::string& query, std::size_t limit) {
+  const auto ours = [&](const std::vector<std::string>& terms, std::size_t limit) {
     std::vector<std::string> rows;
-    const auto best = vector_index::top_ranked_rowids(conn, query, limit);
+    const auto best = vector_index::top_ranked_rowids(conn, terms, limit);
     if (!best) return std::vector<std::string>{"error: " + best.error().to_string()};
     for (const auto& row : best.value()) {
       std::uint64_t bits = 0;
@@ -410,10 +413,10 @@ TEST_F(FullTextSide, TopRankedRowidsAreTheRankedStatementsBitForBit) {
     std::vector<std::string> words;
     const int n = 1 + q % 6;
     for (int w = 0; w < n; ++w) words.push_back(word(q % 2 ? 1.0 : 3.0));
-    const auto query = n == 1 ? vector_index::fts_phrase(words[0]) : vector_index::fts_any_of(words);
+    const auto query = vector_index::fts_any_of(words);
     for (const std::size_t limit : {std::size_t{1}, std::size_t{10}, std::size_t{150}, SIZE_MAX}) {
       const auto expected = statement(query, limit);
-      ASSERT_EQ(ours(query, limit), expected) << query << " " << limit;
+      ASSERT_EQ(ours(words, limit), expected) << query << " " << limit;
     }
   }
 }
