@@ -1,6 +1,7 @@
 // The single-method lists of the hybrid search and the snippet lookups, each statement on the
 // read-only connection with every value bound.
 #include <algorithm>
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +67,9 @@ constexpr const char* kLikeRangeStatement =
     "WHERE chunk_index >= 0 AND (chunk_text LIKE ?1 OR file_path LIKE ?1) AND id BETWEEN ?3 AND ?4\n"
     "LIMIT ?2";
 constexpr std::size_t kMaxScanRanges = 8;
+// Each reader takes narrower ranges in turn: rows whose pages lie past the mapped part of the
+// file read several times slower, so equal ranges would leave the readers of early rows idle.
+constexpr std::size_t kRangesPerReader = 8;
 
 // The substring scan's rows over one rowid range.
 error::AppResult<std::vector<ChunkHit>> like_range_rows(sql::Connection& conn, const std::string& pattern,
@@ -253,16 +257,20 @@ std::optional<std::vector<std::vector<ChunkHit>>> VectorIndex::read_in_ranges(sq
   if (!version || !bounds) return std::nullopt;
   const auto parts = std::clamp<std::size_t>(static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 2,
                                              kMaxScanRanges);
-  const auto ranges = split_rowids(bounds->first, bounds->last, parts, scan_range_rows_);
+  const auto ranges = split_rowids(bounds->first, bounds->last, parts * kRangesPerReader, scan_range_rows_);
   if (ranges.size() < 2) return std::nullopt;
-  const auto readers = read_pool_.connections(ranges.size());
-  if (readers.size() < ranges.size()) return std::nullopt;
+  const auto wanted = std::min(parts, ranges.size());
+  const auto readers = read_pool_.connections(wanted);
+  if (readers.size() < wanted) return std::nullopt;
 
   std::vector<std::optional<error::AppResult<std::vector<ChunkHit>>>> found(ranges.size());
+  std::atomic<std::size_t> next{0};
   // Isolated: while it waits, the caller (holding the connection lock) takes none of the
   // pool's other work.
   tbb::this_task_arena::isolate([&] {
-    tbb::parallel_for(std::size_t{0}, ranges.size(), [&](std::size_t i) { found[i] = read(readers[i], ranges[i]); });
+    tbb::parallel_for(std::size_t{0}, readers.size(), [&](std::size_t reader) {
+      for (std::size_t i = next++; i < ranges.size(); i = next++) found[i] = read(readers[reader], ranges[i]);
+    });
   });
   if (conn.single_count("PRAGMA data_version") != version) return std::nullopt;
   std::vector<std::vector<ChunkHit>> lists;
