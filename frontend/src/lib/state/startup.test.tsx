@@ -245,6 +245,23 @@ describe('early start', () => {
     expect(early.listing('/home/u/Desktop')).toBeNull();
   });
 
+  it('leaves a platform record it cannot read the first folder from to the start-up, which meets it as without', async () => {
+    const odd = { ...PLATFORM, quick_access: [null] } as unknown as PlatformInfo;
+    const outcome = async (early: boolean) => {
+      const bridge = fullBackend({ get_platform_info: () => odd });
+      setShell(bridge.shell);
+      const store = createAppStore();
+      const asked = early ? beginEarlyStart() : null;
+      const ended = await startUp(store, { storage: noStorage, early: asked }).then(
+        () => 'done',
+        () => 'failed',
+      );
+      return [ended, store.get().platform, store.get().currentPath, bridge.commands('list_directory').length];
+    };
+    expect(await outcome(true)).toEqual(await outcome(false));
+    expect(await outcome(true)).toEqual(['failed', odd, null, 0]);
+  });
+
   it.each([
     ['the platform fails', { get_platform_info: () => Promise.reject('unavailable') }, '/', [], ['/']],
     [

@@ -79,9 +79,13 @@ export function beginEarlyStart(): EarlyStart {
   let asked: { path: string; answer: Promise<Asked> } | null = null;
   const platform = askPlatform().then((answer) => {
     const known = platformOf(answer);
-    if (known) {
-      const path = firstFolder(known);
-      asked = { path, answer: keep(callCommand('list_directory', { path })) };
+    try {
+      if (known) {
+        const path = firstFolder(known);
+        asked = { path, answer: keep(callCommand('list_directory', { path })) };
+      }
+    } catch {
+      // No early listing: the start-up meets the same record in its own order.
     }
     return answer;
   });
