@@ -23,6 +23,7 @@ struct Call {
   std::string_view name;
   const common::Json& args;
   const Services& services;
+  AnswerForm form = AnswerForm::Records;
 };
 
 // The command's body with its arguments bound; runs where the table says.

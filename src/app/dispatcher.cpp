@@ -29,9 +29,10 @@ Answer run_guarded(const Work& work, std::string_view abnormal) {
   }
 }
 
-void run_async(const CommandSpec& spec, const Services& services, common::Json args, Responder respond) {
-  services.runtime->spawn([&spec, services, args = std::move(args), respond = std::move(respond)] {
-    Prepared prepared = spec.prepare(Call{spec.name, args, services});
+void run_async(const CommandSpec& spec, const Services& services, common::Json args, AnswerForm form,
+               Responder respond) {
+  services.runtime->spawn([&spec, services, args = std::move(args), form, respond = std::move(respond)] {
+    Prepared prepared = spec.prepare(Call{spec.name, args, services, form});
     if (!prepared) {
       respond(error::err(std::move(prepared).error()));
       return;
@@ -51,10 +52,10 @@ std::string not_found_text(std::string_view name) { return fmt::format("Command 
 
 void execute(const CommandSpec& spec, const Services& services, Request request) {
   if (spec.runs != Runs::Sync && spec.runs != Runs::Queued) {
-    run_async(spec, services, std::move(request.args), std::move(request.respond));
+    run_async(spec, services, std::move(request.args), request.form, std::move(request.respond));
     return;
   }
-  Prepared prepared = spec.prepare(Call{spec.name, request.args, services});
+  Prepared prepared = spec.prepare(Call{spec.name, request.args, services, request.form});
   if (!prepared) {
     request.respond(error::err(std::move(prepared).error()));
   } else if (spec.runs == Runs::Sync) {

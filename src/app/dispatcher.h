@@ -21,10 +21,15 @@ using Answer = error::Result<common::JsonText, std::string>;
 // Takes the one answer of a request; may be called from any thread.
 using Responder = std::function<void(Answer)>;
 
+// How a command writes its answer: as its records, or, for a page that rebuilds them, in columns
+// where the command has such a form (`list_directory`); the others answer records either way.
+enum class AnswerForm { Records, Columns };
+
 struct Request {
   std::string cmd;
   common::Json args;  // the argument object; keys the command does not declare are ignored
   Responder respond;
+  AnswerForm form = AnswerForm::Records;
 };
 
 enum class Runs {

@@ -70,7 +70,7 @@ void handle_ipc_message(ShellState& state, std::string_view text) {
     run_plugin_call(state, std::move(call).value(), std::move(respond));
     return;
   }
-  app::Request request{std::move(m.cmd), std::move(m.args), respond};
+  app::Request request{std::move(m.cmd), std::move(m.args), respond, m.form};
   if (!state.handler(state.services, request)) respond(error::err(app::not_found_text(request.cmd)));
 }
 

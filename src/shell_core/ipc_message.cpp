@@ -30,7 +30,10 @@ error::Result<IpcMessage, IpcMessageError> parse_ipc_message(std::string_view te
   if (args != nullptr && !args->is_null() && !args->is_object()) {
     return error::err(IpcMessageError{id, "\"args\" must be a JSON object"});
   }
-  return IpcMessage{id, cmd->get<std::string>(), args && args->is_object() ? *args : Json::object()};
+  const Json* form = common::find_last(request, "form");
+  const bool columns = form != nullptr && form->is_string() && form->get<std::string>() == "columns";
+  return IpcMessage{id, cmd->get<std::string>(), args && args->is_object() ? *args : Json::object(),
+                    columns ? app::AnswerForm::Columns : app::AnswerForm::Records};
 }
 
 std::string script_json(const Json& value) {

@@ -1,11 +1,13 @@
 // The bridge's wire form. The page posts `{"id": N, "cmd": "name", "args": {...}}` as a JSON
-// string; the shell sends answers `{"id": N, "ok": bool, "value": ...}` and events
-// `{"event": "name", "payload": ...}` as messages, handed over in batches (`PageQueue`).
+// string, with `"form": "columns"` for an answer in columns (`app::AnswerForm`); the shell sends
+// answers `{"id": N, "ok": bool, "value": ...}` and events `{"event": "name", "payload": ...}` as
+// messages, handed over in batches (`PageQueue`).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "app/dispatcher.h"
 #include "common/json.h"
 #include "common/json_write.h"
 #include "error/result.h"
@@ -17,6 +19,8 @@ struct IpcMessage {
   common::Json id;  // a number (or string) echoed in the answer
   std::string cmd;
   common::Json args;  // always an object
+  // Columns when the request's "form" is "columns".
+  app::AnswerForm form = app::AnswerForm::Records;
 };
 
 struct IpcMessageError {

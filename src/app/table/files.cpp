@@ -31,8 +31,9 @@ const CommandSpec kRows[] = {
      [](const Call& c) {
        return bind_args(
            c,
-           [files = c.services.files](const Str& path) -> Answer {
-             auto text = commands::list_directory(path, *files);
+           [files = c.services.files, columns = c.form == AnswerForm::Columns](const Str& path) -> Answer {
+             auto text = columns ? commands::list_directory_columns(path, *files)
+                                 : commands::list_directory(path, *files);
              if (!text) return error::err(text.error().to_string());
              return std::move(text.value());
            },

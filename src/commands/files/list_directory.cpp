@@ -259,6 +259,36 @@ common::JsonText answer_text(Listing listing) {
   return answer;
 }
 
+// The listing in columns (`list_directory_columns`); kinds numbered in order of first use.
+common::JsonText columns_text(const Listing& listing) {
+  common::JsonText answer;
+  common::JsonWriter writer(answer.text);
+  std::vector<std::string_view> kinds;
+  writer.begin_object();
+  writer.key("folder");
+  writer.string(listing.prefix);
+  writer.key("rows");
+  writer.begin_array();
+  for (const std::size_t at : listing.order) {
+    const Packed p = unpack(listing.packed, at);
+    const std::string_view kind(p.head.kind, p.head.kind_size);
+    auto known = std::find(kinds.begin(), kinds.end(), kind);
+    if (known == kinds.end()) known = kinds.insert(kinds.end(), kind);
+    writer.string(p.name);
+    writer.number(std::uint64_t{p.head.is_dir ? 1U : 0U});
+    writer.number(p.head.size);
+    writer.number(p.head.modified);
+    writer.number(static_cast<std::uint64_t>(known - kinds.begin()));
+  }
+  writer.end_array();
+  writer.key("kinds");
+  writer.begin_array();
+  for (const std::string_view kind : kinds) writer.string(kind);
+  writer.end_array();
+  writer.end_object();
+  return answer;
+}
+
 }  // namespace
 
 error::AppResult<std::vector<FileEntry>> list_directory_entries(const std::string& path, platform::FileSystem& files) {
@@ -275,6 +305,12 @@ error::AppResult<common::JsonText> list_directory(const std::string& path, platf
   auto listing = list_entries(path, files);
   if (!listing) return error::err(listing.error());
   return answer_text(std::move(listing.value()));
+}
+
+error::AppResult<common::JsonText> list_directory_columns(const std::string& path, platform::FileSystem& files) {
+  auto listing = list_entries(path, files);
+  if (!listing) return error::err(listing.error());
+  return columns_text(listing.value());
 }
 
 }  // namespace commands

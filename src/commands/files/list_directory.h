@@ -23,6 +23,12 @@ namespace commands {
 // peak about one text's worth of memory, never the entries and the text side by side.
 error::AppResult<common::JsonText> list_directory(const std::string& path, platform::FileSystem& files);
 
+// The same listing in columns, for a page that rebuilds the entries from it (a fraction of the
+// text): {"folder": the folder's text ending in "/", "rows": [five values an entry, in answer
+// order: name, is_dir as 0 or 1, size, modified, the index of its kind in "kinds"], "kinds":
+// [kind, ...]}. Each entry's path is "folder" followed by its name. Errors as above.
+error::AppResult<common::JsonText> list_directory_columns(const std::string& path, platform::FileSystem& files);
+
 // The same listing as entries.
 error::AppResult<std::vector<FileEntry>> list_directory_entries(const std::string& path, platform::FileSystem& files);
 

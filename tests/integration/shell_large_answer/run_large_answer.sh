@@ -2,7 +2,8 @@
 # A large answer reaches the real page as data, not inside a script: the page lists a folder of
 # 20,000 files (an answer of about 2.7 MB, names with accents, CJK, U+2028 and a byte that is not
 # UTF-8), gets every name as the back end gives it, and no script the shell had WebKit run for
-# the page was longer than a small function's body.
+# the page was longer than a small function's body. Asked in columns, the same folder comes as the
+# same entries.
 # Usage: run_large_answer.sh path/to/sorvanta path/to/large_answer.js. Exit 77 (skip) without Xvfb.
 set -uo pipefail
 BIN=$1
@@ -30,6 +31,7 @@ failed=0
 expect 'smoke: large: entries 20005'
 expect 'smoke: large: batch-as-data true'
 expect 'smoke: large: names-kept true'
+expect 'smoke: large: columns-same true'
 expect 'smoke: done'
 if grep -q '^smoke: large: fail' "$WORK/out"; then failed=1; fi
 # Every script the shell ran for the page is a small function's body, whatever the answers held.

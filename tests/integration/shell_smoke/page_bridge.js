@@ -17,11 +17,12 @@ async function attachBridge() {
     mine.delete(id);
     waiter({ ok, value });
   };
-  const call = (cmd, args = {}) =>
+  // `envelope`: more keys of the request beside id, cmd and args (such as its answer's form).
+  const call = (cmd, args = {}, envelope = {}) =>
     new Promise((resolve) => {
       const id = nextId++;
       mine.set(id, resolve);
-      window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({ id, cmd, args }));
+      window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({ ...envelope, id, cmd, args }));
     });
   return { ipc, call };
 }

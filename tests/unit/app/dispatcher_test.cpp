@@ -11,6 +11,7 @@
 #include "app/command_table.h"
 #include "services/cancel.h"
 #include "support/dispatch.h"
+#include "support/temp_home.h"
 
 using app::Answer;
 using app::Runs;
@@ -72,6 +73,32 @@ TEST(CommandTable, TheAnswersThatFollowTheirOwnEvents) {
   EXPECT_EQ(app::answer_order("list_directory"), app::AnswerOrder::Overtakes);
   EXPECT_EQ(app::answer_order("find_duplicates"), app::AnswerOrder::AfterEvents);
   EXPECT_EQ(app::answer_order("no_such_command"), app::AnswerOrder::Overtakes);
+}
+
+// The form a request asks for reaches the command: a listing in columns, other commands as ever.
+TEST(CommandDispatcher, AListingAskedForInColumnsIsAnsweredInColumns) {
+  TestServices t;
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "a.txt", "abc");
+  const auto ask = [&](const std::string& cmd, Json args, app::AnswerForm form) {
+    std::promise<Answer> promise;
+    auto future = promise.get_future();
+    app::dispatch(t.services,
+                  app::Request{cmd, std::move(args), [&](Answer a) { promise.set_value(std::move(a)); }, form});
+    return future.get();
+  };
+  const Json path{{"path", dir.path().string()}};
+  const Answer columns = ask("list_directory", path, app::AnswerForm::Columns);
+  ASSERT_TRUE(columns) << columns.error();
+  const Json tree = testsupport::answer_tree(columns);
+  EXPECT_EQ(tree.at("folder"), Json(dir.path().string() + "/"));
+  EXPECT_EQ(tree.at("rows").at(0), Json("a.txt"));
+  EXPECT_EQ(tree.at("kinds"), Json::array({"text"}));
+  const Answer records = ask("list_directory", path, app::AnswerForm::Records);
+  ASSERT_TRUE(records) << records.error();
+  EXPECT_EQ(testsupport::answer_tree(records).at(0).at("path"), Json((dir.path() / "a.txt").string()));
+  EXPECT_EQ(ask("home_dir", Json::object(), app::AnswerForm::Columns).value(),
+            ask("home_dir", Json::object(), app::AnswerForm::Records).value());
 }
 
 TEST(CommandDispatcher, EveryNameRoutesAndItsTwinsAreNotFound) {

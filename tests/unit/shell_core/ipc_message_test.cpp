@@ -23,6 +23,22 @@ TEST(IpcMessage, ReadsRequests) {
   EXPECT_TRUE(no_args->args.is_object());
 }
 
+TEST(IpcMessage, AsksForColumnsOnlyWithTheFormColumns) {
+  const std::pair<const char*, app::AnswerForm> cases[] = {
+      {R"({"id":1,"cmd":"list_directory","args":{},"form":"columns"})", app::AnswerForm::Columns},
+      {R"({"id":1,"cmd":"list_directory","args":{}})", app::AnswerForm::Records},
+      {R"({"id":1,"cmd":"list_directory","form":"Columns"})", app::AnswerForm::Records},
+      {R"({"id":1,"cmd":"list_directory","form":["columns"]})", app::AnswerForm::Records},
+      {R"({"id":1,"cmd":"list_directory","form":"columns","form":"records"})", app::AnswerForm::Records},
+  };
+  for (const auto& [text, form] : cases) {
+    SCOPED_TRACE(text);
+    auto m = parse_ipc_message(text);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->form, form);
+  }
+}
+
 TEST(IpcMessage, RefusesMalformedRequestsWithTheirIdWhenThereIsOne) {
   const std::tuple<const char*, Json, const char*> cases[] = {
       {"[1,2]", nullptr, "request must be a JSON object"},

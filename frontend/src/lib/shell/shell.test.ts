@@ -28,7 +28,7 @@ describe('WebKit bridge', () => {
     void shell.invoke('list_directory', { path: '/tmp' });
     void shell.invoke('list_volumes');
     const [a, b] = f.sent();
-    expect(a).toEqual({ id: a.id, cmd: 'list_directory', args: { path: '/tmp' } });
+    expect(a).toEqual({ id: a.id, cmd: 'list_directory', args: { path: '/tmp' }, form: 'columns' });
     expect(b).toEqual({ id: b.id, cmd: 'list_volumes', args: {} });
     expect(typeof a.id).toBe('number');
     expect(a.id).not.toBe(b.id);
@@ -235,6 +235,40 @@ describe('events over the WebKit bridge', () => {
     );
     f.ipc().deliver(JSON.stringify(messages.map((m) => ({ ...m, id: f.last().id }))));
     expect(await call).toEqual([messages[0].ok ? 'ok' : 'err', expected]);
+  });
+
+  it('rebuilds a listing sent in columns into the entries, and leaves other answers as sent', async () => {
+    const f = fakeWebkitWindow();
+    const shell = createShell(f.win);
+    const listing = shell.invoke('list_directory', { path: '/d' });
+    const listingId = f.last().id;
+    const other = shell.invoke('list_recent');
+    const otherId = f.last().id;
+    const failed = shell.invoke('list_directory', { path: '/gone' }).catch((e: unknown) => ['err', e]);
+    const failedId = f.last().id;
+    const columns = { folder: '/d/', rows: ['sub', 1, 4096, 7, 0, 'é "x".txt', 0, 12, 9, 1], kinds: ['folder', 'text'] };
+    f.ipc().deliver(
+      JSON.stringify([
+        { id: listingId, ok: true, value: columns },
+        { id: otherId, ok: true, value: columns },
+        { id: failedId, ok: false, value: 'Not found: /gone' },
+      ]),
+    );
+    expect(await listing).toEqual([
+      { name: 'sub', path: '/d/sub', is_dir: true, size: 4096, modified: 7, kind: 'folder' },
+      { name: 'é "x".txt', path: '/d/é "x".txt', is_dir: false, size: 12, modified: 9, kind: 'text' },
+    ]);
+    expect(await other).toEqual(columns);
+    expect(await failed).toEqual(['err', 'Not found: /gone']);
+  });
+
+  it('takes a listing answered as records as it is', async () => {
+    const f = fakeWebkitWindow();
+    const shell = createShell(f.win);
+    const listing = shell.invoke('list_directory', { path: '/d' });
+    const records = [{ name: 'a', path: '/d/a', is_dir: false, size: 1, modified: 2, kind: 'other' }];
+    f.ipc().deliver(JSON.stringify([{ id: f.last().id, ok: true, value: records }]));
+    expect(await listing).toEqual(records);
   });
 
   it("passes each message of a batch through whatever replaced the receiver's emit", async () => {

@@ -10,18 +10,21 @@ import { applyLayoutFlags } from './flows/layoutChange';
 import { layoutFlags } from './slices/layout/mobile';
 import { UPDATE_CHECK_DELAY_MS } from './slices/update/state';
 import { checkUpdateOnce } from './slices/update/operations';
-import { startUp, type StartupOptions } from './startup';
+import { startUp, takeEarlyStart, type StartupOptions } from './startup';
 import { useStoreSelector } from './store';
 import { VOLUME_REFRESH_MS } from './slices/volumes/state';
 import { refreshVolumes } from './slices/volumes/operations';
 
-/** Runs the start-up once per store, however often the component mounts. */
+/**
+ * Runs the start-up once per store, however often the component mounts; the first one
+ * takes the page's early start (`startEarly`), when there is one.
+ */
 export function useStartup(store: AppStore, options: StartupOptions): void {
   const opts = useRef(options);
   useEffect(() => {
     if (store.runtime.started) return;
     store.runtime.started = true;
-    void startUp(store, opts.current);
+    void startUp(store, { ...opts.current, early: opts.current.early ?? takeEarlyStart() });
   }, [store]);
 }
 

@@ -9,7 +9,7 @@ import { AppProvider } from './AppContext';
 import { createAppStore, type AppStore } from './appStore';
 import { useVolumeRefresh } from './lifecycle';
 import { navigateTo } from './flows/goToFolder';
-import { FALLBACK_DISK_TOTAL, FALLBACK_DISK_USED, firstFolder, startUp } from './startup';
+import { beginEarlyStart, FALLBACK_DISK_TOTAL, FALLBACK_DISK_USED, firstFolder, startUp } from './startup';
 import { VOLUME_REFRESH_MS } from './slices/volumes/state';
 
 const PLATFORM: PlatformInfo = {
@@ -193,6 +193,98 @@ describe('startUp', () => {
     expect(store.get().currentPath).toBeNull();
     expect(store.get().listError).toMatch(/Permission denied/);
     expect(store.get().volumes).toHaveLength(1);
+  });
+});
+
+describe('early start', () => {
+  afterEach(() => {
+    setShell(null);
+    setLocale('en', null);
+  });
+
+  it('asks for the first folder as soon as the platform answers, and the start-up lists it from that answer', async () => {
+    const locale = deferred<unknown>();
+    const bridge = fullBackend({ get_os_locale: () => locale.promise });
+    setShell(bridge.shell);
+    const early = beginEarlyStart();
+    await settle();
+    expect(bridge.calls.map((c) => c.cmd)).toEqual(['get_platform_info', 'list_directory']);
+    expect(bridge.commands('list_directory')[0].args).toEqual({ path: '/home/u/Desktop' });
+
+    const store = createAppStore();
+    const starting = startUp(store, { storage: noStorage, early });
+    await settle();
+    // Nothing of the state moves before the language is settled.
+    expect([store.get().platform, store.get().currentPath, store.get().localeVersion]).toEqual([null, null, 0]);
+    locale.resolve('en-US');
+    await starting;
+    const s = store.get();
+    expect([s.homePath, s.currentPath, s.history]).toEqual(['/home/u', '/home/u/Desktop', ['/home/u/Desktop']]);
+    expect(s.entries.map((e) => e.path)).toEqual(['/home/u/Desktop/x']);
+    expect(bridge.commands('get_platform_info')).toHaveLength(1);
+    expect(bridge.commands('list_directory')).toHaveLength(1);
+    expect(bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('ai_'))).toEqual([
+      'get_platform_info',
+      'list_directory',
+      PLUGIN.windowShow,
+      'get_os_locale',
+      'disk_info',
+      'list_volumes',
+      'get_vector_index_status',
+      'get_file_info',
+    ]);
+  });
+
+  it('hands its listing over once, and only for the folder it asked for', async () => {
+    setShell(fullBackend().shell);
+    const early = beginEarlyStart();
+    await early.platform;
+    expect(early.listing('/home/u')).toBeNull();
+    const listing = early.listing('/home/u/Desktop');
+    await expect(listing).resolves.toEqual([{ name: 'x', path: '/home/u/Desktop/x', is_dir: false, size: 1, modified: 1, kind: 'other' }]);
+    expect(early.listing('/home/u/Desktop')).toBeNull();
+  });
+
+  it('leaves a platform record it cannot read the first folder from to the start-up, which meets it as without', async () => {
+    const odd = { ...PLATFORM, quick_access: [null] } as unknown as PlatformInfo;
+    const outcome = async (early: boolean) => {
+      const bridge = fullBackend({ get_platform_info: () => odd });
+      setShell(bridge.shell);
+      const store = createAppStore();
+      const asked = early ? beginEarlyStart() : null;
+      const ended = await startUp(store, { storage: noStorage, early: asked }).then(
+        () => 'done',
+        () => 'failed',
+      );
+      return [ended, store.get().platform, store.get().currentPath, bridge.commands('list_directory').length];
+    };
+    expect(await outcome(true)).toEqual(await outcome(false));
+    expect(await outcome(true)).toEqual(['failed', odd, null, 0]);
+  });
+
+  it.each([
+    ['the platform fails', { get_platform_info: () => Promise.reject('unavailable') }, '/', [], ['/']],
+    [
+      'the desktop cannot be listed',
+      {
+        list_directory: ({ path }: Record<string, unknown>) =>
+          path === '/home/u/Desktop' ? Promise.reject('IO error: No such file or directory (os error 2)') : [],
+      },
+      '/home/u',
+      ['/home/u/Desktop'],
+      ['/home/u/Desktop', '/home/u'],
+    ],
+  ])('falls back as the start-up does when %s', async (_, patch, current, early, listed) => {
+    const bridge = fullBackend(patch);
+    setShell(bridge.shell);
+    const asked = beginEarlyStart();
+    await settle();
+    expect(bridge.commands('list_directory').map((c) => c.args.path)).toEqual(early);
+    const store = createAppStore();
+    await startUp(store, { storage: noStorage, early: asked });
+    expect(store.get().currentPath).toBe(current);
+    expect(store.get().listError).toBe('');
+    expect(bridge.commands('list_directory').map((c) => c.args.path)).toEqual(listed);
   });
 });
 

@@ -17,6 +17,8 @@ export interface StartupOptions {
   browserLanguage?: string;
   /** Marks the platform on the document (the look sizes icons by it). */
   markPlatform?(os: string): void;
+  /** The platform and the first folder's listing, asked for before the page first rendered. */
+  early?: EarlyStart | null;
 }
 
 function isPlatformInfo(v: unknown): v is PlatformInfo {
@@ -41,12 +43,75 @@ async function readHomeDisk(store: AppStore, home: string): Promise<void> {
   }
 }
 
-/** The platform's answer, asked for now and read later: a failure is kept, not thrown. */
-function askPlatform(): Promise<{ answer: unknown } | { failed: unknown }> {
-  return callCommand('get_platform_info').then(
+type Asked = { answer: unknown } | { failed: unknown };
+
+/** An answer asked for now and read later: a failure is kept, not thrown. */
+function keep(asking: Promise<unknown>): Promise<Asked> {
+  return asking.then(
     (answer) => ({ answer }),
     (failed: unknown) => ({ failed }),
   );
+}
+
+function askPlatform(): Promise<Asked> {
+  return keep(callCommand('get_platform_info'));
+}
+
+/** The platform record of an answer, its quick-access list made a list; null when it is none. */
+function platformOf(asked: Asked): PlatformInfo | null {
+  if ('failed' in asked || !isPlatformInfo(asked.answer)) return null;
+  const answer = asked.answer;
+  return { ...answer, quick_access: Array.isArray(answer.quick_access) ? answer.quick_access : [] };
+}
+
+/**
+ * The start-up's first questions, asked as the page's script starts rather than once the
+ * page has rendered: the platform, and as soon as it is known the first folder's listing.
+ * Nothing of the state changes until the start-up reads the answers in its own order.
+ */
+export interface EarlyStart {
+  platform: Promise<Asked>;
+  /** The listing asked for `path`, once: null for another folder or a second time. */
+  listing(path: string): Promise<unknown> | null;
+}
+
+export function beginEarlyStart(): EarlyStart {
+  let asked: { path: string; answer: Promise<Asked> } | null = null;
+  const platform = askPlatform().then((answer) => {
+    const known = platformOf(answer);
+    try {
+      if (known) {
+        const path = firstFolder(known);
+        asked = { path, answer: keep(callCommand('list_directory', { path })) };
+      }
+    } catch {
+      // No early listing: the start-up meets the same record in its own order.
+    }
+    return answer;
+  });
+  return {
+    platform,
+    listing(path) {
+      if (asked === null || asked.path !== path) return null;
+      const { answer } = asked;
+      asked = null;
+      return answer.then((a) => ('failed' in a ? Promise.reject(a.failed) : a.answer));
+    },
+  };
+}
+
+let pageEarlyStart: EarlyStart | null = null;
+
+/** Begins the page's early start (once, as its script starts). */
+export function startEarly(): void {
+  pageEarlyStart ??= beginEarlyStart();
+}
+
+/** The page's early start, handed to its one start-up: null after the first call. */
+export function takeEarlyStart(): EarlyStart | null {
+  const early = pageEarlyStart;
+  pageEarlyStart = null;
+  return early;
 }
 
 /**
@@ -57,7 +122,8 @@ function askPlatform(): Promise<{ answer: unknown } | { failed: unknown }> {
  * When the platform cannot be learned
  * the root folder is listed instead. The platform is asked for beside the language,
  * so that the first listing does not wait for a round trip of its own; its answer
- * is used once the language is settled.
+ * is used once the language is settled. With `early`, the platform's answer and the
+ * first folder's listing are those asked for before the page rendered.
  */
 export async function startUp(store: AppStore, options: StartupOptions = {}): Promise<void> {
   showWindow().catch(() => {});
@@ -67,19 +133,14 @@ export async function startUp(store: AppStore, options: StartupOptions = {}): Pr
     browserLanguage: options.browserLanguage,
     osLocale: () => callCommand('get_os_locale'),
   });
-  const platformAsked = askPlatform();
+  const early = options.early ?? null;
+  const platformAsked = early?.platform ?? askPlatform();
   await settling;
   store.set((s) => ({ localeVersion: s.localeVersion + 1, tags: defaultTags() }));
   void refreshTags(store);
 
-  let platform: PlatformInfo;
-  try {
-    const asked = await platformAsked;
-    if ('failed' in asked) throw asked.failed;
-    const answer = asked.answer;
-    if (!isPlatformInfo(answer)) throw new Error('bad platform record');
-    platform = { ...answer, quick_access: Array.isArray(answer.quick_access) ? answer.quick_access : [] };
-  } catch {
+  const platform = platformOf(await platformAsked);
+  if (!platform) {
     await navigateTo(store, '/');
     return;
   }
@@ -94,7 +155,7 @@ export async function startUp(store: AppStore, options: StartupOptions = {}): Pr
   // A desktop folder that does not exist (common on Linux) falls back to the home folder.
   const first = firstFolder(platform);
   // A listing the user asked for meanwhile supersedes this one (no error then): it is kept.
-  const listed = await navigateTo(store, first);
+  const listed = await navigateTo(store, first, true, early?.listing(first) ?? undefined);
   if (!listed && store.get().listError !== '' && first !== platform.home) await navigateTo(store, platform.home);
   await readHomeDisk(store, platform.home);
   await refreshVolumes(store);

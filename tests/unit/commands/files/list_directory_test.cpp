@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/files/system_entries.h"
+#include "common/json.h"
 #include "support/entry_names.h"
 #include "support/temp_home.h"
 
@@ -18,6 +19,32 @@ namespace fs = std::filesystem;
 using commands::FileEntry;
 using testsupport::names_of;
 using testsupport::write_file;
+
+// The entries of a listing in columns, rebuilt as the page does; empty when its shape is not
+// {"folder", "rows" (five values an entry), "kinds"}.
+std::vector<FileEntry> entries_of_columns(const common::JsonText& text) {
+  const auto parsed = common::parse_json(text.text, common::DuplicateKeys::Refuse);
+  if (!parsed) return {};
+  const common::Json& v = parsed.value();
+  if (!v.is_object() || v.size() != 3 || !v.at("folder").is_string() || !v.at("rows").is_array() ||
+      !v.at("kinds").is_array() || v.at("rows").size() % 5 != 0) {
+    return {};
+  }
+  const auto folder = v.at("folder").get<std::string>();
+  const common::Json& rows = v.at("rows");
+  std::vector<FileEntry> out;
+  for (std::size_t at = 0; at < rows.size(); at += 5) {
+    FileEntry e;
+    e.name = rows[at].get<std::string>();
+    e.path = folder + e.name;
+    e.is_dir = rows[at + 1].get<int>() == 1;
+    e.size = rows[at + 2].get<std::uint64_t>();
+    e.modified = rows[at + 3].get<std::uint64_t>();
+    e.kind = v.at("kinds").at(rows[at + 4].get<std::size_t>()).get<std::string>();
+    out.push_back(std::move(e));
+  }
+  return out;
+}
 
 const FileEntry* find(const std::vector<FileEntry>& entries, std::string_view name) {
   const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
@@ -191,7 +218,15 @@ TEST(ListDirectory, AnswerIsTheEntriesJsonInABufferOfItsLength) {
     if (c.exact) {
       EXPECT_EQ(text.value().text.capacity(), size) << c.what;
     }
+
+    // The same entries in columns: each path the folder's text and the name.
+    const auto columns = commands::list_directory_columns(c.path, platform::host_file_system());
+    ASSERT_TRUE(columns) << c.what;
+    EXPECT_EQ(entries_of_columns(columns.value()), listed.value()) << c.what << ": " << columns.value().text;
   }
+  const auto absent = commands::list_directory_columns((d / "absent").string(), platform::host_file_system());
+  ASSERT_FALSE(absent);
+  EXPECT_EQ(absent.error().to_string(), "Not found: " + (d / "absent").string());
 }
 
 TEST(GetFileInfo, DescribesThePathAsGiven) {

@@ -15,14 +15,15 @@ import { clearTagFilter } from '../slices/tags/operations';
  * and the select mode end first. A failure leaves the previous folder, entries and
  * history in place and shows the error text. Resolves true when the folder was listed.
  * When another listing is asked for before this one answers, the newer one wins and
- * this answer (success or failure) changes nothing; it then resolves false.
+ * this answer (success or failure) changes nothing; it then resolves false. `asked`: the
+ * listing of `path` already asked for, used instead of asking again.
  */
-export async function navigateTo(store: AppStore, path: string, withHistory = true): Promise<boolean> {
+export async function navigateTo(store: AppStore, path: string, withHistory = true, asked?: Promise<unknown>): Promise<boolean> {
   const current = beginListing(store);
   dropResultsForListing(store);
   clearTagFilter(store);
   endSelectMode(store);
-  const listed = await listFolder(store, path, withHistory, current);
+  const listed = await listFolder(store, path, withHistory, current, asked);
   if (listed) clearSelection(store);
   return listed;
 }

@@ -19,11 +19,18 @@ export function beginListing(store: AppStore): ListingCheck {
 /**
  * Lists `path` and, while the listing is still the latest, makes it current (with a
  * history entry when asked). A failure leaves the previous folder, entries and history
- * in place and shows the error text. Resolves true when the folder was listed.
+ * in place and shows the error text. Resolves true when the folder was listed. `asked`:
+ * the listing of `path` already asked for.
  */
-export async function listFolder(store: AppStore, path: string, withHistory: boolean, current: ListingCheck): Promise<boolean> {
+export async function listFolder(
+  store: AppStore,
+  path: string,
+  withHistory: boolean,
+  current: ListingCheck,
+  asked?: Promise<unknown>,
+): Promise<boolean> {
   try {
-    const answer = await callCommand('list_directory', { path });
+    const answer = await (asked ?? callCommand('list_directory', { path }));
     if (!current()) return false;
     store.set((s) => ({
       entries: Array.isArray(answer) ? answer : [],
