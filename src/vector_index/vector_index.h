@@ -219,7 +219,7 @@ class VectorIndex {
   mutable sql::Connection read_conn_;
   mutable VectorCache vector_cache_;  // guarded by read_mutex_
   mutable ReadPool read_pool_;        // guarded by read_mutex_
-  std::int64_t scan_range_rows_ = 8192;
+  std::int64_t scan_range_rows_ = 2048;
   bool use_int8_;
   std::shared_ptr<platform::FileSystem> files_;  // the stamps of the indexed files are read through it
 };
