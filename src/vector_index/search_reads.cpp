@@ -257,9 +257,9 @@ std::optional<std::vector<std::vector<ChunkHit>>> VectorIndex::read_in_ranges(sq
   if (!version || !bounds) return std::nullopt;
   const auto parts = std::clamp<std::size_t>(static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 2,
                                              kMaxScanRanges);
-  // As many ranges per reader as the table fills with ranges of the fewest rows (at most
-  // kRangesPerReader), so that every reader takes the same number.
-  const auto span = static_cast<std::uint64_t>(bounds->last - bounds->first) + 1;
+  // As many ranges per reader as the table fills with ranges of the fewest rows, at most
+  // kRangesPerReader; the readers take them in turn.
+  const auto span = static_cast<std::uint64_t>(bounds->last) - static_cast<std::uint64_t>(bounds->first) + 1;
   const auto per_reader = std::clamp<std::uint64_t>(
       span / (parts * static_cast<std::uint64_t>(std::max<std::int64_t>(scan_range_rows_, 1))), 1, kRangesPerReader);
   const auto ranges = split_rowids(bounds->first, bounds->last, parts * per_reader, scan_range_rows_);

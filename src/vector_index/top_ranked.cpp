@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "vector_index/search_query.h"
 
-// bm25's arithmetic is repeated operation for operation; a fused multiply-add would round
-// differently (GCC does not contract in ISO mode; clang would where the processor has FMA).
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#endif
+// bm25's arithmetic is repeated operation for operation: this file is built with
+// -ffp-contract=off (CMakeLists.txt), as a fused multiply-add would round differently.
 
 namespace vector_index {
 namespace {
@@ -24,15 +23,23 @@ constexpr double kLeastIdf = 1e-6;
 // The type the pass's rows are bound as.
 constexpr const char* kMatchedType = "sorvanta_matched_terms";
 
-// What one pass over the matched rows reads: the table's totals, and per row its rowid and
-// each phrase's instances.
+// A phrase's instances in a row.
+struct PhraseCount {
+  std::size_t phrase = 0;
+  std::int32_t count = 0;
+};
+
+// What one pass over the matched rows reads: the table's totals, and per row its rowid and the
+// phrases it holds with their instances, in phrase order (a row holds few of a long question's).
 struct Matched {
   std::size_t phrases = 0;
+  int columns = 0;
   bool started = false;
   std::int64_t table_rows = 0;
   std::int64_t table_tokens = 0;
   std::vector<std::int64_t> rowids;
-  std::vector<std::int32_t> instances;  // `phrases` per row
+  std::vector<std::size_t> ends;  // where each row's counts end in `counts`
+  std::vector<PhraseCount> counts;
 
   int add_row(const Fts5ExtensionApi* api, Fts5Context* fts) {
     if (!started) {
@@ -41,8 +48,10 @@ struct Matched {
       int rc = api->xRowCount(fts, &rows);
       if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
       if (rc != SQLITE_OK) return rc;
-      table_rows = rows <= 0 ? 1 : rows;
+      if (rows <= 0) return SQLITE_CORRUPT_VTAB;  // rows matched, so the totals are damaged
+      table_rows = rows;
       table_tokens = tokens;
+      columns = api->xColumnCount(fts);
       started = true;
     }
     rowids.push_back(api->xRowid(fts));
@@ -53,13 +62,36 @@ struct Matched {
       const int rc = api->xPhraseFirst(fts, static_cast<int>(phrase), &at, &column, &offset);
       if (rc != SQLITE_OK) return rc;
       for (; column >= 0; api->xPhraseNext(fts, &at, &column, &offset)) ++count;
-      instances.push_back(count);
+      if (count > 0) counts.push_back({phrase, count});
     }
+    ends.push_back(counts.size());
     return SQLITE_OK;
   }
 
-  std::span<const std::int32_t> row(std::size_t i) const { return {instances.data() + i * phrases, phrases}; }
+  std::span<const PhraseCount> row(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return {counts.data() + begin, ends[i] - begin};
+  }
 };
+
+double bm25_idf(std::int64_t rows, std::int64_t hits) {
+  double idf = std::log((static_cast<double>(rows - hits) + 0.5) / (static_cast<double>(hits) + 0.5));
+  if (idf <= 0.0) idf = kLeastIdf;
+  return idf;
+}
+
+// bm25's rank of a row of `row_tokens` tokens holding `held` (the phrases it holds, in order).
+// bm25 sums every phrase in order; a phrase the row does not hold adds +0.0, which leaves the
+// sum as it is, so the sum over the held ones is the same number.
+double bm25_rank(std::span<const double> idf, double average_tokens, std::span<const PhraseCount> held,
+                 double row_tokens) {
+  double score = 0.0;
+  for (const auto& h : held) {
+    const double f = static_cast<double>(h.count);
+    score += idf[h.phrase] * ((f * (kK1 + 1.0)) / (f + kK1 * (1 - kB + kB * row_tokens / average_tokens)));
+  }
+  return -1.0 * score;
+}
 
 void matched_terms(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
                    sqlite3_value** argv) {
@@ -98,22 +130,24 @@ std::optional<std::pair<std::uint64_t, std::size_t>> read_varint(std::span<const
   return std::nullopt;
 }
 
-// A row's size in tokens, as FTS5 reads it for bm25: the sum of the column sizes its docsize
-// row holds, one varint each, kept in 32 bits. None when the row is missing or its blob broken.
-std::optional<std::int32_t> row_tokens(sql::Connection& conn, std::int64_t rowid) {
+// A row's size in tokens, as FTS5 reads it for bm25: the sum of the `columns` column sizes its
+// docsize row holds, one varint each and nothing more. None when the row is missing, its blob is
+// not that, or the sum does not fit FTS5's int (FTS5 fails the statement then too).
+std::optional<std::int32_t> row_tokens(sql::Connection& conn, std::int64_t rowid, int columns) {
   auto stmt = conn.cached("SELECT sz FROM file_chunks_fts_docsize WHERE id = ?1");
   if (!stmt || !stmt->bind(1, rowid)) return std::nullopt;
   auto found = stmt->step();
   if (!found || !found.value()) return std::nullopt;
   const auto blob = stmt->column_blob_view(0);
   std::int64_t total = 0;
-  for (std::size_t at = 0; at < blob.size();) {
+  std::size_t at = 0;
+  for (int column = 0; column < columns; ++column) {
     const auto varint = read_varint(blob, at);
-    if (!varint) return std::nullopt;
-    total += static_cast<std::uint32_t>(varint->first);
+    if (!varint || varint->first > INT32_MAX) return std::nullopt;
+    total += static_cast<std::int64_t>(varint->first);
     at += varint->second;
   }
-  if (total > INT32_MAX) return std::nullopt;
+  if (at != blob.size() || total > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(total);
 }
 
@@ -144,10 +178,7 @@ class BestRows {
 error::AppResult<std::vector<RankedRowid>> rank_matched(sql::Connection& conn, const Matched& matched,
                                                         std::size_t limit) {
   std::vector<std::int64_t> hits(matched.phrases, 0);
-  for (std::size_t i = 0; i < matched.rowids.size(); ++i) {
-    const auto row = matched.row(i);
-    for (std::size_t p = 0; p < matched.phrases; ++p) hits[p] += row[p] > 0 ? 1 : 0;
-  }
+  for (const auto& held : matched.counts) ++hits[held.phrase];
   std::vector<double> idf;
   for (const auto h : hits) idf.push_back(bm25_idf(matched.table_rows, h));
   const double average = static_cast<double>(matched.table_tokens) / static_cast<double>(matched.table_rows);
@@ -171,7 +202,7 @@ error::AppResult<std::vector<RankedRowid>> rank_matched(sql::Connection& conn, c
     const Bound& next = *(end - 1);
     // No row after this one has a better bound, and a bound is never worse than its rank.
     if (!best.could_keep(next.rank)) break;
-    const auto tokens = row_tokens(conn, next.rank.rowid);
+    const auto tokens = row_tokens(conn, next.rank.rowid, matched.columns);
     if (!tokens) return error::err(error::AppError::Other("a matched row's size is unreadable"));
     const RankedRowid row{bm25_rank(idf, average, matched.row(next.row), static_cast<double>(*tokens)),
                           next.rank.rowid};
@@ -192,7 +223,7 @@ bool ranks_before(const RankedRowid& a, const RankedRowid& b) {
 }
 
 error::AppResult<std::vector<RankedRowid>> top_ranked_rowids(sql::Connection& conn,
-                                                            const std::vector<std::string>& terms, std::size_t limit) {
+                                                             const std::vector<std::string>& terms, std::size_t limit) {
   if (limit == 0 || terms.empty()) return std::vector<RankedRowid>{};
   std::optional<sql::Transaction> snapshot;
   if (conn.autocommit()) {
@@ -203,22 +234,6 @@ error::AppResult<std::vector<RankedRowid>> top_ranked_rowids(sql::Connection& co
   auto matched = read_matched(conn, terms);
   if (!matched) return error::err(std::move(matched).error());
   return rank_matched(conn, matched.value(), limit);
-}
-
-double bm25_idf(std::int64_t rows, std::int64_t hits) {
-  double idf = std::log((static_cast<double>(rows - hits) + 0.5) / (static_cast<double>(hits) + 0.5));
-  if (idf <= 0.0) idf = kLeastIdf;
-  return idf;
-}
-
-double bm25_rank(std::span<const double> idf, double average_tokens, std::span<const std::int32_t> freq,
-                 double row_tokens) {
-  double score = 0.0;
-  for (std::size_t i = 0; i < idf.size() && i < freq.size(); ++i) {
-    const double f = static_cast<double>(freq[i]);
-    score += idf[i] * ((f * (kK1 + 1.0)) / (f + kK1 * (1 - kB + kB * row_tokens / average_tokens)));
-  }
-  return -1.0 * score;
 }
 
 }  // namespace vector_index

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -35,14 +34,6 @@ bool ranks_before(const RankedRowid& a, const RankedRowid& b);
 // `fts_any_of` writes them), in rank order, all read in one transaction. An error when a
 // statement fails, a row's size is unreadable or a rank is not a number.
 error::AppResult<std::vector<RankedRowid>> top_ranked_rowids(sql::Connection& conn,
-                                                            const std::vector<std::string>& terms, std::size_t limit);
-
-// bm25's inverse document frequency of a phrase held by `hits` of `rows` rows (at least 1e-6).
-double bm25_idf(std::int64_t rows, std::int64_t hits);
-
-// bm25's rank of a row of `row_tokens` tokens holding `freq[i]` instances of phrase i, summed
-// over the phrases in order as FTS5 sums it.
-double bm25_rank(std::span<const double> idf, double average_tokens, std::span<const std::int32_t> freq,
-                 double row_tokens);
+                                                             const std::vector<std::string>& terms, std::size_t limit);
 
 }  // namespace vector_index

@@ -409,15 +409,39 @@ TEST_F(FullTextSide, TopRankedRowidsAreTheRankedStatementsBitForBit) {
     }
     return rows;
   };
-  for (int q = 0; q < 60; ++q) {
+  for (int q = 0; q < 64; ++q) {
     std::vector<std::string> words;
-    const int n = 1 + q % 6;
+    const int n = q < 60 ? 1 + q % 6 : 20 * (q - 59);  // the last four: 20 to 80 words
     for (int w = 0; w < n; ++w) words.push_back(word(q % 2 ? 1.0 : 3.0));
     const auto query = vector_index::fts_any_of(words);
     for (const std::size_t limit : {std::size_t{1}, std::size_t{10}, std::size_t{150}, SIZE_MAX}) {
       const auto expected = statement(query, limit);
       ASSERT_EQ(ours(words, limit), expected) << query << " " << limit;
     }
+  }
+}
+
+// A kept row whose size FTS5 cannot read: the lookup gives way to the statement, which fails
+// on it as it always did (the caller then scans).
+TEST_F(FullTextSide, RankedMatchOverADamagedRowSizeAnswersAsTheStatement) {
+  for (const char* damage : {"X''", "X'03'", "X'030201'", "X'8080808008'"}) {
+    SCOPED_TRACE(damage);
+    {
+      auto conn = inspect(db_);
+      ASSERT_TRUE(conn.exec("DELETE FROM file_chunks"));
+      add(conn, "/d/a.txt", 0, "river river river");
+      add(conn, "/d/b.txt", 0, "river and a garden and more words here");
+      const auto id = conn.single_count("SELECT id FROM file_chunks WHERE file_path = '/d/a.txt'");
+      ASSERT_TRUE(id);
+      ASSERT_TRUE(conn.exec(fmt::format("UPDATE file_chunks_fts_docsize SET sz = {} WHERE id = {}", damage, *id)));
+    }
+    auto conn = inspect(db_);
+    const auto plain = plain_rows(conn, kMatch, vector_index::fts_phrase("river"), 5, true);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_TRUE(plain.front().starts_with("error: ")) << plain.front();
+    const auto got = shown(index_->fts_match_search({"river"}, 5));
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(got.front().starts_with("error: ")) << got.front();
   }
 }
 
