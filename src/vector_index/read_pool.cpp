@@ -6,18 +6,20 @@
 
 #include "vector_index/like_match.h"
 #include "vector_index/top_ranked.h"
+#include "vector_index/whole_file_map.h"
 
 namespace vector_index {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-// SQLite lowers it to the most its build maps (2 GiB in the usual builds).
+// Through the whole-file VFS any size maps the whole file; without it SQLite lowers it to the
+// most its build maps (2 GiB in the usual builds).
 constexpr const char* kMapWholeFile = "PRAGMA mmap_size = 1099511627776";
 
 }  // namespace
 
 error::AppResult<sql::Connection> open_reader(const std::filesystem::path& db_path) {
-  auto conn = sql::Connection::open(db_path, SQLITE_OPEN_READONLY);
+  auto conn = sql::Connection::open(db_path, SQLITE_OPEN_READONLY, whole_file_map_vfs());
   if (!conn) return conn;
   conn->busy_timeout(kBusyTimeoutMs);
   (void)conn->exec(kMapWholeFile);

@@ -15,9 +15,9 @@
 
 namespace vector_index {
 
-// Opens `db_path` read-only (READONLY alone) with a 5 s busy timeout, as much of the file
-// memory-mapped as SQLite allows, LIKE answered by `like_matches` and FTS5's
-// `matched_terms` (top_ranked.h) added. A failing pragma or function is ignored.
+// Opens `db_path` read-only (READONLY alone) with a 5 s busy timeout, the whole file
+// memory-mapped (whole_file_map.h; as much as SQLite allows where that VFS is missing), LIKE answered by `like_matches`
+// and FTS5's `matched_terms` (top_ranked.h) added. A failing pragma or function is ignored.
 error::AppResult<sql::Connection> open_reader(const std::filesystem::path& db_path);
 
 class ReadPool {

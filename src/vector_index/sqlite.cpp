@@ -101,9 +101,9 @@ std::span<const std::uint8_t> Statement::column_blob_view(int index) const {
 
 // ---- Connection ----
 
-AppResult<Connection> Connection::open(const std::filesystem::path& path, int flags) {
+AppResult<Connection> Connection::open(const std::filesystem::path& path, int flags, const char* vfs) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(plain_file_name(path).c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(plain_file_name(path).c_str(), &db, flags, vfs);
   if (rc != SQLITE_OK) {
     AppError e = db_error(db);
     sqlite3_close_v2(db);
@@ -175,6 +175,14 @@ AppResult<Statement> Connection::cached(const std::string& sql) {
 void Connection::busy_timeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
 
 bool Connection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+
+std::string Connection::vfs_name() const {
+  char* name = nullptr;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_VFSNAME, &name) != SQLITE_OK || !name) return {};
+  std::string out(name);
+  sqlite3_free(name);
+  return out;
+}
 
 std::string Connection::last_error() const { return sqlite3_errmsg(db_); }
 

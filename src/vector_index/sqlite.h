@@ -84,9 +84,10 @@ class Statement {
 
 class Connection {
  public:
-  // Opens with `sqlite3_open_v2` and the given SQLITE_OPEN_* flags; extended error codes on.
+  // Opens with `sqlite3_open_v2` and the given SQLITE_OPEN_* flags, through the named VFS
+  // (null: the default); extended error codes on.
   // The path always names a file, even when it looks like a "file:" URI.
-  static AppResult<Connection> open(const std::filesystem::path& path, int flags);
+  static AppResult<Connection> open(const std::filesystem::path& path, int flags, const char* vfs = nullptr);
   ~Connection();
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
@@ -109,6 +110,9 @@ class Connection {
   // False between BEGIN and its COMMIT or ROLLBACK.
   bool autocommit() const;
   std::string last_error() const;
+  // The names of the VFS layers under the main database, as "outer/inner" ("unix" alone for
+  // SQLite's default).
+  std::string vfs_name() const;
   // True when the last failure found the file not a database or its content corrupt.
   bool last_error_is_damage() const;
 
