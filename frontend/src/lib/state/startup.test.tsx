@@ -59,6 +59,7 @@ describe('startUp', () => {
       'get_os_locale',
       'get_platform_info',
       'list_directory',
+      'get_file_icon', // the first files' icon, asked for as the listing arrives
       'disk_info',
       'list_volumes',
       'get_vector_index_status',

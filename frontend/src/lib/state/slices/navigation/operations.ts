@@ -1,5 +1,7 @@
 import { callCommand } from '../../../api';
+import { prefetchIcons } from '../../../icons/prefetchIcons';
 import { errorText } from '../../../shell';
+import type { FileEntry } from '../../../types';
 import type { AppStore } from '../../appStore';
 import { pushHistory, stepHistory } from '../../history';
 
@@ -32,8 +34,12 @@ export async function listFolder(
   try {
     const answer = await (asked ?? callCommand('list_directory', { path }));
     if (!current()) return false;
+    const entries: FileEntry[] = Array.isArray(answer) ? answer : [];
+    // The listing comes folders first and by name, as the view's default order shows it.
+    const { sortField, sortAscending } = store.get();
+    if (sortField === 'name' && sortAscending) prefetchIcons(entries);
     store.set((s) => ({
-      entries: Array.isArray(answer) ? answer : [],
+      entries,
       currentPath: path,
       listing: false,
       ...(withHistory ? pushHistory(s, path) : {}),
