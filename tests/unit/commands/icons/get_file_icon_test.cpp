@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 
@@ -166,25 +166,28 @@ TEST_F(GetFileIcon, AHeldHelperDoesNotHoldTheDeliveringThread) {
   services.handle->resource_dir = resources_.path();
   std::mutex mutex;
   std::vector<std::string> answered;
-  std::atomic<bool> icon_answered = false;
   std::promise<void> icon_done;
+  std::promise<void> platform_done;
   const auto record = [&](std::string what) {
     std::lock_guard lock(mutex);
     answered.push_back(std::move(what));
   };
   app::dispatch(services.services, {"get_file_icon", {{"path", "/tmp/held.md"}, {"size", 48u}}, [&](app::Answer a) {
                                       record("icon " + (a ? a.value().text : a.error()));
-                                      icon_answered = true;
                                       icon_done.set_value();
                                     }});
-  app::dispatch(services.services, {"get_platform_info", common::Json::object(),
-                                    [&](app::Answer a) { record(a ? "platform" : a.error()); }});
-  if (!icon_answered) {  // the helper still waits: let it go (the open waits for its reader)
-    const int fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, "go\n", 3), 3);
-    ::close(fd);
-  }
+  app::dispatch(services.services, {"get_platform_info", common::Json::object(), [&](app::Answer a) {
+                                      record(a ? "platform" : a.error());
+                                      platform_done.set_value();
+                                    }});
+  // The platform's answer may come on another thread: it must come while the helper is
+  // still held (the wait bounds a regression that would hold it for good).
+  EXPECT_EQ(platform_done.get_future().wait_for(std::chrono::seconds(120)), std::future_status::ready);
+  // Let the helper go (the open waits for its reader).
+  const int fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, "go\n", 3), 3);
+  ::close(fd);
   icon_done.get_future().wait();
   std::lock_guard lock(mutex);
   EXPECT_EQ(answered, (std::vector<std::string>{"platform", R"(icon "data:image/png;base64,cG5n")"}));
