@@ -33,6 +33,17 @@ describe('visibleEntries', () => {
     expect(names(visibleEntries(base({ entries })))).toEqual(['alpha', 'Zeta', 'a.txt', 'b.txt']);
   });
 
+  it.each([
+    ['in order already', ['alpha', 'Zeta', 'a.txt', 'B.txt', 'b.txt'], ['alpha', 'Zeta', 'a.txt', 'B.txt', 'b.txt']],
+    ['in order but the last pair', ['alpha', 'Zeta', 'a.txt', 'c.txt', 'b.txt'], ['alpha', 'Zeta', 'a.txt', 'b.txt', 'c.txt']],
+    ['equal names keep their order', ['alpha', 'Zeta', 'b.txt', 'B.TXT', 'a.txt'], ['alpha', 'Zeta', 'a.txt', 'b.txt', 'B.TXT']],
+  ])('gives the sorted order for a listing %s, as a list of its own', (_, given, shown) => {
+    const listed = given.map((n) => entry(n, n === 'alpha' || n === 'Zeta'));
+    const visible = visibleEntries(base({ entries: listed }));
+    expect(names(visible)).toEqual(shown);
+    expect(visible).not.toBe(listed);
+  });
+
   it('reverses the order within folders and files, keeping folders first', () => {
     expect(names(visibleEntries(base({ entries, sortAscending: false })))).toEqual(['Zeta', 'alpha', 'b.txt', 'a.txt']);
   });

@@ -42,9 +42,17 @@ export function visibleEntries(s: VisibleEntriesInput): FileEntry[] {
   const filtered = semantic || needle === '' ? source : source.filter((e) => e.name.toLowerCase().includes(needle));
 
   const direction = s.sortAscending ? 1 : -1;
-  // Array.prototype.sort is stable.
-  return [...filtered].sort((a, b) => {
+  const order = (a: FileEntry, b: FileEntry): number => {
     if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
     return direction * compare(a, b, s.sortField);
-  });
+  };
+  // A folder's listing mostly comes in the default order already: one pass tells, where a
+  // sort of 100,000 entries takes several times as long. Array.prototype.sort is stable, so
+  // either way equal entries keep their order.
+  return inOrder(filtered, order) ? [...filtered] : [...filtered].sort(order);
+}
+
+function inOrder(entries: readonly FileEntry[], order: (a: FileEntry, b: FileEntry) => number): boolean {
+  for (let i = 1; i < entries.length; i++) if (order(entries[i - 1], entries[i]) > 0) return false;
+  return true;
 }
