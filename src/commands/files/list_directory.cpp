@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <tbb/parallel_pipeline.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/task_arena.h>
 
 #include "commands/files/system_entries.h"
@@ -58,6 +59,7 @@ struct Listing {
   std::string prefix;              // the folder as lossy UTF-8, ending in "/"
   std::string packed;              // the entries, in the folder's order
   std::vector<std::size_t> order;  // where each entry starts in `packed`, in answer order
+  bool count_text = false;         // whether `text_size` is counted (for `answer_text` only)
   std::size_t text_size = 2;       // the answer text's length: "[]", the entries' texts and commas
 
   // `entry` set to the entry `p` (its strings' room reused).
@@ -87,19 +89,41 @@ unsigned char ascii_lower(char c) {
   return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 
-// Folders first, then by lower-cased name (bytes), stable; ASCII names compared without copies.
+// An entry's place in the answer: folders first, then by lower-cased name (bytes), then the
+// folder's order, so that every pair compares one way and the sort needs no stability.
+struct SortKey {
+  std::string_view key;  // the lower-cased name, in `SortKeys::text`
+  std::size_t at = 0;    // where the entry starts in `packed`
+  std::uint32_t index = 0;
+  bool is_dir = false;
+
+  bool operator<(const SortKey& other) const {
+    if (is_dir != other.is_dir) return is_dir;
+    if (const int c = key.compare(other.key); c != 0) return c < 0;
+    return index < other.index;
+  }
+};
+
+// Folders first, then by lower-cased name, equal names in the folder's order. The keys are
+// lowered once into one text, and compared as bytes.
 void sort_entries(Listing& listing) {
   const std::string_view packed = listing.packed;
-  std::stable_sort(listing.order.begin(), listing.order.end(), [&](std::size_t x, std::size_t y) {
-    const Packed a = unpack(packed, x);
-    const Packed b = unpack(packed, y);
-    if (a.head.is_dir != b.head.is_dir) return a.head.is_dir;
-    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
-                                        [](char p, char q) { return ascii_lower(p) < ascii_lower(q); });
-  });
+  std::string text;
+  for (const std::size_t at : listing.order) text += unpack(packed, at).key;
+  std::vector<SortKey> keys(listing.order.size());
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Packed p = unpack(packed, listing.order[i]);
+    for (std::size_t c = from; c < from + p.key.size(); ++c) text[c] = static_cast<char>(ascii_lower(text[c]));
+    keys[i] = SortKey{std::string_view(text).substr(from, p.key.size()), listing.order[i],
+                      static_cast<std::uint32_t>(i), p.head.is_dir};
+    from += p.key.size();
+  }
+  tbb::this_task_arena::isolate([&] { tbb::parallel_sort(keys.begin(), keys.end()); });
+  for (std::size_t i = 0; i < keys.size(); ++i) listing.order[i] = keys[i].at;
 }
 
-// Packs a folder entry named `name` (lossy UTF-8) and counts its text. The kind of a name is
+// Packs a folder entry named `name` (lossy UTF-8) and, when asked, counts its text. The kind of a name is
 // that of any path ending in it.
 void add_entry(Listing& listing, const platform::DirEntry& d, const std::string& name, FileEntry& scratch,
                std::string& text) {
@@ -117,6 +141,7 @@ void add_entry(Listing& listing, const platform::DirEntry& d, const std::string&
   const std::size_t at = listing.packed.size();
   listing.packed.append(reinterpret_cast<const char*>(&head), sizeof head).append(name).append(key);
   listing.order.push_back(at);
+  if (!listing.count_text) return;
   listing.fill(scratch, unpack(listing.packed, at));
   write_entry(text, scratch);
   listing.text_size += text.size() + (listing.order.size() > 1 ? 1 : 0);
@@ -205,7 +230,8 @@ std::optional<std::error_code> read_rows(platform::DirReader& reader, const std:
   return failure ? failure : read_failure;
 }
 
-error::AppResult<Listing> list_entries(const std::string& path, platform::FileSystem& files) {
+// The folder's entries in answer order; with `count_text`, the length of `answer_text` too.
+error::AppResult<Listing> list_entries(const std::string& path, platform::FileSystem& files, bool count_text) {
   const std::string folder = normalize_volume_path(path).native();
   if (!files.status(folder, true)) return error::err(error::AppError::NotFound(path));
   const std::string parent_text = common::lossy_utf8(folder);
@@ -214,6 +240,7 @@ error::AppResult<Listing> list_entries(const std::string& path, platform::FileSy
   if (!reader) return error::err(error::AppError::from_error_code(reader.error()));
 
   Listing listing;
+  listing.count_text = count_text;
   // The path's text is the folder's and the name's: "/" never continues a UTF-8 sequence.
   listing.prefix = common::lossy_utf8(join_path(folder, ""));
   if (auto failure = read_rows(*reader, parent_text, listing)) {
@@ -292,7 +319,7 @@ common::JsonText columns_text(const Listing& listing) {
 }  // namespace
 
 error::AppResult<std::vector<FileEntry>> list_directory_entries(const std::string& path, platform::FileSystem& files) {
-  auto listing = list_entries(path, files);
+  auto listing = list_entries(path, files, false);
   if (!listing) return error::err(listing.error());
   std::vector<FileEntry> out(listing.value().order.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -302,13 +329,13 @@ error::AppResult<std::vector<FileEntry>> list_directory_entries(const std::strin
 }
 
 error::AppResult<common::JsonText> list_directory(const std::string& path, platform::FileSystem& files) {
-  auto listing = list_entries(path, files);
+  auto listing = list_entries(path, files, true);
   if (!listing) return error::err(listing.error());
   return answer_text(std::move(listing.value()));
 }
 
 error::AppResult<common::JsonText> list_directory_columns(const std::string& path, platform::FileSystem& files) {
-  auto listing = list_entries(path, files);
+  auto listing = list_entries(path, files, false);
   if (!listing) return error::err(listing.error());
   return columns_text(listing.value());
 }

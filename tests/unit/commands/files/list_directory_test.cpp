@@ -10,6 +10,7 @@
 
 #include "commands/files/system_entries.h"
 #include "common/json.h"
+#include "common/text.h"
 #include "support/entry_names.h"
 #include "support/temp_home.h"
 
@@ -111,6 +112,47 @@ TEST(ListDirectory, FixtureTreeWithSystemEntriesLinksAndUndecodableNames) {
   EXPECT_EQ(info->kind, "folder");
   EXPECT_EQ(info->name, "link.zip");
   EXPECT_EQ(info->path, (d / "link.zip").string());
+}
+
+// Names that lower to one key keep the folder's own order, in a folder large enough to be
+// sorted in parallel: the reference is a stable sort of the order `readdir` gives.
+TEST(ListDirectory, EqualKeysKeepTheFoldersOrder) {
+  testsupport::TempDir dir;
+  const fs::path& d = dir.path();
+  for (int i = 0; i < 700; ++i) {
+    const std::string n = std::to_string(i % 350);
+    for (const char* stem : {"ab", "Ab", "aB", "AB"}) write_file(d / (stem + n + (i < 350 ? ".txt" : ".TXT")), "");
+  }
+  for (const char* name : {"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", "z", "Z", "ab", "a", "A"}) {
+    write_file(d / name, "");
+  }
+  for (const char* folder : {"Ab7", "ab", "\xc3\x84rger", "\xc3\xa4rger"}) fs::create_directories(d / "dirs" / folder);
+  for (const char* name : {"ab7", "AB7", "\xc3\xa4rger"}) write_file(d / "dirs" / name, "");
+
+  for (const fs::path& folder : {d, d / "dirs"}) {
+    struct Named {
+      std::string name, key;
+      bool is_dir;
+    };
+    std::vector<Named> expected;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      expected.push_back({name, common::to_lower(name), e.is_directory()});
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const Named& a, const Named& b) {
+      if (a.is_dir != b.is_dir) return a.is_dir;
+      return a.key < b.key;
+    });
+    std::vector<std::string> names;
+    for (const Named& e : expected) names.push_back(e.name);
+
+    const auto listed = commands::list_directory_entries(folder.string(), platform::host_file_system());
+    ASSERT_TRUE(listed) << listed.error().to_string();
+    EXPECT_EQ(names_of(listed.value()), names) << folder;
+    const auto columns = commands::list_directory_columns(folder.string(), platform::host_file_system());
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(entries_of_columns(columns.value()), listed.value()) << folder;
+  }
 }
 
 TEST(ListDirectory, ErrorsNameThePathOrTheSystemReason) {
