@@ -92,7 +92,7 @@ unsigned char ascii_lower(char c) {
 // An entry's place in the answer: folders first, then by lower-cased name (bytes), then the
 // folder's order, so that every pair compares one way and the sort needs no stability.
 struct SortKey {
-  std::string_view key;  // the lower-cased name, in `SortKeys::text`
+  std::string_view key;  // the lower-cased name, in the text `sort_entries` makes
   std::size_t at = 0;    // where the entry starts in `packed`
   std::uint32_t index = 0;
   bool is_dir = false;
