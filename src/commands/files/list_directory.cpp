@@ -109,12 +109,14 @@ struct SortKey {
 void sort_entries(Listing& listing) {
   const std::string_view packed = listing.packed;
   std::string text;
-  for (const std::size_t at : listing.order) text += unpack(packed, at).key;
+  for (const std::size_t at : listing.order) {
+    for (const char c : unpack(packed, at).key) text += static_cast<char>(ascii_lower(c));
+  }
+  // The text is whole now: views into it stay valid.
   std::vector<SortKey> keys(listing.order.size());
   std::size_t from = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const Packed p = unpack(packed, listing.order[i]);
-    for (std::size_t c = from; c < from + p.key.size(); ++c) text[c] = static_cast<char>(ascii_lower(text[c]));
     keys[i] = SortKey{std::string_view(text).substr(from, p.key.size()), listing.order[i],
                       static_cast<std::uint32_t>(i), p.head.is_dir};
     from += p.key.size();
