@@ -19,6 +19,7 @@ run_in_window "$WORK" "$BIN" "$FIXTURE" "$SCRIPT"
 failed=0
 expect 'smoke: window-visible true'
 expect 'smoke: mounted true'
+expect 'smoke: body-font Inter installed'
 expect 'smoke: sync {"ok":true,"value":null}'
 expect 'smoke: unknown {"ok":false,"value":"Command no_such_command not found"}'
 expect 'smoke: async-answered true'

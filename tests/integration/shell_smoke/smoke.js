@@ -18,6 +18,18 @@
     report('window-visible ' + visible);
     const root = document.getElementById('root');
     report('mounted ' + (root !== null && root.children.length > 0));
+    // The body's first family is installed: its text is set in it, not in the fallback behind it.
+    const width = (family) => {
+      const probe = document.createElement('span');
+      probe.style.cssText = `position:absolute;visibility:hidden;font:15px ${family}`;
+      probe.textContent = 'Sorvanta organizes 1,234 files';
+      document.body.appendChild(probe);
+      const w = probe.getBoundingClientRect().width;
+      probe.remove();
+      return w;
+    };
+    const bodyFont = getComputedStyle(document.body).fontFamily.split(',')[0].replace(/["']/g, '').trim();
+    report(`body-font ${bodyFont} ${width(`"${bodyFont}", monospace`) !== width('monospace') ? 'installed' : 'missing'}`);
 
     report('sync ' + JSON.stringify(await call('cancel_task', { taskId: 5 })));
     report('unknown ' + JSON.stringify(await call('no_such_command')));
